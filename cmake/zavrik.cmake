@@ -1,0 +1,26 @@
+# Shared settings for every target of the workspace.
+
+set(ZAVRIK_PCH_STD <string> <vector> <map> <memory> <optional> <functional> <chrono> <variant>)
+set(ZAVRIK_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtCore/QPointer>)
+
+# Warnings and precompiled headers for one of our targets.
+function(zavrik_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_precompile_headers(${target} PRIVATE ${ZAVRIK_PCH_STD} ${ZAVRIK_PCH_QT}
+      <nlohmann/json.hpp> <qcoro/qcorotask.h>)
+  endif()
+endfunction()
+
+# A module's GoogleTest binary; each test runs offscreen in its own process.
+function(zavrik_tests target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} testkit testkit_main)
+  zavrik_target(${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,3 @@
+// The hub QML module is a static plugin; tests import it like the application does.
+#include <QtQml/QQmlExtensionPlugin>
+Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
