@@ -24,3 +24,26 @@ function(zavrik_tests target)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material" TIMEOUT 120)
 endfunction()
+
+# A module library built from every .cpp/.h under its folder (tests/ aside), with a
+# test binary from tests/*.cpp. Folders fill up issue by issue, so an empty module is
+# skipped rather than failing the configure step.
+function(zavrik_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zavrik_target(${name})
+  if(ZAVRIK_BUILD_TESTS)
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(test_sources)
+      zavrik_tests(${name}_tests SOURCES ${test_sources} LIBS ${name} ${ARG_TEST_LIBS})
+    endif()
+  endif()
+endfunction()
