@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include <QtCore/QDate>
 #include <QtCore/QLocale>
 #include <QtCore/QString>
 
@@ -158,6 +159,13 @@ std::optional<std::int64_t> parseInteger(std::string_view s) {
     return value;
 }
 
+std::string localDateText(TimePoint when, const date::time_zone* zone, const QString& format) {
+    const date::year_month_day day = localDate(when, zone);
+    const QDate qdate(static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+                      static_cast<int>(static_cast<unsigned>(day.day())));
+    return appLocale().toString(qdate, format).toStdString();
+}
+
 }  // namespace
 
 std::string money(std::int64_t minor, const std::string& code) {
@@ -219,6 +227,32 @@ std::optional<std::int64_t> parseAmountMinor(const std::string& text) {
     const double scaled = value * 100.0;
     if (!std::isfinite(scaled) || scaled >= 9223372036854775808.0) return std::nullopt;
     return static_cast<std::int64_t>(std::round(scaled));
+}
+
+// The locale's patterns for the date skeletons "MMMEd", "yMMMM" and "Md".
+std::string dayLabel(TimePoint date, const date::time_zone* zone) {
+    return localDateText(date, zone, QStringLiteral("ddd, MMM d"));
+}
+
+std::string monthLabel(TimePoint date, const date::time_zone* zone) {
+    return localDateText(date, zone, QStringLiteral("MMMM yyyy"));
+}
+
+std::string shortDay(TimePoint date, const date::time_zone* zone) {
+    return localDateText(date, zone, QStringLiteral("M/d"));
+}
+
+std::string relativeDay(TimePoint date, const date::time_zone* zone) {
+    return relativeDay(date, date::floor<std::chrono::microseconds>(std::chrono::system_clock::now()), zone);
+}
+
+std::string relativeDay(TimePoint date, TimePoint now, const date::time_zone* zone) {
+    // Calendar days, not elapsed time over 24 hours: across a clock change a day
+    // is 23 or 25 hours long.
+    const auto days = (date::sys_days{localDate(now, zone)} - date::sys_days{localDate(date, zone)}).count();
+    if (days == 0) return "Today";
+    if (days == 1) return "Yesterday";
+    return dayLabel(date, zone);
 }
 
 }  // namespace budget

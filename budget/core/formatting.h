@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "budget/core/local_date.h"
+
 namespace budget {
 
 // The amount in the locale's currency format with the code's short symbol,
@@ -28,5 +30,17 @@ std::string groupedAmount(const std::string& text);
 // Typed text to minor units: trims, drops commas, reads a decimal number and rounds
 // value x 100 half away from zero. None for empty, unreadable, zero or negative text.
 std::optional<std::int64_t> parseAmountMinor(const std::string& text);
+
+// Date texts of the local day of an instant; `zone` null means the machine's zone.
+// Abbreviated weekday, month and day: "Mon, Jan 5".
+std::string dayLabel(TimePoint date, const date::time_zone* zone = nullptr);
+// Month and year: "January 2025".
+std::string monthLabel(TimePoint date, const date::time_zone* zone = nullptr);
+// Numeric month and day: "1/5".
+std::string shortDay(TimePoint date, const date::time_zone* zone = nullptr);
+// "Today", "Yesterday" or dayLabel(), by the calendar days between the date's local
+// day and today's (future days get their label).
+std::string relativeDay(TimePoint date, const date::time_zone* zone = nullptr);
+std::string relativeDay(TimePoint date, TimePoint now, const date::time_zone* zone);
 
 }  // namespace budget

@@ -3,13 +3,24 @@
 #include <optional>
 #include <string>
 
+#include <date/tz.h>
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
 
 using namespace budget;
+using namespace std::chrono_literals;
+using namespace date::literals;
 
 namespace {
+
+const date::time_zone* newYork() { return date::locate_zone("America/New_York"); }
+
+// The instant of a local wall-clock time in New York.
+TimePoint nyTime(date::year_month_day day, std::chrono::minutes timeOfDay) {
+    const auto local = date::local_days{day} + timeOfDay;
+    return date::floor<std::chrono::microseconds>(date::zoned_time{newYork(), local}.get_sys_time());
+}
 
 struct MoneyCase {
     std::int64_t minor;
@@ -139,6 +150,45 @@ TEST(ParseAmountMinor, RefusesWhatIsNotAPositiveNumber) {
         "\u22125",
     };
     for (const char* text : cases) EXPECT_EQ(parseAmountMinor(text), std::nullopt) << text;
+}
+
+TEST(DateLabels, UseTheLocalDayOfTheInstant) {
+    using date::January;
+    // 22:00 on 5 January in New York is already 6 January in UTC.
+    const TimePoint evening = nyTime(2025_y / January / 5, 22h);
+    EXPECT_EQ(dayLabel(evening, newYork()), "Sun, Jan 5");
+    EXPECT_EQ(monthLabel(evening, newYork()), "January 2025");
+    EXPECT_EQ(shortDay(evening, newYork()), "1/5");
+    EXPECT_EQ(dayLabel(evening, date::locate_zone("UTC")), "Mon, Jan 6");
+    EXPECT_EQ(shortDay(nyTime(2024_y / date::December / 25, 0h), newYork()), "12/25");
+    // No zone: the machine's own.
+    EXPECT_EQ(dayLabel(evening), dayLabel(evening, date::current_zone()));
+}
+
+TEST(RelativeDay, CountsCalendarDaysAcrossClockChanges) {
+    using date::March;
+    using date::November;
+    // 10 March 2024 has 23 hours in New York (clocks go forward at 02:00).
+    const TimePoint now = nyTime(2024_y / March / 11, 30min);
+    struct Case {
+        TimePoint date;
+        const char* text;
+    };
+    const Case cases[] = {
+        {nyTime(2024_y / March / 11, 0h), "Today"},
+        {nyTime(2024_y / March / 11, 23h + 59min), "Today"},  // later today
+        {nyTime(2024_y / March / 10, 0h), "Yesterday"},       // only 23.5 hours earlier
+        {nyTime(2024_y / March / 10, 23h), "Yesterday"},
+        {nyTime(2024_y / March / 9, 12h), "Sat, Mar 9"},      // 47 hours between midnights
+        {nyTime(2024_y / March / 12, 0h), "Tue, Mar 12"},     // no "Tomorrow"
+        {nyTime(2023_y / March / 11, 12h), "Sat, Mar 11"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(relativeDay(c.date, now, newYork()), c.text) << c.text;
+
+    // 3 November 2024 has 25 hours.
+    const TimePoint afterFallBack = nyTime(2024_y / November / 4, 30min);
+    EXPECT_EQ(relativeDay(nyTime(2024_y / November / 3, 0h), afterFallBack, newYork()), "Yesterday");
+    EXPECT_EQ(relativeDay(nyTime(2024_y / November / 2, 23h), afterFallBack, newYork()), "Sat, Nov 2");
 }
 
 }  // namespace
