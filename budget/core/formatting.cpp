@@ -15,7 +15,7 @@ namespace {
 struct Currency {
     std::string_view code;
     std::string_view symbol;  // empty: the code followed by a blank stands in
-    int digits;               // fraction digits the locale data gives the currency
+    int digits;               // fraction digits the locale data gives the currency: 0 or 2
 };
 
 // Short symbols and fraction digits of the currencies the app offers or receives.
@@ -68,24 +68,19 @@ std::string twoDigits(std::uint64_t n) {
     return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
-// minor / 100 with the given fraction digits, grouped; fewer than two digits
-// round half away from zero. Sets `zero` when the shown value is 0.
+// minor / 100 grouped, with two decimals, or rounded half away from zero to whole
+// units for currencies without fraction digits. Sets `zero` when the shown value is 0.
 QString numberText(std::uint64_t mag, int digits, bool& zero) {
-    std::uint64_t whole = 0;
-    std::string fraction;
-    if (digits >= 2) {
-        whole = mag / 100;
-        fraction = twoDigits(mag % 100) + std::string(static_cast<size_t>(digits - 2), '0');
-    } else if (digits == 1) {
-        const std::uint64_t tenths = mag / 10 + (mag % 10 >= 5 ? 1 : 0);
-        whole = tenths / 10;
-        fraction = std::string(1, static_cast<char>('0' + tenths % 10));
+    QString text;
+    if (digits == 0) {
+        const std::uint64_t whole = mag / 100 + (mag % 100 >= 50 ? 1 : 0);
+        zero = whole == 0;
+        text = appLocale().toString(qulonglong(whole));
     } else {
-        whole = mag / 100 + (mag % 100 >= 50 ? 1 : 0);
+        zero = mag == 0;
+        text = appLocale().toString(qulonglong(mag / 100)) + appLocale().decimalPoint() +
+               QString::fromStdString(twoDigits(mag % 100));
     }
-    zero = whole == 0 && fraction.find_first_not_of('0') == std::string::npos;
-    QString text = appLocale().toString(qulonglong(whole));
-    if (!fraction.empty()) text += appLocale().decimalPoint() + QString::fromStdString(fraction);
     return text;
 }
 
@@ -99,6 +94,7 @@ std::string formatMoney(bool negative, std::uint64_t mag, const std::string& cod
     }
     bool zero = false;
     const QString number = numberText(mag, currency ? currency->digits : 2, zero);
+    // A negative amount that shows as 0 (a few yen cents) gets no minus sign.
     const QString& pattern = (negative && !zero) ? currencyPattern().negative : currencyPattern().positive;
     QString out;
     for (const QChar ch : pattern) {
