@@ -1,0 +1,21 @@
+#include "budget/core/local_date.h"
+
+#include <date/tz.h>
+
+namespace budget {
+
+const date::time_zone* zoneOrCurrent(const date::time_zone* zone) {
+    return zone ? zone : date::current_zone();
+}
+
+date::year_month_day localDate(TimePoint when, const date::time_zone* zone) {
+    const auto local = zoneOrCurrent(zone)->to_local(when);
+    return date::year_month_day{date::floor<date::days>(local)};
+}
+
+TimePoint localMidnight(date::year_month_day day, const date::time_zone* zone) {
+    const date::local_days midnight{day};
+    return date::floor<std::chrono::microseconds>(zoneOrCurrent(zone)->to_sys(midnight, date::choose::earliest));
+}
+
+}  // namespace budget

@@ -1,0 +1,15 @@
+#pragma once
+// The folder picked receipt images are copied into before they are uploaded.
+
+#include <filesystem>
+#include <optional>
+
+namespace budget {
+
+// `receiptOutboxDir` when given (the workspace passes one), else "receipt_outbox" in
+// `documentsDir`; created with its missing parents. Throws std::filesystem::filesystem_error
+// when it cannot be created.
+std::filesystem::path receiptOutboxDirectory(const std::optional<std::filesystem::path>& receiptOutboxDir,
+                                             const std::filesystem::path& documentsDir);
+
+}  // namespace budget
