@@ -169,7 +169,7 @@ std::optional<ItemsSplit> readItemsSplit(const Json& json) {
             std::string text = amount == element.end() ? std::string("null")
                                : amount->is_string()   ? amount->template get<std::string>()
                                                        : amount->dump();
-            item.amount = parseNumber(trimmed(text)).value_or(0.0);
+            item.amount = parseNumber(trimText(text)).value_or(0.0);
         }
         auto members = element.find("members");
         if (members != element.end() && !members->is_null()) {
@@ -285,7 +285,7 @@ std::string upperKey(std::string_view key) {
     return out;
 }
 
-std::string trimmed(std::string_view text) {
+std::string trimText(std::string_view text) {
     auto isSpace = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
     };

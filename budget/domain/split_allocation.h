@@ -79,7 +79,7 @@ nlohmann::ordered_json payersPayload(const std::string& payer, const PersonMinor
 
 // Typed numbers and minor units shared by the split code.
 std::string upperKey(std::string_view key);
-std::string trimmed(std::string_view text);
+std::string trimText(std::string_view text);
 // An integer or decimal number (optional sign, optional exponent); anything else,
 // infinities and NaN included, gives none. No trimming.
 std::optional<double> parseNumber(std::string_view text);

@@ -35,7 +35,7 @@ void SplitHowController::setMode(const std::string& mode) {
         // A first visit to "shares" starts everyone ticked at one share each.
         bool blank = true;
         for (const auto& [_, field] : _fields["shares"])
-            if (!trimmed(field->text()).empty()) blank = false;
+            if (!trimText(field->text()).empty()) blank = false;
         if (blank)
             for (const auto& key : _included) fieldOf("shares", key)->setText("1");
     }
@@ -137,7 +137,7 @@ bool SplitHowController::fillTheRest(int64_t total, const std::vector<std::strin
 
 void SplitHowController::flipSign(const std::string& key) {
     auto* field = typed(key);
-    std::string text = trimmed(field->text());
+    std::string text = trimText(field->text());
     text = !text.empty() && text.front() == '-' ? text.substr(1) : "-" + text;
     _lastFocused = key;
     field->setText(text);  // cursor goes to the end
@@ -163,7 +163,7 @@ const SplitTypedField* SplitHowController::existingField(const std::string& mode
 int64_t SplitHowController::typedMinor(const std::string& key) const {
     const auto* field = existingField(_mode, key);
     if (!field) return 0;
-    std::string text = trimmed(field->text());
+    std::string text = trimText(field->text());
     std::erase(text, ',');
     const auto number = parseNumber(text);
     return number ? majorToMinor(*number) : 0;

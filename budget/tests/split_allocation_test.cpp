@@ -41,6 +41,8 @@ TEST(AllocateSplit, EveryModeAndProblem) {
          {{"AB", 50}, {"C", 50}}, {}},
         {"equal of zero", 0, "equal", {{"a", 0}, {"b", 0}}, {}, {{"A", 0}, {"B", 0}}, {}},
         {"equal with nobody", 100, "equal", {}, {}, {}, SplitProblem::empty},
+        {"a negative total still adds up", -100, "equal", {{"a", 0}, {"b", 0}, {"c", 0}}, {},
+         {{"A", -33}, {"B", -33}, {"C", -34}}, {}},
         // percent
         {"percent thirds", 1000, "percent", {{"a", 33.33}, {"b", 33.33}, {"c", 33.34}}, {},
          {{"A", 333}, {"B", 333}, {"C", 334}}, {}},
@@ -295,6 +297,6 @@ TEST(TypedNumbers, ParseAndFormat) {
         {1250, "12.50"}, {-300, "-3.00"}, {5, "0.05"}, {-5, "-0.05"}, {0, "0.00"}, {123456789, "1234567.89"}};
     for (const auto& [minor, text] : decimals) EXPECT_EQ(minorAsDecimal(minor), text);
 
-    EXPECT_EQ(trimmed(" \t 1,0 \n"), "1,0");
+    EXPECT_EQ(trimText(" \t 1,0 \n"), "1,0");
     EXPECT_EQ(upperKey("01hzx-me"), "01HZX-ME");
 }
