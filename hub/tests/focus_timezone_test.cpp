@@ -128,7 +128,9 @@ TEST(FocusTimezone, TablesNameRealZonesAndAgree) {
     for (const auto& [display, iana] : displayNameZoneTable()) {
         EXPECT_TRUE(displays.insert(display).second) << "duplicate " << display;
         EXPECT_TRUE(knownZone(iana)) << display << " -> " << iana;
-        if (auto byKey = windowsZoneToIana(display)) EXPECT_EQ(*byKey, iana) << display;
+        if (auto byKey = windowsZoneToIana(display)) {
+            EXPECT_EQ(*byKey, iana) << display;
+        }
     }
     EXPECT_FALSE(windowsZoneToIana("w. europe standard time"));  // matched letter for letter
 }
