@@ -51,7 +51,7 @@ struct RecordedRequest {
 struct Reply {
     enum class Mode {
         Answer,
-        Drop,  // close the connection without answering
+        Drop,  // close the connection without answering (Linux only)
         Hang,  // never answer (until the server stops)
     };
 

@@ -61,7 +61,7 @@ QCoro::Task<Response> HttpClient::run(Request request, BaseOptions options,
             answer = co_await transport->send(request, send);
             if (!answer->json && request.responseType == ResponseType::Json && !request.downloadTo &&
                 isJsonContentType(answer->headers.get("Content-Type"))) {
-                auto parsed = nlohmann::json::parse(answer->body, nullptr, false);
+                auto parsed = Json::parse(answer->body, nullptr, false);
                 if (!parsed.is_discarded()) answer->json = std::move(parsed);
             }
             const bool accepted = options.acceptEveryStatus || (answer->status >= 200 && answer->status < 300);

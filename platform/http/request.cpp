@@ -48,7 +48,7 @@ EncodedBody encodeBody(const Request& request) {
     struct Visitor {
         const std::optional<std::string>& own;
         EncodedBody operator()(const std::monostate&) const { return {{}, own}; }
-        EncodedBody operator()(const nlohmann::json& json) const {
+        EncodedBody operator()(const Json& json) const {
             return {json.dump(), own.value_or("application/json")};
         }
         EncodedBody operator()(const RawBody& raw) const {

@@ -19,13 +19,17 @@
 
 namespace platform::http {
 
+// Keeps keys in the order they were written or received (error field lists, bodies
+// whose key order is fixed).
+using Json = nlohmann::ordered_json;
+
 struct RawBody {
     std::string bytes;
     std::string contentType;  // empty: whatever the request's headers say
 };
 
 // No body, a JSON document, raw bytes or a multipart form.
-using Body = std::variant<std::monostate, nlohmann::json, RawBody, Multipart>;
+using Body = std::variant<std::monostate, Json, RawBody, Multipart>;
 
 enum class ResponseType {
     Json,   // the body is parsed when the answer says it is JSON
@@ -52,7 +56,7 @@ public:
     std::optional<std::chrono::milliseconds> receiveTimeout;
     // Travels with the request inside the client (interceptors read and set it);
     // never sent.
-    std::map<std::string, nlohmann::json> extra;
+    std::map<std::string, Json> extra;
     ResponseType responseType = ResponseType::Json;
     // When set, a successful answer's body is streamed into this file instead of memory.
     std::optional<std::string> downloadTo;

@@ -17,7 +17,7 @@ struct Response {
     // Raw bytes; empty when the body went to the request's download file.
     std::string body;
     // Set when the request asked for JSON and the answer is a JSON document.
-    std::optional<nlohmann::json> json;
+    std::optional<Json> json;
     // The request this answers (after every request step).
     Request request;
 };

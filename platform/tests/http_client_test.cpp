@@ -104,6 +104,24 @@ TEST(HttpClientWire, JsonBodyQueryAndHeadersGoOutAsGiven) {
     EXPECT_EQ(sent[0].json(), (json{{"name", "Lunch"}, {"amount", 1250}}));
 }
 
+TEST(HttpClientWire, JsonKeyOrderIsKeptBothWays) {
+    FakeServer server;
+    server.on("POST", "/login",
+              Reply::text(422, R"({"message":"","errors":{"zeta":["z"],"alpha":["a"]}})", "application/json"));
+    HttpClient client;
+    Request request("POST", server.baseUrl() + "/login");
+    Json body;
+    body["login"] = "someone";
+    body["password"] = "pw";
+    request.body = body;
+    const auto error = failureOf(client.fetch(request));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(server.requests().at(0).body, R"({"login":"someone","password":"pw"})");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : (*error->response()->json)["errors"].items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "alpha"}));
+}
+
 TEST(HttpClientWire, BodyContentTypes) {
     FakeServer server;
     server.on("*", ".*", Reply::json(200, json::object()));
