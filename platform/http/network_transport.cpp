@@ -1,0 +1,242 @@
+#include "platform/http/network_transport.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <qcoro/qcoronetworkreply.h>
+
+#include "platform/http/http_error.h"
+
+namespace platform::http {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const {
+        if (object) object->deleteLater();
+    }
+};
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto defaultPort = [](const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+bool carriesBody(const Request& request) {
+    return !std::holds_alternative<std::monostate>(request.body) || request.method == "POST" ||
+           request.method == "PUT" || request.method == "PATCH";
+}
+
+// Qt's error codes below 200 are network and proxy failures: no usable answer arrived.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    return (error != QNetworkReply::NoError && static_cast<int>(error) < 200) ||
+           error == QNetworkReply::ProtocolFailure;
+}
+
+// Qt's texts may quote the full URL; keep the query out of messages.
+std::string safeDetail(const QNetworkReply& reply, const QUrl& url) {
+    QString text = reply.errorString();
+    text.replace(url.toString(), url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+    return text.toStdString();
+}
+
+}  // namespace
+
+NetworkTransport::NetworkTransport() : _manager(std::make_unique<QNetworkAccessManager>()) {
+    _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+NetworkTransport::~NetworkTransport() = default;
+
+QCoro::Task<Response> NetworkTransport::send(Request request, SendOptions options) {
+    // Keeps the manager alive while replies are in flight, when owned by a shared_ptr.
+    auto self = weak_from_this().lock();
+    Request current = request;
+    for (int hop = 0;; ++hop) {
+        Response answer = co_await exchange(current, options);
+        const auto location = answer.headers.get("Location");
+        if (!isRedirect(answer.status) || !location || hop >= maxRedirects) {
+            answer.request = std::move(request);
+            co_return answer;
+        }
+        const QUrl from = current.url();
+        const QUrl to = from.resolved(QUrl(QString::fromStdString(*location)));
+        if (to.scheme() != QLatin1String("http") && to.scheme() != QLatin1String("https")) {
+            answer.request = std::move(request);
+            co_return answer;
+        }
+        Request next = current;
+        next.path = to.toString(QUrl::FullyEncoded).toStdString();
+        next.baseUrl.reset();
+        next.query.clear();
+        const bool becomesGet = answer.status == 303 ||
+                                ((answer.status == 301 || answer.status == 302) && current.method == "POST");
+        if (becomesGet && current.method != "HEAD") {
+            next.method = "GET";
+            next.body = std::monostate{};
+            next.headers.remove("Content-Type");
+        }
+        // Credentials stay with the origin they were meant for.
+        if (!sameOrigin(from, to)) next.headers.remove("Authorization");
+        current = std::move(next);
+    }
+}
+
+QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions options) {
+    if (request.cancelToken && request.cancelToken->isCancelled()) {
+        throw HttpError::transport(ErrorKind::Cancelled, request);
+    }
+    const QUrl url = request.url();
+    if (!url.isValid() || url.host().isEmpty()) {
+        throw HttpError::transport(ErrorKind::Other, request, "invalid URL");
+    }
+
+    QNetworkRequest wire(url);
+    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Bearer tokens only: no cookie jar behind the caller's back.
+    wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // The receive time-out is Qt's transfer time-out: the longest pause between bytes.
+    wire.setTransferTimeout(options.receiveTimeout.count() > 0 ? static_cast<int>(options.receiveTimeout.count())
+                                                               : 0);
+    EncodedBody body = encodeBody(request);
+    for (const auto& [name, value] : request.headers) {
+        if (Headers::sameName(name, "Content-Type")) continue;
+        wire.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    if (body.contentType) wire.setRawHeader("Content-Type", QByteArray::fromStdString(*body.contentType));
+
+    const QByteArray verb = QByteArray::fromStdString(request.method);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        carriesBody(request) ? _manager->sendCustomRequest(wire, verb, QByteArray::fromStdString(body.bytes))
+                             : _manager->sendCustomRequest(wire, verb, static_cast<QIODevice*>(nullptr)));
+
+    // Every connection below dies with `context`, before this frame's locals do.
+    auto context = std::make_unique<QObject>();
+    bool cancelled = false;
+    bool connectTimedOut = false;
+    bool writeFailed = false;
+    // Aborts are queued so the reply never finishes inside a timer or cancel callback.
+    auto abortLater = [reply = reply.get()] {
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+
+    // Connect time-out: our own timer from now until the request has gone out.
+    auto* connectTimer = new QTimer(context.get());
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, context.get(), [&connectTimedOut, abortLater] {
+        connectTimedOut = true;
+        abortLater();
+    });
+    const auto connected = [connectTimer] { connectTimer->stop(); };
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, context.get(), connected);
+    QObject::connect(reply.get(), &QNetworkReply::encrypted, context.get(), connected);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, context.get(), connected);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, context.get(), connected);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, context.get(),
+                     [connectTimer](qint64 sent, qint64) {
+                         if (sent > 0) connectTimer->stop();
+                     });
+    if (options.connectTimeout.count() > 0) connectTimer->start(options.connectTimeout);
+
+    std::optional<std::uint64_t> cancelSubscription;
+    if (request.cancelToken) {
+        cancelSubscription = request.cancelToken->subscribe([&cancelled, abortLater] {
+            cancelled = true;
+            abortLater();
+        });
+    }
+
+    // A successful download goes to disk as it arrives; anything else stays in memory.
+    QFile file;
+    bool streaming = false;
+    bool decided = false;
+    if (request.downloadTo) {
+        file.setFileName(QString::fromStdString(*request.downloadTo));
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, context.get(), [&, abortLater] {
+            if (!decided) {
+                decided = true;
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (status >= 200 && status < 300) {
+                    streaming = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                    if (!streaming) {
+                        writeFailed = true;
+                        abortLater();
+                    }
+                }
+            }
+            if (streaming && !writeFailed) {
+                const QByteArray chunk = reply->readAll();
+                if (file.write(chunk) != chunk.size()) {
+                    writeFailed = true;
+                    abortLater();
+                }
+            }
+        });
+    }
+
+    co_await reply.get();
+
+    connectTimer->stop();
+    if (cancelSubscription) request.cancelToken->unsubscribe(*cancelSubscription);
+    context.reset();
+
+    const auto error = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool answered = statusAttribute.isValid() && !isTransportError(error) && !writeFailed;
+
+    const int status = statusAttribute.toInt();
+    if (request.downloadTo && answered && !decided && status >= 200 && status < 300) {
+        // An empty body sends no readyRead; the file still has to exist.
+        streaming = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        writeFailed = !streaming;
+    }
+    if (streaming && answered) {
+        const QByteArray rest = reply->readAll();
+        if (file.write(rest) != rest.size() || !file.flush()) writeFailed = true;
+    }
+    if (file.isOpen()) file.close();
+    if (streaming && (!answered || writeFailed)) file.remove();
+
+    if (!answered || writeFailed) {
+        if (cancelled && error == QNetworkReply::OperationCanceledError) {
+            throw HttpError::transport(ErrorKind::Cancelled, request);
+        }
+        if (connectTimedOut && error == QNetworkReply::OperationCanceledError) {
+            throw HttpError::transport(ErrorKind::ConnectTimeout, request);
+        }
+        if (writeFailed) throw HttpError::transport(ErrorKind::Other, request, "cannot write the download file");
+        switch (error) {
+        case QNetworkReply::OperationCanceledError:  // only the transfer time-out aborts unasked
+            throw HttpError::transport(ErrorKind::ReceiveTimeout, request);
+        case QNetworkReply::TimeoutError:
+            throw HttpError::transport(statusAttribute.isValid() ? ErrorKind::ReceiveTimeout : ErrorKind::ConnectTimeout,
+                                       request);
+        case QNetworkReply::ConnectionRefusedError:
+            throw HttpError::transport(ErrorKind::ConnectionRefused, request);
+        case QNetworkReply::SslHandshakeFailedError:
+            throw HttpError::transport(ErrorKind::Tls, request, safeDetail(*reply, url));
+        default:
+            throw HttpError::transport(ErrorKind::Other, request, safeDetail(*reply, url));
+        }
+    }
+
+    Response response;
+    response.status = status;
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+        response.headers.add(name.toStdString(), value.toStdString());
+    }
+    if (!streaming) response.body = reply->readAll().toStdString();
+    response.request = std::move(request);
+    co_return response;
+}
+
+}  // namespace platform::http

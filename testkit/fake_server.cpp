@@ -1,0 +1,256 @@
+#include "testkit/fake_server.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include <httplib.h>
+
+#ifdef __linux__
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
+namespace testkit {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// httplib offers no way to hang up from a handler; find this connection's socket by
+// its two ports and shut it down, so the client sees the connection close unanswered.
+void hangUp(const httplib::Request& in, int serverPort) {
+#ifdef __linux__
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(it->path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != serverPort) {
+            continue;
+        }
+        length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+            ntohs(peer.sin_port) != in.remote_port) {
+            continue;
+        }
+        ::shutdown(fd, SHUT_RDWR);
+    }
+#else
+    (void)in;
+    (void)serverPort;
+#endif
+}
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (sameName(key, name)) return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RecordedRequest::param(const std::string& name) const {
+    for (const auto& [key, value] : params) {
+        if (key == name) return value;
+    }
+    return std::nullopt;
+}
+
+const RecordedPart* RecordedRequest::part(const std::string& name) const {
+    for (const auto& p : parts) {
+        if (p.name == name) return &p;
+    }
+    return nullptr;
+}
+
+nlohmann::json RecordedRequest::json() const { return nlohmann::json::parse(body); }
+
+Reply Reply::json(int status, const nlohmann::json& body) {
+    Reply reply;
+    reply.status = status;
+    reply.body = body.dump();
+    return reply;
+}
+
+Reply Reply::text(int status, std::string body, std::string contentType) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
+Reply Reply::redirect(int status, std::string location) {
+    Reply reply = text(status, "");
+    reply.headers.emplace_back("Location", std::move(location));
+    return reply;
+}
+
+Reply Reply::drop() {
+    Reply reply;
+    reply.mode = Mode::Drop;
+    return reply;
+}
+
+Reply Reply::hang() {
+    Reply reply;
+    reply.mode = Mode::Hang;
+    return reply;
+}
+
+Reply& Reply::withHeader(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+Reply& Reply::after(std::chrono::milliseconds wait) {
+    delay = wait;
+    return *this;
+}
+
+FakeServer::FakeServer() : _server(std::make_unique<httplib::Server>()) {
+    // One request per connection: nothing lingers in keep-alive when the server stops.
+    _server->set_keep_alive_max_count(1);
+    const httplib::Server::Handler handler = [this](const httplib::Request& in, httplib::Response& out) {
+        serve(in, out);
+    };
+    _server->Get(".*", handler);
+    _server->Post(".*", handler);
+    _server->Put(".*", handler);
+    _server->Patch(".*", handler);
+    _server->Delete(".*", handler);
+    _server->Options(".*", handler);
+
+    _port = _server->bind_to_any_port("127.0.0.1");
+    if (_port <= 0) throw std::runtime_error("FakeServer could not bind to 127.0.0.1");
+    _thread = std::thread([this] { _server->listen_after_bind(); });
+    // stop() only works once the accept loop runs.
+    while (!_server->is_running()) std::this_thread::yield();
+}
+
+FakeServer::~FakeServer() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _stopped.notify_all();
+    _server->stop();
+    if (_thread.joinable()) _thread.join();
+}
+
+std::string FakeServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+void FakeServer::on(std::string method, std::string pathPattern, Reply reply) {
+    on(std::move(method), std::move(pathPattern), [reply](const RecordedRequest&) { return reply; });
+}
+
+void FakeServer::on(std::string method, std::string pathPattern, Handler handler) {
+    std::lock_guard lock(_mutex);
+    _routes.push_back({std::move(method), std::regex(pathPattern), std::move(handler)});
+}
+
+std::vector<RecordedRequest> FakeServer::requests() const {
+    std::lock_guard lock(_mutex);
+    return _requests;
+}
+
+std::vector<RecordedRequest> FakeServer::requests(const std::string& method, const std::string& path) const {
+    std::lock_guard lock(_mutex);
+    std::vector<RecordedRequest> matching;
+    for (const auto& request : _requests) {
+        if (request.method == method && request.path == path) matching.push_back(request);
+    }
+    return matching;
+}
+
+std::size_t FakeServer::requestCount() const {
+    std::lock_guard lock(_mutex);
+    return _requests.size();
+}
+
+void FakeServer::clearRequests() {
+    std::lock_guard lock(_mutex);
+    _requests.clear();
+}
+
+void FakeServer::pause(std::optional<std::chrono::milliseconds> wait) {
+    std::unique_lock lock(_mutex);
+    if (wait) {
+        _stopped.wait_for(lock, *wait, [this] { return _stopping; });
+    } else {
+        _stopped.wait(lock, [this] { return _stopping; });
+    }
+}
+
+void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
+    RecordedRequest record;
+    record.method = in.method;
+    record.path = in.path;
+    const auto question = in.target.find('?');
+    record.rawPath = in.target.substr(0, question);
+    if (question != std::string::npos) record.query = in.target.substr(question + 1);
+    for (const auto& [key, value] : in.params) record.params.emplace_back(key, value);
+    for (const auto& [key, value] : in.headers) record.headers.emplace_back(key, value);
+    record.body = in.body;
+    for (const auto& [name, file] : in.files) {
+        record.parts.push_back({file.name, file.filename, file.content_type, file.content});
+    }
+
+    Handler handler;
+    {
+        std::lock_guard lock(_mutex);
+        _requests.push_back(record);
+        for (auto route = _routes.rbegin(); route != _routes.rend(); ++route) {
+            if ((route->method == "*" || route->method == record.method) &&
+                std::regex_match(record.path, route->path)) {
+                handler = route->handler;
+                break;
+            }
+        }
+    }
+
+    const Reply reply = handler ? handler(record) : Reply::json(404, {{"message", "no route"}});
+    if (reply.delay.count() > 0) pause(reply.delay);
+    switch (reply.mode) {
+    case Reply::Mode::Hang:
+        pause(std::nullopt);
+        hangUp(in, _port);
+        return;
+    case Reply::Mode::Drop:
+        hangUp(in, _port);
+        return;
+    case Reply::Mode::Answer:
+        break;
+    }
+    out.status = reply.status;
+    for (const auto& [name, value] : reply.headers) out.set_header(name, value);
+    if (!reply.stallAfterBytes) {
+        out.set_content(reply.body, reply.contentType);
+        return;
+    }
+    const std::string sent = reply.body.substr(0, *reply.stallAfterBytes);
+    out.set_content_provider(reply.body.size(), reply.contentType,
+                             [this, sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset < sent.size()) return sink.write(sent.data() + offset, sent.size() - offset);
+                                 pause(std::nullopt);
+                                 return false;
+                             });
+}
+
+}  // namespace testkit

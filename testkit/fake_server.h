@@ -1,0 +1,123 @@
+#pragma once
+// An HTTP server on 127.0.0.1 for tests: scripted routes, every request recorded.
+// It listens on a free port from construction to destruction, on its own threads;
+// handlers run on those threads.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace testkit {
+
+struct RecordedPart {
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string content;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;     // decoded
+    std::string rawPath;  // as it came on the wire, percent-encoding kept
+    std::string query;    // raw text after "?"
+    std::vector<std::pair<std::string, std::string>> params;  // decoded query parameters
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;                // empty for multipart forms: see parts
+    std::vector<RecordedPart> parts; // multipart/form-data, as the server parsed it
+
+    std::optional<std::string> header(const std::string& name) const;  // any case
+    std::optional<std::string> param(const std::string& name) const;
+    const RecordedPart* part(const std::string& name) const;
+    nlohmann::json json() const;  // the body parsed; throws when it is not JSON
+};
+
+struct Reply {
+    enum class Mode {
+        Answer,
+        Drop,  // close the connection without answering (Linux only)
+        Hang,  // never answer (until the server stops)
+    };
+
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string contentType = "application/json";
+    std::chrono::milliseconds delay{0};  // wait this long before answering
+    // Sends the headers and only this many bytes of the body, then waits until the
+    // server stops (a transfer that stalls half-way).
+    std::optional<std::size_t> stallAfterBytes;
+    Mode mode = Mode::Answer;
+
+    static Reply json(int status, const nlohmann::json& body);
+    static Reply text(int status, std::string body, std::string contentType = "text/plain");
+    static Reply redirect(int status, std::string location);
+    static Reply drop();
+    static Reply hang();
+    Reply& withHeader(std::string name, std::string value);
+    Reply& after(std::chrono::milliseconds wait);
+};
+
+class FakeServer {
+public:
+    using Handler = std::function<Reply(const RecordedRequest&)>;
+
+    FakeServer();
+    ~FakeServer();
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+
+    // "http://127.0.0.1:PORT", without a trailing slash.
+    std::string baseUrl() const;
+    int port() const { return _port; }
+
+    // `method` is "GET", "POST", … or "*"; `pathPattern` is a regular expression that
+    // must match the whole decoded path. The route added last wins. Unmatched requests
+    // get 404 {"message": "no route"}.
+    void on(std::string method, std::string pathPattern, Reply reply);
+    void on(std::string method, std::string pathPattern, Handler handler);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
+    std::size_t requestCount() const;
+    void clearRequests();
+
+private:
+    struct Route {
+        std::string method;
+        std::regex path;
+        Handler handler;
+    };
+
+    void serve(const httplib::Request& in, httplib::Response& out);
+    // Waits up to `wait` (forever when nullopt), returning early when the server stops.
+    void pause(std::optional<std::chrono::milliseconds> wait);
+
+    std::unique_ptr<httplib::Server> _server;
+    int _port = 0;
+    std::thread _thread;
+
+    mutable std::mutex _mutex;
+    std::condition_variable _stopped;
+    bool _stopping = false;
+    std::vector<Route> _routes;
+    std::vector<RecordedRequest> _requests;
+};
+
+}  // namespace testkit
