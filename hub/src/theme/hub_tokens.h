@@ -1,0 +1,29 @@
+#pragma once
+// The theme token document read into two palettes and two corner radii.
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "hub/src/theme/hub_palette.h"
+
+namespace hub {
+
+struct HubTokens {
+    HubPalette light = HubPalette::builtInLight();
+    HubPalette dark = HubPalette::builtInDark();
+    double radius = 18;    // logical pixels
+    double radiusLg = 24;  // dialogs, large cards
+
+    // The built-in palettes with radii 18 and 24.
+    static const HubTokens& builtIn();
+
+    // Accepts the token object bare or wrapped in "data" and/or "tokens". None when
+    // "light" or "dark" is not an object, when the light "primary" or "background" is not
+    // a colour, or when any colour token is present but not text.
+    static std::optional<HubTokens> fromDocument(const nlohmann::json& document);
+
+    friend bool operator==(const HubTokens&, const HubTokens&) = default;
+};
+
+}  // namespace hub
