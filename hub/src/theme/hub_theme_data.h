@@ -1,0 +1,106 @@
+#pragma once
+// The workspace's complete look for one brightness, built from the theme tokens. The same
+// values style the workspace window and the embedded panes.
+
+#include <string>
+#include <vector>
+
+#include "hub/src/theme/hub_tokens.h"
+
+namespace hub {
+
+enum class Brightness { light, dark };
+
+// The chosen appearance; system follows the platform's light or dark setting.
+enum class ThemeMode { system, light, dark };
+
+struct HubTextStyle {
+    double size = 14;
+    int weight = 400;
+    double letterSpacing = 0;
+    double lineHeight = 1;  // multiple of the font size
+    Color color;
+};
+
+struct HubThemeData {
+    Brightness brightness = Brightness::light;
+
+    // What pages read directly: the palette and the two radii.
+    HubPalette palette;
+    double radius = 18;
+    double radiusLg = 24;
+
+    // Colour roles.
+    Color primary;
+    Color onPrimary;
+    Color secondary;
+    Color onSecondary;
+    Color error;
+    Color onError;
+    Color surface;  // card over background: opaque
+    Color onSurface;
+    Color primaryContainer;  // accent over background
+    Color onPrimaryContainer;
+    Color onSurfaceVariant;
+    Color outline;
+    Color outlineVariant;
+
+    // Page level.
+    Color pageBackground;
+    Color hover;
+    Color focus;
+    Color divider;
+    double dividerThickness = 1;
+
+    // Type.
+    std::string fontFamily;
+    std::vector<std::string> fontFallbacks;
+    Color textColor;
+    HubTextStyle headlineMedium;
+    HubTextStyle titleLarge;
+    HubTextStyle titleMedium;
+    HubTextStyle bodyMedium;
+    HubTextStyle bodySmall;
+
+    // Controls.
+    double controlRadius = 12;
+    double buttonHeight = 40;
+    double buttonPadding = 18;  // left and right
+    int filledButtonWeight = 600;
+    int buttonWeight = 500;  // outlined and text buttons
+    double buttonFontSize = 14;
+    Color outlinedButtonText;
+    Color textButtonText;
+    Color fieldFill;
+    double fieldPaddingH = 14;
+    double fieldPaddingV = 12;
+    Color fieldHint;
+    Color fieldBorder;
+    Color fieldFocusBorder;
+    double fieldFocusBorderWidth = 1.4;
+    Color fieldErrorBorder;
+    Color dialogBackground;
+    double dialogRadius = 24;
+    Color switchThumbOn;
+    Color switchThumbOff;
+    Color switchTrackOn;
+    Color switchTrackOff;
+    Color switchTrackOutline;
+    Color checkFill;
+    Color checkBorder;
+    double checkBorderWidth = 1.4;
+    Color tooltipBackground;
+    Color tooltipText;
+    double tooltipRadius = 8;
+    double tooltipFontSize = 12;
+    int tooltipDelayMs = 500;
+    Color snackBackground;
+    Color snackText;
+    double snackRadius = 12;
+    double snackWidth = 420;
+};
+
+// Uses tokens.dark for the dark brightness and tokens.light otherwise.
+HubThemeData buildHubTheme(const HubTokens& tokens, Brightness brightness);
+
+}  // namespace hub
