@@ -15,6 +15,13 @@ static_assert(offsetof(DataBlob, pbData) == offsetof(DATA_BLOB, pbData));
 static_assert(sizeof(Handle) == sizeof(HANDLE));
 static_assert(sizeof(std::uint32_t) == sizeof(DWORD));
 static_assert(sizeof(std::int32_t) == sizeof(BOOL));
+static_assert(sizeof(TokenUser) == sizeof(TOKEN_USER));
+static_assert(offsetof(TokenUser, sid) == offsetof(TOKEN_USER, User.Sid));
+static_assert(offsetof(TokenUser, attributes) == offsetof(TOKEN_USER, User.Attributes));
+static_assert(kProcessQueryLimitedInformation == PROCESS_QUERY_LIMITED_INFORMATION);
+static_assert(kTokenQuery == TOKEN_QUERY);
+static_assert(kTokenUserClass == ::TokenUser);
+static_assert(kWinLocalSystemSid == WinLocalSystemSid);
 
 LoaderError::LoaderError(const std::string& what, std::uint32_t code)
     : std::runtime_error(what + " (error " + std::to_string(code) + ")"), _code(code) {}
@@ -34,6 +41,13 @@ using PeekNamedPipeFn = std::int32_t(WINAPI*)(Handle, void*, std::uint32_t, std:
                                               std::uint32_t*);
 using CloseHandleFn = std::int32_t(WINAPI*)(Handle);
 using GetLastErrorFn = std::uint32_t(WINAPI*)();
+using GetNamedPipeServerProcessIdFn = std::int32_t(WINAPI*)(Handle, std::uint32_t*);
+using OpenProcessFn = Handle(WINAPI*)(std::uint32_t, std::int32_t, std::uint32_t);
+using GetCurrentProcessFn = Handle(WINAPI*)();
+using OpenProcessTokenFn = std::int32_t(WINAPI*)(Handle, std::uint32_t, Handle*);
+using GetTokenInformationFn = std::int32_t(WINAPI*)(Handle, std::uint32_t, void*, std::uint32_t, std::uint32_t*);
+using IsWellKnownSidFn = std::int32_t(WINAPI*)(void*, std::uint32_t);
+using EqualSidFn = std::int32_t(WINAPI*)(void*, void*);
 
 HMODULE load(const wchar_t* name, const char* printable) {
     HMODULE module = ::LoadLibraryW(name);
@@ -45,6 +59,11 @@ HMODULE load(const wchar_t* name, const char* printable) {
 // failed load throws out of the initialiser, so the next call tries again.
 HMODULE kernel32() {
     static const HMODULE module = load(L"kernel32.dll", "kernel32.dll");
+    return module;
+}
+
+HMODULE advapi32() {
+    static const HMODULE module = load(L"advapi32.dll", "advapi32.dll");
     return module;
 }
 
@@ -86,6 +105,13 @@ static_assert(SameShape<ReadFileFn, decltype(&::ReadFile)>::value);
 static_assert(SameShape<PeekNamedPipeFn, decltype(&::PeekNamedPipe)>::value);
 static_assert(SameShape<CloseHandleFn, decltype(&::CloseHandle)>::value);
 static_assert(SameShape<GetLastErrorFn, decltype(&::GetLastError)>::value);
+static_assert(SameShape<GetNamedPipeServerProcessIdFn, decltype(&::GetNamedPipeServerProcessId)>::value);
+static_assert(SameShape<OpenProcessFn, decltype(&::OpenProcess)>::value);
+static_assert(SameShape<GetCurrentProcessFn, decltype(&::GetCurrentProcess)>::value);
+static_assert(SameShape<OpenProcessTokenFn, decltype(&::OpenProcessToken)>::value);
+static_assert(SameShape<GetTokenInformationFn, decltype(&::GetTokenInformation)>::value);
+static_assert(SameShape<IsWellKnownSidFn, decltype(&::IsWellKnownSid)>::value);
+static_assert(SameShape<EqualSidFn, decltype(&::EqualSid)>::value);
 
 }  // namespace
 
@@ -145,6 +171,42 @@ std::uint32_t getLastError() {
         return found;
     }();
     return fn();
+}
+
+std::int32_t getNamedPipeServerProcessId(Handle pipe, std::uint32_t* serverProcessId) {
+    static const auto fn = lookup<GetNamedPipeServerProcessIdFn>(kernel32(), "GetNamedPipeServerProcessId");
+    return fn(pipe, serverProcessId);
+}
+
+Handle openProcess(std::uint32_t desiredAccess, std::int32_t inheritHandle, std::uint32_t processId) {
+    static const auto fn = lookup<OpenProcessFn>(kernel32(), "OpenProcess");
+    return fn(desiredAccess, inheritHandle, processId);
+}
+
+Handle getCurrentProcess() {
+    static const auto fn = lookup<GetCurrentProcessFn>(kernel32(), "GetCurrentProcess");
+    return fn();
+}
+
+std::int32_t openProcessToken(Handle process, std::uint32_t desiredAccess, Handle* token) {
+    static const auto fn = lookup<OpenProcessTokenFn>(advapi32(), "OpenProcessToken");
+    return fn(process, desiredAccess, token);
+}
+
+std::int32_t getTokenInformation(Handle token, std::uint32_t informationClass, void* information,
+                                 std::uint32_t informationLength, std::uint32_t* returnLength) {
+    static const auto fn = lookup<GetTokenInformationFn>(advapi32(), "GetTokenInformation");
+    return fn(token, informationClass, information, informationLength, returnLength);
+}
+
+std::int32_t isWellKnownSid(void* sid, std::uint32_t wellKnownSidType) {
+    static const auto fn = lookup<IsWellKnownSidFn>(advapi32(), "IsWellKnownSid");
+    return fn(sid, wellKnownSidType);
+}
+
+std::int32_t equalSid(void* sid1, void* sid2) {
+    static const auto fn = lookup<EqualSidFn>(advapi32(), "EqualSid");
+    return fn(sid1, sid2);
 }
 
 }  // namespace platform::win32

@@ -1,8 +1,9 @@
 #pragma once
 // Raw bindings to the few Windows functions the workspace calls directly: the
-// data-protection pair and the file and named-pipe functions. Each library is loaded by
-// name on the first use of any of its functions and each function is looked up on its own
-// first use; both stay for the rest of the run. Free of Qt; compiled only on Windows.
+// data-protection pair, the file and named-pipe functions, and the process-token functions
+// that tell who serves a pipe. Each library is loaded by name on the first use of any of
+// its functions and each function is looked up on its own first use; both stay for the
+// rest of the run. Free of Qt; compiled only on Windows.
 
 #include <cstdint>
 #include <stdexcept>
@@ -63,5 +64,40 @@ std::int32_t closeHandle(Handle handle);
 
 // kernel32.dll "GetLastError".
 std::uint32_t getLastError();
+
+// For checking whose process serves a pipe.
+
+// TOKEN_USER as Windows lays it out: the user's SID and its attributes.
+struct TokenUser {
+    void* sid;
+    std::uint32_t attributes;
+};
+
+inline constexpr std::uint32_t kProcessQueryLimitedInformation = 0x1000;
+inline constexpr std::uint32_t kTokenQuery = 0x0008;
+inline constexpr std::uint32_t kTokenUserClass = 1;      // TOKEN_INFORMATION_CLASS TokenUser
+inline constexpr std::uint32_t kWinLocalSystemSid = 22;  // WELL_KNOWN_SID_TYPE WinLocalSystemSid
+
+// kernel32.dll "GetNamedPipeServerProcessId".
+std::int32_t getNamedPipeServerProcessId(Handle pipe, std::uint32_t* serverProcessId);
+
+// kernel32.dll "OpenProcess"; returns 0 on failure.
+Handle openProcess(std::uint32_t desiredAccess, std::int32_t inheritHandle, std::uint32_t processId);
+
+// kernel32.dll "GetCurrentProcess"; a pseudo handle that needs no closing.
+Handle getCurrentProcess();
+
+// advapi32.dll "OpenProcessToken".
+std::int32_t openProcessToken(Handle process, std::uint32_t desiredAccess, Handle* token);
+
+// advapi32.dll "GetTokenInformation".
+std::int32_t getTokenInformation(Handle token, std::uint32_t informationClass, void* information,
+                                 std::uint32_t informationLength, std::uint32_t* returnLength);
+
+// advapi32.dll "IsWellKnownSid".
+std::int32_t isWellKnownSid(void* sid, std::uint32_t wellKnownSidType);
+
+// advapi32.dll "EqualSid".
+std::int32_t equalSid(void* sid1, void* sid2);
 
 }  // namespace platform::win32
