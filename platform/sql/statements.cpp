@@ -65,19 +65,20 @@ void insert(SQLite::Database& db, const Companion& record) {
 
 void insertAll(SQLite::Database& db, const std::vector<Companion>& records) {
     for (const auto& record : records) record.table().validate(record, true);
-    // Consecutive records with the same present columns share one prepared statement.
+    // Consecutive records of one table with the same present columns share one statement.
     std::optional<SQLite::Statement> statement;
-    std::string current;
+    const Table* table = nullptr;
+    std::vector<std::size_t> current;
     for (const auto& record : records) {
-        const auto present = presentIndexes(record);
-        std::string sql = insertSql(record.table(), present);
-        if (!statement || sql != current) {
-            statement.emplace(db, sql);
-            current = std::move(sql);
+        auto present = presentIndexes(record);
+        if (!statement || table != &record.table() || present != current) {
+            statement.emplace(db, insertSql(record.table(), present));
+            table = &record.table();
+            current = std::move(present);
         } else {
             statement->reset();
         }
-        bindPresent(*statement, record, present);
+        bindPresent(*statement, record, current);
         statement->exec();
     }
 }
