@@ -79,16 +79,14 @@ private:
         QMetaObject::Connection connection;
         bool alive = true;
         bool running = false;
-        bool again = false;  // a change arrived while a run was in flight
     };
 
     static void start(const std::shared_ptr<State>& state) {
         if (!state->alive || !state->db) return;
-        if (state->running) {
-            // The run in flight may have read before the change: run once more after it.
-            state->again = true;
-            return;
-        }
+        // Work runs in submission order and completions arrive in that order, so a change
+        // announced while a run is in flight was committed before that run read: its result
+        // is already current, and the changes coalesce into it.
+        if (state->running) return;
         state->running = true;
         auto result = std::make_shared<std::optional<T>>();
         state->db->submit(
@@ -112,7 +110,6 @@ private:
                 } else {
                     state->onResult(**result);
                 }
-                if (state->alive && std::exchange(state->again, false)) start(state);
             });
     }
 

@@ -223,11 +223,11 @@ TEST_F(SqlDatabase, WatchEndsCleanlyAndCoalescesToTheCurrentResult) {
     std::vector<QCoro::Task<>> writes;
     for (int i = 1; i <= 10; ++i) writes.push_back(addPal(db.get(), i, "p"));
     for (auto& w : writes) runTask(std::move(w));
-    ASSERT_TRUE(waitUntil([&] { return !sizes.empty() && sizes.back() == 10; }));
+    ASSERT_TRUE(waitUntil([&] { return sizes.size() == 2; }));
     roundTrip(*db);
-    roundTrip(*db);
-    EXPECT_EQ(sizes.back(), 10u);
-    EXPECT_LE(sizes.size(), 11u);
+    // The first write's notification starts one run; the nine announced while it is in
+    // flight were committed before it read, so they add no run.
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 10}));
 }
 
 TEST(SqlDatabaseFile, DestructionFinishesQueuedWork) {
