@@ -18,6 +18,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include <SQLiteCpp/Database.h>
 #include <qcoro/qcorotask.h>
