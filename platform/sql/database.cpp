@@ -1,0 +1,142 @@
+#include "platform/sql/database.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <SQLiteCpp/Transaction.h>
+
+namespace platform::sql {
+
+struct Database::Worker {
+    struct Job {
+        Mode mode;
+        TableSet tables;
+        Work work;
+        Done done;
+    };
+
+    std::string path;
+    OpenHook onOpen;
+    QPointer<Database> owner;
+    QObject* uiContext = nullptr;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    bool stopping = false;
+    std::thread thread;
+
+    // Touched on the worker thread only.
+    std::unique_ptr<SQLite::Database> connection;
+    std::exception_ptr openError;
+
+    void loop() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) break;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            runJob(std::move(job));
+        }
+        connection.reset();
+    }
+
+    SQLite::Database& open() {
+        if (connection) return *connection;
+        if (openError) std::rethrow_exception(openError);
+        try {
+            // One thread uses the connection, so SQLite's own locking is not needed.
+            auto db = std::make_unique<SQLite::Database>(
+                path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+            if (onOpen) onOpen(*db);
+            // Outside any transaction: the pragma does nothing inside one.
+            db->exec("PRAGMA foreign_keys = ON");
+            connection = std::move(db);
+        } catch (...) {
+            openError = std::current_exception();
+            throw;
+        }
+        return *connection;
+    }
+
+    void runJob(Job job) {
+        std::exception_ptr error;
+        bool announce = false;
+        try {
+            SQLite::Database& db = open();
+            switch (job.mode) {
+            case Mode::Read: job.work(db); break;
+            case Mode::Write: {
+                const int before = db.getTotalChanges();
+                try {
+                    job.work(db);
+                } catch (...) {
+                    // Statements that ran before the failure stay committed.
+                    announce = db.getTotalChanges() != before;
+                    throw;
+                }
+                announce = true;
+                break;
+            }
+            case Mode::Transaction: {
+                SQLite::Transaction transaction(db);
+                job.work(db);
+                transaction.commit();
+                announce = true;
+                break;
+            }
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Let the caller's side hold the last references, so results die on the UI thread.
+        job.work = nullptr;
+        QMetaObject::invokeMethod(
+            uiContext,
+            [owner = owner, tables = std::move(job.tables), announce, error, done = std::move(job.done)] {
+                if (announce && owner) Q_EMIT owner->changed(tables);
+                done(error);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+Database::Database(std::string path, OpenHook onOpen, QObject* parent)
+    : QObject(parent), _path(std::move(path)), _worker(std::make_unique<Worker>()) {
+    if (!QCoreApplication::instance()) throw std::logic_error("platform::sql::Database needs a QCoreApplication");
+    _worker->path = _path;
+    _worker->onOpen = std::move(onOpen);
+    _worker->owner = this;
+    // Results resume their callers through the application object, so work that finishes
+    // while this object is being destroyed still reaches its caller.
+    _worker->uiContext = QCoreApplication::instance();
+    _worker->thread = std::thread([worker = _worker.get()] { worker->loop(); });
+}
+
+Database::~Database() {
+    {
+        std::lock_guard lock(_worker->mutex);
+        _worker->stopping = true;
+    }
+    _worker->wake.notify_one();
+    _worker->thread.join();
+}
+
+void Database::submit(Mode mode, TableSet tables, Work work, Done done) {
+    {
+        std::lock_guard lock(_worker->mutex);
+        _worker->jobs.push_back({mode, std::move(tables), std::move(work), std::move(done)});
+    }
+    _worker->wake.notify_one();
+}
+
+}  // namespace platform::sql

@@ -1,0 +1,191 @@
+#include "platform/sql/statements.h"
+
+#include <stdexcept>
+
+#include <SQLiteCpp/Transaction.h>
+
+namespace platform::sql {
+
+namespace {
+
+std::string quoteName(const std::string& identifier) { return "\"" + identifier + "\""; }
+
+std::vector<std::size_t> presentIndexes(const Companion& record) {
+    std::vector<std::size_t> present;
+    for (std::size_t i = 0; i < record.slotList().size(); ++i) {
+        if (record.slotList()[i]) present.push_back(i);
+    }
+    return present;
+}
+
+std::string insertSql(const Table& table, const std::vector<std::size_t>& present) {
+    if (present.empty()) return "INSERT INTO " + quoteName(table.name()) + " DEFAULT VALUES";
+    std::string names, marks;
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        if (i) {
+            names += ", ";
+            marks += ", ";
+        }
+        names += quoteName(table.columns()[present[i]].name);
+        marks += "?";
+    }
+    return "INSERT INTO " + quoteName(table.name()) + " (" + names + ") VALUES (" + marks + ")";
+}
+
+void bindPresent(SQLite::Statement& statement, const Companion& record, const std::vector<std::size_t>& present,
+                 int first = 1) {
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        bind(statement, first + static_cast<int>(i), *record.slotList()[present[i]]);
+    }
+}
+
+std::string keyCondition(const Table& table, const std::vector<Value>& key) {
+    if (key.size() != table.primaryKey().size()) {
+        throw std::invalid_argument("key of " + table.name() + " needs " + std::to_string(table.primaryKey().size()) +
+                                    " values");
+    }
+    std::string condition;
+    for (std::size_t i = 0; i < table.primaryKey().size(); ++i) {
+        if (i) condition += " AND ";
+        condition += quoteName(table.columns()[table.primaryKey()[i]].name) + " = ?";
+    }
+    return condition;
+}
+
+}  // namespace
+
+void insert(SQLite::Database& db, const Companion& record) {
+    const Table& table = record.table();
+    table.validate(record, true);
+    const auto present = presentIndexes(record);
+    SQLite::Statement statement(db, insertSql(table, present));
+    bindPresent(statement, record, present);
+    statement.exec();
+}
+
+void insertAll(SQLite::Database& db, const std::vector<Companion>& records) {
+    for (const auto& record : records) record.table().validate(record, true);
+    // Consecutive records of one table with the same present columns share one statement.
+    std::optional<SQLite::Statement> statement;
+    const Table* table = nullptr;
+    std::vector<std::size_t> current;
+    for (const auto& record : records) {
+        auto present = presentIndexes(record);
+        if (!statement || table != &record.table() || present != current) {
+            statement.emplace(db, insertSql(record.table(), present));
+            table = &record.table();
+            current = std::move(present);
+        } else {
+            statement->reset();
+        }
+        bindPresent(*statement, record, current);
+        statement->exec();
+    }
+}
+
+void upsert(SQLite::Database& db, const Companion& record) {
+    const Table& table = record.table();
+    table.validate(record, true);
+    const auto present = presentIndexes(record);
+    std::string sql = insertSql(table, present) + " ON CONFLICT(";
+    for (std::size_t i = 0; i < table.primaryKey().size(); ++i) {
+        if (i) sql += ", ";
+        sql += quoteName(table.columns()[table.primaryKey()[i]].name);
+    }
+    sql += ")";
+    if (present.empty()) {
+        sql += " DO NOTHING";
+    } else {
+        sql += " DO UPDATE SET ";
+        for (std::size_t i = 0; i < present.size(); ++i) {
+            if (i) sql += ", ";
+            const std::string name = quoteName(table.columns()[present[i]].name);
+            sql += name + " = excluded." + name;
+        }
+    }
+    SQLite::Statement statement(db, sql);
+    bindPresent(statement, record, present);
+    statement.exec();
+}
+
+int update(SQLite::Database& db, const Companion& record, const std::vector<Value>& key) {
+    const Table& table = record.table();
+    const std::string condition = keyCondition(table, key);
+    table.validate(record, false);
+    const auto present = presentIndexes(record);
+    if (present.empty()) return 0;
+    std::string sql = "UPDATE " + quoteName(table.name()) + " SET ";
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        if (i) sql += ", ";
+        sql += quoteName(table.columns()[present[i]].name) + " = ?";
+    }
+    SQLite::Statement statement(db, sql + " WHERE " + condition);
+    bindPresent(statement, record, present);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        bind(statement, static_cast<int>(present.size() + i + 1), key[i]);
+    }
+    return statement.exec();
+}
+
+int remove(SQLite::Database& db, const Table& table, const std::vector<Value>& key) {
+    SQLite::Statement statement(db, "DELETE FROM " + quoteName(table.name()) + " WHERE " + keyCondition(table, key));
+    bindAll(statement, key);
+    return statement.exec();
+}
+
+std::vector<Row> queryRows(SQLite::Database& db, const Table& table, const std::string& sql,
+                           const std::vector<Value>& params) {
+    SQLite::Statement statement(db, sql);
+    bindAll(statement, params);
+    std::vector<Row> rows;
+    std::vector<int> indexes;
+    while (statement.executeStep()) {
+        if (indexes.empty()) indexes = table.resultIndexes(statement);
+        rows.push_back(table.mapAt(statement, indexes));
+    }
+    return rows;
+}
+
+void createTable(SQLite::Database& db, const Table& table) { db.exec(table.createSql()); }
+
+void addColumn(SQLite::Database& db, const Table& table, const std::string& column) {
+    db.exec(table.addColumnSql(column));
+}
+
+bool hasColumn(SQLite::Database& db, const std::string& table, const std::string& column) {
+    SQLite::Statement statement(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    statement.bind(1, table);
+    statement.bind(2, column);
+    return statement.executeStep();
+}
+
+bool addColumnOnce(SQLite::Database& db, const Table& table, const std::string& column) {
+    if (hasColumn(db, table.name(), column)) return false;
+    addColumn(db, table, column);
+    return true;
+}
+
+int userVersion(SQLite::Database& db) { return db.execAndGet("PRAGMA user_version").getInt(); }
+
+void setUserVersion(SQLite::Database& db, int version) {
+    // PRAGMA takes no parameters; the value is an int, formatted here.
+    db.exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+void migrate(SQLite::Database& db, const Migration& migration) {
+    const int stored = userVersion(db);
+    if (stored == migration.schemaVersion) return;
+    if (stored != 0 && !migration.upgrade) {
+        throw std::runtime_error("database schema version " + std::to_string(stored) + " is not supported");
+    }
+    SQLite::Transaction transaction(db);
+    if (stored == 0) {
+        if (migration.create) migration.create(db);
+    } else {
+        migration.upgrade(db, stored);
+    }
+    setUserVersion(db, migration.schemaVersion);
+    transaction.commit();
+}
+
+}  // namespace platform::sql

@@ -1,0 +1,304 @@
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SQLiteCpp/Exception.h>
+#include <gtest/gtest.h>
+
+#include "platform/sql/database.h"
+#include "platform/sql/statements.h"
+#include "platform/sql/watch.h"
+#include "sql_test_tables.h"
+#include "testkit/run_task.h"
+#include "testkit/temp_dir.h"
+
+using namespace platform::sql;
+using namespace sqltest;
+using testkit::runTask;
+using testkit::waitUntil;
+
+namespace {
+
+CompanionOf<PalRow> pal(std::int64_t id, const std::string& name) {
+    return pals.companion().set(&PalRow::id, id).set(&PalRow::name, name);
+}
+
+CompanionOf<ShareRow> share(const std::string& expense, const std::string& member) {
+    return shares.companion()
+        .set(&ShareRow::expenseUlid, expense)
+        .set(&ShareRow::memberUlid, member)
+        .set(&ShareRow::amountMinor, 100);
+}
+
+void createAll(SQLite::Database& c) {
+    createTable(c, pals);
+    createTable(c, shares);
+}
+
+QCoro::Task<> addPal(Database* db, std::int64_t id, std::string name) {
+    co_await db->write(
+        {"pals"}, [](SQLite::Database& c, std::int64_t i, const std::string& n) { insert(c, pal(i, n)); }, id, name);
+}
+
+QCoro::Task<std::vector<PalRow>> allPals(Database* db) {
+    co_return co_await db->read([](SQLite::Database& c) { return query(c, pals, "SELECT * FROM pals ORDER BY id"); });
+}
+
+// A read round trip: every completion queued before it has been delivered when it returns.
+void roundTrip(Database& db) {
+    runTask(db.read([](SQLite::Database&) { return 0; }));
+}
+
+class SqlDatabase : public ::testing::Test {
+protected:
+    SqlDatabase() : ui(std::this_thread::get_id()) {
+        db = std::make_unique<Database>(":memory:", [this](SQLite::Database& c) {
+            hookThread = std::this_thread::get_id();
+            createAll(c);
+        });
+        QObject::connect(db.get(), &Database::changed, [this](const TableSet& tables) { changes.push_back(tables); });
+    }
+
+    std::thread::id ui;
+    std::thread::id hookThread;
+    std::unique_ptr<Database> db;
+    std::vector<TableSet> changes;
+};
+
+}  // namespace
+
+TEST_F(SqlDatabase, WorkRunsOnTheWorkerAndCallersResumeOnTheUiThread) {
+    auto task = [](Database* db) -> QCoro::Task<std::pair<std::thread::id, std::thread::id>> {
+        const auto worker = co_await db->read([](SQLite::Database&) { return std::this_thread::get_id(); });
+        co_return std::pair{worker, std::this_thread::get_id()};
+    }(db.get());
+    const auto [worker, resumed] = runTask(std::move(task));
+    EXPECT_NE(worker, ui);
+    EXPECT_EQ(resumed, ui);
+    EXPECT_EQ(hookThread, worker);  // the open hook ran first, on the same worker
+    EXPECT_EQ(runTask(db->read([](SQLite::Database& c) { return c.execAndGet("PRAGMA foreign_keys").getInt(); })), 1);
+}
+
+TEST_F(SqlDatabase, ResultsAndErrorsReachTheCaller) {
+    // Move-only results and functions travel too.
+    auto box = runTask(db->read([p = std::make_unique<int>(7)](SQLite::Database&) { return std::make_unique<int>(*p); }));
+    EXPECT_EQ(*box, 7);
+    EXPECT_THROW(runTask(db->read([](SQLite::Database& c) { return c.execAndGet("SELECT * FROM nowhere").getInt(); })),
+                 SQLite::Exception);
+    EXPECT_THROW(runTask(db->write({"pals"}, [](SQLite::Database& c) { insert(c, pals.companion()); })),
+                 ValidationError);
+    runTask(addPal(db.get(), 1, "Ann"));
+    EXPECT_EQ(runTask(allPals(db.get())), (std::vector<PalRow>{{1, "Ann"}}));
+}
+
+TEST_F(SqlDatabase, StatementsRunInSubmissionOrder) {
+    std::vector<QCoro::Task<>> writes;
+    for (int i = 1; i <= 20; ++i) writes.push_back(addPal(db.get(), i, "p" + std::to_string(i)));
+    // Submitted after the writes, before any of them finished: it sees all of them.
+    auto seen = db->read([](SQLite::Database& c) { return c.execAndGet("SELECT group_concat(id) FROM pals").getString(); });
+    EXPECT_EQ(runTask(std::move(seen)), "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+    for (auto& w : writes) runTask(std::move(w));
+}
+
+TEST_F(SqlDatabase, OneNotificationPerCommitBeforeTheCallerResumes) {
+    auto task = [](Database* db, std::vector<TableSet>* changes) -> QCoro::Task<std::size_t> {
+        co_await db->transaction({"pals", "shares"}, [](SQLite::Database& c) {
+            insert(c, pal(1, "Ann"));
+            insert(c, pal(2, "Bob"));
+            insert(c, share("E1", "M1"));
+        });
+        co_return changes->size();
+    }(db.get(), &changes);
+    EXPECT_EQ(runTask(std::move(task)), 1u);
+    EXPECT_EQ(changes, (std::vector<TableSet>{{"pals", "shares"}}));
+
+    // A plain write of several statements is announced once as well; reads never.
+    runTask(db->write({"pals"}, [](SQLite::Database& c) {
+        insert(c, pal(3, "Cy"));
+        remove(c, pals, {std::int64_t{1}});
+    }));
+    roundTrip(*db);
+    EXPECT_EQ(changes, (std::vector<TableSet>{{"pals", "shares"}, {"pals"}}));
+}
+
+TEST_F(SqlDatabase, RollbackAnnouncesNothingAndKeepsTheOldRows) {
+    runTask(addPal(db.get(), 1, "Ann"));
+    changes.clear();
+    EXPECT_THROW(runTask(db->transaction({"pals"},
+                                         [](SQLite::Database& c) {
+                                             insert(c, pal(2, "Bob"));
+                                             update(c, pals.companion().set(&PalRow::name, "Changed"),
+                                                    {std::int64_t{1}});
+                                             insert(c, pal(1, "Duplicate"));  // primary key violation
+                                         })),
+                 SQLite::Exception);
+    EXPECT_THROW(runTask(db->transaction({"pals"},
+                                         [](SQLite::Database& c) {
+                                             insert(c, pal(3, "Cy"));
+                                             throw std::runtime_error("caller gave up");
+                                         })),
+                 std::runtime_error);
+    roundTrip(*db);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(runTask(allPals(db.get())), (std::vector<PalRow>{{1, "Ann"}}));
+
+    // Without a transaction, what ran before the failure stays and is announced.
+    EXPECT_THROW(runTask(db->write({"pals"},
+                                   [](SQLite::Database& c) {
+                                       insert(c, pal(2, "Bob"));
+                                       insert(c, pal(2, "Bob again"));
+                                   })),
+                 SQLite::Exception);
+    EXPECT_EQ(changes, (std::vector<TableSet>{{"pals"}}));
+    EXPECT_EQ(runTask(allPals(db.get())).size(), 2u);
+}
+
+TEST_F(SqlDatabase, WatchRerunsAfterChangesToItsTablesOnly) {
+    std::vector<int> counts;
+    std::vector<std::thread::id> threads;
+    Watch<int> watch(
+        *db, {"pals"}, [](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM pals").getInt(); },
+        [&](const int& n) {
+            counts.push_back(n);
+            threads.push_back(std::this_thread::get_id());
+        });
+    ASSERT_TRUE(waitUntil([&] { return counts.size() == 1; }));
+
+    runTask(addPal(db.get(), 1, "Ann"));
+    ASSERT_TRUE(waitUntil([&] { return counts.size() == 2; }));
+    // Unchanged result: still emitted.
+    runTask(db->write({"pals"}, [](SQLite::Database& c) { c.exec("UPDATE pals SET name = name"); }));
+    ASSERT_TRUE(waitUntil([&] { return counts.size() == 3; }));
+
+    runTask(db->write({"shares"}, [](SQLite::Database& c) { insert(c, share("E1", "M1")); }));
+    runTask(db->read([](SQLite::Database& c) { return c.exec("SELECT 1"); }));
+    roundTrip(*db);
+    EXPECT_EQ(counts.size(), 3u);
+
+    runTask(db->transaction({"shares", "pals"}, [](SQLite::Database& c) { insert(c, pal(2, "Bob")); }));
+    ASSERT_TRUE(waitUntil([&] { return counts.size() == 4; }));
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 1, 2}));
+    for (const auto& id : threads) EXPECT_EQ(id, ui);
+
+    watch.stop();
+    runTask(addPal(db.get(), 3, "Cy"));
+    roundTrip(*db);
+    EXPECT_EQ(counts.size(), 4u);
+}
+
+TEST_F(SqlDatabase, WatchDeliversErrorsAndKeepsWatching) {
+    std::vector<int> results;
+    std::vector<std::string> errors;
+    Watch<int> watch(
+        *db, {"later"}, [](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM later").getInt(); },
+        [&](const int& n) { results.push_back(n); },
+        [&](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const SQLite::Exception& e) {
+                errors.push_back(e.what());
+            }
+        });
+    ASSERT_TRUE(waitUntil([&] { return errors.size() == 1; }));
+    EXPECT_NE(errors[0].find("later"), std::string::npos);
+    runTask(db->write({"later"}, [](SQLite::Database& c) { c.exec("CREATE TABLE later (x)"); }));
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 1; }));
+    EXPECT_EQ(results[0], 0);
+}
+
+TEST_F(SqlDatabase, WatchEndsCleanlyAndCoalescesToTheCurrentResult) {
+    int calls = 0;
+    {
+        Watch<int> dropped(*db, {"pals"}, [](SQLite::Database&) { return 1; }, [&](const int&) { ++calls; });
+    }  // its first run is still queued
+    roundTrip(*db);
+    EXPECT_EQ(calls, 0);
+
+    std::vector<std::size_t> sizes;
+    Watch<std::vector<PalRow>> watch(
+        *db, {"pals"}, [](SQLite::Database& c) { return query(c, pals, "SELECT * FROM pals"); },
+        [&](const std::vector<PalRow>& rows) { sizes.push_back(rows.size()); });
+    std::vector<QCoro::Task<>> writes;
+    for (int i = 1; i <= 10; ++i) writes.push_back(addPal(db.get(), i, "p"));
+    for (auto& w : writes) runTask(std::move(w));
+    ASSERT_TRUE(waitUntil([&] { return sizes.size() == 2; }));
+    roundTrip(*db);
+    // The first write's notification starts one run; the nine announced while it is in
+    // flight were committed before it read, so they add no run.
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 10}));
+}
+
+TEST(SqlDatabaseFile, DestructionFinishesQueuedWork) {
+    testkit::TempDir dir;
+    const std::string file = dir.file("queued.sqlite");
+    QCoro::Task<> pending;
+    {
+        Database db(file, createAll);
+        pending = addPal(&db, 1, "Ann");
+    }
+    runTask(std::move(pending));  // the caller still hears back
+    Database again(file);
+    EXPECT_EQ(runTask(allPals(&again)), (std::vector<PalRow>{{1, "Ann"}}));
+}
+
+TEST(SqlDatabaseFile, FailedMigrationLeavesTheFileAtItsOldVersion) {
+    testkit::TempDir dir;
+    const std::string file = dir.file("app.sqlite");
+    Column nick;
+    nick.name = "nick";
+    nick.nullable = true;
+    Column id, name;
+    id.name = "id";
+    id.kind = Kind::Integer;
+    name.name = "name";
+    const Table palsV2("pals", {id, name, nick}, {"id"});
+
+    const Migration v1{1, [](SQLite::Database& c) { createTable(c, pals); }, {}};
+    auto withVersion = [](SQLite::Database& c) { return userVersion(c); };
+    {
+        Database db(file, [v1](SQLite::Database& c) { migrate(c, v1); });
+        runTask(addPal(&db, 1, "Ann"));
+        EXPECT_EQ(runTask(db.read(withVersion)), 1);
+    }
+
+    Migration broken{2, {}, [&palsV2](SQLite::Database& c, int from) {
+                         EXPECT_EQ(from, 1);
+                         addColumnOnce(c, palsV2, "nick");
+                         c.exec("UPDATE missing SET x = 1");
+                     }};
+    {
+        Database db(file, [broken](SQLite::Database& c) { migrate(c, broken); });
+        EXPECT_THROW(runTask(db.read(withVersion)), SQLite::Exception);
+        EXPECT_THROW(runTask(allPals(&db)), SQLite::Exception);  // the failed open stays failed
+    }
+    {
+        Database db(file);
+        EXPECT_EQ(runTask(db.read(withVersion)), 1);
+        EXPECT_FALSE(runTask(db.read([](SQLite::Database& c) { return hasColumn(c, "pals", "nick"); })));
+        EXPECT_EQ(runTask(allPals(&db)), (std::vector<PalRow>{{1, "Ann"}}));
+    }
+
+    int upgrades = 0;
+    const Migration v2{2, {}, [&](SQLite::Database& c, int) {
+                           ++upgrades;
+                           EXPECT_TRUE(addColumnOnce(c, palsV2, "nick"));
+                           EXPECT_FALSE(addColumnOnce(c, palsV2, "nick"));
+                       }};
+    for (int open = 0; open < 2; ++open) {
+        Database db(file, [v2](SQLite::Database& c) { migrate(c, v2); });
+        EXPECT_EQ(runTask(db.read(withVersion)), 2);
+        EXPECT_TRUE(runTask(db.read([](SQLite::Database& c) { return hasColumn(c, "pals", "nick"); })));
+        EXPECT_EQ(runTask(allPals(&db)), (std::vector<PalRow>{{1, "Ann"}}));
+    }
+    EXPECT_EQ(upgrades, 1);
+
+    // A schema that knows no upgrade refuses other versions and leaves the file alone.
+    {
+        Database db(file, [v1](SQLite::Database& c) { migrate(c, v1); });
+        EXPECT_THROW(runTask(allPals(&db)), std::runtime_error);
+    }
+    Database db(file);
+    EXPECT_EQ(runTask(db.read(withVersion)), 2);
+}
