@@ -32,6 +32,7 @@ struct SharedState {
 
 template <typename T>
 struct SharedAwaiter {
+    explicit SharedAwaiter(std::shared_ptr<SharedState<T>> s) : state(std::move(s)) {}
     std::shared_ptr<SharedState<T>> state;
     bool await_ready() const noexcept { return state->done; }
     void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
@@ -55,7 +56,9 @@ public:
     // Completes with the task's result, or rethrows its exception, for every caller.
     QCoro::Task<T> get() const {
         auto state = _state;
-        co_await detail::SharedAwaiter<T>{state};
+        // Awaited from a local: GCC 12 destroys a temporary built inside co_await twice.
+        detail::SharedAwaiter<T> awaiter(state);
+        co_await awaiter;
         if (state->error) std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>) co_return *state->value;
     }

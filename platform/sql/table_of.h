@@ -104,7 +104,7 @@ public:
         return copy;
     }
 
-    const Column& spec() const { return _column; }
+    const Column& definition() const { return _column; }
     M R::*member() const { return _member; }
 
 private:
@@ -125,7 +125,7 @@ class TableOf : public Table {
 public:
     template <class... Ms>
     TableOf(std::string name, std::vector<std::string> primaryKey, FieldSpec<R, Ms>... fields)
-        : Table(std::move(name), std::vector<Column>{fields.spec()...}, std::move(primaryKey)),
+        : Table(std::move(name), std::vector<Column>{fields.definition()...}, std::move(primaryKey)),
           _fields{accessor(fields.member())...} {}
 
     using Table::indexOf;
