@@ -47,3 +47,28 @@ function(zavrik_module name)
     endif()
   endif()
 endfunction()
+
+# Windows-only sources cannot run here; each folder lists its own, and one CTest step
+# compiles them all with the mingw-w64 cross compiler so a Windows-only typo fails CI.
+function(zavrik_win32_check)
+  foreach(source ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY ZAVRIK_WIN32_CHECK_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  endforeach()
+endfunction()
+
+function(zavrik_add_win32_check_test)
+  if(NOT ZAVRIK_BUILD_TESTS)
+    return()
+  endif()
+  get_property(sources GLOBAL PROPERTY ZAVRIK_WIN32_CHECK_SOURCES)
+  find_program(ZAVRIK_MINGW_CXX x86_64-w64-mingw32-g++)
+  if(ZAVRIK_MINGW_CXX)
+    add_test(NAME win32_cross_compile
+      COMMAND ${ZAVRIK_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror
+              -I${PROJECT_SOURCE_DIR} ${sources})
+  else()
+    add_test(NAME win32_cross_compile
+      COMMAND ${CMAKE_COMMAND} -E echo "win32_cross_compile skipped: x86_64-w64-mingw32-g++ not found (package g++-mingw-w64-x86-64)")
+    set_tests_properties(win32_cross_compile PROPERTIES SKIP_REGULAR_EXPRESSION "win32_cross_compile skipped")
+  endif()
+endfunction()
