@@ -60,7 +60,11 @@ public:
         detail::SharedAwaiter<T> awaiter(state);
         co_await awaiter;
         if (state->error) std::rethrow_exception(state->error);
-        if constexpr (!std::is_void_v<T>) co_return *state->value;
+        if constexpr (!std::is_void_v<T>) {
+            // QCoro moves from what co_return hands it: give it a copy, not the stored value.
+            T copy = *state->value;
+            co_return copy;
+        }
     }
 
 private:

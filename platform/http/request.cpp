@@ -36,7 +36,7 @@ QUrl Request::url() const {
         std::string encoded;
         for (const auto& [key, value] : query) {
             if (!encoded.empty()) encoded += '&';
-            encoded += segment(key) + "=" + segment(value);
+            encoded += percentEncode(key) + "=" + percentEncode(value);
         }
         text += (text.find('?') == std::string::npos ? "?" : "&") + encoded;
     }

@@ -1,8 +1,10 @@
 #include "platform/http/segment.h"
 
+#include <stdexcept>
+
 namespace platform::http {
 
-std::string segment(std::string_view text) {
+std::string percentEncode(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
@@ -19,6 +21,13 @@ std::string segment(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string segment(std::string_view text) {
+    if (text.empty() || text == "." || text == "..") {
+        throw std::invalid_argument("not a usable path segment");
+    }
+    return percentEncode(text);
 }
 
 }  // namespace platform::http

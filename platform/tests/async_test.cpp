@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <string>
 
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
@@ -39,6 +40,15 @@ TEST(Shared, EveryWaiterGetsTheOneResult) {
     EXPECT_EQ(testkit::runTask(std::move(first)), 7);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(shared.isDone());
+}
+
+TEST(Shared, ValueSurvivesEveryGet) {
+    Shared<std::string> shared([]() -> QCoro::Task<std::string> {
+        co_await QCoro::sleepFor(1ms);
+        co_return std::string(64, 'x');
+    }());
+    EXPECT_EQ(testkit::runTask(shared.get()), std::string(64, 'x'));
+    EXPECT_EQ(testkit::runTask(shared.get()), std::string(64, 'x'));
 }
 
 TEST(Shared, ErrorReachesEveryWaiter) {

@@ -322,7 +322,8 @@ TEST(HttpClientMultipart, ServerReceivesFieldsAndFilesWithSafeNames) {
     options.headers.set("Content-Type", "application/json");  // the form's own type wins
     HttpClient client(options);
 
-    const std::string image("\xFF\xD8\x00\r\n--not-a-boundary\r\n\xFF\xD9", 27);
+    static const char imageBytes[] = "\xFF\xD8\x00\r\n--not-a-boundary\r\n\xFF\xD9";
+    const std::string image(imageBytes, sizeof imageBytes - 1);
     Multipart form;
     form.addFile("image", "receipt.jpg", image, "image/jpeg");
     form.addField("currency", "EUR");

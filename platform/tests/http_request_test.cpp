@@ -21,11 +21,16 @@ TEST(HttpSegment, EncodesEverythingButUnreservedCharacters) {
         {"a b+c&d=e", "a%20b%2Bc%26d%3De"},
         {"é", "%C3%A9"},
         {std::string("a\0b", 3), "a%00b"},
-        {"", ""},
+        {"...", "..."},
     };
     for (const auto& [text, encoded] : cases) {
         EXPECT_EQ(segment(text), encoded) << text;
     }
+    // Dot segments and empty ones would change the path however they are encoded.
+    for (const char* bad : {"", ".", ".."}) {
+        EXPECT_THROW(segment(bad), std::invalid_argument) << bad;
+    }
+    EXPECT_EQ(platform::http::percentEncode(""), "");
 }
 
 TEST(HttpRequestUrl, JoinsBaseAndPathAndEncodesTheQuery) {
