@@ -1,0 +1,81 @@
+#pragma once
+// Every Radar call to the radar server goes through one ApiClient: base address,
+// time-outs, JSON headers, the bearer token of the stored session, the no-access
+// callback, and after a 401 one refresh and one replay.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "platform/http/http_client.h"
+#include "radar/core/api_exception.h"
+#include "radar/core/token_store.h"
+
+namespace radar {
+
+class ApiClient {
+public:
+    using Callback = std::function<void()>;
+
+    // Built-in radar API base of this build.
+    static constexpr const char* kDefaultBaseUrl = "https://radar.zavrik.app/api/v1";
+    static constexpr const char* kRetriedFlag = "zavrik.retried";
+
+    // Without a client it makes one. Either way it sets the base URL (given or built-in),
+    // 10 s connect and 20 s receive time-outs, the JSON headers, and appends its queued
+    // interceptor after any the client already has.
+    explicit ApiClient(std::shared_ptr<TokenStore> tokens,
+                       std::shared_ptr<platform::http::HttpClient> http = nullptr,
+                       std::optional<std::string> baseUrl = std::nullopt, Callback onSessionExpired = {},
+                       Callback onNoAccess = {});
+    virtual ~ApiClient();
+
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+
+    platform::http::HttpClient& http() const { return *_http; }
+    const std::shared_ptr<platform::http::HttpClient>& httpClient() const { return _http; }
+    TokenStore& tokens() const { return *_tokens; }
+    const std::shared_ptr<TokenStore>& tokenStore() const { return _tokens; }
+    const Callback& onSessionExpired() const { return _onSessionExpired; }
+    const Callback& onNoAccess() const { return _onNoAccess; }
+
+    // A session whose access token is valid now, or none; never throws for an HTTP
+    // failure. The built-in one posts "/auth/refresh" on a plain client of its own.
+    virtual QCoro::Task<std::optional<StoredSession>> refreshSession();
+
+private:
+    class Pipeline;
+
+    std::shared_ptr<platform::http::HttpClient> _http;
+    std::shared_ptr<TokenStore> _tokens;
+    Callback _onSessionExpired;
+    Callback _onNoAccess;
+    std::shared_ptr<Pipeline> _pipeline;
+};
+
+// A request path that belongs to sign-in, refresh or sign-out.
+bool isAuthPath(const std::string& path);
+
+// Awaits `call`; a failed HTTP exchange comes out as ApiException, any other failure
+// unchanged.
+template <typename T>
+QCoro::Task<T> guard(QCoro::Task<T> call) {
+    std::optional<ApiException> failure;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+            co_return;
+        } else {
+            co_return co_await std::move(call);
+        }
+    } catch (const platform::http::HttpError& error) {
+        failure = ApiException::from(error);
+    }
+    throw *failure;
+}
+
+}  // namespace radar
