@@ -13,17 +13,6 @@ using platform::http::Response;
 
 bool isAuthPath(const std::string& path) { return path.find("/auth/") != std::string::npos; }
 
-namespace {
-
-std::optional<std::string> bearerOf(const Request& request) {
-    const auto header = request.headers.get("Authorization");
-    static const std::string prefix = "Bearer ";
-    if (!header || header->rfind(prefix, 0) != 0) return std::nullopt;
-    return header->substr(prefix.size());
-}
-
-}  // namespace
-
 // Request and error steps, each kind taken one at a time in arrival order. A replay sent
 // from an error step does not queue behind that step (see QueuedInterceptor), so a
 // replay that fails again or times out ends the call instead of hanging it.
@@ -51,19 +40,10 @@ public:
         }
         if (error.status() != 401 || authPath || failed.extraIsTrue(kRetriedFlag)) co_return std::nullopt;
 
-        auto tokens = _owner->_tokens;
         std::weak_ptr<HttpClient> http = _owner->_http;
-        std::optional<StoredSession> fresh;
-        // A failure that waited its turn behind another 401 may find the session already
-        // refreshed: replay with it instead of spending the new refresh token again.
-        if (const auto sent = bearerOf(failed)) {
-            auto current = co_await tokens->read();
-            if (current && current->accessToken != *sent) fresh = std::move(current);
-        }
-        if (!fresh) {
-            if (!_owner) co_return std::nullopt;
-            fresh = co_await _owner->refreshSession();
-        }
+        // Each 401 that waited its turn refreshes again, with the tokens the previous
+        // refresh stored; one refresh is not shared between requests.
+        std::optional<StoredSession> fresh = co_await _owner->refreshSession();
         if (!fresh) co_return std::nullopt;
         auto client = http.lock();
         if (!client) co_return std::nullopt;

@@ -21,7 +21,7 @@ public:
     using Callback = std::function<void()>;
 
     // Built-in radar API base of this build.
-    static constexpr const char* kDefaultBaseUrl = "https://radar.zavrik.app/api/v1";
+    static constexpr const char* kDefaultBaseUrl = "https://radar.zavrik.example/api/v1";
     static constexpr const char* kRetriedFlag = "zavrik.retried";
 
     // Without a client it makes one. Either way it sets the base URL (given or built-in),

@@ -111,7 +111,7 @@ TEST(RadarApiClient, SendsTheBearerTokenAndJsonHeadersButNotOnAuthPaths) {
 
     EXPECT_EQ(client.api.http().options().connectTimeout, 10s);
     EXPECT_EQ(client.api.http().options().receiveTimeout, 20s);
-    EXPECT_EQ(ApiClient(client.tokens).http().options().baseUrl, "https://radar.zavrik.app/api/v1");
+    EXPECT_EQ(ApiClient(client.tokens).http().options().baseUrl, "https://radar.zavrik.example/api/v1");
 }
 
 TEST(RadarApiClient, KeepsInterceptorsTheGivenClientAlreadyHas) {
@@ -161,7 +161,8 @@ TEST(RadarApiClient, ExpiredTokenIsRefreshedOnceAndTheRequestReplayed) {
     EXPECT_EQ(client.sessionExpired, 0);
 }
 
-TEST(RadarApiClient, ConcurrentUnauthorisedCallsShareOneRefresh) {
+// Failures wait their turn; each then refreshes with the tokens the previous one stored.
+TEST(RadarApiClient, ConcurrentUnauthorisedCallsRefreshOneAfterAnother) {
     FakeRadarServer server;
     server.addItem({{"ulid", "A"}});
     Client client(server);
@@ -175,15 +176,15 @@ TEST(RadarApiClient, ConcurrentUnauthorisedCallsShareOneRefresh) {
     EXPECT_TRUE(runTask(std::move(second), 5s).items.empty());
     runTask(std::move(third), 5s);
 
-    EXPECT_EQ(server.refreshCount(), 1);
-    EXPECT_EQ(server.http().requests("POST", "/api/v1/auth/refresh").size(), 1u);
-    EXPECT_EQ(client.tokens->session->accessToken, "access-2");
+    EXPECT_EQ(server.refreshCount(), 3);
+    EXPECT_EQ(server.http().requests("POST", "/api/v1/auth/refresh").size(), 3u);
+    EXPECT_EQ(client.tokens->session->accessToken, "access-4");
     EXPECT_EQ(client.sessionExpired, 0);
 }
 
 // A replay that fails must end its call: neither a second 401 nor a replay that times
 // out may leave a call waiting on the error step that sent the replay.
-TEST(RadarApiClient, FailingReplaysEndTheirCallsWithOneRefreshAtMost) {
+TEST(RadarApiClient, FailingReplaysEndTheirCalls) {
     struct Case {
         const char* name;
         bool hangOnFreshToken;
@@ -212,7 +213,7 @@ TEST(RadarApiClient, FailingReplaysEndTheirCallsWithOneRefreshAtMost) {
             ASSERT_TRUE(error);
             EXPECT_EQ(error->statusCode(), c.status);
         }
-        EXPECT_EQ(server.refreshCount(), 1);
+        EXPECT_EQ(server.refreshCount(), 2);  // one per failed call, never one per replay
         EXPECT_EQ(server.http().requests("GET", "/api/v1/sources").size(), 4u);  // each sent and replayed once
     }
 }
