@@ -1,0 +1,15 @@
+#pragma once
+// The folder that holds "settings.json", "vault.bin" and the databases.
+
+#include <filesystem>
+
+#include "hub/src/config/hub_config.h"
+
+namespace hub {
+
+// The configured data directory, else the per-user application-support folder; created
+// with every missing parent. A folder that cannot be made raises
+// std::filesystem::filesystem_error.
+std::filesystem::path openDataDir(const HubConfig& config);
+
+}  // namespace hub
