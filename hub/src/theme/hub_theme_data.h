@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "hub/src/theme/hub_tokens.h"
+#include "hub/src/theme/theme_mode.h"
 
 namespace hub {
 
 enum class Brightness { light, dark };
-
-// The chosen appearance; system follows the platform's light or dark setting.
-enum class ThemeMode { system, light, dark };
 
 struct HubTextStyle {
     double size = 14;
