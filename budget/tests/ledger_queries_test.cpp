@@ -184,11 +184,18 @@ TEST_F(LedgerQueries, ItemsAreReplacedAtomicallyAndOutliveAPurgedTransaction) {
     EXPECT_THROW(runTask(db().replaceItems("T", clash)), SQLite::Exception);
     EXPECT_EQ(names(), (std::vector<std::string>{"I0", "I1", "I2"}));
 
+    Recorder<std::vector<TransactionItemRow>> all;
+    auto watch = db().watchAllItems(all.listener());
+    ASSERT_TRUE(all.waitFor(1));
     runTask(db().purgeTransaction("T"));
     EXPECT_EQ(runTask(db().transactionByUlid("T")), std::nullopt);
     EXPECT_EQ(names().size(), 3u);
+    settle();
+    EXPECT_EQ(all.values.size(), 1u);  // a transactions write does not touch the items watch
     runTask(db().purgeItemsFor("T"));
     EXPECT_TRUE(names().empty());
+    ASSERT_TRUE(all.waitFor(2));
+    EXPECT_TRUE(all.last().empty());
 }
 
 TEST_F(LedgerQueries, MarksChangeOnlyTheirColumns) {

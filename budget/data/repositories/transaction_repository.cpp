@@ -80,7 +80,9 @@ std::string typeName(TxnType type) { return std::string(TxnTypeName::name(type))
 void createOn(SQLite::Database& c, const TransactionsCompanion& row,
               const std::vector<TransactionItemsCompanion>& items) {
     platform::sql::insert(c, row);
-    ledger::replaceItems(c, *row.get(&TransactionRow::ulid), items);
+    // A new ulid has no items to replace; skipping the delete spares a scan of the
+    // unindexed items table on every save.
+    if (!items.empty()) platform::sql::insertAll(c, std::vector<platform::sql::Companion>(items.begin(), items.end()));
 }
 
 void updateOn(SQLite::Database& c, const TransactionsCompanion& changes, const std::string& ulid, const DateTime& now,
