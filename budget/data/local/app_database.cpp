@@ -53,10 +53,6 @@ void deleteByUlid(SQLite::Database& c, const platform::sql::TableOf<R>& table, c
     platform::sql::remove(c, table, {Value(ulid)});
 }
 
-void markClean(SQLite::Database& c, const platform::sql::Companion& changes, const std::string& ulid) {
-    platform::sql::update(c, changes, {Value(ulid)});
-}
-
 void upgrade(SQLite::Database& c, int from) {
     using platform::sql::addColumnOnce;
     using platform::sql::createTable;
@@ -125,7 +121,7 @@ void purgeItemsOn(SQLite::Database& c, const std::string& ulid) {
 }
 
 void updateOn(SQLite::Database& c, const platform::sql::Companion& changes, const std::string& ulid) {
-    markClean(c, changes, ulid);
+    platform::sql::update(c, changes, {Value(ulid)});
 }
 
 void clearAllOn(SQLite::Database& c) {
