@@ -190,6 +190,8 @@ TEST_F(KitGallery, CardPadsItsChildAndOnlyATappableCardReacts) {
     EXPECT_EQ(tapArea->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(plainArea->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(plainArea->property("enabled").toBool());
+    EXPECT_TRUE(item("card.tap.ripple")->isVisible());
+    EXPECT_FALSE(item("card.plain.ripple")->isVisible());
 
     click("card.plain");
     EXPECT_EQ(gallery->property("taps").toInt(), 0);
@@ -294,7 +296,7 @@ TEST_F(KitGallery, AskTextAnswersTheTypedTextOrNone) {
         EXPECT_EQ(field->property("placeholderText").toString(), "Name");
         EXPECT_EQ(field->property("text").toString(), c.initial);
         EXPECT_EQ(item("ask.submit")->property("text").toString(), "Add");
-        EXPECT_EQ(host->prompt() != nullptr, true);
+        EXPECT_NE(host->prompt(), nullptr);
 
         type(c.typed);
         switch (c.close) {
@@ -362,16 +364,19 @@ TEST_F(KitGallery, SideSheetSitsAtTheRightAndAnswersHowItWasClosed) {
         switch (c.close) {
         case Close::withValue: click("sheet.save"); break;
         case Close::closeButton: click("sheet.close"); break;
-        case Close::barrier: clickAt({200, 400}); break;
+        case Close::barrier: clickAt(sceneRect("card.tap").center().toPoint()); break;
         case Close::escape: key(Qt::Key_Escape); break;
         }
         const auto got = testkit::runTask(std::move(answer), 2s);
         ASSERT_EQ(got.has_value(), c.answer.has_value());
-        if (got) EXPECT_EQ(got->toInt(), c.answer->toInt());
+        if (got) {
+            EXPECT_EQ(got->toInt(), c.answer->toInt());
+        }
         EXPECT_EQ(host->sheet(), nullptr);
         // The body goes once the sheet has closed.
         EXPECT_TRUE(testkit::waitUntil([&] { return qml.item("sheet.save") == nullptr; }, 2s));
     }
+    // The tap on the barrier did not reach the card below it.
     EXPECT_EQ(gallery->property("taps").toInt(), 0);
 }
 
@@ -487,8 +492,9 @@ TEST(PageKitHelpers, MixMovesEveryChannelIncludingAlpha) {
 }
 
 // Saves pictures of the gallery, light and dark, with the side sheet, a notice and the
-// text dialog open, into the folder named by ZAVRIK_KIT_SHOTS (run under xvfb-run to see
-// what Qt's OpenGL renderer draws).
+// text dialog open, into the folder named by ZAVRIK_KIT_SHOTS. Run it under xvfb-run with
+// QT_QPA_PLATFORM=xcb to see what the OpenGL renderer draws; offscreen uses the software
+// renderer, which leaves out shaders and misplaces Material's hover highlight.
 TEST_F(KitGallery, SavesPicturesWhenAsked) {
     const char* folder = std::getenv("ZAVRIK_KIT_SHOTS");
     if (!folder) GTEST_SKIP() << "set ZAVRIK_KIT_SHOTS to a folder to save pictures";
@@ -511,8 +517,11 @@ TEST_F(KitGallery, SavesPicturesWhenAsked) {
         clock.restart();
         testkit::waitUntil([&] { return clock.elapsed() > 300; }, 2s);
         ASSERT_TRUE(qml.savePng(dir.filePath("kit-ask-" + name + ".png")));
-        key(Qt::Key_Escape);
+        // Clicks, not Escape: a window under xvfb without a window manager is not active.
+        click("ask.cancel");
         EXPECT_EQ(testkit::runTask(std::move(ask), 2s), std::nullopt);
+        // The dialog's barrier takes clicks until it has faded out.
+        ASSERT_TRUE(testkit::waitUntil([&] { return !item("ask.field")->isVisible(); }, 2s));
         click("sheet.close");
         EXPECT_EQ(testkit::runTask(std::move(sheet), 2s), std::nullopt);
         host->hideToast();

@@ -29,16 +29,15 @@ Item {
     implicitHeight: (child ? child.implicitHeight : 0) + topPadding + bottomPadding
     Accessible.role: tappable ? Accessible.Button : Accessible.Pane
 
-    // Black at 6 %, 8 below, blurred by 24 from the card's shape shrunk by 12: a solid
-    // core where the blur is near full and a glow that fades past the edges.
+    // Black at 6 %, 8 below, blurred by 24, from the card's shape shrunk by 12.
     RectangularGlow {
-        x: 36
-        y: 36 + 8
-        width: Math.max(0, card.width - 72)
-        height: Math.max(0, card.height - 72)
-        glowRadius: 60
+        x: 12
+        y: 12 + 8
+        width: Math.max(0, card.width - 24)
+        height: Math.max(0, card.height - 24)
+        glowRadius: 24
         spread: 0
-        cornerRadius: Math.max(0, HubTheme.radius - 36) + glowRadius
+        cornerRadius: Math.max(0, HubTheme.radius - 12) + glowRadius
         color: Qt.rgba(0, 0, 0, 0.06)
     }
 
@@ -52,6 +51,7 @@ Item {
     }
 
     Ripple {
+        objectName: card.objectName.length > 0 ? card.objectName + ".ripple" : ""
         anchors.fill: parent
         visible: card.tappable
         clipRadius: HubTheme.radius

@@ -9,7 +9,7 @@ Canvas {
     property real size: 24
     property color color: HubTheme.foreground
 
-    readonly property var _icon: PageKit.icon(name)
+    readonly property var _icon: name.length > 0 ? PageKit.icon(name) : ({})
 
     implicitWidth: size
     implicitHeight: size

@@ -44,6 +44,7 @@ T.AbstractButton {
 
     HubToolTip {
         text: control.toolTip
-        visible: control.hovered && control.toolTip.length > 0
+        // A button in a popup that closes under the pointer stays hovered.
+        visible: control.hovered && control.visible && control.toolTip.length > 0
     }
 }
