@@ -1,0 +1,58 @@
+#include "hub/src/ui_kit/qml/kit_request.h"
+
+namespace hub {
+
+KitRequest::KitRequest(QString title, QObject* parent) : QObject(parent), _title(std::move(title)) {}
+
+// A request that dies unanswered must not leave a caller waiting for ever.
+KitRequest::~KitRequest() { abandon(); }
+
+QCoro::Task<std::optional<QVariant>> KitRequest::result() const { return wait(_state); }
+
+QCoro::Task<std::optional<QVariant>> KitRequest::wait(std::shared_ptr<State> state) {
+    co_await Awaiter{state.get()};
+    co_return state->answer;
+}
+
+bool KitRequest::complete(std::optional<QVariant> answer) {
+    if (_state->done) return false;
+    _state->done = true;
+    _state->answer = std::move(answer);
+    return true;
+}
+
+void KitRequest::resumeWaiters() {
+    // Keep the state alive and resume from a copy: a waiter may start the next request.
+    auto state = _state;
+    auto ready = std::move(state->waiters);
+    state->waiters.clear();
+    for (auto h : ready) h.resume();
+}
+
+void KitRequest::finish(const QVariant& value) {
+    if (!complete(value)) return;
+    emit finished();
+    resumeWaiters();
+}
+
+void KitRequest::dismiss() {
+    if (!complete(std::nullopt)) return;
+    emit finished();
+    resumeWaiters();
+}
+
+void KitRequest::abandon() {
+    if (!complete(std::nullopt)) return;
+    resumeWaiters();
+}
+
+TextPrompt::TextPrompt(QString actionLabel, QString title, QString hint, QString initialText, QObject* parent)
+    : KitRequest(std::move(title), parent),
+      _actionLabel(std::move(actionLabel)),
+      _hint(std::move(hint)),
+      _initialText(std::move(initialText)) {}
+
+SheetRequest::SheetRequest(QString title, QQmlComponent* builder, QObject* parent)
+    : KitRequest(std::move(title), parent), _builder(builder) {}
+
+}  // namespace hub

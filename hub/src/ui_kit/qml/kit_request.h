@@ -1,0 +1,116 @@
+#pragma once
+// What a dialog or side sheet answers: one value, or none when it was cancelled or
+// dismissed. The view completes the request; the caller awaits it or gets a callback.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QVariant>
+#include <QtQml/QQmlComponent>
+#include <QtQml/qqmlregistration.h>
+// moc cannot parse the C++20 library headers that coroutines pull in.
+#ifndef Q_MOC_RUN
+#include <coroutine>
+
+#include <qcoro/qcorotask.h>
+#endif
+
+namespace hub {
+
+class KitRequest : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool done READ done NOTIFY finished)
+
+public:
+    KitRequest(QString title, QObject* parent);
+    ~KitRequest() override;
+
+    QString title() const { return _title; }
+    bool done() const { return _state->done; }
+    // The answer once done; none when dismissed.
+    const std::optional<QVariant>& answer() const { return _state->answer; }
+
+    // Completes with the answer; at once when it was already given. Safe to await after
+    // the request object is gone.
+    QCoro::Task<std::optional<QVariant>> result() const;
+
+    // The first completion wins; later ones are ignored.
+    Q_INVOKABLE void finish(const QVariant& value);
+    Q_INVOKABLE void dismiss();
+    // Answers none to awaiting C++ callers without emitting `finished`: for tear-down,
+    // when views and their script callbacks are going away.
+    void abandon();
+
+signals:
+    void finished();
+
+private:
+    struct State {
+        bool done = false;
+        std::optional<QVariant> answer;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+    // Holds a plain pointer: the awaiting frame keeps the state alive, and GCC 12 destroys
+    // the members of a brace-initialised co_await operand twice.
+    struct Awaiter {
+        State* state;
+        bool await_ready() const noexcept { return state->done; }
+        void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    static QCoro::Task<std::optional<QVariant>> wait(std::shared_ptr<State> state);
+    bool complete(std::optional<QVariant> answer);
+    void resumeWaiters();
+
+    QString _title;
+    std::shared_ptr<State> _state = std::make_shared<State>();
+};
+
+// The one-line text dialog of askText.
+class TextPrompt : public KitRequest {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by askText")
+    Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
+    Q_PROPERTY(QString hint READ hint CONSTANT)
+    Q_PROPERTY(QString initialText READ initialText CONSTANT)
+
+public:
+    TextPrompt(QString actionLabel, QString title, QString hint, QString initialText, QObject* parent);
+
+    QString actionLabel() const { return _actionLabel; }
+    QString hint() const { return _hint; }
+    QString initialText() const { return _initialText; }
+
+    // The text as typed: not trimmed, possibly empty.
+    Q_INVOKABLE void submit(const QString& text) { finish(text); }
+    Q_INVOKABLE void cancel() { dismiss(); }
+
+private:
+    QString _actionLabel;
+    QString _hint;
+    QString _initialText;
+};
+
+// The right-hand side sheet of showSheet; its body is made from `builder`.
+class SheetRequest : public KitRequest {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by showSheet")
+    Q_PROPERTY(QQmlComponent* builder READ builder CONSTANT)
+
+public:
+    SheetRequest(QString title, QQmlComponent* builder, QObject* parent);
+
+    QQmlComponent* builder() const { return _builder; }
+
+private:
+    QPointer<QQmlComponent> _builder;
+};
+
+}  // namespace hub

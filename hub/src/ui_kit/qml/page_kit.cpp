@@ -1,0 +1,162 @@
+#include "hub/src/ui_kit/qml/page_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QXmlStreamReader>
+#include <QtQml/QQmlEngine>
+#include <QtQml/QQmlInfo>
+
+#include "hub/src/ui_kit/qml/kit_request.h"
+#include "hub/src/ui_kit/qml/notice_host.h"
+
+namespace hub {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcIcons, "zavrik.icons")
+
+// Where the module keeps the icon set (see hub/ui/CMakeLists.txt).
+constexpr auto iconRoot = ":/Zavrik/Hub/icons/";
+
+QVariantMap readIcon(const QString& name) {
+    QFile file(QString::fromLatin1(iconRoot) + name + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcIcons) << "no icon named" << name;
+        return {};
+    }
+    QXmlStreamReader xml(&file);
+    double width = 0;
+    double height = 0;
+    QVariantList paths;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        const auto attrs = xml.attributes();
+        if (xml.name() == QLatin1String("svg")) {
+            const auto box = attrs.value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (box.size() == 4) {
+                width = box[2].toDouble();
+                height = box[3].toDouble();
+            }
+        } else if (xml.name() == QLatin1String("path")) {
+            paths.append(QVariantMap{
+                {QStringLiteral("d"), attrs.value(QLatin1String("d")).toString()},
+                {QStringLiteral("evenOdd"), attrs.value(QLatin1String("fill-rule")) == QLatin1String("evenodd")},
+            });
+        } else {
+            // The set uses filled paths only; anything else would be drawn wrong.
+            qCWarning(lcIcons) << "icon" << name << "has an unsupported element" << xml.name();
+            return {};
+        }
+    }
+    if (xml.hasError() || width <= 0 || height <= 0 || paths.isEmpty()) {
+        qCWarning(lcIcons) << "icon" << name << "cannot be read" << xml.errorString();
+        return {};
+    }
+    return {{QStringLiteral("width"), width}, {QStringLiteral("height"), height}, {QStringLiteral("paths"), paths}};
+}
+
+QJSValue toScript(QJSEngine* engine, const std::optional<QVariant>& answer) {
+    if (!answer) return QJSValue(QJSValue::NullValue);
+    return engine->toScriptValue(*answer);
+}
+
+}  // namespace
+
+void toast(const QQuickItem* context, const QString& text) {
+    if (auto* host = NoticeHost::of(context)) host->showToast(text);
+}
+
+QCoro::Task<std::optional<QString>> askText(const QQuickItem* context, QString actionLabel, QString title,
+                                            QString hint, QString initialText) {
+    auto* host = NoticeHost::of(context);
+    if (!host) co_return std::nullopt;
+    auto answer = co_await host->ask(actionLabel, title, hint, initialText)->result();
+    if (!answer) co_return std::nullopt;
+    co_return answer->toString();
+}
+
+QCoro::Task<std::optional<QVariant>> showSheet(const QQuickItem* context, QString title, QQmlComponent* builder) {
+    auto* host = NoticeHost::of(context);
+    if (!host) co_return std::nullopt;
+    co_return co_await host->openSheet(title, builder)->result();
+}
+
+void PageKit::toast(QQuickItem* context, const QString& text) const { hub::toast(context, text); }
+
+void PageKit::deliver(KitRequest* request, QQuickItem* context, const QJSValue& callback) {
+    if (!callback.isCallable()) return;
+    QPointer<QQuickItem> caller = context;
+    auto call = [caller, callback](const std::optional<QVariant>& answer) {
+        if (!caller) return;
+        QJSEngine* engine = qjsEngine(caller);
+        if (!engine) return;
+        QJSValue result = QJSValue(callback).call({toScript(engine, answer)});
+        if (result.isError()) qmlWarning(caller) << result.toString();
+    };
+    if (!request) {
+        // No notice host: answer none, but not before the caller has returned.
+        QMetaObject::invokeMethod(this, [call] { call(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    connect(request, &KitRequest::finished, context, [request, call] { call(request->answer()); });
+}
+
+void PageKit::askText(QQuickItem* context, const QString& actionLabel, const QString& title, const QString& hint,
+                      const QString& initialText, const QJSValue& callback) {
+    auto* host = NoticeHost::of(context);
+    deliver(host ? host->ask(actionLabel, title, hint, initialText) : nullptr, context, callback);
+}
+
+void PageKit::showSheet(QQuickItem* context, const QString& title, QQmlComponent* builder,
+                        const QJSValue& callback) {
+    auto* host = NoticeHost::of(context);
+    deliver(host ? host->openSheet(title, builder) : nullptr, context, callback);
+}
+
+void PageKit::closeSheet(QQuickItem* context, const QVariant& value) const {
+    auto* host = NoticeHost::of(context);
+    if (host && host->sheet()) host->sheet()->finish(value);
+}
+
+QString PageKit::reconnectTitle(const QString& label) { return label + QStringLiteral(" needs your password again"); }
+
+QString PageKit::reconnectMessage(const QString& label) {
+    return QStringLiteral("Your sign-in for ") + label +
+           QStringLiteral(" ended. Everything on this PC is kept. Enter your password to reconnect.");
+}
+
+QColor PageKit::mix(const QColor& from, const QColor& to, double t) {
+    const auto channel = [t](int a, int b) { return std::clamp(static_cast<int>(std::lround(a + (b - a) * t)), 0, 255); };
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()),
+                  channel(a.alpha(), b.alpha()));
+}
+
+QFont PageKit::font(const QStringList& families, double size, int weight, double letterSpacing) {
+    QFont f;
+    f.setFamilies(families);
+    f.setPixelSize(static_cast<int>(std::lround(size)));
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return asTyped(f);
+}
+
+QFont PageKit::asTyped(QFont font) {
+    font.setCapitalization(QFont::MixedCase);
+    return font;
+}
+
+QVariantMap PageKit::icon(const QString& name) {
+    static QHash<QString, QVariantMap> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.insert(name, readIcon(name));
+    return it.value();
+}
+
+}  // namespace hub

@@ -1,0 +1,533 @@
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlProperty>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "hub/src/theme/hub_theme_data.h"
+#include "hub/src/theme/qml/hub_theme.h"
+#include "hub/src/ui_kit/qml/notice_host.h"
+#include "hub/src/ui_kit/qml/page_kit.h"
+#include "testkit/qml_harness.h"
+#include "testkit/run_task.h"
+
+using hub::Color;
+using hub::HubPalette;
+using hub::HubTheme;
+using hub::HubTokens;
+using hub::PageKit;
+using hub::ThemeMode;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::filesystem::path testsDir = std::filesystem::path(__FILE__).parent_path();
+
+QColor q(Color c) { return QColor(c.red, c.green, c.blue, c.alpha); }
+
+// Colours as drawn into the window image: channels may be off by a rounding step or two.
+bool near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(QColor c) { return c.name(QColor::HexArgb); }
+
+class KitGallery : public ::testing::Test {
+protected:
+    static constexpr QSize windowSize{1200, 820};
+
+    void SetUp() override {
+        HubTheme::provide(&qml.engine(), theme.get());
+        // The module's QML types are found through its qmldir in the resources; Qt 6.4
+        // does not search qrc:/ by itself.
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        const auto page = testsDir / "qml" / "KitGallery.qml";
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(QString::fromStdString(page.string())), {}, windowSize));
+        gallery = qobject_cast<QQuickItem*>(qml.root());
+        host = qobject_cast<hub::NoticeHost*>(qml.object("notices"));
+        ASSERT_NE(host, nullptr);
+        // The sheet's slide is not what these tests are about.
+        host->setProperty("sheetDuration", 0);
+    }
+
+    QQuickItem* item(const QString& name) const {
+        QQuickItem* found = qml.item(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QColor colorOf(const QString& name, const char* property = "color") const {
+        QQuickItem* found = item(name);
+        return found ? QQmlProperty::read(found, QString::fromLatin1(property)).value<QColor>() : QColor();
+    }
+    QRectF sceneRect(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
+    }
+    void click(const QString& name) {
+        const QPointF centre = sceneRect(name).center();
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void clickAt(QPoint point) { QTest::mouseClick(qml.window(), Qt::LeftButton, {}, point); }
+    void key(Qt::Key k) { QTest::keyClick(qml.window(), k); }
+    void type(const QString& text) {
+        for (const QChar ch : text) QTest::keyClick(qml.window(), ch.toLatin1());
+    }
+
+    QQmlComponent* sheetBody() const { return qvariant_cast<QQmlComponent*>(gallery->property("sheetBody")); }
+
+    // Opens the gallery's sheet from C++ and waits until it sits in place.
+    QCoro::Task<std::optional<QVariant>> openSheet() {
+        auto task = hub::showSheet(gallery, QStringLiteral("Transaction"), sheetBody());
+        EXPECT_TRUE(testkit::waitUntil([&] {
+            auto* surface = qml.item(QStringLiteral("sheet.surface"));
+            return surface && surface->isVisible() && std::abs(sceneRect("sheet.surface").x() - 748) < 0.5;
+        }, 2s));
+        return task;
+    }
+
+    std::unique_ptr<HubTheme> theme = std::make_unique<HubTheme>(HubTokens::builtIn(), ThemeMode::light);
+    testkit::QmlHarness qml;
+    QQuickItem* gallery = nullptr;
+    hub::NoticeHost* host = nullptr;
+};
+
+TEST_F(KitGallery, ColoursFollowTheThemeAndItsModeWithoutReloading) {
+    const struct {
+        ThemeMode mode;
+        HubPalette palette;
+    } cases[] = {{ThemeMode::light, HubTokens::builtIn().light}, {ThemeMode::dark, HubTokens::builtIn().dark}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode == ThemeMode::light ? "light" : "dark");
+        theme->setMode(c.mode);
+        const HubPalette& p = c.palette;
+        EXPECT_EQ(qml.root(), gallery);
+        EXPECT_EQ(colorOf("card.plain.fill"), q(p.card));
+        EXPECT_EQ(colorOf("card.plain.fill", "border.color"), q(p.border));
+        EXPECT_EQ(colorOf("card.strong.fill"), q(p.glassStrong));
+        EXPECT_EQ(colorOf("card.tinted.fill"), q(*p.tint("sky")));
+        EXPECT_EQ(colorOf("dot.ok.dot"), q(p.success));
+        EXPECT_EQ(colorOf("dot.warn.dot"), q(p.warning));
+        EXPECT_EQ(colorOf("dot.ok.label"), q(p.mutedForeground));
+        EXPECT_EQ(colorOf("section.text"), q(p.mutedForeground));
+        EXPECT_EQ(colorOf("empty.action.badge"), q(p.accent));
+        EXPECT_EQ(colorOf("empty.action.title"), q(p.foreground));
+        EXPECT_EQ(colorOf("empty.action.message"), q(p.mutedForeground));
+        EXPECT_EQ(colorOf("header.title"), q(p.foreground));
+        EXPECT_EQ(colorOf("header.subtitle"), q(p.mutedForeground));
+        EXPECT_EQ(colorOf("wall.base"), q(p.wallBase));
+        EXPECT_EQ(colorOf("brand.letter"), q(p.primaryForeground));
+    }
+}
+
+TEST_F(KitGallery, CornersFollowTheThemeRadiiAndTheirDefaults) {
+    HubTokens rounded = HubTokens::builtIn();
+    rounded.radius = 7;
+    rounded.radiusLg = 31;
+    // A theme document without "radius" and "radius-lg".
+    auto document = nlohmann::json::parse(R"({"light": {"primary": "#4F5BD5", "background": "#F2F4F8"},
+                                              "dark": {"primary": "#7B86F2", "background": "#11131C"}})");
+    const auto withoutRadii = HubTokens::fromDocument(document);
+    ASSERT_TRUE(withoutRadii.has_value());
+
+    auto sheet = openSheet();
+    const struct {
+        HubTokens tokens;
+        double card;
+        double sheet;
+    } cases[] = {{rounded, 7, 31}, {*withoutRadii, 18, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        theme->setTokens(c.tokens);
+        EXPECT_EQ(item("card.plain.fill")->property("radius").toDouble(), c.card);
+        EXPECT_EQ(item("card.tap.fill")->property("radius").toDouble(), c.card);
+        EXPECT_EQ(item("sheet.surface")->property("radius").toDouble(), c.sheet);
+    }
+    key(Qt::Key_Escape);
+    EXPECT_EQ(testkit::runTask(std::move(sheet), 2s), std::nullopt);
+}
+
+TEST_F(KitGallery, SizesAndTypeOfTheSmallViews) {
+    EXPECT_EQ(sceneRect("empty.action.badge").size(), QSizeF(56, 56));
+    EXPECT_EQ(item("empty.action.badge")->property("radius").toDouble(), 28);
+    EXPECT_EQ(sceneRect("dot.ok.dot").size(), QSizeF(8, 8));
+    EXPECT_EQ(sceneRect("brand").size(), QSizeF(52, 52));
+    EXPECT_EQ(sceneRect("brand.small").size(), QSizeF(28, 28));
+
+    const auto section = item("section.text")->property("font").value<QFont>();
+    EXPECT_EQ(section.pixelSize(), 12);  // 11.5 in whole pixels
+    EXPECT_EQ(section.weight(), QFont::DemiBold);
+    EXPECT_NEAR(section.letterSpacing(), 0.8, 1.0 / 64);
+    EXPECT_EQ(item("dot.ok.label")->property("font").value<QFont>().pixelSize(), 13);  // 12.5
+    const auto letter = item("brand.letter")->property("font").value<QFont>();
+    EXPECT_EQ(letter.pixelSize(), 24);  // 0.46 × 52
+    EXPECT_EQ(letter.weight(), QFont::Bold);
+    EXPECT_EQ(letter.families(), theme->fontFamilies());
+}
+
+TEST_F(KitGallery, CardPadsItsChildAndOnlyATappableCardReacts) {
+    const QRectF card = sceneRect("card.plain");
+    const QRectF text = sceneRect("card.plain.text");
+    EXPECT_EQ(text.topLeft() - card.topLeft(), QPointF(20, 20));
+    EXPECT_EQ(card.height(), text.height() + 40);
+
+    QQuickItem* tapArea = item("card.tap.tap");
+    QQuickItem* plainArea = item("card.plain.tap");
+    ASSERT_TRUE(tapArea && plainArea);
+    EXPECT_EQ(tapArea->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(plainArea->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(plainArea->property("enabled").toBool());
+    EXPECT_TRUE(item("card.tap.ripple")->isVisible());
+    EXPECT_FALSE(item("card.plain.ripple")->isVisible());
+
+    click("card.plain");
+    EXPECT_EQ(gallery->property("taps").toInt(), 0);
+    click("card.tap");
+    click("card.tap");
+    EXPECT_EQ(gallery->property("taps").toInt(), 2);
+}
+
+TEST_F(KitGallery, EmptyStateEndsWithItsLastPartAndHeadingsLayOut) {
+    // Without an action the column ends with the message; with one, 18 below it.
+    const double plainTop = sceneRect("empty.plain.badge").top();
+    EXPECT_DOUBLE_EQ(sceneRect("empty.plain.message").bottom() - plainTop,
+                     item("empty.plain")->implicitHeight());
+    const double actionTop = sceneRect("empty.action.badge").top();
+    const QRectF message = sceneRect("empty.action.message");
+    const QRectF button = sceneRect("empty.action.button");
+    EXPECT_NEAR(button.top() - message.bottom(), 18, 1e-6);
+    EXPECT_DOUBLE_EQ(button.bottom() - actionTop, item("empty.action")->implicitHeight());
+    EXPECT_NEAR(sceneRect("empty.action.title").top() - sceneRect("empty.action.badge").bottom(), 16, 1e-6);
+    EXPECT_NEAR(message.top() - sceneRect("empty.action.title").bottom(), 6, 1e-6);
+    EXPECT_LE(sceneRect("empty.action").width(), 380);
+
+    EXPECT_EQ(item("section.text")->property("text").toString(), "RECENT NOTES");
+
+    // The header's action sits on the bottom edge of the title column.
+    const QRectF header = sceneRect("header");
+    const QRectF subtitle = sceneRect("header.subtitle");
+    const QRectF action = sceneRect("header.action");
+    EXPECT_NEAR(sceneRect("header.title").left() - header.left(), 32, 1e-6);
+    EXPECT_NEAR(sceneRect("header.title").top() - header.top(), 28, 1e-6);
+    EXPECT_NEAR(subtitle.top() - sceneRect("header.title").bottom(), 4, 1e-6);
+    EXPECT_NEAR(header.bottom() - subtitle.bottom(), 16, 1e-6);
+    EXPECT_DOUBLE_EQ(action.bottom(), subtitle.bottom());
+    EXPECT_NEAR(header.right() - action.right(), 32, 1);  // layouts round to whole pixels
+
+    // A status dot is as wide as its content, and cut when it gets less room.
+    QQuickItem* ok = item("dot.ok");
+    EXPECT_NEAR(ok->width(), 16 + item("dot.ok.label")->implicitWidth(), 1);
+    EXPECT_FALSE(item("dot.ok.label")->property("truncated").toBool());
+    EXPECT_LE(item("dot.narrow")->width(), 120);
+    EXPECT_TRUE(item("dot.narrow.label")->property("truncated").toBool());
+}
+
+TEST_F(KitGallery, BrandMarkAndWallpaperArePainted) {
+    const auto& p = HubTokens::builtIn().light;
+    const QColor start = q(p.primary);
+    const QColor end = PageKit::mix(start, q(p.charts[3]), 0.45);
+    const QRectF mark = sceneRect("brand");
+    QImage image;
+    const auto at = [&](double fx, double fy) {
+        return QColor(image.pixel(static_cast<int>(mark.x() + fx * mark.width()),
+                                  static_cast<int>(mark.y() + fy * mark.height())));
+    };
+    // Canvases paint a few frames after the first.
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        image = qml.window()->grabWindow();
+        return !image.isNull() && at(0.2, 0.2) != at(-0.1, 0.2);
+    }, 2s));
+    // A diagonal gradient: 20 % of the way near the top left, 80 % near the bottom right.
+    const QColor topLeft = at(0.2, 0.2);
+    const QColor bottomRight = at(0.8, 0.8);
+    EXPECT_TRUE(near(topLeft, PageKit::mix(start, end, 0.2), 6)) << describe(topLeft).toStdString();
+    EXPECT_TRUE(near(bottomRight, PageKit::mix(start, end, 0.8), 6)) << describe(bottomRight).toStdString();
+    // Rounded: the very corner shows what lies below.
+    EXPECT_FALSE(near(at(0.01, 0.01), start, 40));
+
+    // Near the top-left corner the first glow is almost at full strength; at the middle
+    // of the left edge it is fainter, and both are "wall-1" over "wall-base".
+    const QColor corner(image.pixel(4, 4));
+    const QColor base = q(p.wallBase);
+    const QColor full = q(p.wall1.over(p.wallBase));
+    EXPECT_TRUE(near(corner, full, 8)) << describe(corner).toStdString() << " vs " << describe(full).toStdString();
+    const QColor edge(image.pixel(4, windowSize.height() / 2));
+    EXPECT_LT(std::abs(edge.red() - base.red()), std::abs(corner.red() - base.red()));
+    EXPECT_GT(std::abs(edge.red() - base.red()), 0);
+}
+
+TEST_F(KitGallery, AskTextAnswersTheTypedTextOrNone) {
+    enum class Close { submitButton, enter, cancelButton, escape, tapOutside };
+    const struct {
+        const char* name;
+        QString initial;
+        QString typed;
+        Close close;
+        std::optional<QString> answer;
+    } cases[] = {
+        {"typed text is not trimmed", "", " Groceries ", Close::submitButton, " Groceries "},
+        {"empty field answers empty text", "", "", Close::submitButton, QString()},
+        {"Enter submits the initial text", "Work", "", Close::enter, "Work"},
+        {"Enter submits typed text after the initial", "Work", " 2", Close::enter, "Work 2"},
+        {"Cancel answers none", "", "Home", Close::cancelButton, std::nullopt},
+        {"Escape answers none", "Work", "", Close::escape, std::nullopt},
+        {"a tap outside answers none", "", "Home", Close::tapOutside, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = hub::askText(gallery, "Add", "New list", "Name", c.initial);
+        QQuickItem* field = item("ask.field");
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(testkit::waitUntil([&] { return field->hasActiveFocus(); }, 2s));
+        EXPECT_EQ(item("ask.title")->property("text").toString(), "New list");
+        EXPECT_EQ(field->property("placeholderText").toString(), "Name");
+        EXPECT_EQ(field->property("text").toString(), c.initial);
+        EXPECT_EQ(item("ask.submit")->property("text").toString(), "Add");
+        EXPECT_NE(host->prompt(), nullptr);
+
+        type(c.typed);
+        switch (c.close) {
+        case Close::submitButton: click("ask.submit"); break;
+        case Close::enter: key(Qt::Key_Return); break;
+        case Close::cancelButton: click("ask.cancel"); break;
+        case Close::escape: key(Qt::Key_Escape); break;
+        case Close::tapOutside: clickAt({10, 10}); break;
+        }
+        const auto got = testkit::runTask(std::move(answer), 2s);
+        EXPECT_EQ(got, c.answer);
+        EXPECT_EQ(host->prompt(), nullptr);
+    }
+    // Nothing stays open, and a tap reaches the page again.
+    ASSERT_TRUE(testkit::waitUntil([&] { return !item("ask.field")->isVisible(); }, 2s));
+    click("card.tap");
+    EXPECT_EQ(gallery->property("taps").toInt(), 1);
+}
+
+TEST_F(KitGallery, AskTextAndShowSheetCallBackInQml) {
+    QMetaObject::invokeMethod(gallery, "ask", Q_ARG(QVariant, QVariant::fromValue(gallery)), Q_ARG(QVariant, "Work"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return item("ask.field")->hasActiveFocus(); }, 2s));
+    type(" list");
+    key(Qt::Key_Enter);
+    EXPECT_EQ(gallery->property("askCalls").toInt(), 1);
+    EXPECT_EQ(gallery->property("askAnswer").toString(), "Work list");
+
+    QMetaObject::invokeMethod(gallery, "ask", Q_ARG(QVariant, QVariant::fromValue(gallery)), Q_ARG(QVariant, ""));
+    ASSERT_TRUE(testkit::waitUntil([&] { return item("ask.field")->hasActiveFocus(); }, 2s));
+    click("ask.cancel");
+    EXPECT_EQ(gallery->property("askCalls").toInt(), 2);
+    EXPECT_TRUE(gallery->property("askAnswer").isNull());
+
+    QMetaObject::invokeMethod(gallery, "openSheet", Q_ARG(QVariant, QVariant::fromValue(gallery)));
+    ASSERT_TRUE(testkit::waitUntil([&] { return qml.item("sheet.save") != nullptr; }, 2s));
+    click("sheet.save");
+    EXPECT_EQ(gallery->property("sheetCalls").toInt(), 1);
+    EXPECT_EQ(gallery->property("sheetAnswer").toInt(), 42);
+}
+
+TEST_F(KitGallery, SideSheetSitsAtTheRightAndAnswersHowItWasClosed) {
+    enum class Close { withValue, closeButton, barrier, escape };
+    const struct {
+        const char* name;
+        Close close;
+        std::optional<QVariant> answer;
+    } cases[] = {
+        {"closed by its body with a value", Close::withValue, QVariant(42)},
+        {"close button", Close::closeButton, std::nullopt},
+        {"tap on the barrier", Close::barrier, std::nullopt},
+        {"Escape", Close::escape, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = openSheet();
+        // 12 from the right, top and bottom edges, 440 wide.
+        EXPECT_EQ(sceneRect("sheet.surface"), QRectF(748, 12, 440, windowSize.height() - 24));
+        EXPECT_EQ(item("sheet.title")->property("text").toString(), "Transaction");
+        EXPECT_EQ(item("sheet.close")->property("toolTip").toString(), "Close");
+        // The body fills the sheet below the header.
+        const QRectF body = sceneRect("sheet.body");
+        EXPECT_DOUBLE_EQ(body.bottom(), 12 + windowSize.height() - 24);
+        EXPECT_NEAR(body.width(), 440, 1e-6);
+
+        switch (c.close) {
+        case Close::withValue: click("sheet.save"); break;
+        case Close::closeButton: click("sheet.close"); break;
+        case Close::barrier: clickAt(sceneRect("card.tap").center().toPoint()); break;
+        case Close::escape: key(Qt::Key_Escape); break;
+        }
+        const auto got = testkit::runTask(std::move(answer), 2s);
+        ASSERT_EQ(got.has_value(), c.answer.has_value());
+        if (got) {
+            EXPECT_EQ(got->toInt(), c.answer->toInt());
+        }
+        EXPECT_EQ(host->sheet(), nullptr);
+        // The body goes once the sheet has closed.
+        EXPECT_TRUE(testkit::waitUntil([&] { return qml.item("sheet.save") == nullptr; }, 2s));
+    }
+    // The tap on the barrier did not reach the card below it.
+    EXPECT_EQ(gallery->property("taps").toInt(), 0);
+}
+
+TEST_F(KitGallery, ANewerSheetOrPromptDismissesTheOneStillOpen) {
+    auto first = hub::askText(gallery, "Add", "First");
+    auto second = hub::askText(gallery, "Add", "Second");
+    EXPECT_EQ(testkit::runTask(std::move(first), 1s), std::nullopt);
+    ASSERT_TRUE(testkit::waitUntil([&] { return item("ask.field")->hasActiveFocus(); }, 2s));
+    EXPECT_EQ(item("ask.title")->property("text").toString(), "Second");
+    type("x");
+    click("ask.submit");
+    EXPECT_EQ(testkit::runTask(std::move(second), 1s), std::optional<QString>("x"));
+
+    auto sheetOne = hub::showSheet(gallery, "One", sheetBody());
+    auto sheetTwo = openSheet();
+    EXPECT_EQ(testkit::runTask(std::move(sheetOne), 1s), std::nullopt);
+    EXPECT_EQ(item("sheet.title")->property("text").toString(), "Transaction");
+    click("sheet.save");
+    EXPECT_EQ(testkit::runTask(std::move(sheetTwo), 1s)->toInt(), 42);
+}
+
+TEST_F(KitGallery, ToastShowsItsTextAndAReplacingOneGetsItsFullTime) {
+    host->setToastDuration(150);
+    hub::toast(gallery, "Saved.");
+    ASSERT_TRUE(host->toastShown());
+    QQuickItem* text = item("toast.text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(testkit::waitUntil([&] { return text->isVisible(); }, 1s));
+    EXPECT_EQ(text->property("text").toString(), "Saved.");
+    EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText);
+
+    // Let part of the first notice's time pass, then replace it.
+    QElapsedTimer clock;
+    clock.start();
+    testkit::waitUntil([&] { return clock.elapsed() >= 80; }, 1s);
+    ASSERT_TRUE(host->toastShown());
+    QMetaObject::invokeMethod(gallery, "say", Q_ARG(QVariant, QVariant::fromValue(gallery)),
+                              Q_ARG(QVariant, "<b>Deleted.</b>"));
+    clock.restart();
+    EXPECT_EQ(text->property("text").toString(), "<b>Deleted.</b>");
+    EXPECT_TRUE(host->toastShown());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !host->toastShown(); }, 2s));
+    EXPECT_GE(clock.elapsed(), 145);
+    EXPECT_TRUE(testkit::waitUntil([&] { return !text->isVisible(); }, 2s));
+}
+
+TEST_F(KitGallery, CallsFromAViewWithoutANoticeHostDoNothing) {
+    // Another window without a host: nothing reaches the gallery's host.
+    QQuickWindow other;
+    QQuickItem inOther;
+    inOther.setParentItem(other.contentItem());
+    hub::toast(&inOther, "Elsewhere");
+    EXPECT_FALSE(host->toastShown());
+    EXPECT_EQ(testkit::runTask(hub::askText(&inOther, "Add", "New list"), 1s), std::nullopt);
+    EXPECT_EQ(testkit::runTask(hub::showSheet(&inOther, "Sheet", sheetBody()), 1s), std::nullopt);
+    EXPECT_EQ(host->prompt(), nullptr);
+    EXPECT_EQ(host->sheet(), nullptr);
+
+    // A view that is in no window at all, from QML: no notice, and the answer is none.
+    QObject* detached = gallery->property("detached").value<QObject*>();
+    ASSERT_NE(detached, nullptr);
+    QMetaObject::invokeMethod(gallery, "say", Q_ARG(QVariant, QVariant::fromValue(detached)), Q_ARG(QVariant, "Hi"));
+    EXPECT_FALSE(host->toastShown());
+    QMetaObject::invokeMethod(gallery, "ask", Q_ARG(QVariant, QVariant::fromValue(detached)), Q_ARG(QVariant, "x"));
+    EXPECT_EQ(gallery->property("askCalls").toInt(), 0);  // not before the caller has returned
+    ASSERT_TRUE(testkit::waitUntil([&] { return gallery->property("askCalls").toInt() == 1; }, 1s));
+    EXPECT_TRUE(gallery->property("askAnswer").isNull());
+    EXPECT_EQ(host->prompt(), nullptr);
+}
+
+TEST_F(KitGallery, ReconnectCardNamesTheAppAndAsksToReconnect) {
+    EXPECT_EQ(item("reconnect.title")->property("text").toString(), "Budget needs your password again");
+    EXPECT_EQ(item("reconnect.message")->property("text").toString(),
+              "Your sign-in for Budget ended. Everything on this PC is kept. Enter your password to reconnect.");
+    EXPECT_EQ(item("reconnect.reconnect")->property("text").toString(), "Reconnect");
+    click("reconnect.reconnect");
+    EXPECT_EQ(gallery->property("reconnects").toInt(), 1);
+}
+
+TEST_F(KitGallery, AnsweringAfterTheHostIsGoneLeavesNobodyWaiting) {
+    auto answer = hub::askText(gallery, "Add", "New list");
+    ASSERT_NE(host->prompt(), nullptr);
+    delete host;
+    host = nullptr;
+    EXPECT_EQ(testkit::runTask(std::move(answer), 1s), std::nullopt);
+}
+
+TEST(PageKitHelpers, EveryIconOfTheSetCanBeDrawn) {
+    const auto dir = testsDir.parent_path().parent_path() / "assets" / "icons";
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".svg") continue;
+        ++seen;
+        const QString name = QString::fromStdString(entry.path().stem().string());
+        SCOPED_TRACE(name.toStdString());
+        const QVariantMap icon = PageKit::icon(name);
+        EXPECT_EQ(icon.value("width").toDouble(), 16);
+        EXPECT_EQ(icon.value("height").toDouble(), 16);
+        const QVariantList paths = icon.value("paths").toList();
+        ASSERT_FALSE(paths.isEmpty());
+        for (const auto& path : paths) EXPECT_FALSE(path.toMap().value("d").toString().isEmpty());
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_TRUE(PageKit::icon("no-such-icon").isEmpty());
+    EXPECT_TRUE(PageKit::icon("update").value("paths").toList().first().toMap().value("evenOdd").toBool());
+    EXPECT_FALSE(PageKit::icon("close").value("paths").toList().first().toMap().value("evenOdd").toBool());
+}
+
+TEST(PageKitHelpers, MixMovesEveryChannelIncludingAlpha) {
+    EXPECT_EQ(PageKit::mix(QColor(0, 0, 0), QColor(255, 255, 255), 0.45), QColor(115, 115, 115));
+    EXPECT_EQ(PageKit::mix(QColor(10, 20, 30, 0), QColor(110, 20, 230, 200), 0.5), QColor(60, 20, 130, 100));
+    EXPECT_EQ(PageKit::mix(QColor(1, 2, 3), QColor(200, 200, 200), 0), QColor(1, 2, 3));
+}
+
+// Saves pictures of the gallery, light and dark, with the side sheet, a notice and the
+// text dialog open, into the folder named by ZAVRIK_KIT_SHOTS. Run it under xvfb-run with
+// QT_QPA_PLATFORM=xcb to see what the OpenGL renderer draws; offscreen uses the software
+// renderer, which leaves out shaders and misplaces Material's hover highlight.
+TEST_F(KitGallery, SavesPicturesWhenAsked) {
+    const char* folder = std::getenv("ZAVRIK_KIT_SHOTS");
+    if (!folder) GTEST_SKIP() << "set ZAVRIK_KIT_SHOTS to a folder to save pictures";
+    const QDir dir(QString::fromLocal8Bit(folder));
+    ASSERT_TRUE(dir.exists());
+    host->setProperty("sheetDuration", 250);
+    for (const auto mode : {ThemeMode::light, ThemeMode::dark}) {
+        theme->setMode(mode);
+        const QString name = mode == ThemeMode::light ? "light" : "dark";
+        testkit::drainEvents();
+        ASSERT_TRUE(qml.savePng(dir.filePath("kit-" + name + ".png")));
+
+        hub::toast(gallery, "Budget is connected again.");
+        auto sheet = hub::showSheet(gallery, "New expense", sheetBody());
+        QElapsedTimer clock;
+        clock.start();
+        testkit::waitUntil([&] { return clock.elapsed() > 400; }, 2s);
+        ASSERT_TRUE(qml.savePng(dir.filePath("kit-sheet-" + name + ".png")));
+        auto ask = hub::askText(gallery, "Add", "New list", "Name", "Groceries");
+        clock.restart();
+        testkit::waitUntil([&] { return clock.elapsed() > 300; }, 2s);
+        ASSERT_TRUE(qml.savePng(dir.filePath("kit-ask-" + name + ".png")));
+        // Clicks, not Escape: a window under xvfb without a window manager is not active.
+        click("ask.cancel");
+        EXPECT_EQ(testkit::runTask(std::move(ask), 2s), std::nullopt);
+        // The dialog's barrier takes clicks until it has faded out.
+        ASSERT_TRUE(testkit::waitUntil([&] { return !item("ask.field")->isVisible(); }, 2s));
+        click("sheet.close");
+        EXPECT_EQ(testkit::runTask(std::move(sheet), 2s), std::nullopt);
+        host->hideToast();
+        clock.restart();
+        testkit::waitUntil([&] { return clock.elapsed() > 400; }, 2s);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Templates as T
+import QtQuick.Controls.Material.impl
+import Zavrik.Hub
+
+// The workspace's text button: no fill, its label in the theme's text-button colour.
+T.Button {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 12
+    rightPadding: 12
+    font: PageKit.asTyped(HubTheme.buttonFont)
+    hoverEnabled: true
+    Accessible.name: text
+
+    HoverHandler {
+        cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+
+    contentItem: Text {
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        color: control.enabled ? HubTheme.textButtonText : HubTheme.mutedForeground
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Item {
+        implicitWidth: 48
+        implicitHeight: HubTheme.buttonHeight
+
+        Ripple {
+            anchors.fill: parent
+            clipRadius: HubTheme.controlRadius
+            pressed: control.pressed
+            anchor: control
+            active: control.enabled && (control.down || control.visualFocus || control.hovered)
+            color: Qt.rgba(HubTheme.primary.r, HubTheme.primary.g, HubTheme.primary.b, 0.12)
+        }
+    }
+}
