@@ -35,6 +35,8 @@ public:
     static DateTime fromLocalTime(LocalMicros wall);
 
     Micros instant() const { return _instant; }
+    // Rows hold DateTime where day and report code expects plain time points.
+    operator Micros() const { return _instant; }
     bool isUtc() const { return !_offset.has_value(); }
     std::optional<std::chrono::seconds> offset() const { return _offset; }
     // What a clock at this date-time's offset shows (UTC's clock for a UTC value).

@@ -343,41 +343,8 @@ QCoro::Task<std::string> SessionManager::accessToken(HubApp app) {
     co_return fresh.access;
 }
 
-// Not platform::async::Shared: with GCC 12 its get() destroys the awaiter temporary twice
-// and frees the shared result early. Here the awaiter is a named object.
-struct SessionManager::RefreshFlight {
-    bool done = false;
-    std::optional<TokenSet> value;
-    std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    struct Awaiter {
-        explicit Awaiter(RefreshFlight* flight) : flight(flight) {}
-        RefreshFlight* flight;
-        bool await_ready() const noexcept { return flight->done; }
-        void await_suspend(std::coroutine_handle<> waiter) { flight->waiters.push_back(waiter); }
-        void await_resume() const noexcept {}
-    };
-
-    void finish() {
-        done = true;
-        // A waiter may start the next refresh; resume from a copy.
-        auto ready = std::move(waiters);
-        waiters.clear();
-        for (auto waiter : ready) waiter.resume();
-    }
-};
-
-QCoro::Task<TokenSet> SessionManager::_awaitRefresh(std::shared_ptr<RefreshFlight> flight) {
-    RefreshFlight::Awaiter awaiter(flight.get());
-    co_await awaiter;
-    if (flight->error) std::rethrow_exception(flight->error);
-    // A copy: co_return of a non-const lvalue moves from it (QCoro's return_value).
-    co_return TokenSet(*flight->value);
-}
-
 QCoro::Task<TokenSet> SessionManager::refresh(HubApp app, std::optional<std::string> failedAccess) {
-    if (const auto& inFlight = _refreshing[slot(app)]) return _awaitRefresh(inFlight->flight);
+    if (const auto& inFlight = _refreshing[slot(app)]) return inFlight->result.get();
     return _startRefresh(app, std::move(failedAccess));
 }
 
@@ -389,31 +356,32 @@ QCoro::Task<TokenSet> SessionManager::_startRefresh(HubApp app, std::optional<st
     if (!failedAccess && last && _now() - *last < std::chrono::seconds(2)) co_return *stored;
 
     const std::uint64_t id = ++_refreshIds;
-    auto flight = std::make_shared<RefreshFlight>();
-    _refreshing[slot(app)] = InFlight{id, flight};
     // Starts at once and runs to its end whoever still waits.
-    _runRefresh(app, *stored, _generation, id, flight);
-    co_return co_await _awaitRefresh(flight);
+    platform::async::Shared<TokenSet> result(_runRefresh(app, *stored, _generation, id));
+    if (!result.isDone()) _refreshing[slot(app)] = InFlight{id, result};
+    co_return co_await result.get();
 }
 
 void SessionManager::_forgetRefreshes() {
     for (auto& inFlight : _refreshing) inFlight.reset();
 }
 
-QCoro::Task<> SessionManager::_runRefresh(HubApp app, TokenSet tokens, int generation, std::uint64_t id,
-                                          std::shared_ptr<RefreshFlight> flight) {
+QCoro::Task<TokenSet> SessionManager::_runRefresh(HubApp app, TokenSet tokens, int generation, std::uint64_t id) {
     QPointer<SessionManager> self(this);
-    try {
-        flight->value = co_await _doRefresh(app, std::move(tokens), generation);
-    } catch (...) {
-        flight->error = std::current_exception();
-    }
     // Forgotten before the waiters resume, so that one of them may start the next refresh.
-    if (self) {
+    const auto forget = [self, app, id] {
+        if (!self) return;
         auto& inFlight = self->_refreshing[slot(app)];
         if (inFlight && inFlight->id == id) inFlight.reset();
+    };
+    try {
+        TokenSet fresh = co_await _doRefresh(app, std::move(tokens), generation);
+        forget();
+        co_return fresh;
+    } catch (...) {
+        forget();
+        throw;
     }
-    flight->finish();
 }
 
 QCoro::Task<TokenSet> SessionManager::_doRefresh(HubApp app, TokenSet tokens, int generation) {

@@ -24,6 +24,7 @@
 #include "hub/src/platform/device_info.h"
 #include "hub/src/storage/dpapi_file_vault.h"
 #include "platform/http/cancel_token.h"
+#include "platform/async/shared.h"
 #include "platform/http/http_client.h"
 
 namespace hub {
@@ -109,10 +110,9 @@ private:
     using Outcome = std::variant<Ok, NoAccess, Invalid, Unreachable>;
 
     // One refresh request and everyone waiting for its answer.
-    struct RefreshFlight;
     struct InFlight {
         std::uint64_t id = 0;
-        std::shared_ptr<RefreshFlight> flight;
+        platform::async::Shared<TokenSet> result;
     };
 
     QCoro::Task<platform::http::Response> _post(HubApp app, std::string path, platform::http::Json body,
@@ -127,9 +127,7 @@ private:
     void _setState(HubApp app, AppAuthState state);
     void _forgetRefreshes();
     QCoro::Task<TokenSet> _startRefresh(HubApp app, std::optional<std::string> failedAccess);
-    QCoro::Task<> _runRefresh(HubApp app, TokenSet tokens, int generation, std::uint64_t id,
-                              std::shared_ptr<RefreshFlight> flight);
-    static QCoro::Task<TokenSet> _awaitRefresh(std::shared_ptr<RefreshFlight> flight);
+    QCoro::Task<TokenSet> _runRefresh(HubApp app, TokenSet tokens, int generation, std::uint64_t id);
     QCoro::Task<TokenSet> _doRefresh(HubApp app, TokenSet tokens, int generation);
     QCoro::Task<> _retryOptional(HubUser user, std::string password);
 
