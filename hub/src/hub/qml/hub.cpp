@@ -43,6 +43,7 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
     auto settings = std::make_unique<KvStore>(KvStore::open(dataDir / kSettingsFile));
     auto themes = std::make_unique<ThemeRepository>(*settings, config.notesApiBase());
     auto vault = std::make_unique<DpapiFileVault>(dataDir / kVaultFile, overrides.protector);
+    auto data = HubData::open(dataDir);
     // A cached document of any age beats the shipped one: it is the server's latest word.
     auto cached = themes->cached();
     HubTokens tokens = cached ? std::move(*cached) : ThemeRepository::defaultTokens();
@@ -55,18 +56,19 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
     auto updater = std::make_unique<Updater>(overrides.updateDir ? *overrides.updateDir : defaultUpdateDir(),
                                              *settings, std::move(updaterOptions), std::move(overrides.launcher));
 
-    auto hub = std::make_unique<Hub>(std::move(config), dataDir, std::move(settings), std::move(prefs),
+    auto hub = std::make_unique<Hub>(std::move(config), std::move(data), dataDir, std::move(settings), std::move(prefs),
                                      std::move(themes), std::move(tokens), std::move(updater), std::move(vault),
                                      std::move(overrides.session));
     co_return hub;
 }
 
-Hub::Hub(HubConfig config, fs::path dataDir, std::unique_ptr<KvStore> settings,
+Hub::Hub(HubConfig config, std::unique_ptr<HubData> data, fs::path dataDir, std::unique_ptr<KvStore> settings,
          std::unique_ptr<platform::prefs::Prefs> prefs, std::unique_ptr<ThemeRepository> themes, HubTokens tokens,
          std::unique_ptr<Updater> updater, std::unique_ptr<DpapiFileVault> vault, SessionOptions sessionOptions,
          QObject* parent)
     : QObject(parent),
       _config(std::move(config)),
+      _data(std::move(data)),
       _dataDir(std::move(dataDir)),
       _settings(std::move(settings)),
       _prefs(std::move(prefs)),
@@ -143,6 +145,8 @@ QCoro::Task<> Hub::signOut() {
     _stopApps();
     co_await _session->signOut();
     if (!self) co_return;
+    co_await _data->wipe();
+    if (!self) co_return;
     _settings->removeWhere([](const std::string& key) { return key.rfind("sync.", 0) == 0; });
     _settings->set(kCurrencyKey, std::nullopt);
     _notify();
@@ -153,6 +157,11 @@ void Hub::dispose() {
     _updater->dispose();
     _session->dispose();
     _disposed = true;
+}
+
+Glance& Hub::glance() {
+    if (!_glance) _glance = std::make_unique<Glance>(*_data);
+    return *_glance;
 }
 
 fs::path Hub::receiptOutboxDir() const { return _dataDir / "budget" / "receipt_outbox"; }
