@@ -57,6 +57,8 @@ protected:
 
     std::string socketPath() const { return sockets.file("focus"); }
     FakeFocusService& startService() {
+        // The old one goes first: it removes the socket file when it stops.
+        service.reset();
         service = std::make_unique<FakeFocusService>(socketPath());
         return *service;
     }
@@ -88,15 +90,18 @@ protected:
     std::unique_ptr<FakeFocusService> service;
 };
 
-// Holds calls of chosen methods until the test lets them go, then passes them on.
+// Holds calls of chosen methods until the test lets them go, then passes them on; counts
+// the calls made and those still out.
 class HoldingTransport final : public focus::FocusTransport {
 public:
     explicit HoldingTransport(std::shared_ptr<focus::FocusTransport> inner)
-        : _inner(std::move(inner)), _gate(std::make_shared<Gate>()) {}
+        : _inner(std::move(inner)), _gate(std::make_shared<Gate>()), _counts(std::make_shared<Counts>()) {}
     ~HoldingTransport() override { release(); }
 
     void hold(std::string method) { _held.insert(std::move(method)); }
     int waiting() const { return static_cast<int>(_gate->waiters.size()); }
+    int calls() const { return _counts->calls; }
+    int out() const { return _counts->calls - _counts->done; }
     void release() {
         _held.clear();
         auto waiters = std::move(_gate->waiters);
@@ -106,17 +111,30 @@ public:
 
     QCoro::Task<nlohmann::json> call(std::string method, nlohmann::ordered_json params) override {
         auto inner = _inner;
+        auto counts = _counts;
+        ++counts->calls;
         if (_held.count(method) != 0) {
             Awaiter wait{_gate.get()};
             co_await wait;
         }
-        auto calling = inner->call(std::move(method), std::move(params));
-        co_return co_await std::move(calling);
+        try {
+            auto calling = inner->call(std::move(method), std::move(params));
+            auto reply = co_await std::move(calling);
+            ++counts->done;
+            co_return reply;
+        } catch (...) {
+            ++counts->done;
+            throw;
+        }
     }
 
 private:
     struct Gate {
         std::vector<std::coroutine_handle<>> waiters;
+    };
+    struct Counts {
+        int calls = 0;
+        int done = 0;
     };
     struct Awaiter {
         Gate* gate;
@@ -127,6 +145,7 @@ private:
 
     std::shared_ptr<focus::FocusTransport> _inner;
     std::shared_ptr<Gate> _gate;
+    std::shared_ptr<Counts> _counts;
     std::set<std::string> _held;
 };
 
