@@ -157,7 +157,8 @@ QCoro::Task<> createList(std::shared_ptr<State> s, std::string name) {
     row["sort_order"] = largest ? *largest + 1 : 0;
     row["deleted_at"] = nullptr;
     std::vector<Json> rows{std::move(row)};
-    co_await pushRows(s->api, kLists, std::move(rows));
+    auto pushing = pushRows(s->api, kLists, std::move(rows));
+    co_await std::move(pushing);
 }
 
 QCoro::Task<> renameList(std::shared_ptr<State> s, std::string listId, std::string name) {
@@ -170,7 +171,8 @@ QCoro::Task<> renameList(std::shared_ptr<State> s, std::string listId, std::stri
     row["name"] = trimmed(name);
     row["deleted_at"] = nullptr;
     std::vector<Json> rows{std::move(row)};
-    co_await pushRows(s->api, kLists, std::move(rows));
+    auto pushing = pushRows(s->api, kLists, std::move(rows));
+    co_await std::move(pushing);
 }
 
 QCoro::Task<> deleteList(std::shared_ptr<State> s, std::string listId) {
@@ -192,8 +194,12 @@ QCoro::Task<> deleteList(std::shared_ptr<State> s, std::string listId) {
         items.push_back(std::move(copy));
     }
     std::vector<Json> rows{std::move(row)};
-    co_await pushRows(s->api, kLists, std::move(rows));
-    if (!items.empty()) co_await pushRows(s->api, kItems, std::move(items));
+    auto pushing = pushRows(s->api, kLists, std::move(rows));
+    co_await std::move(pushing);
+    if (!items.empty()) {
+        auto pushingItems = pushRows(s->api, kItems, std::move(items));
+        co_await std::move(pushingItems);
+    }
 }
 
 QCoro::Task<> addItem(std::shared_ptr<State> s, std::string listId, std::string text) {
@@ -210,7 +216,8 @@ QCoro::Task<> addItem(std::shared_ptr<State> s, std::string listId, std::string 
     row["note"] = nullptr;
     row["deleted_at"] = nullptr;
     std::vector<Json> rows{std::move(row)};
-    co_await pushRows(s->api, kItems, std::move(rows));
+    auto pushing = pushRows(s->api, kItems, std::move(rows));
+    co_await std::move(pushing);
 }
 
 QCoro::Task<> removeItem(std::shared_ptr<State> s, std::string listId, std::string itemId) {
@@ -223,20 +230,23 @@ QCoro::Task<> removeItem(std::shared_ptr<State> s, std::string listId, std::stri
     }
     row["deleted_at"] = s->now();
     std::vector<Json> rows{std::move(row)};
-    co_await pushRows(s->api, kItems, std::move(rows));
+    auto pushing = pushRows(s->api, kItems, std::move(rows));
+    co_await std::move(pushing);
 }
 
 QCoro::Task<> saveSchedule(std::shared_ptr<State> s, FocusSchedule schedule) {
     if (schedule.id.empty()) schedule.id = newId();
     std::vector<Json> rows{scheduleRow(schedule)};
-    co_await pushRows(s->api, kSchedules, std::move(rows));
+    auto pushing = pushRows(s->api, kSchedules, std::move(rows));
+    co_await std::move(pushing);
 }
 
 QCoro::Task<> toggleSchedule(std::shared_ptr<State> s, std::string scheduleId, bool enabled) {
     const auto it = s->scheduleCache.find(scheduleId);
     if (it == s->scheduleCache.end()) co_return;
     std::vector<Json> rows{scheduleRow(it->second.copyWith(enabled))};
-    co_await pushRows(s->api, kSchedules, std::move(rows));
+    auto pushing = pushRows(s->api, kSchedules, std::move(rows));
+    co_await std::move(pushing);
 }
 
 QCoro::Task<> deleteSchedule(std::shared_ptr<State> s, std::string scheduleId) {
@@ -245,7 +255,8 @@ QCoro::Task<> deleteSchedule(std::shared_ptr<State> s, std::string scheduleId) {
     Json row = scheduleRow(it->second);
     row["deleted_at"] = s->now();
     std::vector<Json> rows{std::move(row)};
-    co_await pushRows(s->api, kSchedules, std::move(rows));
+    auto pushing = pushRows(s->api, kSchedules, std::move(rows));
+    co_await std::move(pushing);
 }
 
 }  // namespace

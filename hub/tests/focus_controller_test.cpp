@@ -511,3 +511,17 @@ TEST_F(ControllerTest, SignInSharingThroughTheController) {
     testkit::runTask(session->signOut());
     EXPECT_EQ(testkit::runTask(controller->signServiceIn(kPassword, false)), "Sign in first.");
 }
+
+TEST_F(ControllerTest, TheWorkspacesControllerSendsItsDeviceIdAndKnowsBothOfThisPcsIds) {
+    auto controller = FocusController::forSession(*session, kDeviceUlid, kServiceDeviceUlid);
+    EXPECT_EQ(controller->mode(), FocusMode::checking);
+    EXPECT_EQ(controller->serviceDeviceUlid(), kServiceDeviceUlid);
+    EXPECT_EQ(controller->thisPcDeviceUlids(), (std::set<std::string>{kDeviceUlid, kServiceDeviceUlid}));
+    // Nothing is sent before it is asked to.
+    EXPECT_TRUE(cloud->requests().empty());
+
+    testkit::runTask(controller->loadAccount());
+    const auto sent = cloud->requests("GET", "/devices").at(0);
+    EXPECT_EQ(sent.header("X-Device-Ulid"), kDeviceUlid);
+    EXPECT_EQ(sent.header("Authorization"), "Bearer " + session->tokens(HubApp::focus)->access);
+}

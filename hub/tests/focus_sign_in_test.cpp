@@ -177,7 +177,9 @@ TEST_F(SignInSharingTest, NothingIsSentWhenNothingHasToChange) {
         }
         EXPECT_EQ(share(c.force), c.expected);
         EXPECT_TRUE(extraLogins().empty());
-        if (service) EXPECT_EQ(serviceMethods(), std::vector<std::string>{"account.status"});
+        if (service) {
+            EXPECT_EQ(serviceMethods(), std::vector<std::string>{"account.status"});
+        }
     }
 }
 
