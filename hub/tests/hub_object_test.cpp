@@ -199,6 +199,20 @@ TEST_F(HubTest, SignInStoresTheAccountCurrencyOnlyWhenThereIsOne) {
     }
 }
 
+// No blocking service runs here, so a sign-in leaves Focus on the cloud; sign-out resets it.
+TEST_F(HubTest, FocusFollowsSignInAndSignOut) {
+    auto hub = openHub();
+    EXPECT_EQ(hub->focus().mode(), focus::FocusMode::checking);
+
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(signIn(*hub)));
+    EXPECT_EQ(hub->focus().mode(), focus::FocusMode::cloud);
+    EXPECT_GE(server(HubApp::focus).http().requests().size(), 2u) << "login, then the cloud reload";
+
+    testkit::runTask(hub->signOut());
+    EXPECT_EQ(hub->focus().mode(), focus::FocusMode::checking);
+    EXPECT_TRUE(hub->focus().lists().empty());
+}
+
 TEST_F(HubTest, SignOutClearsTheUsersDataAndKeepsThisInstallationsOwn) {
     auto hub = openHub();
     ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(signIn(*hub)));

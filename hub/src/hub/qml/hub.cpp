@@ -82,6 +82,7 @@ Hub::Hub(HubConfig config, std::unique_ptr<HubData> data, fs::path dataDir, std:
     _deviceInfo = DeviceInfo::forThisPc(ids.device);
     _session = std::make_unique<SessionManager>(_config, _deviceInfo, std::move(vault), std::move(sessionOptions));
     connect(_session.get(), &SessionManager::changed, this, &Hub::_sessionChanged);
+    _focus = focus::FocusController::forSession(*_session, ids.device, ids.service);
 }
 
 Hub::~Hub() = default;
@@ -109,6 +110,7 @@ void Hub::provide(QQmlEngine* engine, Hub* hub) {
 QCoro::Task<> Hub::boot() {
     // Starting the embedded apps, the coordinator and Focus for a stored user joins here
     // once those services exist.
+    if (_session->isSignedIn()) platform::async::detach(_focus->refresh(), "focus refresh");
     platform::async::detach(refreshTheme(), "theme refresh");
     _updater->start();
     co_return;
@@ -132,10 +134,19 @@ void Hub::setThemeMode(ThemeMode mode) {
 
 QCoro::Task<SignInResult> Hub::signIn(std::string identifier, std::string password) {
     QPointer<Hub> self(this);
-    SignInResult result = co_await _session->signIn(std::move(identifier), std::move(password));
+    SignInResult result = co_await _session->signIn(identifier, password);
     if (!self) co_return result;
-    if (const auto* ok = std::get_if<SignInOk>(&result); ok && ok->user.currency) {
-        _settings->set(kCurrencyKey, *ok->user.currency);
+    const auto* ok = std::get_if<SignInOk>(&result);
+    if (!ok) co_return result;
+    if (ok->user.currency) _settings->set(kCurrencyKey, *ok->user.currency);
+    // The local blocking service shares the sign-in; its refusal must not turn a
+    // successful sign-in into a failed one.
+    try {
+        co_await _focus->afterSignIn(std::move(identifier), std::move(password));
+        if (!self) co_return result;
+        if (_focus->mode() != focus::FocusMode::service) co_await _focus->refresh();
+    } catch (const std::exception& error) {
+        qWarning("focus after sign-in failed: %s", error.what());
     }
     co_return result;
 }
@@ -143,6 +154,7 @@ QCoro::Task<SignInResult> Hub::signIn(std::string identifier, std::string passwo
 QCoro::Task<> Hub::signOut() {
     QPointer<Hub> self(this);
     _stopApps();
+    _focus->reset();
     co_await _session->signOut();
     if (!self) co_return;
     co_await _data->wipe();
@@ -155,6 +167,7 @@ QCoro::Task<> Hub::signOut() {
 void Hub::dispose() {
     disconnect(_session.get(), nullptr, this, nullptr);
     _updater->dispose();
+    _focus->dispose();
     _session->dispose();
     _disposed = true;
 }

@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include "hub/focus/focus_controller.h"
 #include "hub/src/auth/session_manager.h"
 #include "hub/src/auth/sign_in_result.h"
 #include "hub/src/config/hub_config.h"
@@ -107,6 +108,7 @@ public:
     SessionManager& session() { return *_session; }
     ThemeRepository& themes() { return *_themes; }
     Updater& updater() { return *_updater; }
+    focus::FocusController& focus() { return *_focus; }
     platform::prefs::Prefs& prefs() { return *_prefs; }
     const std::filesystem::path& dataDirPath() const { return _dataDir; }
     const DeviceInfo& deviceInfo() const { return _deviceInfo; }
@@ -143,6 +145,7 @@ private:
     std::string _serviceDeviceUlid;
     DeviceInfo _deviceInfo;
     std::unique_ptr<SessionManager> _session;
+    std::unique_ptr<focus::FocusController> _focus;
     HubTokens _tokens;
     ThemeMode _themeMode = ThemeMode::system;
     HubTheme _theme;
