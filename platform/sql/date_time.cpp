@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/sql/errors.h"
+#include "platform/time/iso8601.h"
 
 namespace platform::sql {
 
@@ -26,99 +27,13 @@ const date::time_zone* systemZone() {
     return zone;
 }
 
-// A small cursor over the text; every reader answers false without moving on a mismatch.
-struct Cursor {
-    std::string_view text;
-    std::size_t pos = 0;
+// Stored and wire texts alike: a space may precede the offset, and a date may stand alone
+// or carry a zone directly.
+constexpr platform::time::IsoForms kForms{.dateAlone = true, .zoneAfterDate = true, .spaceBeforeOffset = true};
 
-    bool atEnd() const { return pos == text.size(); }
-    char peek(std::size_t ahead = 0) const { return pos + ahead < text.size() ? text[pos + ahead] : '\0'; }
-    bool take(char c) {
-        if (peek() != c) return false;
-        ++pos;
-        return true;
-    }
-    bool digits(std::size_t count, int& out) {
-        if (pos + count > text.size()) return false;
-        int value = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const char c = text[pos + i];
-            if (c < '0' || c > '9') return false;
-            value = value * 10 + (c - '0');
-        }
-        pos += count;
-        out = value;
-        return true;
-    }
-};
-
-struct Parsed {
-    LocalMicros wall;
-    std::optional<seconds> offset;  // empty: no offset stated (Z or nothing)
-};
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::optional<Parsed> parse(std::string_view text) {
-    Cursor in{text};
-    int year = 0, month = 0, day = 0;
-    if (!in.digits(4, year) || !in.take('-') || !in.digits(2, month) || !in.take('-') || !in.digits(2, day)) {
-        return std::nullopt;
-    }
-    const date::year_month_day ymd{date::year{year}, date::month{static_cast<unsigned>(month)},
-                                   date::day{static_cast<unsigned>(day)}};
-    if (!ymd.ok()) return std::nullopt;
-
-    int hour = 0, minute = 0, second = 0;
-    microseconds fraction{0};
-    const bool hasTime = in.peek() == 'T' || in.peek() == 't' || (in.peek() == ' ' && isDigit(in.peek(1)));
-    if (hasTime) {
-        ++in.pos;
-        if (!in.digits(2, hour) || !in.take(':') || !in.digits(2, minute)) return std::nullopt;
-        if (in.take(':')) {
-            if (!in.digits(2, second)) return std::nullopt;
-            if (in.take('.') || in.take(',')) {
-                int count = 0;
-                std::int64_t micros = 0;
-                while (isDigit(in.peek())) {
-                    if (count < 6) micros = micros * 10 + (in.peek() - '0');
-                    ++count;
-                    ++in.pos;
-                }
-                if (count == 0) return std::nullopt;
-                for (int i = count; i < 6; ++i) micros *= 10;
-                fraction = microseconds{micros};
-            }
-        }
-        if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    }
-
-    Parsed result;
-    result.wall = LocalMicros{date::local_days{ymd}.time_since_epoch()} + hours{hour} + minutes{minute} +
-                  seconds{second} + fraction;
-    if (in.take('Z') || in.take('z')) return in.atEnd() ? std::optional{result} : std::nullopt;
-
-    Cursor offsetIn = in;
-    offsetIn.take(' ');
-    const char sign = offsetIn.peek();
-    if (sign == '+' || sign == '-') {
-        ++offsetIn.pos;
-        int offsetHours = 0, offsetMinutes = 0;
-        if (!offsetIn.digits(2, offsetHours)) return std::nullopt;
-        if (!offsetIn.atEnd()) {
-            offsetIn.take(':');
-            if (!offsetIn.digits(2, offsetMinutes)) return std::nullopt;
-        }
-        if (!offsetIn.atEnd() || offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
-        const seconds offset = hours{offsetHours} + minutes{offsetMinutes};
-        result.offset = sign == '-' ? -offset : offset;
-        return result;
-    }
-    return in.atEnd() ? std::optional{result} : std::nullopt;
-}
-
-Micros instantOf(const Parsed& parsed) {
-    return Micros{parsed.wall.time_since_epoch()} - parsed.offset.value_or(seconds{0});
+// A text without a zone is UTC, as is one ending in "Z".
+Micros instantOf(const platform::time::IsoDateTime& parsed) {
+    return parsed.instant().value_or(Micros{parsed.wall.time_since_epoch()});
 }
 
 }  // namespace
@@ -174,16 +89,17 @@ std::string encodeDateTime(const DateTime& value) {
 }
 
 DateTime decodeDateTime(std::string_view text) {
-    const auto parsed = parse(text);
+    const auto parsed = platform::time::parseIsoDateTime(text, kForms);
     if (!parsed) throw MappingError("stored date-time does not parse: " + std::string(text));
     const Micros instant = instantOf(*parsed);
-    return parsed->offset ? DateTime::local(instant) : DateTime::utc(instant);
+    return parsed->zone == platform::time::Zone::offset ? DateTime::local(instant) : DateTime::utc(instant);
 }
 
 std::optional<DateTime> parseIso8601(std::string_view text) {
-    const auto parsed = parse(text);
+    const auto parsed = platform::time::parseIsoDateTime(text, kForms);
     if (!parsed) return std::nullopt;
-    return DateTime{instantOf(*parsed), parsed->offset};
+    const Micros instant = instantOf(*parsed);
+    return parsed->zone == platform::time::Zone::offset ? DateTime{instant, parsed->offset} : DateTime::utc(instant);
 }
 
 }  // namespace platform::sql
