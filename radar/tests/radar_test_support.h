@@ -92,7 +92,9 @@ public:
         auto pending = std::make_shared<Pending>();
         pending->request = std::move(request);
         _pending.push_back(pending);
-        co_await Awaiter{pending};
+        // A named awaiter: GCC 12 destroys a temporary built inside co_await twice.
+        Awaiter awaiter{pending};
+        co_await awaiter;
         co_return *pending->answer;
     }
 

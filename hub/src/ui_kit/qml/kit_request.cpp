@@ -10,7 +10,8 @@ KitRequest::~KitRequest() { abandon(); }
 QCoro::Task<std::optional<QVariant>> KitRequest::result() const { return wait(_state); }
 
 QCoro::Task<std::optional<QVariant>> KitRequest::wait(std::shared_ptr<State> state) {
-    co_await Awaiter{state.get()};
+    Awaiter awaiter{state.get()};  // named: GCC 12 destroys a temporary inside co_await twice
+    co_await awaiter;
     co_return state->answer;
 }
 
