@@ -1,8 +1,12 @@
-// Entry of the application library: one QApplication, the Material style and the
-// workspace window.
+// Entry of the application library: one QApplication, the Material style, the hub and
+// the workspace window.
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QtCore/QDebug>
+#include <QtCore/QMetaObject>
 #include <QtCore/QUrl>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
@@ -10,8 +14,40 @@
 #include <QtWidgets/QApplication>
 
 #include "hub/app_entry.h"
+#include "hub/src/config/hub_config.h"
+#include "hub/src/hub/qml/hub.h"
+#include "platform/async/detach.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
+
+namespace {
+
+// Before the event loop runs, exit() is not heard: leave through a queued call.
+void exitSoon(int code) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+// Opens the hub, shows the window over it, then boots it in the background.
+QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* slot) {
+    try {
+        *slot = co_await hub::Hub::open(hub::HubConfig::fromEnvironment());
+    } catch (const std::exception& error) {
+        qCritical().noquote() << "The workspace could not open its data:" << error.what();
+        exitSoon(1);
+        co_return;
+    }
+    hub::Hub* hub = slot->get();
+    hub::Hub::provide(engine, hub);
+    engine->load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/Main.qml")));
+    if (engine->rootObjects().isEmpty()) {
+        exitSoon(1);
+        co_return;
+    }
+    platform::async::detach(hub->boot(), "start-up");
+}
+
+}  // namespace
 
 extern "C" int zavrik_app_run(int argc, const char* const* argv) {
     // Qt keeps references to argc/argv for the life of the application object.
@@ -31,10 +67,11 @@ extern "C" int zavrik_app_run(int argc, const char* const* argv) {
     QApplication::setApplicationName(QStringLiteral("Zavrik Workspace"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
+    // The hub outlives the engine whose pages bind to it.
+    std::unique_ptr<hub::Hub> hub;
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    platform::async::detach(start(&engine, &hub), "opening the workspace");
     return app.exec();
 }

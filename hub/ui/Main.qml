@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zavrik.Hub
 
 ApplicationWindow {
     id: window
@@ -11,8 +13,16 @@ ApplicationWindow {
     height: 720
     visible: true
 
+    color: HubTheme.pageBackground
+    Material.theme: HubTheme.materialTheme
+    Material.accent: HubTheme.materialAccent
+    Material.primary: HubTheme.materialPrimary
+    Material.background: HubTheme.materialBackground
+    Material.foreground: HubTheme.materialForeground
+
     Page {
         objectName: "workspace.page"
         anchors.fill: parent
+        background: null
     }
 }

@@ -1,0 +1,144 @@
+#pragma once
+// The workspace root: made once by `open` before the first frame and kept for the whole
+// run. It owns the workspace's services and is the one object every page observes: the
+// QML singleton `Hub` of the Zavrik.Hub module, which tells its listeners (`changed`) on
+// every session change, theme change and sign-out.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include "hub/src/auth/session_manager.h"
+#include "hub/src/auth/sign_in_result.h"
+#include "hub/src/config/hub_config.h"
+#include "hub/src/platform/device_info.h"
+#include "hub/src/storage/dpapi_file_vault.h"
+#include "hub/src/storage/kv_store.h"
+#include "hub/src/theme/hub_tokens.h"
+#include "hub/src/theme/qml/hub_theme.h"
+#include "hub/src/theme/theme_mode.h"
+#include "hub/src/theme/theme_repository.h"
+#include "hub/src/update/installer_file.h"
+#include "hub/src/update/updater.h"
+#include "platform/prefs/prefs.h"
+#include "platform/protect/data_protector.h"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace hub {
+
+// What the entry leaves at the product's defaults and tests replace.
+struct HubOverrides {
+    // The shared preferences file; else "shared_preferences.json" in application support.
+    std::optional<std::filesystem::path> prefsFile;
+    // The updater's download folder; else the user's private folder under the temp folder.
+    std::optional<std::filesystem::path> updateDir;
+    // Seals the vault; else the current user's data protection.
+    std::shared_ptr<platform::protect::DataProtector> protector;
+    SessionOptions session;
+    InstallerLauncher launcher = launchInstallerAndExit;
+};
+
+class Hub : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    // The vault holds a user.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool radarVisible READ radarVisible NOTIFY changed)
+    // "system", "light" or "dark".
+    Q_PROPERTY(QString themeMode READ themeModeName NOTIFY changed)
+    Q_PROPERTY(QString dataDir READ dataDirText CONSTANT)
+
+public:
+    static constexpr const char* kSettingsFile = "settings.json";
+    static constexpr const char* kVaultFile = "vault.bin";
+    static constexpr const char* kCurrencyKey = "budget.currency";
+
+    // Opens the data directory (created with its parents; the file system's error when it
+    // cannot be), the settings, the theme tokens, the vault, the preferences and the
+    // updater, and builds the hub over them.
+    static QCoro::Task<std::unique_ptr<Hub>> open(HubConfig config, HubOverrides overrides = {});
+
+    // Makes the device identifiers, reads the vault into the session and the theme mode
+    // from the settings. `themes` and `updater` work over `settings`.
+    Hub(HubConfig config, std::filesystem::path dataDir, std::unique_ptr<KvStore> settings,
+        std::unique_ptr<platform::prefs::Prefs> prefs, std::unique_ptr<ThemeRepository> themes, HubTokens tokens,
+        std::unique_ptr<Updater> updater, std::unique_ptr<DpapiFileVault> vault, SessionOptions sessionOptions = {},
+        QObject* parent = nullptr);
+    ~Hub() override;
+    Hub(const Hub&) = delete;
+    Hub& operator=(const Hub&) = delete;
+
+    // The engine's singleton: the hub given to `provide` for that engine (null without one).
+    static Hub* create(QQmlEngine* engine, QJSEngine*);
+    // Makes `hub` (which outlives the engine's use of it) and its theme the singletons
+    // `Hub` and `HubTheme` of `engine`; call before the engine loads a page.
+    static void provide(QQmlEngine* engine, Hub* hub);
+
+    // Start-up work after the first frame; nobody awaits it. Never fails.
+    QCoro::Task<> boot();
+    // Reloads the tokens (cache, server, stale cache, default) and applies them.
+    QCoro::Task<> refreshTheme();
+    void setThemeMode(ThemeMode mode);
+    // Signs in to every app; a failure comes back as SignInFailed and changes nothing here.
+    QCoro::Task<SignInResult> signIn(std::string identifier, std::string password);
+    // Signs out at the servers and clears this user's settings, preferences and files.
+    QCoro::Task<> signOut();
+    // Stops the updater and the session and stops notifying.
+    void dispose();
+
+    const HubConfig& config() const { return _config; }
+    KvStore& settings() { return *_settings; }
+    SessionManager& session() { return *_session; }
+    ThemeRepository& themes() { return *_themes; }
+    Updater& updater() { return *_updater; }
+    platform::prefs::Prefs& prefs() { return *_prefs; }
+    const std::filesystem::path& dataDirPath() const { return _dataDir; }
+    const DeviceInfo& deviceInfo() const { return _deviceInfo; }
+    const std::string& serviceDeviceUlid() const { return _serviceDeviceUlid; }
+    const HubTokens& tokens() const { return _tokens; }
+    ThemeMode themeMode() const { return _themeMode; }
+    HubTheme& theme() { return _theme; }
+    // dataDir/budget/receipt_outbox.
+    std::filesystem::path receiptOutboxDir() const;
+
+    bool signedIn() const;
+    bool radarVisible() const;
+    QString themeModeName() const;
+    QString dataDirText() const;
+
+signals:
+    void changed();
+
+private:
+    void _sessionChanged();
+    // The preferences and files of the embedded apps go when the user signs out.
+    void _stopApps();
+    void _removePrefs(const std::string& prefix);
+    void _notify();
+
+    HubConfig _config;
+    std::filesystem::path _dataDir;
+    std::unique_ptr<KvStore> _settings;
+    std::unique_ptr<platform::prefs::Prefs> _prefs;
+    std::unique_ptr<ThemeRepository> _themes;
+    std::unique_ptr<Updater> _updater;
+    std::string _serviceDeviceUlid;
+    DeviceInfo _deviceInfo;
+    std::unique_ptr<SessionManager> _session;
+    HubTokens _tokens;
+    ThemeMode _themeMode = ThemeMode::system;
+    HubTheme _theme;
+    bool _disposed = false;
+};
+
+}  // namespace hub
