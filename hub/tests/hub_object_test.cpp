@@ -199,6 +199,20 @@ TEST_F(HubTest, SignInStoresTheAccountCurrencyOnlyWhenThereIsOne) {
     }
 }
 
+// No blocking service runs here, so a sign-in leaves Focus on the cloud; sign-out resets it.
+TEST_F(HubTest, FocusFollowsSignInAndSignOut) {
+    auto hub = openHub();
+    EXPECT_EQ(hub->focus().mode(), focus::FocusMode::checking);
+
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(signIn(*hub)));
+    EXPECT_EQ(hub->focus().mode(), focus::FocusMode::cloud);
+    EXPECT_GE(server(HubApp::focus).http().requests().size(), 2u) << "login, then the cloud reload";
+
+    testkit::runTask(hub->signOut());
+    EXPECT_EQ(hub->focus().mode(), focus::FocusMode::checking);
+    EXPECT_TRUE(hub->focus().lists().empty());
+}
+
 TEST_F(HubTest, SignOutClearsTheUsersDataAndKeepsThisInstallationsOwn) {
     auto hub = openHub();
     ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(signIn(*hub)));
@@ -219,6 +233,20 @@ TEST_F(HubTest, SignOutClearsTheUsersDataAndKeepsThisInstallationsOwn) {
     std::ofstream(hub->receiptOutboxDir() / "1712345678.jpg") << "jpeg";
     ASSERT_TRUE(fs::exists(dataDir() / "vault.bin"));
     const auto device = settings.getString("device.ulid");
+
+    // One row in each database.
+    const std::string taskUlid = "01J0000000TASK000000000001";
+    const platform::sql::DateTime created = platform::sql::DateTime::utc({});
+    testkit::runTask(hub->data().notesDb().upsertTask(
+        notes::TasksCompanion::insert(taskUlid, "01J0000000L1ST000000000000", "Call the bank", created, created)));
+    budget::TransactionRow txn;
+    txn.ulid = "01J0000000TXN0000000000001";
+    txn.accountUlid = "01J0000000ACC0UNT000000000";
+    txn.type = "expense";
+    txn.amountMinor = 1250;
+    txn.currency = "EUR";
+    testkit::runTask(hub->data().budgetDb().upsertTransaction(budget::tables::transactions.toColumns(txn)));
+    ASSERT_TRUE(testkit::runTask(hub->data().notesDb().taskByUlid(taskUlid)).has_value());
     const auto service = settings.getString("device.serviceUlid");
 
     // What the listeners find when they are told.
@@ -250,6 +278,11 @@ TEST_F(HubTest, SignOutClearsTheUsersDataAndKeepsThisInstallationsOwn) {
     EXPECT_EQ(stored.getString("update.bucket"), std::to_string(bucket));
     EXPECT_EQ(stored.getString("whatsNew.seen"), "0.2.10");
     EXPECT_TRUE(stored.getString("syncing").has_value());
+
+    EXPECT_EQ(testkit::runTask(hub->data().notesDb().taskByUlid(taskUlid)), std::nullopt);
+    EXPECT_EQ(testkit::runTask(hub->data().budgetDb().transactionByUlid(txn.ulid)), std::nullopt);
+    EXPECT_TRUE(fs::exists(dataDir() / "notes.sqlite"));
+    EXPECT_TRUE(fs::exists(dataDir() / "budget.sqlite"));
 
     const platform::prefs::Prefs storedPrefs(prefsFile());
     EXPECT_EQ(storedPrefs.keys(), std::vector<std::string>{"other.key"});

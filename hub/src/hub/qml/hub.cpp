@@ -43,6 +43,7 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
     auto settings = std::make_unique<KvStore>(KvStore::open(dataDir / kSettingsFile));
     auto themes = std::make_unique<ThemeRepository>(*settings, config.notesApiBase());
     auto vault = std::make_unique<DpapiFileVault>(dataDir / kVaultFile, overrides.protector);
+    auto data = HubData::open(dataDir);
     // A cached document of any age beats the shipped one: it is the server's latest word.
     auto cached = themes->cached();
     HubTokens tokens = cached ? std::move(*cached) : ThemeRepository::defaultTokens();
@@ -55,18 +56,19 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
     auto updater = std::make_unique<Updater>(overrides.updateDir ? *overrides.updateDir : defaultUpdateDir(),
                                              *settings, std::move(updaterOptions), std::move(overrides.launcher));
 
-    auto hub = std::make_unique<Hub>(std::move(config), dataDir, std::move(settings), std::move(prefs),
+    auto hub = std::make_unique<Hub>(std::move(config), std::move(data), dataDir, std::move(settings), std::move(prefs),
                                      std::move(themes), std::move(tokens), std::move(updater), std::move(vault),
                                      std::move(overrides.session));
     co_return hub;
 }
 
-Hub::Hub(HubConfig config, fs::path dataDir, std::unique_ptr<KvStore> settings,
+Hub::Hub(HubConfig config, std::unique_ptr<HubData> data, fs::path dataDir, std::unique_ptr<KvStore> settings,
          std::unique_ptr<platform::prefs::Prefs> prefs, std::unique_ptr<ThemeRepository> themes, HubTokens tokens,
          std::unique_ptr<Updater> updater, std::unique_ptr<DpapiFileVault> vault, SessionOptions sessionOptions,
          QObject* parent)
     : QObject(parent),
       _config(std::move(config)),
+      _data(std::move(data)),
       _dataDir(std::move(dataDir)),
       _settings(std::move(settings)),
       _prefs(std::move(prefs)),
@@ -80,6 +82,7 @@ Hub::Hub(HubConfig config, fs::path dataDir, std::unique_ptr<KvStore> settings,
     _deviceInfo = DeviceInfo::forThisPc(ids.device);
     _session = std::make_unique<SessionManager>(_config, _deviceInfo, std::move(vault), std::move(sessionOptions));
     connect(_session.get(), &SessionManager::changed, this, &Hub::_sessionChanged);
+    _focus = focus::FocusController::forSession(*_session, ids.device, ids.service);
 }
 
 Hub::~Hub() = default;
@@ -107,6 +110,7 @@ void Hub::provide(QQmlEngine* engine, Hub* hub) {
 QCoro::Task<> Hub::boot() {
     // Starting the embedded apps, the coordinator and Focus for a stored user joins here
     // once those services exist.
+    if (_session->isSignedIn()) platform::async::detach(_focus->refresh(), "focus refresh");
     platform::async::detach(refreshTheme(), "theme refresh");
     _updater->start();
     co_return;
@@ -130,10 +134,19 @@ void Hub::setThemeMode(ThemeMode mode) {
 
 QCoro::Task<SignInResult> Hub::signIn(std::string identifier, std::string password) {
     QPointer<Hub> self(this);
-    SignInResult result = co_await _session->signIn(std::move(identifier), std::move(password));
+    SignInResult result = co_await _session->signIn(identifier, password);
     if (!self) co_return result;
-    if (const auto* ok = std::get_if<SignInOk>(&result); ok && ok->user.currency) {
-        _settings->set(kCurrencyKey, *ok->user.currency);
+    const auto* ok = std::get_if<SignInOk>(&result);
+    if (!ok) co_return result;
+    if (ok->user.currency) _settings->set(kCurrencyKey, *ok->user.currency);
+    // The local blocking service shares the sign-in; its refusal must not turn a
+    // successful sign-in into a failed one.
+    try {
+        co_await _focus->afterSignIn(std::move(identifier), std::move(password));
+        if (!self) co_return result;
+        if (_focus->mode() != focus::FocusMode::service) co_await _focus->refresh();
+    } catch (const std::exception& error) {
+        qWarning("focus after sign-in failed: %s", error.what());
     }
     co_return result;
 }
@@ -141,7 +154,10 @@ QCoro::Task<SignInResult> Hub::signIn(std::string identifier, std::string passwo
 QCoro::Task<> Hub::signOut() {
     QPointer<Hub> self(this);
     _stopApps();
+    _focus->reset();
     co_await _session->signOut();
+    if (!self) co_return;
+    co_await _data->wipe();
     if (!self) co_return;
     _settings->removeWhere([](const std::string& key) { return key.rfind("sync.", 0) == 0; });
     _settings->set(kCurrencyKey, std::nullopt);
@@ -151,8 +167,14 @@ QCoro::Task<> Hub::signOut() {
 void Hub::dispose() {
     disconnect(_session.get(), nullptr, this, nullptr);
     _updater->dispose();
+    _focus->dispose();
     _session->dispose();
     _disposed = true;
+}
+
+Glance& Hub::glance() {
+    if (!_glance) _glance = std::make_unique<Glance>(*_data);
+    return *_glance;
 }
 
 fs::path Hub::receiptOutboxDir() const { return _dataDir / "budget" / "receipt_outbox"; }

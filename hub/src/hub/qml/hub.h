@@ -14,9 +14,12 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include "hub/focus/focus_controller.h"
 #include "hub/src/auth/session_manager.h"
 #include "hub/src/auth/sign_in_result.h"
 #include "hub/src/config/hub_config.h"
+#include "hub/src/data/glance.h"
+#include "hub/src/data/hub_data.h"
 #include "hub/src/platform/device_info.h"
 #include "hub/src/storage/dpapi_file_vault.h"
 #include "hub/src/storage/kv_store.h"
@@ -64,13 +67,14 @@ public:
     static constexpr const char* kCurrencyKey = "budget.currency";
 
     // Opens the data directory (created with its parents; the file system's error when it
-    // cannot be), the settings, the theme tokens, the vault, the preferences and the
-    // updater, and builds the hub over them.
+    // cannot be), the settings, the vault, both databases, the theme tokens, the
+    // preferences and the updater, and builds the hub over them.
     static QCoro::Task<std::unique_ptr<Hub>> open(HubConfig config, HubOverrides overrides = {});
 
     // Makes the device identifiers, reads the vault into the session and the theme mode
     // from the settings. `themes` and `updater` work over `settings`.
-    Hub(HubConfig config, std::filesystem::path dataDir, std::unique_ptr<KvStore> settings,
+    Hub(HubConfig config, std::unique_ptr<HubData> data, std::filesystem::path dataDir,
+        std::unique_ptr<KvStore> settings,
         std::unique_ptr<platform::prefs::Prefs> prefs, std::unique_ptr<ThemeRepository> themes, HubTokens tokens,
         std::unique_ptr<Updater> updater, std::unique_ptr<DpapiFileVault> vault, SessionOptions sessionOptions = {},
         QObject* parent = nullptr);
@@ -91,16 +95,20 @@ public:
     void setThemeMode(ThemeMode mode);
     // Signs in to every app; a failure comes back as SignInFailed and changes nothing here.
     QCoro::Task<SignInResult> signIn(std::string identifier, std::string password);
-    // Signs out at the servers and clears this user's settings, preferences and files.
+    // Signs out at the servers and clears this user's rows, settings, preferences and files.
     QCoro::Task<> signOut();
     // Stops the updater and the session and stops notifying.
     void dispose();
 
     const HubConfig& config() const { return _config; }
     KvStore& settings() { return *_settings; }
+    HubData& data() { return *_data; }
+    // Made on first use.
+    Glance& glance();
     SessionManager& session() { return *_session; }
     ThemeRepository& themes() { return *_themes; }
     Updater& updater() { return *_updater; }
+    focus::FocusController& focus() { return *_focus; }
     platform::prefs::Prefs& prefs() { return *_prefs; }
     const std::filesystem::path& dataDirPath() const { return _dataDir; }
     const DeviceInfo& deviceInfo() const { return _deviceInfo; }
@@ -127,6 +135,8 @@ private:
     void _notify();
 
     HubConfig _config;
+    std::unique_ptr<HubData> _data;
+    std::unique_ptr<Glance> _glance;
     std::filesystem::path _dataDir;
     std::unique_ptr<KvStore> _settings;
     std::unique_ptr<platform::prefs::Prefs> _prefs;
@@ -135,6 +145,7 @@ private:
     std::string _serviceDeviceUlid;
     DeviceInfo _deviceInfo;
     std::unique_ptr<SessionManager> _session;
+    std::unique_ptr<focus::FocusController> _focus;
     HubTokens _tokens;
     ThemeMode _themeMode = ThemeMode::system;
     HubTheme _theme;

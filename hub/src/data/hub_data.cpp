@@ -1,0 +1,65 @@
+#include "hub/src/data/hub_data.h"
+
+#include <string>
+#include <utility>
+
+namespace hub {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// SQLite takes UTF-8 paths whatever the system's narrow code page is.
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+std::unique_ptr<HubData> HubData::open(const fs::path& dataDir) {
+    fs::create_directories(dataDir);
+    auto notesDb = std::make_unique<notes::AppDatabase>(utf8(dataDir / kNotesFile));
+    auto budgetDb = std::make_unique<budget::AppDatabase>(utf8(dataDir / kBudgetFile));
+    return std::unique_ptr<HubData>(new HubData(std::move(notesDb), std::move(budgetDb)));
+}
+
+HubData::HubData(std::unique_ptr<notes::AppDatabase> notes, std::unique_ptr<budget::AppDatabase> budget)
+    : _notes(std::move(notes)), _budget(std::move(budget)) {}
+
+notes::NoteRepository& HubData::noteRepo() {
+    if (!_noteRepo) _noteRepo = std::make_unique<notes::NoteRepository>(*_notes);
+    return *_noteRepo;
+}
+
+notes::TaskListRepository& HubData::taskListRepo() {
+    if (!_taskListRepo) _taskListRepo = std::make_unique<notes::TaskListRepository>(*_notes);
+    return *_taskListRepo;
+}
+
+notes::TaskRepository& HubData::taskRepo() {
+    if (!_taskRepo) _taskRepo = std::make_unique<notes::TaskRepository>(*_notes);
+    return *_taskRepo;
+}
+
+budget::AccountRepository& HubData::accountRepo() {
+    if (!_accountRepo) _accountRepo = std::make_unique<budget::AccountRepository>(*_budget);
+    return *_accountRepo;
+}
+
+budget::CategoryRepository& HubData::categoryRepo() {
+    if (!_categoryRepo) _categoryRepo = std::make_unique<budget::CategoryRepository>(*_budget);
+    return *_categoryRepo;
+}
+
+budget::TransactionRepository& HubData::transactionRepo() {
+    if (!_transactionRepo) _transactionRepo = std::make_unique<budget::TransactionRepository>(*_budget);
+    return *_transactionRepo;
+}
+
+QCoro::Task<> HubData::wipe() {
+    co_await _notes->clearAll();
+    co_await _budget->clearAll();
+}
+
+}  // namespace hub

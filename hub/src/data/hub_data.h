@@ -1,0 +1,63 @@
+#pragma once
+// The workspace's own hold on the notes and budget databases: it opens both files in the
+// data directory, each on a worker of its own, hands the same database objects to the
+// embedded apps, the sync and the workspace's pages, and offers the six repositories
+// those pages read through. Kept open until the process ends.
+
+#include <filesystem>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "budget/data/local/app_database.h"
+#include "budget/data/repositories/account_repository.h"
+#include "budget/data/repositories/category_repository.h"
+#include "budget/data/repositories/transaction_repository.h"
+#include "notes/data/app_database.h"
+#include "notes/data/note_repository.h"
+#include "notes/data/task_list_repository.h"
+#include "notes/data/task_repository.h"
+
+namespace hub {
+
+class HubData {
+public:
+    static constexpr const char* kNotesFile = "notes.sqlite";
+    static constexpr const char* kBudgetFile = "budget.sqlite";
+
+    // Creates `dataDir` with its missing parents (the file system's error when it cannot
+    // be made). The files and their schemas are made by each database on first use.
+    static std::unique_ptr<HubData> open(const std::filesystem::path& dataDir);
+
+    HubData(const HubData&) = delete;
+    HubData& operator=(const HubData&) = delete;
+
+    notes::AppDatabase& notesDb() { return *_notes; }
+    budget::AppDatabase& budgetDb() { return *_budget; }
+
+    // Made on first use, then kept.
+    notes::NoteRepository& noteRepo();
+    notes::TaskListRepository& taskListRepo();
+    notes::TaskRepository& taskRepo();
+    budget::AccountRepository& accountRepo();
+    budget::CategoryRepository& categoryRepo();
+    budget::TransactionRepository& transactionRepo();
+
+    // Deletes every row of the notes database, then of the budget database; files and
+    // schemas stay. A failure in the budget step leaves the notes rows already gone.
+    QCoro::Task<> wipe();
+
+private:
+    HubData(std::unique_ptr<notes::AppDatabase> notes, std::unique_ptr<budget::AppDatabase> budget);
+
+    std::unique_ptr<notes::AppDatabase> _notes;
+    std::unique_ptr<budget::AppDatabase> _budget;
+    std::unique_ptr<notes::NoteRepository> _noteRepo;
+    std::unique_ptr<notes::TaskListRepository> _taskListRepo;
+    std::unique_ptr<notes::TaskRepository> _taskRepo;
+    std::unique_ptr<budget::AccountRepository> _accountRepo;
+    std::unique_ptr<budget::CategoryRepository> _categoryRepo;
+    std::unique_ptr<budget::TransactionRepository> _transactionRepo;
+};
+
+}  // namespace hub
