@@ -1,15 +1,18 @@
 // Entry of the application library: one QApplication, the Material style, the hub and
 // the workspace window.
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QtCore/QDebug>
+#include <QtCore/QLocale>
 #include <QtCore/QMetaObject>
 #include <QtCore/QUrl>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 #include <QtWidgets/QApplication>
 
@@ -39,10 +42,23 @@ QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* sl
     }
     hub::Hub* hub = slot->get();
     hub::Hub::provide(engine, hub);
-    engine->load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/Main.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/ZavrikHubApp.qml")));
     if (engine->rootObjects().isEmpty()) {
         exitSoon(1);
         co_return;
+    }
+    // For start-up timing: say which page the first frame showed, then leave.
+    if (qEnvironmentVariableIsSet("ZAVRIKHUB_STARTUP_PROBE")) {
+        if (auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first())) {
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [hub] {
+                    std::fprintf(stderr, "first frame: %s\n", hub->signedIn() ? "home" : "sign-in");
+                    std::fflush(stderr);
+                    QCoreApplication::exit(0);
+                },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
     }
     platform::async::detach(hub->boot(), "start-up");
 }
@@ -66,6 +82,8 @@ extern "C" int zavrik_app_run(int argc, const char* const* argv) {
     QApplication::setOrganizationName(QStringLiteral("Zavrik"));
     QApplication::setApplicationName(QStringLiteral("Zavrik Workspace"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The only locale the workspace declares: its pages format for it.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     // The hub outlives the engine whose pages bind to it.
     std::unique_ptr<hub::Hub> hub;

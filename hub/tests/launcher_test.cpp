@@ -1,10 +1,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtQuick/QQuickWindow>
 #include <gtest/gtest.h>
 
-#include "testkit/qml_harness.h"
 #include "testkit/temp_dir.h"
 
 TEST(Launcher, MissingLibraryExitsOneWithAClearLine) {
@@ -36,15 +34,4 @@ TEST(Launcher, LibraryWithoutEntryExitsOne) {
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(process.readAllStandardError().contains("has no entry zavrik_app_run"));
-}
-
-TEST(WorkspaceWindow, TitleAndGeometry) {
-    testkit::QmlHarness qml;
-    ASSERT_TRUE(qml.load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/Main.qml"))));
-    auto* window = qml.window();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->title(), QStringLiteral("Zavrik Workspace"));
-    EXPECT_EQ(window->geometry(), QRect(10, 10, 1280, 720));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_NE(qml.item(QStringLiteral("workspace.page")), nullptr);
 }

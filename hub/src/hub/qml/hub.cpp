@@ -120,12 +120,14 @@ QCoro::Task<> Hub::refreshTheme() {
     QPointer<Hub> self(this);
     HubTokens tokens = co_await _themes->load();
     if (!self || _disposed) co_return;
+    if (tokens != _tokens) emit themeAboutToChange();
     _tokens = std::move(tokens);
     _theme.setTokens(_tokens);
     _notify();
 }
 
 void Hub::setThemeMode(ThemeMode mode) {
+    if (mode != _themeMode && !_disposed) emit themeAboutToChange();
     _themeMode = mode;
     storeThemeMode(*_settings, mode);
     _theme.setMode(mode);
@@ -148,6 +150,15 @@ QCoro::Task<SignInResult> Hub::signIn(std::string identifier, std::string passwo
     } catch (const std::exception& error) {
         qWarning("focus after sign-in failed: %s", error.what());
     }
+    co_return result;
+}
+
+QCoro::Task<SignInResult> Hub::reconnect(HubApp app, std::string password) {
+    QPointer<Hub> self(this);
+    SignInResult result = co_await _session->reconnect(app, std::move(password));
+    if (!self || !std::holds_alternative<SignInOk>(result)) co_return result;
+    // Resuming the notes and budget apps and syncing join here once those services exist.
+    if (app == HubApp::focus) platform::async::detach(_focus->refresh(), "focus refresh");
     co_return result;
 }
 

@@ -95,6 +95,8 @@ public:
     void setThemeMode(ThemeMode mode);
     // Signs in to every app; a failure comes back as SignInFailed and changes nothing here.
     QCoro::Task<SignInResult> signIn(std::string identifier, std::string password);
+    // Signs one app in again for the stored user; on success that app resumes.
+    QCoro::Task<SignInResult> reconnect(HubApp app, std::string password);
     // Signs out at the servers and clears this user's rows, settings, preferences and files.
     QCoro::Task<> signOut();
     // Stops the updater and the session and stops notifying.
@@ -126,6 +128,8 @@ public:
 
 signals:
     void changed();
+    // The theme mode or tokens are about to change; the window still shows the old look.
+    void themeAboutToChange();
 
 private:
     void _sessionChanged();

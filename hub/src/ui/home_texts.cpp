@@ -1,0 +1,45 @@
+#include "hub/src/ui/home_texts.h"
+
+#include "budget/core/formatting.h"
+#include "hub/src/ui/workspace_app.h"
+
+namespace hub {
+
+std::string greetingWord(int hour) {
+    if (hour >= 5 && hour <= 11) return "Good morning";
+    if (hour >= 12 && hour <= 17) return "Good afternoon";
+    return "Good evening";
+}
+
+std::optional<std::string> firstName(const std::optional<HubUser>& user) {
+    if (!user) return std::nullopt;
+    const std::string shown = user->displayName();
+    std::string first = shown.substr(0, shown.find(' '));
+    if (first.empty()) return std::nullopt;
+    return first;
+}
+
+std::string greeting(int hour, const std::optional<HubUser>& user) {
+    const auto first = firstName(user);
+    return first ? greetingWord(hour) + ", " + *first : greetingWord(hour);
+}
+
+std::string tasksDueLine(std::optional<std::int64_t> count) {
+    if (!count) return std::string(tagline(WorkspaceApp::notes));
+    if (*count == 0) return "Nothing due today";
+    return std::to_string(*count) + (*count == 1 ? " task" : " tasks") + " due today";
+}
+
+std::string spentTodayLine(std::optional<std::int64_t> minorUnits, const std::string& currency) {
+    if (!minorUnits) return std::string(tagline(WorkspaceApp::budget));
+    if (*minorUnits == 0) return "Nothing spent today";
+    return budget::money(*minorUnits, currency) + " spent today";
+}
+
+std::string workspaceCurrency(const std::optional<std::string>& setting, const std::optional<HubUser>& user) {
+    if (setting && !setting->empty()) return *setting;
+    if (user && user->currency && !user->currency->empty()) return *user->currency;
+    return "USD";
+}
+
+}  // namespace hub

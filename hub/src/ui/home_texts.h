@@ -1,0 +1,27 @@
+#pragma once
+// The texts of Home: the greeting and the glance lines of the apps with live figures.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "hub/src/auth/hub_user.h"
+
+namespace hub {
+
+// 5 to 11 "Good morning", 12 to 17 "Good afternoon", every other hour "Good evening".
+std::string greetingWord(int hour);
+// The user's display name up to its first space; none without a user or when that is empty.
+std::optional<std::string> firstName(const std::optional<HubUser>& user);
+// "Good morning, Ana", or the word alone without a first name.
+std::string greeting(int hour, const std::optional<HubUser>& user);
+
+// Tasks due today, overdue ones included; the tagline until the first count arrives.
+std::string tasksDueLine(std::optional<std::int64_t> count);
+// Today's expenses in the workspace currency; the tagline until the first sum arrives.
+std::string spentTodayLine(std::optional<std::int64_t> minorUnits, const std::string& currency);
+
+// The setting "budget.currency", else the user's currency, else "USD".
+std::string workspaceCurrency(const std::optional<std::string>& setting, const std::optional<HubUser>& user);
+
+}  // namespace hub

@@ -1,0 +1,127 @@
+#include "hub/src/ui/qml/home_model.h"
+
+#include <exception>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDebug>
+
+#include "hub/src/hub/qml/hub.h"
+#include "hub/src/ui/home_texts.h"
+
+namespace hub {
+
+namespace {
+
+void logGlanceError(const char* what, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        qWarning("%s could not be counted: %s", what, e.what());
+    } catch (...) {
+        qWarning("%s could not be counted", what);
+    }
+}
+
+int localHour(std::chrono::system_clock::time_point at) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms).time().hour();
+}
+
+}  // namespace
+
+HomeModel::HomeModel(QObject* parent) : HomeModel(nullptr, {}, parent) {}
+
+HomeModel::HomeModel(Hub* hub, Clock clock, QObject* parent)
+    : QObject(parent),
+      _clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      _apps(this) {
+    setHub(hub);
+}
+
+HomeModel::~HomeModel() = default;
+
+void HomeModel::setHub(Hub* hub) {
+    if (_hub == hub) return;
+    if (_hub) disconnect(_hub, nullptr, this, nullptr);
+    _tasksWatch.stop();
+    _spentWatch.stop();
+    _glance.reset();
+    _tasksDue.reset();
+    _spentToday.reset();
+    _currency.clear();
+    _hub = hub;
+    if (_hub) {
+        connect(_hub, &Hub::changed, this, &HomeModel::_hubChanged);
+        connect(&_hub->theme(), &HubTheme::changed, this, &HomeModel::_refreshApps);
+        _glance = std::make_unique<Glance>(_hub->data(), _clock);
+        QPointer<HomeModel> self(this);
+        _tasksWatch = _glance->tasksDue(
+            [self](const std::int64_t& count) {
+                if (!self) return;
+                self->_tasksDue = count;
+                self->_refreshApps();
+            },
+            [](std::exception_ptr error) { logGlanceError("Tasks due", error); });
+    }
+    emit hubChanged();
+    _hubChanged();
+}
+
+QString HomeModel::greeting() const {
+    const auto user = _hub ? _hub->session().user() : std::nullopt;
+    return QString::fromStdString(hub::greeting(localHour(_clock()), user));
+}
+
+void HomeModel::_hubChanged() {
+    _watchSpending();
+    _refreshApps();
+    emit changed();
+}
+
+void HomeModel::_watchSpending() {
+    if (!_hub || !_glance) return;
+    const std::string currency =
+        workspaceCurrency(_hub->settings().getString(Hub::kCurrencyKey), _hub->session().user());
+    if (currency == _currency && _spentWatch.active()) return;
+    _currency = currency;
+    _spentToday.reset();
+    QPointer<HomeModel> self(this);
+    _spentWatch = _glance->spentToday(
+        currency,
+        [self](const std::int64_t& sum) {
+            if (!self) return;
+            self->_spentToday = sum;
+            self->_refreshApps();
+        },
+        [](std::exception_ptr error) { logGlanceError("Money spent today", error); });
+}
+
+void HomeModel::_refreshApps() {
+    std::vector<WorkspaceAppList::Entry> entries;
+    if (_hub) {
+        const SessionManager& session = _hub->session();
+        const HubPalette& palette = _hub->theme().data().palette;
+        for (WorkspaceApp app : visibleApps(session)) {
+            std::string glance;
+            switch (app) {
+                case WorkspaceApp::notes:
+                    glance = tasksDueLine(_tasksDue);
+                    break;
+                case WorkspaceApp::budget:
+                    glance = spentTodayLine(_spentToday, _currency);
+                    break;
+                case WorkspaceApp::focus:
+                case WorkspaceApp::radar:
+                    // Their live lines come with the focus status and the radar count.
+                    glance = tagline(app);
+                    break;
+            }
+            const Color c = tint(app, palette);
+            entries.push_back({app, session.state(hubApp(app)) == AppAuthState::needsSignIn,
+                               QString::fromStdString(glance), QColor(c.red, c.green, c.blue, c.alpha)});
+        }
+    }
+    _apps.setEntries(std::move(entries));
+}
+
+}  // namespace hub

@@ -1,0 +1,71 @@
+#pragma once
+// Home: the greeting for the current hour and one tile per visible app, each with its
+// needs-sign-in badge and its glance line. The notes and budget lines follow live counts of
+// the workspace's own databases; the day they cover is fixed when Home is made.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "hub/src/ui/qml/workspace_app_list.h"
+#ifndef Q_MOC_RUN
+#include "hub/src/data/glance.h"
+#endif
+
+namespace hub {
+
+class Hub;
+
+class HomeModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(hub::Hub* hub READ hub WRITE setHub NOTIFY hubChanged)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
+    Q_PROPERTY(hub::WorkspaceAppList* apps READ apps CONSTANT)
+
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    explicit HomeModel(QObject* parent = nullptr);
+    // `clock` gives the local hour of the greeting and the day of the glance lines.
+    HomeModel(Hub* hub, Clock clock, QObject* parent = nullptr);
+    ~HomeModel() override;
+
+    Hub* hub() const { return _hub; }
+    void setHub(Hub* hub);
+
+    // Worked out at every read, from the clock's local hour.
+    QString greeting() const;
+    WorkspaceAppList* apps() { return &_apps; }
+    // The currency of the budget line.
+    const std::string& currency() const { return _currency; }
+
+signals:
+    void hubChanged();
+    void changed();
+
+private:
+    void _hubChanged();
+    void _watchSpending();
+    void _refreshApps();
+
+    Clock _clock;
+    QPointer<Hub> _hub;
+    WorkspaceAppList _apps;
+    std::unique_ptr<Glance> _glance;
+    platform::sql::Watch<std::int64_t> _tasksWatch;
+    platform::sql::Watch<std::int64_t> _spentWatch;
+    std::optional<std::int64_t> _tasksDue;
+    std::optional<std::int64_t> _spentToday;
+    std::string _currency;
+};
+
+}  // namespace hub

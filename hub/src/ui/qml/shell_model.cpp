@@ -1,0 +1,114 @@
+#include "hub/src/ui/qml/shell_model.h"
+
+#include "hub/src/hub/qml/hub.h"
+
+namespace hub {
+
+namespace {
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+ShellNav::ShellNav(ShellModel& shell) : QObject(&shell), _shell(shell) {}
+
+void ShellNav::go(const QString& section) { _shell.go(section); }
+
+void ShellNav::openHelp(const QString& topic) { _shell.openHelp(topic); }
+
+ShellModel::ShellModel(QObject* parent) : QObject(parent), _switchApps(this) {}
+
+void ShellModel::setHub(Hub* hub) {
+    if (_hub == hub) return;
+    if (_hub) disconnect(_hub, nullptr, this, nullptr);
+    _hub = hub;
+    if (_hub) {
+        connect(_hub, &Hub::changed, this, &ShellModel::_hubChanged);
+        connect(&_hub->theme(), &HubTheme::changed, this, &ShellModel::_refreshApps);
+    }
+    emit hubChanged();
+    _hubChanged();
+}
+
+QString ShellModel::sectionName() const { return text(name(_section)); }
+
+QString ShellModel::title() const { return QString::fromStdString(hub::title(_section)); }
+
+QString ShellModel::frameApp() const {
+    const auto app = appOf(_section);
+    return app ? text(name(*app)) : QString();
+}
+
+QString ShellModel::frameIcon() const {
+    const auto app = appOf(_section);
+    return app ? text(iconName(*app)) : QString();
+}
+
+QColor ShellModel::frameTint() const {
+    const auto app = appOf(_section);
+    if (!app || !_hub) return {};
+    const Color c = tint(*app, _hub->theme().data().palette);
+    return QColor(c.red, c.green, c.blue, c.alpha);
+}
+
+QString ShellModel::fadeKey() const { return text(name(hub::fadeKey(_section))); }
+
+bool ShellModel::radarBound() const { return _radarBound; }
+
+void ShellModel::go(Section section) { _setSection(section); }
+
+void ShellModel::go(const QString& section) {
+    if (const auto known = sectionNamed(section.toStdString())) go(*known);
+}
+
+void ShellModel::open(const QString& app) {
+    if (const auto known = workspaceAppNamed(app.toStdString())) go(sectionOf(*known));
+}
+
+void ShellModel::openHelp(const QString& topic) { _setSection(Section::help, &topic); }
+
+bool ShellModel::shortcut(int digit) {
+    const auto target = shortcutTarget(digit, radarBound());
+    if (!target) return false;
+    go(*target);
+    return true;
+}
+
+void ShellModel::_hubChanged() {
+    // Radar is bound exactly while it is signed in: its controller lives that long.
+    _radarBound = _hub && _hub->radarVisible();
+    _setSection(_section);
+    _refreshApps();
+}
+
+Section ShellModel::_shown(Section wanted) const {
+    return wanted == Section::radar && !_radarBound ? Section::home : wanted;
+}
+
+void ShellModel::_setSection(Section section, const QString* topic) {
+    const Section shown = _shown(section);
+    const bool topicChanged = topic && *topic != _helpTopic;
+    if (shown == _section && !topicChanged) return;
+    const bool appChanged = appOf(shown) != appOf(_section);
+    _section = shown;
+    if (topic) _helpTopic = *topic;
+    emit sectionChanged();
+    if (appChanged) _refreshApps();
+}
+
+void ShellModel::_refreshApps() {
+    std::vector<WorkspaceAppList::Entry> entries;
+    if (_hub) {
+        const SessionManager& session = _hub->session();
+        const HubPalette& palette = _hub->theme().data().palette;
+        const auto current = appOf(_section);
+        for (WorkspaceApp app : visibleApps(session)) {
+            if (current == app) continue;
+            const Color c = tint(app, palette);
+            entries.push_back({app, session.state(hubApp(app)) == AppAuthState::needsSignIn, QString(),
+                               QColor(c.red, c.green, c.blue, c.alpha)});
+        }
+    }
+    _switchApps.setEntries(std::move(entries));
+    emit appsChanged();
+}
+
+}  // namespace hub

@@ -1,0 +1,93 @@
+#include "hub/src/ui/qml/sign_in_model.h"
+
+#include <exception>
+#include <variant>
+
+#include <QtCore/QDebug>
+#include <QtGui/QDesktopServices>
+
+#include "hub/src/hub/qml/hub.h"
+#include "platform/async/detach.h"
+
+namespace hub {
+
+bool openExternalUrl(const QUrl& url, const std::function<bool(const QUrl&)>& opener) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        qWarning() << "Not opening a link that is not http or https";
+        return false;
+    }
+    return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+SignInModel::SignInModel(QObject* parent) : QObject(parent) {}
+
+void SignInModel::setHub(Hub* hub) {
+    if (_hub == hub) return;
+    _hub = hub;
+    emit hubChanged();
+}
+
+void SignInModel::setLogin(const QString& login) {
+    if (_login == login) return;
+    _login = login;
+    emit loginChanged();
+}
+
+void SignInModel::setPassword(const QString& password) {
+    if (_password == password) return;
+    _password = password;
+    emit passwordChanged();
+}
+
+void SignInModel::submit() {
+    if (_busy || !_hub) return;
+    const QString login = _login.trimmed();
+    if (login.isEmpty() || _password.isEmpty()) {
+        _setError(QString::fromUtf8(kEmptyFields));
+        return;
+    }
+    // Busy and no message, in one step.
+    const bool hadError = !_error.isEmpty();
+    _error.clear();
+    _setBusy(true);
+    if (hadError) emit errorChanged();
+    platform::async::detach(_signIn(login.toStdString(), _password.toStdString()), "sign-in");
+}
+
+QCoro::Task<> SignInModel::_signIn(std::string login, std::string password) {
+    QPointer<SignInModel> self(this);
+    Hub* hub = _hub;
+    SignInResult result = co_await hub->signIn(std::move(login), std::move(password));
+    // The page is gone, or signed in: the root view shows the shell.
+    if (!self) co_return;
+    const auto* failed = std::get_if<SignInFailed>(&result);
+    if (!failed) co_return;
+    _setBusy(false);
+    _setError(QString::fromStdString(failed->message));
+    setPassword(QString());
+}
+
+void SignInModel::openRegister() { _openIdentityPage("/register"); }
+
+void SignInModel::openForgotPassword() { _openIdentityPage("/forgot-password"); }
+
+void SignInModel::_openIdentityPage(const char* path) {
+    if (!_hub) return;
+    const QUrl url(QString::fromStdString(_hub->config().identityBase()) + QString::fromLatin1(path));
+    openExternalUrl(url, _openUrl);
+}
+
+void SignInModel::_setBusy(bool busy) {
+    if (_busy == busy) return;
+    _busy = busy;
+    emit busyChanged();
+}
+
+void SignInModel::_setError(const QString& error) {
+    if (_error == error) return;
+    _error = error;
+    emit errorChanged();
+}
+
+}  // namespace hub

@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import QtQuick.Controls.Material.impl
+import Zavrik.Hub
+
+// Every section but Home: a header with the Home button, the section's title, the update
+// button and one switch icon per other visible app, and the section's view below it.
+Item {
+    id: frame
+    objectName: "frame"
+
+    required property ShellModel shell
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.topMargin: 12
+            spacing: 0
+
+            T.Button {
+                id: homeButton
+                objectName: "frame.home"
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: Math.max(HubTheme.buttonHeight, implicitContentHeight + topPadding + bottomPadding)
+                leftPadding: 12
+                rightPadding: 12
+                hoverEnabled: true
+                text: "Home"
+                Accessible.name: text
+                onClicked: frame.shell.go("home")
+
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+
+                contentItem: Row {
+                    spacing: 8
+
+                    HubIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "apps"
+                        size: 20
+                        color: HubTheme.textButtonText
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: homeButton.text
+                        textFormat: Text.PlainText
+                        font: PageKit.asTyped(HubTheme.buttonFont)
+                        color: HubTheme.textButtonText
+                    }
+                }
+
+                background: Ripple {
+                    implicitHeight: HubTheme.buttonHeight
+                    clipRadius: HubTheme.controlRadius
+                    pressed: homeButton.pressed
+                    anchor: homeButton
+                    active: homeButton.down || homeButton.visualFocus || homeButton.hovered
+                    color: Qt.rgba(HubTheme.primary.r, HubTheme.primary.g, HubTheme.primary.b, 0.12)
+                }
+            }
+
+            Rectangle {
+                objectName: "frame.rule"
+                Layout.leftMargin: 6
+                Layout.rightMargin: 14
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 22
+                color: HubTheme.line
+            }
+
+            AppBadge {
+                objectName: "frame.badge"
+                Layout.rightMargin: 10
+                visible: frame.shell.frameApp.length > 0
+                icon: frame.shell.frameIcon
+                tint: frame.shell.frameTint
+            }
+
+            Text {
+                objectName: "frame.title"
+                text: frame.shell.title
+                textFormat: Text.PlainText
+                font: HubTheme.titleMedium
+                color: HubTheme.foreground
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            UpdatePill {}
+
+            Item {
+                Layout.preferredWidth: 8
+            }
+
+            Repeater {
+                model: frame.shell.switchApps
+
+                delegate: T.AbstractButton {
+                    id: switchIcon
+
+                    required property string name
+                    required property string label
+                    required property string iconName
+                    required property color tint
+                    required property bool needsSignIn
+                    required property string toolTip
+
+                    objectName: "frame.switch." + name
+                    implicitWidth: 28 + 12
+                    implicitHeight: 28 + 12
+                    padding: 6
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: label
+                    onClicked: frame.shell.open(name)
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+
+                    background: Ripple {
+                        clipRadius: 10
+                        pressed: switchIcon.pressed
+                        anchor: switchIcon
+                        active: switchIcon.down || switchIcon.visualFocus || switchIcon.hovered
+                        color: Qt.rgba(HubTheme.foreground.r, HubTheme.foreground.g, HubTheme.foreground.b, 0.08)
+                    }
+
+                    contentItem: Item {
+                        AppBadge {
+                            id: badge
+                            anchors.centerIn: parent
+                            icon: switchIcon.iconName
+                            tint: switchIcon.tint
+
+                            Rectangle {
+                                objectName: "frame.switch." + switchIcon.name + ".dot"
+                                visible: switchIcon.needsSignIn
+                                x: badge.width - width + 3
+                                y: -3
+                                width: 10
+                                height: 10
+                                radius: 5
+                                color: HubTheme.warning
+                                border.width: 1.5
+                                border.color: HubTheme.background
+                            }
+                        }
+                    }
+
+                    HubToolTip {
+                        text: switchIcon.toolTip
+                        visible: switchIcon.hovered
+                    }
+                }
+            }
+        }
+
+        // The section's own view; sections whose pages are not there yet stay empty.
+        Item {
+            objectName: "frame.content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import Zavrik.Hub
+
+// The signed-in workspace: one section at a time, Home on its own and every other section
+// inside the app frame. Ctrl+0…4 switch sections from anywhere in the window.
+FocusScope {
+    id: shell
+    objectName: "shell"
+
+    readonly property ShellModel model: shellModel
+
+    ShellModel {
+        id: shellModel
+        objectName: "shell.model"
+        hub: Hub
+    }
+
+    Shortcut {
+        sequence: "Ctrl+0"
+        context: Qt.WindowShortcut
+        onActivated: shellModel.shortcut(0)
+    }
+    Shortcut {
+        sequence: "Ctrl+1"
+        context: Qt.WindowShortcut
+        onActivated: shellModel.shortcut(1)
+    }
+    Shortcut {
+        sequence: "Ctrl+2"
+        context: Qt.WindowShortcut
+        onActivated: shellModel.shortcut(2)
+    }
+    Shortcut {
+        sequence: "Ctrl+3"
+        context: Qt.WindowShortcut
+        onActivated: shellModel.shortcut(3)
+    }
+    Shortcut {
+        sequence: "Ctrl+4"
+        context: Qt.WindowShortcut
+        enabled: shellModel.radarBound
+        onActivated: shellModel.shortcut(4)
+    }
+
+    Wallpaper {
+        anchors.fill: parent
+
+        // The section's page fades in when the section changes, Notes and Tasks counting
+        // as one.
+        Item {
+            id: fadeIn
+            objectName: "shell.fade"
+
+            property real t: 1
+
+            opacity: t
+            scale: 0.985 + 0.015 * t
+
+            NumberAnimation {
+                id: fade
+                target: fadeIn
+                property: "t"
+                from: 0
+                to: 1
+                duration: 180
+                easing.type: Easing.OutCubic
+            }
+
+            Connections {
+                target: shellModel
+                function onFadeKeyChanged() {
+                    fade.restart();
+                }
+            }
+
+            Component.onCompleted: fade.restart()
+
+            Loader {
+                id: content
+                anchors.fill: parent
+                focus: true
+                sourceComponent: shellModel.framed ? frame : home
+            }
+        }
+    }
+
+    Component {
+        id: home
+        HomeScreen {
+            onOpenApp: app => shellModel.open(app)
+            onOpenHelp: shellModel.go("help")
+            onOpenSettings: shellModel.go("settings")
+        }
+    }
+
+    Component {
+        id: frame
+        AppFrame {
+            shell: shellModel
+        }
+    }
+
+    Component.onCompleted: forceActiveFocus()
+}
