@@ -91,7 +91,9 @@ TEST_F(WorkspaceWindow, RadarHasATileAndAShortcutWhileItIsSignedIn) {
         const QRectF tile = rectIn(order[i], "home.tiles");
         EXPECT_EQ(tile.width(), 168) << order[i];
         EXPECT_EQ(tile.top(), 0) << order[i];
-        if (i > 0) EXPECT_NEAR(tile.left() - rectIn(order[i - 1], "home.tiles").right(), 36, 1e-6) << order[i];
+        if (i > 0) {
+            EXPECT_NEAR(tile.left() - rectIn(order[i - 1], "home.tiles").right(), 36, 1e-6) << order[i];
+        }
     }
     EXPECT_NEAR(rectIn(order[0], "home.tiles").left() + rectIn(order[3], "home.tiles").right(),
                 item("home.tiles")->width(), 1);
