@@ -34,6 +34,27 @@ std::string apiMessage(const hub::FocusApiException& error, const char* offline)
     return error.status() ? error.message() : std::string(offline);
 }
 
+// What a failed load shows: a message, or nothing when the service went away (the caller
+// then falls back to the cloud).
+struct LoadFailure {
+    std::optional<std::string> message;
+    bool unavailable = false;
+};
+
+LoadFailure loadFailure(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const hub::FocusApiException& e) {
+        return {apiMessage(e, kOfflineLoad), false};
+    } catch (const FocusUnavailable&) {
+        return {std::nullopt, true};
+    } catch (const FocusServiceError& e) {
+        return {e.message(), false};
+    } catch (const std::exception& e) {
+        return {std::string(e.what()), false};
+    }
+}
+
 }  // namespace
 
 FocusController::FocusController(std::shared_ptr<hub::FocusApi> api, std::shared_ptr<FocusTransport> pipe,
@@ -133,29 +154,34 @@ QCoro::Task<> FocusController::refresh() {
             _lists.clear();
             _schedules.clear();
         } else {
-            auto listReading = _backend().lists();
-            auto lists = co_await std::move(listReading);
-            if (!current()) co_return;
-            _lists = std::move(lists);
-            auto scheduleReading = _backend().schedules();
-            auto schedules = co_await std::move(scheduleReading);
-            if (!current()) co_return;
-            _schedules = std::move(schedules);
+            auto reading = _readTables(generation);
+            if (!co_await std::move(reading)) co_return;
         }
-    } catch (const hub::FocusApiException& error) {
-        failure = apiMessage(error, kOfflineLoad);
-    } catch (const FocusUnavailable&) {
-        unavailable = true;
-    } catch (const FocusServiceError& error) {
-        failure = error.message();
-    } catch (const std::exception& error) {
-        failure = std::string(error.what());
+    } catch (...) {
+        const LoadFailure why = loadFailure(std::current_exception());
+        failure = why.message;
+        unavailable = why.unavailable;
     }
     if (!current()) co_return;
     // The service went while it was being read: what was read so far stays until the next refresh.
     if (unavailable) _mode = FocusMode::cloud;
     _error = std::move(failure);
     _changed();
+}
+
+// Reads lists and schedules; answers false when a reset made the answers stale.
+QCoro::Task<bool> FocusController::_readTables(int generation) {
+    QPointer<FocusController> self(this);
+    const auto current = [&] { return self && self->_generation == generation; };
+    auto listReading = _backend().lists();
+    auto lists = co_await std::move(listReading);
+    if (!current()) co_return false;
+    _lists = std::move(lists);
+    auto scheduleReading = _backend().schedules();
+    auto schedules = co_await std::move(scheduleReading);
+    if (!current()) co_return false;
+    _schedules = std::move(schedules);
+    co_return true;
 }
 
 // ---- operations -----------------------------------------------------------------------
@@ -204,22 +230,12 @@ QCoro::Task<> FocusController::_reloadAfterOperation() {
             if (!current()) co_return;
             _setStatus(std::move(status));
         }
-        auto listReading = _backend().lists();
-        auto lists = co_await std::move(listReading);
-        if (!current()) co_return;
-        _lists = std::move(lists);
-        auto scheduleReading = _backend().schedules();
-        auto schedules = co_await std::move(scheduleReading);
-        if (!current()) co_return;
-        _schedules = std::move(schedules);
-    } catch (const hub::FocusApiException& error) {
-        failure = apiMessage(error, kOfflineLoad);
-    } catch (const FocusUnavailable&) {
-        unavailable = true;
-    } catch (const FocusServiceError& error) {
-        failure = error.message();
-    } catch (const std::exception& error) {
-        failure = std::string(error.what());
+        auto reading = _readTables(generation);
+        if (!co_await std::move(reading)) co_return;
+    } catch (...) {
+        const LoadFailure why = loadFailure(std::current_exception());
+        failure = why.message;
+        unavailable = why.unavailable;
     }
     if (!current()) co_return;
     if (unavailable) {

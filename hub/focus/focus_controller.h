@@ -127,6 +127,7 @@ signals:
 private:
     QCoro::Task<std::optional<std::string>> _run(QCoro::Task<> operation);
     QCoro::Task<> _reloadAfterOperation();
+    QCoro::Task<bool> _readTables(int generation);
     QCoro::Task<> _syncAndReadAccount();
     QCoro::Task<> _tick();
     FocusBackend& _backend();
