@@ -82,8 +82,8 @@ TEST(FocusPattern, RefusesWhatIsNotAWebsite) {
 
 TEST(FocusPattern, HostLengthLimitIgnoresThePath) {
     // 63 + 1 + 63 + 1 + 63 + 1 + 61 = 253 characters.
-    const std::string host = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
-                             std::string(61, 'd');
+    std::string host(63, 'a');
+    host.append(".").append(63, 'b').append(".").append(63, 'c').append(".").append(61, 'd');
     ASSERT_EQ(host.size(), 253u);
     EXPECT_EQ(normalizePattern(host).pattern, host);
     EXPECT_EQ(normalizePattern("https://www." + host + "/" + std::string(500, 'p')).kind, "url");

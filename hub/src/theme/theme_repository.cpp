@@ -2,12 +2,12 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include <QtCore/QDebug>
 #include <date/date.h>
 
 #include "platform/http/http_client.h"
+#include "platform/time/iso8601.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -25,15 +25,10 @@ std::string isoUtc(std::chrono::system_clock::time_point t) {
     return date::format("%FT%TZ", std::chrono::floor<std::chrono::microseconds>(t));
 }
 
-// What isoUtc writes, or the same with a numeric offset; anything else gives none.
+// What isoUtc writes, or the same with a numeric offset; a time without a zone gives none.
 std::optional<Timestamp> parseIso(const std::string& text) {
-    for (const char* format : {"%FT%TZ", "%FT%T%Ez", "%FT%T%z"}) {
-        std::istringstream in(text);
-        Timestamp t;
-        in >> date::parse(format, t);
-        if (!in.fail() && in.peek() == std::char_traits<char>::eof()) return t;
-    }
-    return std::nullopt;
+    const auto parsed = platform::time::parseIsoDateTime(text);
+    return parsed ? parsed->instant() : std::nullopt;
 }
 
 std::filesystem::path thisBinary() {
