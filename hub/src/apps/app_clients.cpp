@@ -1,8 +1,189 @@
 #include "hub/src/apps/app_clients.h"
 
+#include <array>
+#include <string_view>
 #include <utility>
 
 namespace hub {
+
+bool _isAuthPath(const std::string& path) {
+    const std::string_view bare = std::string_view(path).substr(0, path.find('?'));
+    static constexpr std::array<std::string_view, 4> suffixes{"/auth/login", "/auth/register", "/auth/refresh",
+                                                              "/auth/logout"};
+    for (const auto suffix : suffixes) {
+        if (bare.size() >= suffix.size() && bare.substr(bare.size() - suffix.size()) == suffix) return true;
+    }
+    return false;
+}
+
+QCoro::Task<platform::http::RequestOutcome> ProactiveRefreshInterceptor::onRequest(platform::http::Request request) {
+    // Copied out first: the interceptor may go while the token is awaited.
+    const QPointer<SessionManager> session = _session;
+    const HubApp app = _app;
+    if (session && !_isAuthPath(request.path)) {
+        try {
+            auto fresh = session->accessToken(app);
+            co_await std::move(fresh);
+        } catch (...) {
+            // No tokens, a refused refresh or an unreachable server: the request still
+            // goes, and the server's 401 drives the app's own refresh path.
+        }
+    }
+    co_return std::move(request);
+}
+
+std::shared_ptr<platform::http::HttpClient> _appHttpClient(SessionManager& session, HubApp app) {
+    auto http = std::make_shared<platform::http::HttpClient>();
+    http->addInterceptor(std::make_shared<ProactiveRefreshInterceptor>(session, app));
+    return http;
+}
+
+namespace {
+
+// The app's stored tokens and the vault user, both present, or none.
+struct SessionParts {
+    TokenSet tokens;
+    HubUser user;
+};
+
+std::optional<SessionParts> sessionParts(const QPointer<SessionManager>& session, HubApp app) {
+    if (!session) return std::nullopt;
+    auto tokens = session->tokens(app);
+    auto user = session->user();
+    if (!tokens || !user) return std::nullopt;
+    return SessionParts{std::move(*tokens), std::move(*user)};
+}
+
+std::optional<budget::StoredSession> budgetSession(const QPointer<SessionManager>& session) {
+    auto parts = sessionParts(session, HubApp::budget);
+    if (!parts) return std::nullopt;
+    budget::AuthUser user;
+    user.ulid = parts->user.ulid;
+    user.name = parts->user.name;
+    user.username = parts->user.username;
+    user.email = parts->user.email;
+    user.defaultCurrency = parts->user.currency;
+    user.isAdmin = false;
+    return budget::StoredSession{std::move(parts->tokens.access), std::move(parts->tokens.refresh), std::move(user)};
+}
+
+std::optional<notes::StoredSession> notesSession(const QPointer<SessionManager>& session) {
+    auto parts = sessionParts(session, HubApp::notes);
+    if (!parts) return std::nullopt;
+    notes::AuthUser user;
+    user.ulid = parts->user.ulid;
+    user.name = parts->user.name;
+    user.username = parts->user.username;
+    user.email = parts->user.email;
+    user.avatarUrl = std::nullopt;
+    user.timezone = std::nullopt;
+    user.isDiscoverable = true;
+    user.isAdmin = false;
+    return notes::StoredSession{std::move(parts->tokens.access), std::move(parts->tokens.refresh), std::move(user)};
+}
+
+std::optional<radar::StoredSession> radarSession(const QPointer<SessionManager>& session) {
+    auto parts = sessionParts(session, HubApp::radar);
+    if (!parts) return std::nullopt;
+    radar::AuthUser user;
+    user.ulid = parts->user.ulid;
+    user.name = parts->user.name;
+    user.username = parts->user.username;
+    return radar::StoredSession{std::move(parts->tokens.access), std::move(parts->tokens.refresh), std::move(user)};
+}
+
+void markNeedsSignIn(const QPointer<SessionManager>& session, HubApp app) {
+    if (session) session->markNeedsSignIn(app);
+}
+
+// True when the session renewed the app's tokens; any failure reads as no new session.
+QCoro::Task<bool> renewed(QPointer<SessionManager> session, HubApp app) {
+    if (!session) co_return false;
+    try {
+        auto refresh = session->refresh(app);
+        co_await std::move(refresh);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+
+// The session is passed by value: the client may go while the refresh runs.
+QCoro::Task<std::optional<budget::StoredSession>> refreshBudget(QPointer<SessionManager> session) {
+    const bool ok = co_await renewed(session, HubApp::budget);
+    if (!ok) co_return std::nullopt;
+    co_return budgetSession(session);
+}
+
+QCoro::Task<std::optional<notes::StoredSession>> refreshNotes(QPointer<SessionManager> session) {
+    const bool ok = co_await renewed(session, HubApp::notes);
+    if (!ok) co_return std::nullopt;
+    co_return notesSession(session);
+}
+
+QCoro::Task<std::optional<radar::StoredSession>> refreshRadar(QPointer<SessionManager> session) {
+    const bool ok = co_await renewed(session, HubApp::radar);
+    if (!ok) co_return std::nullopt;
+    co_return radarSession(session);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<budget::StoredSession>> HubBudgetTokenStore::read() {
+    co_return budgetSession(_session);
+}
+QCoro::Task<> HubBudgetTokenStore::write(budget::StoredSession) { co_return; }
+QCoro::Task<> HubBudgetTokenStore::clear() {
+    markNeedsSignIn(_session, HubApp::budget);
+    co_return;
+}
+
+QCoro::Task<std::optional<notes::StoredSession>> HubNotesTokenStore::read() { co_return notesSession(_session); }
+QCoro::Task<> HubNotesTokenStore::write(notes::StoredSession) { co_return; }
+QCoro::Task<> HubNotesTokenStore::clear() {
+    markNeedsSignIn(_session, HubApp::notes);
+    co_return;
+}
+
+QCoro::Task<std::optional<radar::StoredSession>> HubRadarTokenStore::read() { co_return radarSession(_session); }
+QCoro::Task<> HubRadarTokenStore::write(radar::StoredSession) { co_return; }
+QCoro::Task<> HubRadarTokenStore::clear() {
+    markNeedsSignIn(_session, HubApp::radar);
+    co_return;
+}
+
+HubBudgetApiClient::HubBudgetApiClient(SessionManager& session, const HubConfig& config)
+    : budget::ApiClient(std::make_shared<HubBudgetTokenStore>(session),
+                        [s = QPointer<SessionManager>(&session)] { markNeedsSignIn(s, HubApp::budget); },
+                        config.budgetApiBase(), _appHttpClient(session, HubApp::budget)),
+      _session(&session) {}
+
+QCoro::Task<std::optional<budget::StoredSession>> HubBudgetApiClient::refreshSession() {
+    return refreshBudget(_session);
+}
+
+HubNotesApiClient::HubNotesApiClient(SessionManager& session, const HubConfig& config)
+    : notes::ApiClient([s = QPointer<SessionManager>(&session)] { markNeedsSignIn(s, HubApp::notes); },
+                       std::make_shared<HubNotesTokenStore>(session), config.notesApiBase(),
+                       _appHttpClient(session, HubApp::notes)),
+      _session(&session) {}
+
+QCoro::Task<std::optional<notes::StoredSession>> HubNotesApiClient::refreshSession() {
+    return refreshNotes(_session);
+}
+
+HubRadarApiClient::HubRadarApiClient(SessionManager& session, const HubConfig& config)
+    : radar::ApiClient(
+          std::make_shared<HubRadarTokenStore>(session), _appHttpClient(session, HubApp::radar), config.radarApiBase(),
+          [s = QPointer<SessionManager>(&session)] { markNeedsSignIn(s, HubApp::radar); },
+          [s = QPointer<SessionManager>(&session)] {
+              if (s) s->markNoAccess();
+          }),
+      _session(&session) {}
+
+QCoro::Task<std::optional<radar::StoredSession>> HubRadarApiClient::refreshSession() {
+    return refreshRadar(_session);
+}
 
 namespace {
 

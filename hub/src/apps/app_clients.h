@@ -10,12 +10,109 @@
 #include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>
 
+#include "budget/data/auth/token_store.h"
+#include "budget/data/remote/api_client.h"
 #include "hub/src/auth/session_manager.h"
 #include "hub/src/config/hub_config.h"
+#include "notes/data/auth/token_store.h"
+#include "notes/data/remote/api_client.h"
 #include "platform/http/http_client.h"
+#include "platform/http/interceptor.h"
 #include "platform/http/request.h"
+#include "radar/core/api_client.h"
+#include "radar/core/token_store.h"
 
 namespace hub {
+
+// The path before its first "?" ends in "/auth/login", "/auth/register", "/auth/refresh"
+// or "/auth/logout".
+bool _isAuthPath(const std::string& path);
+
+// Asks the session for a token that is about to expire to be renewed before a request
+// leaves, so the app's own interceptor, which runs next, finds a fresh one in its store.
+// Plain, not queued: requests do not wait behind each other. Failures are swallowed;
+// the request always goes on unchanged.
+class ProactiveRefreshInterceptor : public platform::http::Interceptor {
+public:
+    ProactiveRefreshInterceptor(SessionManager& session, HubApp app) : _session(&session), _app(app) {}
+
+    QCoro::Task<platform::http::RequestOutcome> onRequest(platform::http::Request request) override;
+
+    HubApp app() const { return _app; }
+
+private:
+    QPointer<SessionManager> _session;
+    HubApp _app;
+};
+
+// A client without options whose only interceptor is the proactive refresh: the app's
+// ApiClient sets the options and appends its own interceptors behind it.
+std::shared_ptr<platform::http::HttpClient> _appHttpClient(SessionManager& session, HubApp app);
+
+// The apps' token stores over the session: they read its tokens and vault user, ignore
+// writes (only the session writes tokens) and turn a clear into "needs sign-in".
+class HubBudgetTokenStore : public budget::TokenStore {
+public:
+    explicit HubBudgetTokenStore(SessionManager& session) : _session(&session) {}
+    QCoro::Task<std::optional<budget::StoredSession>> read() override;
+    QCoro::Task<> write(budget::StoredSession session) override;
+    QCoro::Task<> clear() override;
+
+private:
+    QPointer<SessionManager> _session;
+};
+
+class HubNotesTokenStore : public notes::TokenStore {
+public:
+    explicit HubNotesTokenStore(SessionManager& session) : _session(&session) {}
+    QCoro::Task<std::optional<notes::StoredSession>> read() override;
+    QCoro::Task<> write(notes::StoredSession session) override;
+    QCoro::Task<> clear() override;
+
+private:
+    QPointer<SessionManager> _session;
+};
+
+class HubRadarTokenStore : public radar::TokenStore {
+public:
+    explicit HubRadarTokenStore(SessionManager& session) : _session(&session) {}
+    QCoro::Task<std::optional<radar::StoredSession>> read() override;
+    QCoro::Task<> write(radar::StoredSession session) override;
+    QCoro::Task<> clear() override;
+
+private:
+    QPointer<SessionManager> _session;
+};
+
+// The apps' clients over the session: the API base of the config, tokens from the hub
+// token store, and a refresh that asks the session instead of the server.
+class HubBudgetApiClient : public budget::ApiClient {
+public:
+    HubBudgetApiClient(SessionManager& session, const HubConfig& config);
+    // A fresh read of the store after the session renewed the tokens; none on any failure.
+    QCoro::Task<std::optional<budget::StoredSession>> refreshSession() override;
+
+private:
+    QPointer<SessionManager> _session;
+};
+
+class HubNotesApiClient : public notes::ApiClient {
+public:
+    HubNotesApiClient(SessionManager& session, const HubConfig& config);
+    QCoro::Task<std::optional<notes::StoredSession>> refreshSession() override;
+
+private:
+    QPointer<SessionManager> _session;
+};
+
+class HubRadarApiClient : public radar::ApiClient {
+public:
+    HubRadarApiClient(SessionManager& session, const HubConfig& config);
+    QCoro::Task<std::optional<radar::StoredSession>> refreshSession() override;
+
+private:
+    QPointer<SessionManager> _session;
+};
 
 // A failed focus cloud request. `status` is absent when no answer came; `message` is
 // shown to the user as it is.
