@@ -197,20 +197,33 @@ TYPED_TEST(AppClientsTest, ClientUsesTheConfiguredBaseAndTheSessionsToken) {
     EXPECT_EQ(this->refreshPosts(), 0u);
 }
 
-TYPED_TEST(AppClientsTest, RefusedRefreshAnswersNothingAndTheRequestFailsWithIts401) {
-    this->signedIn();
-    this->http().on("GET", "/api/v1/probe", Reply::json(401, {{"message", "Expired."}}));
-    this->server(this->app).script(Endpoint::refresh, testkit::FakeAccountServer::status(401));
-    auto c = this->client();
+TYPED_TEST(AppClientsTest, FailedRefreshAnswersNothingAndTheRequestFailsWithIts401) {
+    const struct {
+        const char* name;
+        Reply refresh;
+        AppAuthState state;
+        bool tokensKept;
+    } cases[] = {
+        {"refused", testkit::FakeAccountServer::status(401), AppAuthState::needsSignIn, false},
+        {"server error", testkit::FakeAccountServer::status(500), AppAuthState::signedIn, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->signedIn();
+        this->http().clearRequests();
+        const std::size_t refreshesBefore = this->refreshPosts();
+        this->http().on("GET", "/api/v1/probe", Reply::json(401, {{"message", "Expired."}}));
+        this->server(this->app).script(Endpoint::refresh, c.refresh);
+        auto client = this->client();
 
-    EXPECT_EQ(this->probeStatus(*c), 401);
-    EXPECT_EQ(this->probes().size(), 1u);  // no replay
-    EXPECT_EQ(this->refreshPosts(), 1u);
-    EXPECT_FALSE(this->session->tokens(this->app));
-    EXPECT_EQ(this->session->state(this->app), AppAuthState::needsSignIn);
-
-    // Called directly it answers nothing too, now that the app has no tokens at all.
-    EXPECT_FALSE(testkit::runTask(c->refreshSession()));
+        EXPECT_EQ(this->probeStatus(*client), 401);
+        EXPECT_EQ(this->probes().size(), 1u);  // no replay
+        EXPECT_EQ(this->refreshPosts() - refreshesBefore, 1u);
+        EXPECT_EQ(this->session->tokens(this->app).has_value(), c.tokensKept);
+        EXPECT_EQ(this->session->state(this->app), c.state);
+        EXPECT_FALSE(testkit::runTask(client->refreshSession()));
+        this->server(this->app).clearScript(Endpoint::refresh);
+    }
 }
 
 TYPED_TEST(AppClientsTest, RenewedSessionIsReplayedWithTheNewToken) {
