@@ -18,44 +18,19 @@ std::optional<Json> answerJson(const platform::http::Response& response) {
 
 ApiException ApiException::from(const platform::http::HttpError& failure) {
     if (!failure.response()) return ApiException(std::nullopt, kOfflineMessage);
-    const auto& response = *failure.response();
-    const int status = response.status;
-    std::string message = "Request failed (" + std::to_string(status) + ").";
-    std::optional<std::string> error;
-    FieldErrors errors;
-
-    const auto body = answerJson(response);
-    if (body && body->is_object()) {
-        const Json& code = json_read::member(*body, "error");
-        if (code.is_string()) error = code.get<std::string>();
-        const Json& text = json_read::member(*body, "message");
-        if (text.is_string() && !text.get_ref<const std::string&>().empty()) message = text.get<std::string>();
-        const Json& fields = json_read::member(*body, "errors");
-        if (fields.is_object()) {
-            for (const auto& [key, value] : fields.items()) {
-                if (value.is_array()) {
-                    std::vector<std::string> texts;
-                    for (const auto& element : value) texts.push_back(json_read::textForm(element));
-                    errors.emplace_back(key, std::move(texts));
-                } else if (value.is_string()) {
-                    errors.emplace_back(key, std::vector<std::string>{value.get<std::string>()});
-                }
-            }
-        }
-    }
-    if (status == 403 && error == "no_access") message = kNoAccessMessage;
-    if (error == "identity_unavailable") message = kIdentityUnavailableMessage;
-    return ApiException(status, std::move(message), std::move(error), std::move(errors));
+    const int status = failure.response()->status;
+    auto body = platform::http::readErrorBody(*failure.response());
+    std::string message = body.message.value_or("Request failed (" + std::to_string(status) + ").");
+    if (status == 403 && body.error == "no_access") message = kNoAccessMessage;
+    if (body.error == "identity_unavailable") message = kIdentityUnavailableMessage;
+    return ApiException(status, std::move(message), std::move(body.error), std::move(body.errors));
 }
 
 ApiException ApiException::unreadable(int statusCode) {
     return ApiException(statusCode, "The server's answer could not be read.");
 }
 
-const std::string& ApiException::firstError() const {
-    if (!_errors.empty() && !_errors.front().second.empty()) return _errors.front().second.front();
-    return _message;
-}
+const std::string& ApiException::firstError() const { return platform::http::firstError(_errors, _message); }
 
 bool isNoAccessAnswer(const platform::http::HttpError& failure) {
     if (!failure.response() || failure.response()->status != 403) return false;

@@ -7,12 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http/error_body.h"
 #include "platform/http/http_error.h"
 
 namespace notes {
 
 // Field name → messages, in the order the server sent them.
-using FieldErrors = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using FieldErrors = platform::http::FieldErrors;
 
 inline constexpr const char* kOfflineMessage = "No connection. Your changes are saved on this device.";
 
