@@ -276,7 +276,9 @@ TEST_F(LocalServers, TheLogHasOneLinePerRequestAndNoSecret) {
     // The state file keeps digests of the tokens, never the tokens.
     const std::string state = slurp(stateDir() / "state.json");
     for (const auto& secret : secrets) {
-        if (secret != "Secret list name") EXPECT_EQ(state.find(secret), std::string::npos) << "in the state: " << secret;
+        if (secret != "Secret list name") {
+            EXPECT_EQ(state.find(secret), std::string::npos) << "in the state: " << secret;
+        }
     }
 }
 
