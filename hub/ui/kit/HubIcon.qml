@@ -1,38 +1,21 @@
 import QtQuick
 import Zavrik.Hub
 
-// An icon of the kit's set, drawn from its path data in one colour.
-Canvas {
+// An icon of the kit's set in one colour, drawn once per name, size and colour by the
+// icon provider and shared by every view that shows it.
+Image {
     id: root
 
     property string name
     property real size: 24
     property color color: HubTheme.foreground
 
-    readonly property var _icon: name.length > 0 ? PageKit.icon(name) : ({})
-
     implicitWidth: size
     implicitHeight: size
     width: size
     height: size
-
-    onNameChanged: requestPaint()
-    onColorChanged: requestPaint()
-    onWidthChanged: requestPaint()
-    onHeightChanged: requestPaint()
-
-    onPaint: {
-        const ctx = getContext("2d");
-        ctx.reset();
-        const icon = root._icon;
-        if (!icon.paths)
-            return;
-        ctx.scale(width / icon.width, height / icon.height);
-        ctx.fillStyle = root.color;
-        for (const path of icon.paths) {
-            ctx.fillRule = path.evenOdd ? Qt.OddEvenFill : Qt.WindingFill;
-            ctx.path = path.d;
-            ctx.fill();
-        }
-    }
+    sourceSize: Qt.size(Math.ceil(size), Math.ceil(size))
+    fillMode: Image.PreserveAspectFit
+    smooth: true
+    source: KitImages.icon(name, color)
 }
