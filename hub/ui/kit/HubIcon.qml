@@ -3,7 +3,7 @@ import Zavrik.Hub
 
 // An icon of the kit's set in one colour, drawn once per name, size and colour by the
 // icon provider and shared by every view that shows it.
-Image {
+Item {
     id: root
 
     property string name
@@ -14,8 +14,11 @@ Image {
     implicitHeight: size
     width: size
     height: size
-    sourceSize: Qt.size(Math.ceil(size), Math.ceil(size))
-    fillMode: Image.PreserveAspectFit
-    smooth: true
-    source: KitImages.icon(name, color)
+
+    Image {
+        anchors.fill: parent
+        sourceSize: Qt.size(Math.ceil(root.size), Math.ceil(root.size))
+        fillMode: Image.PreserveAspectFit
+        source: KitImages.icon(root.name, root.color)
+    }
 }
