@@ -25,13 +25,24 @@ public:
     }
 };
 
+void removeFolder();
+
 const std::filesystem::path& folder() {
     static const std::filesystem::path dir = [] {
         auto path = std::filesystem::temp_directory_path() / ("zavrik-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         return path;
     }();
+    // Registered after the path exists, so it runs before the path goes: replays leave
+    // nothing behind.
+    static const bool cleanup = (std::atexit(removeFolder), true);
+    (void)cleanup;
     return dir;
+}
+
+void removeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
 }
 
 void put(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size) {
