@@ -1,7 +1,7 @@
 #pragma once
-// An HTTP server on 127.0.0.1 for tests: scripted routes, every request recorded.
-// It listens on a free port from construction to destruction, on its own threads;
-// handlers run on those threads.
+// An HTTP server on 127.0.0.1 for tests and the local servers: scripted routes, every
+// request recorded. It listens on a free port (or the one it is given) from construction
+// to destruction, on its own threads; handlers run on those threads.
 
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -74,11 +75,26 @@ struct Reply {
     Reply& after(std::chrono::milliseconds wait);
 };
 
+// The port asked for is taken by another socket.
+class PortInUse : public std::runtime_error {
+public:
+    explicit PortInUse(int port)
+        : std::runtime_error("port " + std::to_string(port) + " on 127.0.0.1 is already in use"), _port(port) {}
+    int port() const { return _port; }
+
+private:
+    int _port;
+};
+
 class FakeServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
+    // Told of every request once its reply is known, before it is sent: the status (0 for
+    // a dropped or hung request) and how long the handler took.
+    using Observer = std::function<void(const RecordedRequest&, int status, std::chrono::microseconds took)>;
 
-    FakeServer();
+    // Port 0 takes a free port; any other port is taken exactly, or PortInUse is thrown.
+    explicit FakeServer(int port = 0);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
@@ -97,6 +113,9 @@ public:
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
     std::size_t requestCount() const;
     void clearRequests();
+    // A long-running server keeps no record of its requests.
+    void setRecording(bool recording);
+    void setObserver(Observer observer);
 
 private:
     struct Route {
@@ -116,6 +135,8 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _stopped;
     bool _stopping = false;
+    bool _recording = true;
+    Observer _observer;
     std::vector<Route> _routes;
     std::vector<RecordedRequest> _requests;
 };
