@@ -3,8 +3,10 @@
 // It listens on a free port from construction to destruction, on its own threads;
 // handlers run on those threads.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,6 +55,12 @@ struct Reply {
         Answer,
         Drop,  // close the connection without answering (Linux only)
         Hang,  // never answer (until the server stops)
+        // Sends `body` one byte every `dripEvery`, then (when `endless`) keeps dripping
+        // spaces until the client gives up or the server stops.
+        Drip,
+        // Sends `streamBytes` bytes of `streamFill` (without end when none) in chunks, with a
+        // Content-Length when `announceLength`; the bytes sent are counted (streamedBytes()).
+        Stream,
     };
 
     int status = 200;
@@ -64,6 +72,11 @@ struct Reply {
     // server stops (a transfer that stalls half-way).
     std::optional<std::size_t> stallAfterBytes;
     Mode mode = Mode::Answer;
+    std::chrono::milliseconds dripEvery{0};
+    bool endless = false;
+    std::optional<std::uint64_t> streamBytes;
+    char streamFill = ' ';
+    bool announceLength = false;
 
     static Reply json(int status, const nlohmann::json& body);
     static Reply text(int status, std::string body, std::string contentType = "text/plain");
@@ -97,6 +110,8 @@ public:
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
     std::size_t requestCount() const;
     void clearRequests();
+    // Body bytes the Drip and Stream replies got onto the wire so far.
+    std::uint64_t streamedBytes() const { return _streamed.load(); }
 
 private:
     struct Route {
@@ -118,6 +133,7 @@ private:
     bool _stopping = false;
     std::vector<Route> _routes;
     std::vector<RecordedRequest> _requests;
+    std::atomic<std::uint64_t> _streamed{0};
 };
 
 }  // namespace testkit
