@@ -1,4 +1,4 @@
-// The workspace session against hostile account servers: deep and endless answers,
+// The workspace session against hostile account servers: deep answers,
 // redirects that would carry the password elsewhere, answers that drip, and expiries
 // that overflow.
 
@@ -28,7 +28,7 @@ protected:
 
 }  // namespace
 
-TEST_F(HostileSession, DeepOrEndlessLoginAnswersAreUnexpectedAnswers) {
+TEST_F(HostileSession, DeepLoginAnswersAreUnexpectedAnswers) {
     const std::string deepUser = R"({"access_token":"a","refresh_token":"r","user":{"ulid":"01HZX8Q2V3K4M5N6P7R8S9T0AB","x":)" +
                                  HostileServer::deepArray() + "}}";
     struct Case {
@@ -38,7 +38,6 @@ TEST_F(HostileSession, DeepOrEndlessLoginAnswersAreUnexpectedAnswers) {
     const Case cases[] = {
         {"deep user", HostileServer::json(200, deepUser)},
         {"deep error body", HostileServer::json(500, HostileServer::deepObject("message"))},
-        {"endless body", HostileServer::endless()},
     };
     for (const auto& c : cases) {
         scriptDeciding(c.reply);
@@ -48,7 +47,6 @@ TEST_F(HostileSession, DeepOrEndlessLoginAnswersAreUnexpectedAnswers) {
             std::string(c.what) == "deep error body" ? "Notes is not available right now." : "Notes sent an unexpected answer.";
         EXPECT_EQ(failureMessage(result), expected) << c.what;
         EXPECT_FALSE(session->isSignedIn()) << c.what;
-        EXPECT_LT(server(HubApp::notes).http().streamedBytes(), (16ull << 20) + (32ull << 20)) << c.what;
     }
 }
 

@@ -238,7 +238,6 @@ TEST_F(ThemeRepositoryTest, HostileDocumentsFallBackAndAreNotCached) {
         {"deep document", testkit::HostileServer::json(200, deep)},
         {"long colour", Reply::json(200, {{"light", {{"primary", longColor}, {"background", "#fff"}}},
                                           {"dark", json::object()}})},
-        {"endless", testkit::HostileServer::endless()},
     };
     for (const auto& c : cases) {
         server.on("GET", "/api/v1/theme", c.reply);

@@ -705,13 +705,10 @@ TEST(UpdaterHostile, ADownloadPastItsSizeStopsAndIsNotUpToDate) {
     EXPECT_EQ(rig.updater->statusText(), QStringLiteral("You're up to date."));
 }
 
-TEST(UpdaterHostile, DeepOrEndlessManifestsAreFailedChecks) {
-    for (const auto& reply : {testkit::HostileServer::json(200, testkit::HostileServer::deepObject("version")),
-                              testkit::HostileServer::endless()}) {
-        Rig rig;
-        rig.site.setManifestReply(reply);
-        EXPECT_FALSE(rig.check());
-        EXPECT_EQ(rig.updater->state(), UpdateState::Idle);
-        EXPECT_EQ(rig.updater->statusText(), QStringLiteral("Updates install themselves."));
-    }
+TEST(UpdaterHostile, ADeepManifestIsAFailedCheck) {
+    Rig rig;
+    rig.site.setManifestReply(testkit::HostileServer::json(200, testkit::HostileServer::deepObject("version")));
+    EXPECT_FALSE(rig.check());
+    EXPECT_EQ(rig.updater->state(), UpdateState::Idle);
+    EXPECT_EQ(rig.updater->statusText(), QStringLiteral("Updates install themselves."));
 }

@@ -133,7 +133,9 @@ TEST(HttpAnswerSize, AHugeOrEndlessAnswerIsRefusedNearTheBound) {
     for (const auto& c : cases) {
         HostileServer hostile;
         hostile.server().on("GET", "/big", c.reply);
-        HttpClient client;  // the product's own bound
+        BaseOptions options;
+        options.maxAnswerBytes = 1 << 20;  // small, so a loaded machine moves little
+        HttpClient client(options);
         const auto error = failureOf(client.get(hostile.baseUrl() + "/big"), 60s);
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->kind(), ErrorKind::Unreadable) << c.what;
@@ -141,8 +143,10 @@ TEST(HttpAnswerSize, AHugeOrEndlessAnswerIsRefusedNearTheBound) {
         EXPECT_EQ(error->response()->status, 200) << c.what;
         EXPECT_TRUE(error->response()->body.empty()) << c.what;
         EXPECT_FALSE(error->response()->json) << c.what;
-        EXPECT_LT(hostile.server().streamedBytes(), kDefaultMaxAnswerBytes + kWireSlack) << c.what;
+        EXPECT_LT(hostile.server().streamedBytes(), options.maxAnswerBytes + kWireSlack) << c.what;
     }
+    // Every client is bounded unless it says otherwise.
+    EXPECT_EQ(BaseOptions{}.maxAnswerBytes, 16u << 20);
 }
 
 TEST(HttpAnswerSize, AClientThatTakesEveryStatusGetsTheAnswerWithoutItsBody) {
