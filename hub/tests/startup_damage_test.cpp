@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Started {
     int exitCode = -1;
     std::string stderrText;
 };
@@ -35,7 +35,7 @@ void put(const fs::path& p, const std::string& bytes) {
 fs::perms modeOf(const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; }
 
 // Starts the program over `dataDir` until its first frame, offscreen.
-Run start(const fs::path& dataDir, const fs::path& root) {
+Started start(const fs::path& dataDir, const fs::path& root) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZAVRIKHUB_DATA_DIR", QString::fromStdString(dataDir.string()));
     env.insert("ZAVRIKHUB_STARTUP_PROBE", "1");
@@ -47,7 +47,7 @@ Run start(const fs::path& dataDir, const fs::path& root) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(ZAVRIK_HOST_PATH), {});
-    Run run;
+    Started run;
     if (!program.waitForStarted(10000) || !program.waitForFinished(60000)) {
         program.kill();
         program.waitForFinished(5000);
@@ -91,7 +91,7 @@ TEST(StartupOverDamage, ADamagedSettingsFileIsKeptAsideAndLogged) {
         fs::create_directories(data);
         put(data / "settings.json", c.bytes);
 
-        const Run run = start(data, root);
+        const Started run = start(data, root);
         EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.stderrText;
         EXPECT_NE(run.stderrText.find("first frame: sign-in"), std::string::npos) << c.what << ": " << run.stderrText;
         const auto copies = damagedCopies(data);
@@ -123,7 +123,7 @@ TEST(StartupOverDamage, TheDataFolderAndItsFilesArePrivateAfterAStart) {
                         fs::perm_options::replace);
     }
 
-    const Run run = start(data, root);
+    const Started run = start(data, root);
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     constexpr auto folderMode = fs::perms::owner_all;
     constexpr auto fileMode = fs::perms::owner_read | fs::perms::owner_write;
@@ -142,7 +142,7 @@ TEST(StartupOverDamage, AnUnusableDataFolderShowsAWindowAndExitsOne) {
     const fs::path root = dir.path();
     const fs::path notAFolder = root / "data";
     put(notAFolder, "a file where the folder should be");
-    const Run run = start(notAFolder, root);
+    const Started run = start(notAFolder, root);
     EXPECT_EQ(run.exitCode, 1) << run.stderrText;
     EXPECT_NE(run.stderrText.find("first frame: data folder error"), std::string::npos) << run.stderrText;
     EXPECT_EQ(slurp(notAFolder), "a file where the folder should be");
