@@ -263,6 +263,55 @@ void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
     case Reply::Mode::Drop:
         hangUp(in, _port);
         return;
+    case Reply::Mode::Drip:
+        out.status = reply.status;
+        for (const auto& [name, value] : reply.headers) out.set_header(name, value);
+        out.set_chunked_content_provider(
+            reply.contentType, [this, reply, next = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+                const char byte = next < reply.body.size() ? reply.body[next] : ' ';
+                if (next >= reply.body.size() && !reply.endless) {
+                    sink.done();
+                    return true;
+                }
+                if (!sink.write(&byte, 1)) return false;
+                ++next;
+                _streamed += 1;
+                pause(reply.dripEvery);
+                std::lock_guard lock(_mutex);
+                return !_stopping;
+            });
+        return;
+    case Reply::Mode::Stream: {
+        out.status = reply.status;
+        for (const auto& [name, value] : reply.headers) out.set_header(name, value);
+        const auto chunk = std::make_shared<std::string>(64 * 1024, reply.streamFill);
+        const auto total = reply.streamBytes;
+        auto provide = [this, chunk, total, sent = std::uint64_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+            {
+                std::lock_guard lock(_mutex);
+                if (_stopping) return false;
+            }
+            if (total && sent >= *total) {
+                sink.done();
+                return true;
+            }
+            const std::uint64_t n =
+                total ? std::min<std::uint64_t>(chunk->size(), *total - sent) : chunk->size();
+            if (!sink.write(chunk->data(), static_cast<std::size_t>(n))) return false;
+            sent += n;
+            _streamed += n;
+            return true;
+        };
+        if (reply.announceLength && total) {
+            out.set_content_provider(static_cast<std::size_t>(*total), reply.contentType,
+                                     [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) mutable {
+                                         return provide(offset, sink);
+                                     });
+        } else {
+            out.set_chunked_content_provider(reply.contentType, std::move(provide));
+        }
+        return;
+    }
     case Reply::Mode::Answer:
         break;
     }

@@ -3,8 +3,10 @@
 // request recorded. It listens on a free port (or the one it is given) from construction
 // to destruction, on its own threads; handlers run on those threads.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -54,6 +56,12 @@ struct Reply {
         Answer,
         Drop,  // close the connection without answering (Linux only)
         Hang,  // never answer (until the server stops)
+        // Sends `body` one byte every `dripEvery`, then (when `endless`) keeps dripping
+        // spaces until the client gives up or the server stops.
+        Drip,
+        // Sends `streamBytes` bytes of `streamFill` (without end when none) in chunks, with a
+        // Content-Length when `announceLength`; the bytes sent are counted (streamedBytes()).
+        Stream,
     };
 
     int status = 200;
@@ -65,6 +73,11 @@ struct Reply {
     // server stops (a transfer that stalls half-way).
     std::optional<std::size_t> stallAfterBytes;
     Mode mode = Mode::Answer;
+    std::chrono::milliseconds dripEvery{0};
+    bool endless = false;
+    std::optional<std::uint64_t> streamBytes;
+    char streamFill = ' ';
+    bool announceLength = false;
 
     static Reply json(int status, const nlohmann::json& body);
     static Reply text(int status, std::string body, std::string contentType = "text/plain");
@@ -116,6 +129,8 @@ public:
     // A long-running server keeps no record of its requests.
     void setRecording(bool recording);
     void setObserver(Observer observer);
+    // Body bytes the Drip and Stream replies got onto the wire so far.
+    std::uint64_t streamedBytes() const { return _streamed.load(); }
 
 private:
     struct Route {
@@ -139,6 +154,7 @@ private:
     Observer _observer;
     std::vector<Route> _routes;
     std::vector<RecordedRequest> _requests;
+    std::atomic<std::uint64_t> _streamed{0};
 };
 
 }  // namespace testkit

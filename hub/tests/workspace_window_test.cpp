@@ -146,6 +146,21 @@ TEST_F(WorkspaceWindow, AWrongPasswordKeepsTheLoginAndEmptiesThePassword) {
     settleSignIn();
 }
 
+TEST_F(WorkspaceWindow, ASignInThatCannotBeSavedEndsBusyWithItsFailure) {
+    // A vault that cannot be written: a folder where the file goes.
+    std::filesystem::create_directories(dataDir() / "vault.bin" / "in-the-way");
+    hub = openHub();
+    hub::SignInModel model;
+    model.setHub(hub.get());
+    model.setLogin(kLogin);
+    model.setPassword(kPassword);
+    model.submit();
+    ASSERT_TRUE(model.busy());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model.busy(); }));
+    EXPECT_EQ(model.error(), QString::fromUtf8(hub::SignInModel::kSignInBroken));
+    EXPECT_EQ(model.password(), QString());
+}
+
 TEST_F(WorkspaceWindow, EmptyFieldsSendNothingButAPasswordOfSpacesIsSentAsTyped) {
     showWindow();
     struct Case {

@@ -21,6 +21,10 @@ std::string tasksDueLine(std::optional<std::int64_t> count);
 // Today's expenses in the workspace currency; the tagline until the first sum arrives.
 std::string spentTodayLine(std::optional<std::int64_t> minorUnits, const std::string& currency);
 
+// The glance line of an app whose database this build cannot use: "Unavailable: its data
+// was made by a newer version." or "Unavailable: its data is damaged."
+std::string unavailableLine(bool newerVersion);
+
 // The setting "budget.currency", else the user's currency, else "USD".
 std::string workspaceCurrency(const std::optional<std::string>& setting, const std::optional<HubUser>& user);
 

@@ -7,19 +7,26 @@
 
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/home_texts.h"
+#include "platform/sql/open_check.h"
 
 namespace hub {
 
 namespace {
 
-void logGlanceError(const char* what, std::exception_ptr error) {
+// Logs why a figure could not be counted; answers, for a database this build cannot use,
+// whether it was made by a newer version.
+std::optional<bool> logGlanceError(const char* what, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const platform::sql::UnusableDatabase& e) {
+        // The database itself logged which file and why.
+        return e.reason() == platform::sql::UnusableDatabase::Reason::newerVersion;
     } catch (const std::exception& e) {
         qWarning("%s could not be counted: %s", what, e.what());
     } catch (...) {
         qWarning("%s could not be counted", what);
     }
+    return std::nullopt;
 }
 
 int localHour(std::chrono::system_clock::time_point at) {
@@ -48,6 +55,8 @@ void HomeModel::setHub(Hub* hub) {
     _glance.reset();
     _tasksDue.reset();
     _spentToday.reset();
+    _notesUnusable.reset();
+    _budgetUnusable.reset();
     _currency.clear();
     _hub = hub;
     if (_hub) {
@@ -61,7 +70,12 @@ void HomeModel::setHub(Hub* hub) {
                 self->_tasksDue = count;
                 self->_refreshApps();
             },
-            [](std::exception_ptr error) { logGlanceError("Tasks due", error); });
+            [self](std::exception_ptr error) {
+                const auto unusable = logGlanceError("Tasks due", error);
+                if (!self || !unusable) return;
+                self->_notesUnusable = unusable;
+                self->_refreshApps();
+            });
     }
     emit hubChanged();
     _hubChanged();
@@ -93,7 +107,12 @@ void HomeModel::_watchSpending() {
             self->_spentToday = sum;
             self->_refreshApps();
         },
-        [](std::exception_ptr error) { logGlanceError("Money spent today", error); });
+        [self](std::exception_ptr error) {
+            const auto unusable = logGlanceError("Money spent today", error);
+            if (!self || !unusable) return;
+            self->_budgetUnusable = unusable;
+            self->_refreshApps();
+        });
 }
 
 void HomeModel::_refreshApps() {
@@ -105,10 +124,10 @@ void HomeModel::_refreshApps() {
             std::string glance;
             switch (app) {
                 case WorkspaceApp::notes:
-                    glance = tasksDueLine(_tasksDue);
+                    glance = _notesUnusable ? unavailableLine(*_notesUnusable) : tasksDueLine(_tasksDue);
                     break;
                 case WorkspaceApp::budget:
-                    glance = spentTodayLine(_spentToday, _currency);
+                    glance = _budgetUnusable ? unavailableLine(*_budgetUnusable) : spentTodayLine(_spentToday, _currency);
                     break;
                 case WorkspaceApp::focus:
                 case WorkspaceApp::radar:
