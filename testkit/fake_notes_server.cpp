@@ -300,13 +300,20 @@ Reply FakeNotesServer::_handle(const RecordedRequest& request) {
     if (sub.rfind(kApi, 0) == 0) sub = sub.substr(kApi.size());
     {
         std::lock_guard lock(_mutex);
+        const auto matches = [&](const Scripted& s) {
+            return (s.method == "*" || s.method == request.method) && std::regex_match(sub, s.path);
+        };
+        // Answers used once go first, in the order they were given; then the lasting
+        // answer given last.
         for (auto it = _scripts.begin(); it != _scripts.end(); ++it) {
-            if ((it->method == "*" || it->method == request.method) && std::regex_match(sub, it->path)) {
+            if (it->once && matches(*it)) {
                 Reply reply = it->reply;
-                if (it->once) _scripts.erase(it);
+                _scripts.erase(it);
                 return reply;
             }
         }
+        for (auto it = _scripts.rbegin(); it != _scripts.rend(); ++it)
+            if (!it->once && matches(*it)) return it->reply;
     }
     const auto path = segmentsOf(request.rawPath);
     if (request.method == "POST" && path == std::vector<std::string>{"auth", "register"})

@@ -53,7 +53,8 @@ public:
 
     // ---- scripting ----
     // Routes are matched on the method ("*" for any) and a regular expression over the
-    // raw path below "/api/v1" (e.g. "/notes", "/notes/[^/]+/attachments").
+    // raw path below "/api/v1" (e.g. "/notes", "/notes/[^/]+/attachments"). Answers used
+    // once come first, in the order given; among lasting ones the one given last wins.
     void script(std::string method, std::string pathPattern, Reply reply);
     void scriptOnce(std::string method, std::string pathPattern, Reply reply);
     void clearScripts();

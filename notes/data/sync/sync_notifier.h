@@ -76,6 +76,9 @@ public:
     // The running pass's report, or a new pass's; none when no pass ran or it failed.
     QCoro::Task<std::optional<SyncReport>> syncNow();
     bool isSyncing() const { return _inFlight.valid() && !_inFlight.isDone(); }
+    // A pass is due when the debounce ends.
+    bool hasPendingSync() const { return _debounce.isActive(); }
+    bool hasPeriodicSync() const { return _periodic.isActive(); }
     // Stops the timers and listeners; a pass in flight stops at its next step and its
     // outcome is dropped.
     void dispose();
