@@ -17,5 +17,7 @@ std::string newUlid(std::chrono::sys_time<std::chrono::microseconds> now);
 
 // Trimmed and upper-cased: the form in which ULIDs are stored and compared.
 std::string canonicalUlid(std::string_view text);
+// Exactly 26 characters of the upper-case alphabet: safe to store, compare and put in a path.
+bool isCanonicalUlid(std::string_view text);
 
 }  // namespace notes

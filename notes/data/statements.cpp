@@ -126,6 +126,13 @@ bool acknowledge(SQLite::Database& db, const std::string& ulid) {
                {ulid}) > 0;
 }
 
+bool undoAcknowledge(SQLite::Database& db, const std::string& ulid) {
+    return run(db,
+               "UPDATE activities SET acknowledgments_count = MAX(acknowledgments_count - 1, 0), "
+               "acknowledged_by_me = 0, ack_pending = 0 WHERE ulid = ? AND ack_pending = 1",
+               {ulid}) > 0;
+}
+
 void purgeNote(SQLite::Database& db, const std::string& ulid) { run(db, "DELETE FROM notes WHERE ulid = ?", {ulid}); }
 
 void purgeTask(SQLite::Database& db, const std::string& ulid) { run(db, "DELETE FROM tasks WHERE ulid = ?", {ulid}); }

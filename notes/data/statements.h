@@ -41,6 +41,8 @@ bool markAckClean(SQLite::Database& db, const std::string& ulid);
 
 // Counts one acknowledgement unless the user already gave one. Answers whether it did.
 bool acknowledge(SQLite::Database& db, const std::string& ulid);
+// Takes back an acknowledgement the server refused: one count less, not mine, not pending.
+bool undoAcknowledge(SQLite::Database& db, const std::string& ulid);
 
 void purgeNote(SQLite::Database& db, const std::string& ulid);
 void purgeTask(SQLite::Database& db, const std::string& ulid);

@@ -1,0 +1,78 @@
+#include "notes/data/auth/auth_notifier.h"
+
+#include <QtCore/QPointer>
+
+#include "notes/data/app_database.h"
+#include "notes/data/auth/auth_repository.h"
+#include "platform/prefs/prefs.h"
+
+namespace notes {
+
+AuthNotifier::AuthNotifier(Inputs inputs, QObject* parent) : QObject(parent), _inputs(std::move(inputs)) {}
+
+void AuthNotifier::_set(AuthState next) {
+    const AuthState previous = std::exchange(_state, std::move(next));
+    Q_EMIT changed(previous);
+}
+
+QCoro::Task<> AuthNotifier::restore() {
+    QPointer<AuthNotifier> self(this);
+    auto repo = _inputs.repository();
+    const auto session = co_await repo->restore();
+    if (!self) co_return;
+    if (session) {
+        _set({AuthStatus::signedIn, session->user});
+    } else {
+        _set({AuthStatus::signedOut, std::nullopt});
+    }
+}
+
+QCoro::Task<> AuthNotifier::login(std::string login, std::string password) {
+    QPointer<AuthNotifier> self(this);
+    auto repo = _inputs.repository();
+    const auto session = co_await repo->login(std::move(login), std::move(password));
+    if (self) _set({AuthStatus::signedIn, session.user});
+}
+
+QCoro::Task<> AuthNotifier::registerAccount(std::string email, std::string name, std::string password,
+                                            std::string username) {
+    QPointer<AuthNotifier> self(this);
+    auto repo = _inputs.repository();
+    const auto session =
+        co_await repo->registerAccount(std::move(email), std::move(name), std::move(password), std::move(username));
+    if (self) _set({AuthStatus::signedIn, session.user});
+}
+
+QCoro::Task<> AuthNotifier::logout() {
+    if (isEmbedded(_inputs.embedConfig)) co_return;
+    QPointer<AuthNotifier> self(this);
+    auto repo = _inputs.repository();
+    auto database = _inputs.database;
+    auto* prefs = _inputs.preferences;
+    const std::string cursorKey = _inputs.cursorKey;
+    const std::string discoverableKey = prefsPrefix(_inputs.embedConfig) + AuthRepository::kDiscoverableKey;
+    co_await repo->logout();
+    if (database) co_await database->clearAll();
+    if (prefs) {
+        prefs->remove(cursorKey);
+        prefs->remove(discoverableKey);
+    }
+    if (self) _set({AuthStatus::signedOut, std::nullopt});
+}
+
+QCoro::Task<> AuthNotifier::updateProfile(bool isDiscoverable) {
+    QPointer<AuthNotifier> self(this);
+    auto repo = _inputs.repository();
+    const AuthUser user = co_await repo->updateProfile(isDiscoverable);
+    if (self) _set({AuthStatus::signedIn, user});
+}
+
+void AuthNotifier::sessionExpired() {
+    if (isEmbedded(_inputs.embedConfig)) {
+        if (_inputs.embedConfig->onNeedsSignIn) _inputs.embedConfig->onNeedsSignIn();
+        return;
+    }
+    if (_state.status == AuthStatus::signedIn) _set({AuthStatus::signedOut, std::nullopt});
+}
+
+}  // namespace notes

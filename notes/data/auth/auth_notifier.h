@@ -1,0 +1,78 @@
+#pragma once
+// The notes app's sign-in state, which the router, the sync and the screens follow.
+// Standalone it signs in, registers and signs out; embedded it only restores from the
+// host's token store and reports an expired session to the host.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QtCore/QObject>
+
+#ifndef Q_MOC_RUN
+#include <qcoro/qcorotask.h>
+#endif
+
+#include "notes/core/embed_config.h"
+#include "notes/data/auth/token_store.h"
+
+namespace platform::prefs {
+class Prefs;
+}
+
+namespace notes {
+
+class AppDatabase;
+class AuthRepository;
+
+enum class AuthStatus { unknown, signedOut, signedIn };
+
+struct AuthState {
+    AuthStatus status = AuthStatus::unknown;
+    std::optional<AuthUser> user;  // present with signedIn
+    bool operator==(const AuthState&) const = default;
+};
+
+class AuthNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        std::function<std::shared_ptr<AuthRepository>()> repository;  // read at call time
+        std::optional<EmbedConfig> embedConfig;
+        std::shared_ptr<AppDatabase> database;
+        platform::prefs::Prefs* preferences = nullptr;
+        std::string cursorKey;  // the pull cursor's preference key
+    };
+
+    explicit AuthNotifier(Inputs inputs, QObject* parent = nullptr);
+
+    const AuthState& state() const { return _state; }
+    // The signed-in user's ulid, "" when there is none.
+    std::string meUlid() const { return _state.user ? _state.user->ulid : std::string(); }
+    bool isSignedIn() const { return _state.status == AuthStatus::signedIn; }
+
+    QCoro::Task<> restore();
+    // Failures propagate and leave the state as it was.
+    QCoro::Task<> login(std::string login, std::string password);
+    QCoro::Task<> registerAccount(std::string email, std::string name, std::string password, std::string username);
+    // Embedded: nothing. Alone: server logout and tokens, the database, the cursor, then
+    // the state.
+    QCoro::Task<> logout();
+    QCoro::Task<> updateProfile(bool isDiscoverable);
+    // The server rejected the refresh token.
+    void sessionExpired();
+
+Q_SIGNALS:
+    // After every change of the state; `previous` is what it was before.
+    void changed(const notes::AuthState& previous);
+
+private:
+    void _set(AuthState next);
+
+    Inputs _inputs;
+    AuthState _state;
+};
+
+}  // namespace notes

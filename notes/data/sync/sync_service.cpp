@@ -1,0 +1,739 @@
+#include "notes/data/sync/sync_service.h"
+
+#include <QtCore/QDebug>
+#include <SQLiteCpp/Statement.h>
+
+#include "notes/core/ulid.h"
+#include "notes/data/app_database.h"
+#include "notes/data/remote/api_client.h"
+#include "notes/data/statements.h"
+#include "notes/domain/assignee.h"
+#include "notes/domain/note_body.h"
+#include "notes/domain/participant.h"
+#include "platform/http/segment.h"
+#include "platform/sql/statements.h"
+
+namespace notes {
+
+namespace sql = platform::sql;
+using platform::http::HttpError;
+using platform::http::Json;
+using platform::http::QueryParams;
+using platform::http::Response;
+using platform::http::segment;
+
+struct SyncService::Parts {
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<ApiClient> apiClient;
+    ReadCursor readCursor;
+    WriteCursor writeCursor;
+    MyUlid myUlid;
+    StillWanted stillWanted;
+
+    void check() const {
+        if (stillWanted && !stillWanted()) throw SyncCancelled();
+    }
+};
+
+namespace {
+
+// ---- reading the server's values ----------------------------------------------------
+
+const Json* field(const Json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::optional<std::string> textOf(const Json& object, const char* key) {
+    const Json* value = field(object, key);
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+std::string textOr(const Json& object, const char* key, std::string fallback) {
+    auto text = textOf(object, key);
+    return text ? std::move(*text) : std::move(fallback);
+}
+
+bool isTrue(const Json& object, const char* key) {
+    const Json* value = field(object, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+std::int64_t integerOf(const Json& object, const char* key) {
+    const Json* value = field(object, key);
+    if (!value || !value->is_number()) return 0;
+    if (value->is_number_float()) return static_cast<std::int64_t>(value->get<double>());
+    return value->get<std::int64_t>();
+}
+
+std::optional<DateTime> whenOrNull(const Json& object, const char* key) {
+    const auto text = textOf(object, key);
+    if (!text) return std::nullopt;
+    const auto parsed = sql::parseIso8601(*text);
+    if (!parsed) return std::nullopt;
+    return parsed->toLocal();
+}
+
+DateTime when(const Json& object, const char* key) {
+    auto value = whenOrNull(object, key);
+    return value ? *value : DateTime::local(currentTime());
+}
+
+std::optional<std::string> ulidOf(const Json& object) {
+    const auto text = textOf(object, "ulid");
+    if (!text) return std::nullopt;
+    return canonicalUlid(*text);
+}
+
+const Json* objectAt(const Json& object, const char* key) {
+    const Json* value = field(object, key);
+    return value && value->is_object() ? value : nullptr;
+}
+
+std::string permissionOf(const Json& row, const std::string& me) {
+    if (auto text = textOf(row, "permission")) return *text;
+    const Json* owner = objectAt(row, "owner");
+    if (owner && !me.empty() && ulidOf(*owner) == me) return "owner";
+    return "read";
+}
+
+std::string iso8601Utc(const DateTime& value) { return sql::encodeDateTime(value.toUtc()); }
+
+// ---- the envelope of a pulled collection --------------------------------------------
+
+struct Envelope {
+    Json data = Json::array();
+    std::vector<std::string> deleted;
+    std::optional<std::string> serverTime;
+};
+
+Envelope readEnvelope(const Response& response, const std::string& path) {
+    Json body;
+    if (response.json) {
+        body = *response.json;
+    } else {
+        body = Json::parse(response.body, nullptr, false);
+    }
+    // Not even an object: reading it as empty would wipe rows the server still holds.
+    if (!body.is_object()) throw SyncFormatError("The server's answer to " + path + " could not be read.");
+    Envelope out;
+    if (const auto it = body.find("data"); it != body.end() && it->is_array()) out.data = std::move(*it);
+    if (const auto it = body.find("deleted"); it != body.end() && it->is_array()) {
+        for (const auto& entry : *it) {
+            std::string text = entry.is_string() ? entry.get<std::string>() : entry.dump();
+            text = canonicalUlid(text);
+            if (SyncService::isCanonicalUlid(text)) out.deleted.push_back(std::move(text));
+        }
+    }
+    if (const auto it = body.find("server_time"); it != body.end() && it->is_string())
+        out.serverTime = it->get<std::string>();
+    return out;
+}
+
+// ---- pulled rows turned into writes ----------------------------------------------------
+
+template <class C>
+struct Pulled {
+    std::string ulid;
+    bool deleted = false;
+    C row;  // without its version, which the local row decides
+};
+
+struct PulledTask {
+    std::string ulid;
+    bool deleted = false;
+    std::optional<std::string> listUlid;
+    TasksCompanion row;
+};
+
+// A row whose "ulid" is missing or not a ULID cannot be stored or sent back; it is
+// skipped so that one bad row does not stop every later pass.
+std::optional<std::string> usableUlid(const Json& row, const char* kind) {
+    const auto ulid = ulidOf(row);
+    if (ulid && SyncService::isCanonicalUlid(*ulid)) return ulid;
+    qWarning().noquote() << "notes sync: skipped a pulled" << kind << "without a usable ulid";
+    return std::nullopt;
+}
+
+void readOwner(const Json& row, auto& companion, auto ownerUlid, auto ownerName) {
+    if (const Json* owner = objectAt(row, "owner")) {
+        companion.set(ownerUlid, ulidOf(*owner));
+        companion.set(ownerName, textOf(*owner, "name"));
+    } else {
+        companion.set(ownerUlid, std::optional<std::string>());
+        companion.set(ownerName, std::optional<std::string>());
+    }
+}
+
+std::string sharesOf(const Json& row) {
+    const Json* shares = field(row, "shares");
+    return Participant::encode(Participant::fromShares(shares ? nlohmann::json(*shares) : nlohmann::json()));
+}
+
+Pulled<NotesCompanion> pulledNote(const Json& row, const std::string& ulid, const std::string& me) {
+    Pulled<NotesCompanion> out{ulid, field(row, "deleted_at") != nullptr, {}};
+    if (out.deleted) return out;
+    NotesCompanion& c = out.row;
+    c.set(&NoteRow::ulid, ulid);
+    c.set(&NoteRow::title, textOf(row, "title"));
+    const Json* body = field(row, "body");
+    c.set(&NoteRow::body, body ? body->dump() : std::string("[]"));
+    c.set(&NoteRow::color, textOr(row, "color", "default"));
+    c.set(&NoteRow::pinned, isTrue(row, "pinned"));
+    c.set(&NoteRow::archived, isTrue(row, "archived"));
+    readOwner(row, c, &NoteRow::ownerUlid, &NoteRow::ownerName);
+    c.set(&NoteRow::permission, permissionOf(row, me));
+    c.set(&NoteRow::sharesJson, sharesOf(row));
+    const Json* editor = objectAt(row, "last_edited_by");
+    c.set(&NoteRow::lastEditedByName, editor ? textOf(*editor, "name") : std::nullopt);
+    c.set(&NoteRow::lastEditedAt, whenOrNull(row, "last_edited_at"));
+    c.set(&NoteRow::createdAt, when(row, "created_at"));
+    c.set(&NoteRow::updatedAt, when(row, "updated_at"));
+    c.set(&NoteRow::dirty, false);
+    c.set(&NoteRow::deletedAt, std::optional<DateTime>());
+    return out;
+}
+
+Pulled<TaskListsCompanion> pulledList(const Json& row, const std::string& ulid, const std::string& me) {
+    Pulled<TaskListsCompanion> out{ulid, field(row, "deleted_at") != nullptr, {}};
+    if (out.deleted) return out;
+    TaskListsCompanion& c = out.row;
+    c.set(&TaskListRow::ulid, ulid);
+    c.set(&TaskListRow::title, textOr(row, "title", "Untitled"));
+    c.set(&TaskListRow::color, textOr(row, "color", "default"));
+    c.set(&TaskListRow::completionMode, textOr(row, "completion_mode", "any"));
+    c.set(&TaskListRow::archived, isTrue(row, "archived"));
+    readOwner(row, c, &TaskListRow::ownerUlid, &TaskListRow::ownerName);
+    c.set(&TaskListRow::permission, permissionOf(row, me));
+    c.set(&TaskListRow::sharesJson, sharesOf(row));
+    c.set(&TaskListRow::createdAt, when(row, "created_at"));
+    c.set(&TaskListRow::updatedAt, when(row, "updated_at"));
+    c.set(&TaskListRow::dirty, false);
+    c.set(&TaskListRow::deletedAt, std::optional<DateTime>());
+    return out;
+}
+
+bool completedByMe(const Json& row, const std::string& me) {
+    if (me.empty()) return false;
+    if (const Json* list = field(row, "user_completions"); list && list->is_array()) {
+        for (const auto& entry : *list) {
+            if (!entry.is_object()) continue;
+            const auto user = textOf(entry, "user_ulid");
+            if (user && canonicalUlid(*user) == me) return true;
+        }
+    }
+    if (field(row, "completed_at")) {
+        const Json* by = objectAt(row, "completed_by");
+        if (by && ulidOf(*by) == me) return true;
+    }
+    return false;
+}
+
+PulledTask pulledTask(const Json& row, const std::string& ulid, const std::string& me) {
+    PulledTask out{ulid, field(row, "deleted_at") != nullptr, std::nullopt, {}};
+    if (out.deleted) return out;
+    if (auto list = textOf(row, "task_list_ulid")) {
+        // It goes into paths when the task is pushed again.
+        std::string canonical = canonicalUlid(*list);
+        if (SyncService::isCanonicalUlid(canonical)) out.listUlid = std::move(canonical);
+    }
+    TasksCompanion& c = out.row;
+    c.set(&TaskRow::ulid, ulid);
+    c.set(&TaskRow::title, textOr(row, "title", "Untitled"));
+    c.set(&TaskRow::notes, textOf(row, "notes"));
+    c.set(&TaskRow::dueAt, whenOrNull(row, "due_at"));
+    c.set(&TaskRow::reminderAt, whenOrNull(row, "reminder_at"));
+    c.set(&TaskRow::reminderLeadMinutes, integerOf(row, "reminder_lead_minutes"));
+    c.set(&TaskRow::priority, integerOf(row, "priority"));
+    c.set(&TaskRow::position, integerOf(row, "position"));
+    c.set(&TaskRow::recurrenceRule, textOf(row, "recurrence_rule"));
+    c.set(&TaskRow::completedAt, whenOrNull(row, "completed_at"));
+    const Json* by = objectAt(row, "completed_by");
+    c.set(&TaskRow::completedByUlid, by ? ulidOf(*by) : std::nullopt);
+    c.set(&TaskRow::completedByName, by ? textOf(*by, "name") : std::nullopt);
+    c.set(&TaskRow::completedByMe, completedByMe(row, me));
+    const Json* assignees = field(row, "assignees");
+    c.set(&TaskRow::assigneesJson, Assignee::encode(assignees ? nlohmann::json(*assignees) : nlohmann::json()));
+    const Json* completions = field(row, "user_completions");
+    c.set(&TaskRow::userCompletionsJson,
+          completions && completions->is_array() ? completions->dump() : std::string("[]"));
+    c.set(&TaskRow::pendingCompletion, std::optional<std::string>());
+    const Json* creator = objectAt(row, "created_by");
+    c.set(&TaskRow::createdByUlid, creator ? ulidOf(*creator) : std::nullopt);
+    c.set(&TaskRow::createdByName, creator ? textOf(*creator, "name") : std::nullopt);
+    c.set(&TaskRow::createdAt, when(row, "created_at"));
+    c.set(&TaskRow::updatedAt, when(row, "updated_at"));
+    c.set(&TaskRow::dirty, false);
+    c.set(&TaskRow::deletedAt, std::optional<DateTime>());
+    return out;
+}
+
+Pulled<ActivitiesCompanion> pulledActivity(const Json& row, const std::string& ulid) {
+    Pulled<ActivitiesCompanion> out{ulid, false, {}};
+    ActivitiesCompanion& c = out.row;
+    c.set(&ActivityRow::ulid, ulid);
+    c.set(&ActivityRow::subjectType, textOr(row, "subject_type", "note"));
+    const auto subject = textOf(row, "subject_ulid");
+    c.set(&ActivityRow::subjectUlid, subject ? std::optional(canonicalUlid(*subject)) : std::nullopt);
+    const Json* actor = objectAt(row, "actor");
+    c.set(&ActivityRow::actorUlid, actor ? ulidOf(*actor) : std::nullopt);
+    c.set(&ActivityRow::actorName, actor ? textOf(*actor, "name") : std::nullopt);
+    c.set(&ActivityRow::verb, textOr(row, "verb", ""));
+    const Json* payload = objectAt(row, "payload");
+    c.set(&ActivityRow::payloadJson, payload ? payload->dump() : std::string("{}"));
+    c.set(&ActivityRow::acknowledgmentsCount, integerOf(row, "acknowledgments_count"));
+    c.set(&ActivityRow::acknowledgedByMe, isTrue(row, "acknowledged_by_me"));
+    c.set(&ActivityRow::ackPending, false);
+    c.set(&ActivityRow::createdAt, when(row, "created_at"));
+    return out;
+}
+
+std::optional<FriendsCompanion> friendOf(const Json& entry) {
+    const Json* id = field(entry, "id");
+    const Json* user = objectAt(entry, "user");
+    // Request ids go into paths later: only whole numbers are taken.
+    if (!id || !id->is_number_integer() || !user) return std::nullopt;
+    FriendsCompanion c;
+    c.set(&FriendRow::id, id->get<std::int64_t>());
+    c.set(&FriendRow::status, textOr(entry, "status", "pending"));
+    c.set(&FriendRow::direction, textOr(entry, "direction", "incoming"));
+    const auto userUlid = textOf(*user, "ulid");
+    c.set(&FriendRow::userUlid, userUlid ? canonicalUlid(*userUlid) : std::string());
+    c.set(&FriendRow::userName, textOr(*user, "name", ""));
+    c.set(&FriendRow::username, textOr(*user, "username", ""));
+    c.set(&FriendRow::avatarUrl, textOf(*user, "avatar_url"));
+    c.set(&FriendRow::createdAt, when(entry, "created_at"));
+    return c;
+}
+
+// ---- database jobs (run on the worker, no captures) ------------------------------------
+
+struct LocalFlags {
+    bool dirty = false;
+    std::int64_t version = 1;
+    std::optional<std::string> listUlid;  // tasks only
+};
+
+std::optional<LocalFlags> localFlags(SQLite::Statement& query, const std::string& ulid, bool withList) {
+    query.reset();
+    query.bind(1, ulid);
+    if (!query.executeStep()) return std::nullopt;
+    LocalFlags out{query.getColumn(0).getInt() != 0, query.getColumn(1).getInt64(), std::nullopt};
+    if (withList) out.listUlid = query.getColumn(2).getString();
+    return out;
+}
+
+template <class C>
+void upsertWithVersion(SQLite::Database& db, C row, std::int64_t version, auto versionMember) {
+    row.set(versionMember, version);
+    sql::upsert(db, row);
+}
+
+int applyNotes(SQLite::Database& db, const std::vector<Pulled<NotesCompanion>>& rows) {
+    SQLite::Statement query(db, "SELECT dirty, version FROM notes WHERE ulid = ?");
+    int changed = 0;
+    for (const auto& pulled : rows) {
+        const auto local = localFlags(query, pulled.ulid, false);
+        if (local && local->dirty) continue;
+        if (pulled.deleted) {
+            if (local) statements::purgeNote(db, pulled.ulid), ++changed;
+            continue;
+        }
+        upsertWithVersion(db, pulled.row, local ? local->version : 1, &NoteRow::version);
+        ++changed;
+    }
+    return changed;
+}
+
+int applyLists(SQLite::Database& db, const std::vector<Pulled<TaskListsCompanion>>& rows) {
+    SQLite::Statement query(db, "SELECT dirty, version FROM task_lists WHERE ulid = ?");
+    int changed = 0;
+    for (const auto& pulled : rows) {
+        const auto local = localFlags(query, pulled.ulid, false);
+        if (local && local->dirty) continue;
+        if (pulled.deleted) {
+            if (local) statements::purgeTaskList(db, pulled.ulid), ++changed;
+            continue;
+        }
+        upsertWithVersion(db, pulled.row, local ? local->version : 1, &TaskListRow::version);
+        ++changed;
+    }
+    return changed;
+}
+
+bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, const PulledTask& pulled, bool force) {
+    const auto local = localFlags(query, pulled.ulid, true);
+    if (local && local->dirty && !force) return false;
+    if (pulled.deleted) {
+        if (!local) return false;
+        statements::purgeTask(db, pulled.ulid);
+        return true;
+    }
+    const auto list = pulled.listUlid ? pulled.listUlid : (local ? local->listUlid : std::nullopt);
+    if (!list) return false;
+    TasksCompanion row = pulled.row;
+    row.set(&TaskRow::taskListUlid, *list);
+    upsertWithVersion(db, std::move(row), local ? local->version : 1, &TaskRow::version);
+    return true;
+}
+
+int applyTasks(SQLite::Database& db, const std::vector<PulledTask>& rows) {
+    SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
+    int changed = 0;
+    for (const auto& pulled : rows) changed += applyOneTask(db, query, pulled, false) ? 1 : 0;
+    return changed;
+}
+
+// The server's echo of a pushed task and the clean mark, both only while the row still
+// has the version that was sent: an edit made meanwhile stays dirty for the next pass.
+bool applyTaskEcho(SQLite::Database& db, const std::optional<PulledTask>& echo, const std::string& ulid,
+                   std::int64_t version) {
+    SQLite::Statement current(db, "SELECT version FROM tasks WHERE ulid = ?");
+    current.bind(1, ulid);
+    if (!current.executeStep() || current.getColumn(0).getInt64() != version) return false;
+    if (echo) {
+        SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
+        applyOneTask(db, query, *echo, true);
+    }
+    return statements::markTaskClean(db, ulid, version);
+}
+
+int applyActivities(SQLite::Database& db, const std::vector<Pulled<ActivitiesCompanion>>& rows) {
+    SQLite::Statement query(db, "SELECT ack_pending FROM activities WHERE ulid = ?");
+    int changed = 0;
+    for (const auto& pulled : rows) {
+        query.reset();
+        query.bind(1, pulled.ulid);
+        if (query.executeStep() && query.getColumn(0).getInt() != 0) continue;
+        sql::upsert(db, pulled.row);
+        ++changed;
+    }
+    return changed;
+}
+
+// Server deletions: only rows without an unsent change go.
+int applyDeletions(SQLite::Database& db, const std::vector<std::string>& ulids, int kind) {
+    static const char* kQueries[] = {"SELECT dirty FROM notes WHERE ulid = ?", "SELECT dirty FROM task_lists WHERE ulid = ?",
+                                     "SELECT dirty FROM tasks WHERE ulid = ?"};
+    SQLite::Statement query(db, kQueries[kind]);
+    int changed = 0;
+    for (const auto& ulid : ulids) {
+        query.reset();
+        query.bind(1, ulid);
+        if (!query.executeStep() || query.getColumn(0).getInt() != 0) continue;
+        if (kind == 0) statements::purgeNote(db, ulid);
+        if (kind == 1) statements::purgeTaskList(db, ulid);
+        if (kind == 2) statements::purgeTask(db, ulid);
+        ++changed;
+    }
+    return changed;
+}
+
+std::vector<sql::Companion> toCompanions(std::vector<FriendsCompanion> rows) {
+    return std::vector<sql::Companion>(rows.begin(), rows.end());
+}
+
+template <class T>
+std::vector<std::vector<T>> batches(std::vector<T> rows) {
+    std::vector<std::vector<T>> out;
+    for (std::size_t i = 0; i < rows.size(); i += SyncService::kApplyBatch) {
+        const auto end = std::min(rows.size(), i + SyncService::kApplyBatch);
+        out.emplace_back(std::make_move_iterator(rows.begin() + i), std::make_move_iterator(rows.begin() + end));
+    }
+    return out;
+}
+
+// ---- push ------------------------------------------------------------------------------
+
+enum class PushKind { Note, List, Task };
+
+// A refusal of this one row (a rejected line), not a failure of the whole pass.
+bool isRefusal(int status) { return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429; }
+
+std::string label(const char* word, const std::string& title) { return std::string(word) + " \"" + title + "\""; }
+
+Json noteBody(const NoteRow& row) {
+    Json body = Json::object();
+    body["ulid"] = row.ulid;
+    body["title"] = row.title ? Json(*row.title) : Json(nullptr);
+    body["body"] = NoteBody::parse(row.body).toBlocks();
+    body["color"] = row.color;
+    body["pinned"] = row.pinned;
+    body["archived"] = row.archived;
+    return body;
+}
+
+Json listBody(const TaskListRow& row) {
+    Json body = Json::object();
+    body["ulid"] = row.ulid;
+    body["title"] = row.title;
+    body["color"] = row.color;
+    body["completion_mode"] = row.completionMode;
+    body["archived"] = row.archived;
+    return body;
+}
+
+Json taskBody(const TaskRow& row) {
+    Json body = Json::object();
+    body["ulid"] = row.ulid;
+    body["title"] = row.title;
+    body["notes"] = row.notes ? Json(*row.notes) : Json(nullptr);
+    body["due_at"] = row.dueAt ? Json(iso8601Utc(*row.dueAt)) : Json(nullptr);
+    body["reminder_at"] = row.reminderAt ? Json(iso8601Utc(*row.reminderAt)) : Json(nullptr);
+    body["reminder_lead_minutes"] = row.reminderLeadMinutes;
+    body["priority"] = row.priority;
+    body["position"] = row.position;
+    body["recurrence_rule"] = row.recurrenceRule ? Json(*row.recurrenceRule) : Json(nullptr);
+    if (row.pendingCompletion) body["completed"] = *row.pendingCompletion == "complete";
+    return body;
+}
+
+// Sends one request; a refusal answers its exception, any other failure throws.
+QCoro::Task<std::optional<ApiException>> send(std::shared_ptr<SyncService::Parts> parts, std::string method,
+                                              std::string path, std::optional<Json> body,
+                                              std::optional<Response>* answer) {
+    parts->check();
+    std::optional<HttpError> failure;
+    try {
+        auto& http = parts->apiClient->http();
+        platform::http::Body payload;
+        if (body) payload = std::move(*body);
+        std::optional<Response> response;
+        if (method == "DELETE") {
+            response = co_await http.del(std::move(path));
+        } else {
+            response = co_await http.post(std::move(path), std::move(payload));
+        }
+        if (answer) *answer = std::move(response);
+        co_return std::nullopt;
+    } catch (const HttpError& error) {
+        failure = error;
+    }
+    if (failure->response() && isRefusal(*failure->status())) co_return ApiException::from(*failure);
+    throw ApiException::from(*failure);
+}
+
+QCoro::Task<Response> getCollection(std::shared_ptr<SyncService::Parts> parts, std::string path, QueryParams query) {
+    parts->check();
+    auto& http = parts->apiClient->http();
+    co_return co_await guard(http.get(std::move(path), std::move(query)));
+}
+
+}  // namespace
+
+SyncService::SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> apiClient,
+                         ReadCursor readCursor, WriteCursor writeCursor, MyUlid myUlid, StillWanted stillWanted)
+    : _parts(std::make_shared<Parts>(Parts{std::move(database), std::move(apiClient), std::move(readCursor),
+                                           std::move(writeCursor), std::move(myUlid), std::move(stillWanted)})) {}
+
+bool SyncService::isCanonicalUlid(const std::string& text) { return notes::isCanonicalUlid(text); }
+
+std::optional<std::string> SyncService::sinceFromCursor(const std::optional<std::string>& cursor) {
+    if (!cursor) return std::nullopt;
+    const auto parsed = sql::parseIso8601(*cursor);
+    if (!parsed) return std::nullopt;
+    return sql::encodeDateTime(DateTime::utc(parsed->instant() - kPullMargin));
+}
+
+namespace {
+
+// A DELETE answered 404: the server no longer has the row, which is what was asked.
+void alreadyGone(std::optional<ApiException>& refused) {
+    if (refused && refused->statusCode() == 404) refused.reset();
+}
+
+QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::string>& rejected) {
+    AppDatabase& db = *parts->database;
+    parts->check();
+    const PendingChanges pending = co_await db.pendingChanges();
+
+    for (const NoteRow& row : pending.notes) {
+        const std::string title = row.title ? *row.title : NoteBody::parse(row.body).preview(30);
+        const bool deleting = row.deletedAt.has_value();
+        const std::string item = "/notes/" + segment(row.ulid);
+        std::optional<ApiException> refused;
+        if (deleting) {
+            refused = co_await send(parts, "DELETE", item, {}, nullptr);
+        } else {
+            refused = co_await send(parts, "POST", "/notes", noteBody(row), nullptr);
+        }
+        if (deleting) alreadyGone(refused);
+        if (refused) {
+            rejected.push_back(label("note", title) + ": " + refused->firstError());
+            continue;
+        }
+        parts->check();
+        if (deleting) {
+            co_await db.purgeNote(row.ulid);
+        } else {
+            co_await db.markNoteClean(row.ulid, row.version);
+        }
+    }
+
+    for (const TaskListRow& row : pending.lists) {
+        const bool deleting = row.deletedAt.has_value();
+        std::optional<ApiException> refused;
+        if (deleting) {
+            refused = co_await send(parts, "DELETE", "/task-lists/" + segment(row.ulid), {}, nullptr);
+        } else {
+            refused = co_await send(parts, "POST", "/task-lists", listBody(row), nullptr);
+        }
+        if (deleting) alreadyGone(refused);
+        if (refused) {
+            rejected.push_back(label("list", row.title) + ": " + refused->firstError());
+            continue;
+        }
+        parts->check();
+        if (deleting) {
+            co_await db.purgeTaskList(row.ulid);
+        } else {
+            co_await db.markTaskListClean(row.ulid, row.version);
+        }
+    }
+
+    for (const TaskRow& row : pending.tasks) {
+        parts->check();
+        const auto list = co_await db.taskListByUlid(row.taskListUlid);
+        if (!list || list->deletedAt) {
+            // Its list is gone: nothing on the server can hold it.
+            parts->check();
+            co_await db.purgeTask(row.ulid);
+            continue;
+        }
+        const bool deleting = row.deletedAt.has_value();
+        std::optional<Response> answer;
+        std::optional<ApiException> refused;
+        if (deleting) {
+            refused = co_await send(parts, "DELETE", "/tasks/" + segment(row.ulid), {}, nullptr);
+        } else {
+            refused = co_await send(parts, "POST", "/task-lists/" + segment(row.taskListUlid) + "/tasks",
+                                     taskBody(row), &answer);
+        }
+        if (deleting) alreadyGone(refused);
+        if (refused) {
+            rejected.push_back(label("task", row.title) + ": " + refused->firstError());
+            continue;
+        }
+        parts->check();
+        if (deleting) {
+            co_await db.purgeTask(row.ulid);
+            continue;
+        }
+        std::optional<PulledTask> echo;
+        if (answer && answer->json && answer->json->is_object()) {
+            const auto data = answer->json->find("data");
+            if (data != answer->json->end() && data->is_object() && ulidOf(*data) == row.ulid)
+                echo = pulledTask(*data, row.ulid, parts->myUlid ? parts->myUlid() : std::string());
+        }
+        co_await db.executor().transaction({"tasks"}, &applyTaskEcho, std::move(echo), row.ulid, row.version);
+    }
+
+    for (const ActivityRow& row : pending.acks) {
+        parts->check();
+        const std::optional<ApiException> refused =
+            co_await send(parts, "POST", "/activities/" + segment(row.ulid) + "/ack", {}, nullptr);
+        parts->check();
+        if (refused && refused->statusCode() != 404) {
+            // The server did not count it: take it back here too.
+            co_await db.executor().write({"activities"}, &statements::undoAcknowledge, row.ulid);
+        } else {
+            // Counted, or the activity is gone: nothing is left to send.
+            co_await db.markAckClean(row.ulid);
+        }
+    }
+}
+
+template <class T, class F>
+QCoro::Task<> applyInBatches(std::shared_ptr<SyncService::Parts> parts, platform::sql::TableSet tables,
+                             std::vector<T> rows, F fn) {
+    for (auto& batch : batches(std::move(rows))) {
+        parts->check();
+        co_await parts->database->executor().transaction(tables, fn, std::move(batch));
+    }
+}
+
+QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
+    AppDatabase& db = *parts->database;
+    const std::string me = parts->myUlid ? parts->myUlid() : std::string();
+    const auto since = SyncService::sinceFromCursor(co_await parts->readCursor());
+    QueryParams query{{"include_deleted", "1"}};
+    if (since) query.emplace_back("updated_since", *since);
+
+    Envelope notes = readEnvelope(co_await getCollection(parts, "/notes", query), "/notes");
+    {
+        std::vector<Pulled<NotesCompanion>> rows;
+        for (const auto& row : notes.data)
+            if (auto ulid = usableUlid(row, "note")) rows.push_back(pulledNote(row, *ulid, me));
+        co_await applyInBatches(parts, {"notes"}, std::move(rows), &applyNotes);
+        parts->check();
+        co_await db.executor().transaction({"notes"}, &applyDeletions, std::move(notes.deleted), 0);
+    }
+
+    Envelope lists = readEnvelope(co_await getCollection(parts, "/task-lists", query), "/task-lists");
+    {
+        std::vector<Pulled<TaskListsCompanion>> rows;
+        for (const auto& row : lists.data)
+            if (auto ulid = usableUlid(row, "task list")) rows.push_back(pulledList(row, *ulid, me));
+        co_await applyInBatches(parts, {"task_lists", "tasks"}, std::move(rows), &applyLists);
+        parts->check();
+        co_await db.executor().transaction({"task_lists", "tasks"}, &applyDeletions, std::move(lists.deleted), 1);
+    }
+
+    Envelope tasks = readEnvelope(co_await getCollection(parts, "/tasks", query), "/tasks");
+    {
+        std::vector<PulledTask> rows;
+        for (const auto& row : tasks.data)
+            if (auto ulid = usableUlid(row, "task")) rows.push_back(pulledTask(row, *ulid, me));
+        co_await applyInBatches(parts, {"tasks"}, std::move(rows), &applyTasks);
+        parts->check();
+        co_await db.executor().transaction({"tasks"}, &applyDeletions, std::move(tasks.deleted), 2);
+    }
+
+    QueryParams activityQuery;
+    if (since) activityQuery.emplace_back("since", *since);
+    Envelope activity = readEnvelope(co_await getCollection(parts, "/activity", activityQuery), "/activity");
+    {
+        std::vector<Pulled<ActivitiesCompanion>> rows;
+        for (const auto& row : activity.data) {
+            const auto ulid = ulidOf(row);
+            if (ulid && SyncService::isCanonicalUlid(*ulid)) rows.push_back(pulledActivity(row, *ulid));
+        }
+        co_await applyInBatches(parts, {"activities"}, std::move(rows), &applyActivities);
+    }
+
+    QueryParams friendsQuery;
+    friendsQuery.emplace_back("status", "all");
+    Envelope friends = readEnvelope(co_await getCollection(parts, "/friends", std::move(friendsQuery)), "/friends");
+    {
+        std::vector<FriendsCompanion> rows;
+        for (const auto& entry : friends.data)
+            if (auto row = friendOf(entry)) rows.push_back(std::move(*row));
+        parts->check();
+        co_await db.replaceFriends(std::move(rows));
+    }
+
+    co_return notes.serverTime ? *notes.serverTime : iso8601Utc(DateTime::utc(currentTime()));
+}
+
+}  // namespace
+
+QCoro::Task<SyncReport> SyncService::sync(StillWanted alsoWanted) {
+    // The pass keeps what it uses, whatever happens to this object.
+    auto parts = std::make_shared<Parts>(*_parts);
+    if (alsoWanted) {
+        parts->stillWanted = [own = _parts->stillWanted, also = std::move(alsoWanted)] {
+            return (!own || own()) && also();
+        };
+    }
+    SyncReport report;
+    co_await push(parts, report.rejected);
+    const std::string cursor = co_await pull(parts);
+    parts->check();
+    co_await parts->writeCursor(cursor);
+    report.finishedAt = DateTime::local(currentTime());
+    co_return report;
+}
+
+}  // namespace notes

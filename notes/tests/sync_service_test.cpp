@@ -1,0 +1,475 @@
+// The sync pass against the fake notes server: push order and bodies, the pull with its
+// cursor and apply rules, refusals, failures and the mends for lost edits and bad rows.
+
+#include <gtest/gtest.h>
+
+#include "notes/data/activity_repository.h"
+#include "notes/data/statements.h"
+#include "notes/data/note_repository.h"
+#include "notes/data/task_list_repository.h"
+#include "notes/data/task_repository.h"
+#include "notes_sync_support.h"
+#include "platform/async/shared.h"
+
+namespace notestest {
+namespace {
+
+using notes::ApiException;
+using notes::SyncService;
+using testkit::FakeNotesServer;
+using testkit::Reply;
+using Json = nlohmann::json;
+
+constexpr const char* kNoteA = "01HN0TEA000000000000000000";
+constexpr const char* kNoteB = "01HN0TEB000000000000000000";
+constexpr const char* kListA = "01HT0STA000000000000000000";
+constexpr const char* kTaskA = "01HTASKA000000000000000000";
+
+struct SyncServiceTest : NotesServerFixture {
+    notes::NoteRepository notesRepo{*db};
+    notes::TaskListRepository listsRepo{*db};
+    notes::TaskRepository tasksRepo{*db};
+
+    std::string newNote(std::optional<std::string> title, std::string text = "") {
+        notes::NewNote note;
+        note.title = std::move(title);
+        note.body = notes::NoteBody{std::move(text), {}};
+        return runTask(notesRepo.create("Anna", kAnna, note));
+    }
+    std::optional<notes::NoteRow> localNote(const std::string& ulid) { return runTask(db->noteByUlid(ulid)); }
+    std::optional<notes::TaskRow> localTask(const std::string& ulid) { return runTask(db->taskByUlid(ulid)); }
+    std::int64_t dirtyCount() {
+        return runTask(db->executor().read([](SQLite::Database& c) { return notes::statements::dirtyCount(c); }));
+    }
+    std::vector<notes::FriendRow> allFriends() {
+        return runTask(db->executor().read([](SQLite::Database& c) { return notes::statements::allFriends(c); }));
+    }
+    void retitle(const std::string& ulid, std::string title) {
+        notes::NoteChange change;
+        change.title = std::move(title);
+        runTask(notesRepo.update(ulid, change));
+    }
+    void retitleTask(const std::string& ulid, std::string title) {
+        notes::TaskEdit edit;
+        edit.title = std::move(title);
+        runTask(tasksRepo.update(ulid, edit));
+    }
+    // Pushed and then pulled back: the state after one ordinary pass.
+    void syncedNote(const std::string& ulid, const std::string& title) {
+        server.putNote(kAnna, {{"ulid", ulid}, {"title", title}, {"body", Json::array()}});
+    }
+};
+
+TEST_F(SyncServiceTest, PushesNotesListsTasksInOrderWithBodiesInKeyOrder) {
+    const auto titled = newNote(std::string("Groceries"), "milk");
+    const auto untitled = newNote(std::nullopt, "A body that is longer than thirty characters for sure");
+    const auto list = runTask(listsRepo.create("Anna", kAnna, "Home"));
+    notes::NewTask due;
+    due.dueAt = DateTime::local(utcAt(2025, 6, 1, 7, 0));
+    const auto dueTask = runTask(tasksRepo.create("Anna", kAnna, list, "Pay rent", due));
+    const auto done = runTask(tasksRepo.create("Anna", kAnna, list, "Call Ben"));
+    runTask(tasksRepo.setCompleted(done, true, "Anna", kAnna, false));
+
+    const auto report = syncOnce();
+    EXPECT_TRUE(report.rejected.empty());
+
+    std::vector<std::string> pushed;
+    for (const auto& r : server.http().requests())
+        if (r.method == "POST") pushed.push_back(r.path);
+    ASSERT_EQ(pushed.size(), 5u);
+    EXPECT_EQ(pushed[0], "/api/v1/notes");
+    EXPECT_EQ(pushed[1], "/api/v1/notes");
+    EXPECT_EQ(pushed[2], "/api/v1/task-lists");
+    EXPECT_EQ(pushed[3], "/api/v1/task-lists/" + list + "/tasks");
+    EXPECT_EQ(pushed[4], "/api/v1/task-lists/" + list + "/tasks");
+
+    for (const auto& r : requestsTo("POST", "/notes")) {
+        const auto body = r.json();
+        if (body["ulid"] != titled) continue;
+        EXPECT_EQ(r.body, R"({"ulid":")" + titled +
+                              R"(","title":"Groceries","body":[{"type":"p","text":"milk"}],"color":"default",)"
+                              R"("pinned":false,"archived":false})");
+    }
+    EXPECT_EQ(requestsTo("POST", "/task-lists")[0].body,
+              R"({"ulid":")" + list + R"(","title":"Home","color":"default","completion_mode":"any","archived":false})");
+
+    for (const auto& r : requestsTo("POST", "/task-lists/" + list + "/tasks")) {
+        const auto body = r.json();
+        if (body["ulid"] == dueTask) {
+            EXPECT_EQ(body["due_at"], "2025-06-01T07:00:00.000Z");
+            EXPECT_FALSE(body.contains("completed"));
+            EXPECT_EQ(r.body.find(R"({"ulid":)"), 0u);
+            EXPECT_LT(r.body.find("\"title\""), r.body.find("\"notes\""));
+            EXPECT_LT(r.body.find("\"position\""), r.body.find("\"recurrence_rule\""));
+        } else {
+            EXPECT_EQ(body["completed"], true);
+        }
+    }
+    // Everything pushed is clean and came back with the server's owner.
+    EXPECT_EQ(dirtyCount(), 0);
+    EXPECT_EQ(localNote(untitled)->ownerUlid, std::string(kAnna));
+    EXPECT_FALSE(localTask(done)->pendingCompletion.has_value());
+    EXPECT_TRUE(localTask(done)->completedAt.has_value());
+}
+
+TEST_F(SyncServiceTest, ReopenIsSentAsCompletedFalse) {
+    const auto list = runTask(listsRepo.create("Anna", kAnna, "Home"));
+    const auto task = runTask(tasksRepo.create("Anna", kAnna, list, "Water plants"));
+    runTask(tasksRepo.setCompleted(task, true, "Anna", kAnna, false));
+    syncOnce();
+    runTask(tasksRepo.setCompleted(task, false, "Anna", kAnna, false));
+    server.http().clearRequests();
+    syncOnce();
+    const auto posts = requestsTo("POST", "/task-lists/" + list + "/tasks");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].json()["completed"], false);
+    EXPECT_TRUE(server.task(task)->at("completed_at").is_null());
+}
+
+TEST_F(SyncServiceTest, FirstPassFetchesEverythingThenPullsFromCursorLessFiveMinutes) {
+    server.setServerTime("2025-03-14T08:30:00.250Z");
+    syncOnce();
+    for (const char* path : {"/notes", "/task-lists", "/tasks"}) {
+        const auto r = requestsTo("GET", path).at(0);
+        EXPECT_EQ(r.query, "include_deleted=1") << path;
+    }
+    EXPECT_EQ(requestsTo("GET", "/activity").at(0).query, "");
+    EXPECT_EQ(requestsTo("GET", "/friends").at(0).query, "status=all");
+    EXPECT_EQ(cursor, "2025-03-14T08:30:00.250Z");
+
+    server.http().clearRequests();
+    syncOnce();
+    EXPECT_EQ(requestsTo("GET", "/notes").at(0).param("updated_since"), "2025-03-14T08:25:00.250Z");
+    EXPECT_EQ(requestsTo("GET", "/activity").at(0).param("since"), "2025-03-14T08:25:00.250Z");
+    EXPECT_FALSE(requestsTo("GET", "/activity").at(0).param("include_deleted"));
+}
+
+TEST_F(SyncServiceTest, CursorWithoutServerTimeIsTheClockAndAnUnparseableOneFetchesEverything) {
+    server.setServerTime(std::nullopt);
+    cursor = "yesterday-ish";
+    syncOnce();
+    EXPECT_EQ(requestsTo("GET", "/notes").at(0).query, "include_deleted=1");
+    ASSERT_TRUE(cursor);
+    const auto written = platform::sql::parseIso8601(*cursor);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->isUtc());
+    EXPECT_LT(std::chrono::abs(written->instant() - notes::currentTime()), std::chrono::minutes(1));
+}
+
+TEST_F(SyncServiceTest, PullAppliesSharedRowsAndPerPersonTicks) {
+    server.befriend(kBen, kAnna);
+    server.putNote(kBen, {{"ulid", std::string(kNoteA)}, {"title", "Trip"}, {"body", Json::array()}});
+    server.putTaskList(kBen, {{"ulid", std::string(kListA)}, {"title", "Packing"}, {"completion_mode", "per_user"}});
+    server.putTask(kListA, {{"ulid", std::string(kTaskA)},
+                            {"title", "Tent"},
+                            {"due_at", "2025-06-01T07:00:00Z"},
+                            {"priority", 2.9},
+                            {"user_completions", {{{"user_ulid", "01hanna0000000000000000000 "}}}}});
+    // Ben shares both with Anna through the server.
+    Json share = {{"user_ulid", kAnna}, {"permission", "write"}};
+    for (const std::string path : {"/notes/" + std::string(kNoteA), "/task-lists/" + std::string(kListA)}) {
+        testkit::RecordedRequest unused;
+        (void)unused;
+        platform::http::HttpClient ben({server.apiBase()});
+        ben.options().headers.set("Authorization", server.bearerFor(kBen));
+        runTask(ben.post(path + "/shares", platform::http::Json(share)));
+    }
+
+    syncOnce();
+    const auto note = localNote(kNoteA);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->permission, "write");
+    EXPECT_EQ(note->ownerUlid, std::string(kBen));
+    EXPECT_EQ(note->ownerName, std::string("Ben"));
+    EXPECT_FALSE(note->dirty);
+    const auto task = localTask(kTaskA);
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(task->completedByMe);
+    EXPECT_EQ(task->priority, 2);
+    EXPECT_EQ(task->taskListUlid, kListA);
+    EXPECT_EQ(task->dueAt->instant(), utcAt(2025, 6, 1, 7));
+    EXPECT_FALSE(task->dueAt->isUtc());  // stored as local time
+    // The share of the note produced an activity for Anna.
+    const auto activities = runTask(db->executor().read([](SQLite::Database& c) {
+        return platform::sql::query(c, notes::tables::activities, "SELECT * FROM activities");
+    }));
+    ASSERT_EQ(activities.size(), 2u);
+    EXPECT_EQ(activities[0].actorUlid, std::string(kBen));
+    const auto friends = allFriends();
+    ASSERT_EQ(friends.size(), 1u);
+    EXPECT_EQ(friends[0].userUlid, kBen);
+    EXPECT_EQ(friends[0].status, "accepted");
+}
+
+TEST_F(SyncServiceTest, ADirtyLocalRowWinsOverThePullAndOverServerDeletions) {
+    syncedNote(kNoteA, "Server A");
+    syncedNote(kNoteB, "Server B");
+    syncOnce();
+    retitle(kNoteA, "Mine");
+    // The local edit cannot be pushed this time; the server deletes both rows for good.
+    server.script("POST", "/notes", Reply::drop());
+    server.purge("notes", kNoteA);
+    server.purge("notes", kNoteB);
+    EXPECT_THROW(syncOnce(), ApiException);
+    server.clearScripts();
+    server.putNote(kAnna, {{"ulid", std::string(kNoteA)}, {"title", "Server again"}});
+    server.scriptOnce("POST", "/notes", FakeNotesServer::refusal(422, "Too long.", {{"title", {"Too long."}}}));
+    const auto report = syncOnce();
+    ASSERT_EQ(report.rejected.size(), 1u);
+    EXPECT_EQ(report.rejected[0], "note \"Mine\": Too long.");
+    EXPECT_EQ(localNote(kNoteA)->title, std::string("Mine"));
+    EXPECT_TRUE(localNote(kNoteA)->dirty);
+    EXPECT_FALSE(localNote(kNoteB));
+}
+
+TEST_F(SyncServiceTest, AnEmptyFriendsAnswerEmptiesTheTable) {
+    server.befriend(kAnna, kBen);
+    syncOnce();
+    server.script("GET", "/friends", Reply::json(200, {{"data", Json::array()}}));
+    syncOnce();
+    const auto friends = allFriends();
+    EXPECT_TRUE(friends.empty());
+}
+
+TEST_F(SyncServiceTest, AFailedStepKeepsTheCursor) {
+    cursor = "2025-03-14T08:00:00Z";
+    server.script("GET", "/tasks", FakeNotesServer::refusal(500, "Server error."));
+    try {
+        syncOnce();
+        FAIL() << "the pass went on";
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.statusCode(), 500);
+    }
+    EXPECT_EQ(cursor, "2025-03-14T08:00:00Z");
+    EXPECT_EQ(cursorWrites, 0);
+    EXPECT_TRUE(requestsTo("GET", "/activity").empty());
+}
+
+TEST_F(SyncServiceTest, ATaskWhoseListIsGoneIsDeletedLocallyAndNeverSent) {
+    const auto list = runTask(listsRepo.create("Anna", kAnna, "Old"));
+    const auto task = runTask(tasksRepo.create("Anna", kAnna, list, "Orphan"));
+    runTask(db->executor().write({"task_lists"}, [](SQLite::Database& c, std::string ulid) {
+        SQLite::Statement s(c, "UPDATE task_lists SET deleted_at = '2025-01-01T00:00:00.000Z' WHERE ulid = ?");
+        s.bind(1, ulid);
+        s.exec();
+    }, list));
+    // The list's own DELETE is refused, so the list stays; its task still goes.
+    server.script("DELETE", "/task-lists/.*", FakeNotesServer::refusal(422, "Nope."));
+    const auto report = syncOnce();
+    EXPECT_EQ(report.rejected, std::vector<std::string>{"list \"Old\": Nope."});
+    EXPECT_FALSE(localTask(task));
+    EXPECT_TRUE(requestsTo("POST", "/task-lists/" + list + "/tasks").empty());
+}
+
+// Refusals: each becomes a line and the row stays dirty; the pass goes on.
+TEST_F(SyncServiceTest, RefusedChangesBecomeLinesAndStayDirty) {
+    struct Case {
+        int status;
+        const char* method;
+        bool rejected;
+    };
+    for (const Case c : {Case{422, "POST", true}, Case{403, "POST", true}, Case{409, "POST", true},
+                         Case{403, "DELETE", true}, Case{404, "DELETE", false}}) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.method);
+        server.clearScripts();
+        runTask(db->clearAll());
+        const auto ulid = newNote(std::string("Plan"));
+        if (std::string(c.method) == "DELETE") {
+            syncOnce();
+            runTask(notesRepo.softDelete(ulid));
+        }
+        if (c.status == 404) {
+            server.purge("notes", ulid);  // the server no longer has it at all
+        } else {
+            server.script(c.method, "/notes(/.*)?",
+                          FakeNotesServer::refusal(c.status, "Refused.", {{"title", {"Not like this."}}}));
+        }
+        const auto report = syncOnce();
+        if (c.rejected) {
+            EXPECT_EQ(report.rejected, std::vector<std::string>{"note \"Plan\": Not like this."});
+            ASSERT_TRUE(localNote(ulid));
+            EXPECT_TRUE(localNote(ulid)->dirty);
+        } else {
+            EXPECT_TRUE(report.rejected.empty());
+            EXPECT_FALSE(localNote(ulid));
+        }
+    }
+}
+
+TEST_F(SyncServiceTest, RejectedLineFallsBackToTheMessageAndUsesThePreviewForUntitledNotes) {
+    newNote(std::nullopt, "Remember the milk and the eggs and the bread");
+    server.script("POST", "/notes", Reply::json(422, {{"message", "Invalid."}}));
+    const auto report = syncOnce();
+    ASSERT_EQ(report.rejected.size(), 1u);
+    EXPECT_EQ(report.rejected[0], "note \"Remember the milk and the egg…\": Invalid.");
+}
+
+TEST_F(SyncServiceTest, AcknowledgementsSentUndoneWhenForbiddenAndEndThePassOnServerErrors) {
+    server.putActivity(kAnna, {{"ulid", "01HACT00000000000000000001"}, {"verb", "shared"}, {"acknowledgments_count", 2}});
+    server.putActivity(kAnna, {{"ulid", "01HACT00000000000000000002"}, {"verb", "shared"}, {"acknowledgments_count", 0}});
+    syncOnce();
+    notes::ActivityRepository activity(*db);
+    runTask(activity.acknowledge("01HACT00000000000000000001"));
+    runTask(activity.acknowledge("01HACT00000000000000000002"));
+    server.script("POST", "/activities/01HACT00000000000000000001/ack", FakeNotesServer::refusal(403, "No."));
+    // Keep the pulled copies from overwriting what the push left.
+    server.script("GET", "/activity", Reply::json(200, {{"data", Json::array()}}));
+    syncOnce();
+    const auto refused = runTask(db->activityByUlid("01HACT00000000000000000001"));
+    EXPECT_EQ(refused->acknowledgmentsCount, 2);
+    EXPECT_FALSE(refused->acknowledgedByMe);
+    EXPECT_FALSE(refused->ackPending);
+    const auto counted = runTask(db->activityByUlid("01HACT00000000000000000002"));
+    EXPECT_EQ(counted->acknowledgmentsCount, 1);
+    EXPECT_TRUE(counted->acknowledgedByMe);
+    EXPECT_FALSE(counted->ackPending);
+    EXPECT_EQ(server.activity("01HACT00000000000000000002")->at("acknowledged_by_me"), true);
+
+    // A 500 on an acknowledgement ends the pass after the rows were pushed.
+    server.clearScripts();
+    server.putActivity(kAnna, {{"ulid", "01HACT00000000000000000003"}, {"verb", "shared"}});
+    syncOnce();
+    runTask(activity.acknowledge("01HACT00000000000000000003"));
+    const auto note = newNote(std::string("Before"));
+    server.script("POST", "/activities/.*", FakeNotesServer::refusal(500, "Down."));
+    server.http().clearRequests();
+    EXPECT_THROW(syncOnce(), ApiException);
+    EXPECT_FALSE(localNote(note)->dirty);
+    EXPECT_TRUE(runTask(db->activityByUlid("01HACT00000000000000000003"))->ackPending);
+    EXPECT_TRUE(requestsTo("GET", "/notes").empty());
+}
+
+// Edits made while their row is on the way are not lost.
+TEST_F(SyncServiceTest, AnEditDuringThePushStaysDirty) {
+    const auto note = newNote(std::string("First"));
+    const auto list = runTask(listsRepo.create("Anna", kAnna, "Home"));
+    const auto task = runTask(tasksRepo.create("Anna", kAnna, list, "Draft"));
+    syncOnce();
+    retitle(note, "Second");
+    retitleTask(task, "Sent");
+    server.script("POST", "/notes", Reply::json(200, {{"data", Json::object()}}).after(std::chrono::milliseconds(400)));
+    server.script("POST", "/task-lists/.*/tasks",
+                  Reply::json(200, {{"data", {{"ulid", task}, {"title", "Sent"}, {"task_list_ulid", list}}}})
+                      .after(std::chrono::milliseconds(400)));
+
+    platform::async::Shared<notes::SyncReport> pass(service().sync());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !requestsTo("POST", "/notes").empty(); }));
+    retitle(note, "Third");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !requestsTo("POST", "/task-lists/" + list + "/tasks").empty(); }));
+    retitleTask(task, "Edited meanwhile");
+    runTask(pass.get());
+
+    EXPECT_TRUE(localNote(note)->dirty);
+    EXPECT_EQ(localNote(note)->title, std::string("Third"));
+    EXPECT_TRUE(localTask(task)->dirty);
+    EXPECT_EQ(localTask(task)->title, "Edited meanwhile");
+
+    // Nothing in flight: the echo is taken over the still-dirty row and marks it clean.
+    server.clearScripts();
+    server.script("POST", "/task-lists/.*/tasks",
+                  Reply::json(200, {{"data", {{"ulid", task}, {"title", "Server's"}, {"task_list_ulid", list}}}}));
+    syncOnce();
+    EXPECT_FALSE(localTask(task)->dirty);
+}
+
+TEST_F(SyncServiceTest, RowsWithoutAUsableUlidAreSkippedAndTheRestApplied) {
+    server.addRawRow("notes", {{"title", "no ulid"}});
+    server.addRawRow("notes", {{"ulid", "../../friends/01HBEN00000000000000000000"}, {"title", "crafted"}});
+    server.addRawRow("notes", {{"ulid", 42}});
+    server.addRawRow("tasks", {{"ulid", std::string(kTaskA)}, {"task_list_ulid", "../x"}, {"title", "bad list"}});
+    server.addRawRow("activity", {{"ulid", "x/y"}});
+    server.addRawRow("friends", {{"id", "7/accept"}, {"user", {{"ulid", kBen}}}});
+    server.addRawRow("friends", {{"id", 1.5}, {"user", {{"ulid", kBen}}}});
+    syncedNote(kNoteB, "Fine");
+    const auto report = syncOnce();
+    EXPECT_TRUE(report.rejected.empty());
+    EXPECT_TRUE(localNote(kNoteB));
+    EXPECT_EQ(runTask(db->executor().read([](SQLite::Database& c) {
+                  return platform::sql::query(c, notes::tables::notes, "SELECT * FROM notes");
+              })).size(),
+              1u);
+    EXPECT_FALSE(localTask(kTaskA));  // no usable list: skipped
+    EXPECT_TRUE(allFriends().empty());
+    EXPECT_TRUE(cursor);
+}
+
+TEST_F(SyncServiceTest, MalformedAnswersEndThePassOrReadAsEmpty) {
+    syncedNote(kNoteA, "Kept");
+    server.befriend(kAnna, kBen);
+    syncOnce();
+    const auto before = cursor;
+    server.script("GET", "/friends", FakeNotesServer::malformed());
+    EXPECT_THROW(syncOnce(), notes::SyncFormatError);
+    EXPECT_EQ(cursor, before);
+    EXPECT_EQ(allFriends().size(),
+              1u);
+
+    server.clearScripts();
+    server.script("GET", "/notes", Reply::json(200, {{"data", {{"ulid", kNoteA}}}, {"server_time", "2025-01-01T00:00:00Z"}}));
+    syncOnce();
+    EXPECT_TRUE(localNote(kNoteA));  // "data" that is not a list reads as empty
+    EXPECT_EQ(cursor, "2025-01-01T00:00:00Z");
+}
+
+TEST_F(SyncServiceTest, NoAnswerAndTimeOutsEndThePassAsOffline) {
+    // Lasting: the network layer may resend an idempotent request once on a closed connection.
+    server.script("GET", "/notes", Reply::drop());
+    try {
+        syncOnce();
+        FAIL();
+    } catch (const ApiException& e) {
+        EXPECT_FALSE(e.statusCode());
+        EXPECT_EQ(e.message(), notes::kOfflineMessage);
+    }
+    server.clearScripts();
+    api->http().options().receiveTimeout = std::chrono::milliseconds(300);
+    server.scriptOnce("GET", "/tasks", Reply::hang());
+    try {
+        syncOnce();
+        FAIL();
+    } catch (const ApiException& e) {
+        EXPECT_FALSE(e.statusCode());
+    }
+    EXPECT_EQ(cursorWrites, 0);
+}
+
+// A replay after the refresh that fails again ends the pass instead of hanging it.
+TEST_F(SyncServiceTest, AReplayThatFailsAgainEndsThePass) {
+    server.scriptOnce("GET", "/notes", Reply::json(401, {{"message", "Expired."}}));
+    server.scriptOnce("GET", "/notes", Reply::json(401, {{"message", "Still expired."}}));
+    try {
+        syncOnce();
+        FAIL();
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.statusCode(), 401);
+    }
+    EXPECT_EQ(server.accounts().requests(testkit::FakeAccountServer::Endpoint::refresh).size(), 1u);
+
+    api->http().options().receiveTimeout = std::chrono::milliseconds(300);
+    server.scriptOnce("GET", "/notes", Reply::json(401, {{"message", "Expired."}}));
+    server.scriptOnce("GET", "/notes", Reply::hang());
+    try {
+        syncOnce();
+        FAIL();
+    } catch (const ApiException& e) {
+        EXPECT_FALSE(e.statusCode());
+    }
+    EXPECT_EQ(cursorWrites, 0);
+}
+
+TEST_F(SyncServiceTest, APassStopsAtItsNextStepOnceNoLongerWanted) {
+    syncedNote(kNoteA, "Old account's note");
+    bool wanted = true;
+    server.script("GET", "/notes", Reply::json(200, {{"data", {{{"ulid", kNoteA}, {"title", "x"}}}}}).after(
+                                       std::chrono::milliseconds(300)));
+    platform::async::Shared<notes::SyncReport> pass(service([&] { return wanted; }).sync());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !requestsTo("GET", "/notes").empty(); }));
+    wanted = false;
+    EXPECT_THROW(runTask(pass.get()), notes::SyncCancelled);
+    EXPECT_FALSE(localNote(kNoteA));
+    EXPECT_EQ(cursorWrites, 0);
+    EXPECT_EQ(requestsTo("GET", "/task-lists").size(), 0u);
+}
+
+}  // namespace
+}  // namespace notestest
