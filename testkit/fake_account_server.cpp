@@ -67,7 +67,15 @@ Reply rejected(std::string message, const char* field) {
 }  // namespace
 
 FakeAccountServer::FakeAccountServer(std::string app) : _app(std::move(app)) {
-    _http.on("POST", "/api/v1/auth/login", [this](const RecordedRequest& r) { return _login(r); });
+    _http.on("POST", "/api/v1/auth/login", [this](const RecordedRequest& r) {
+        std::shared_ptr<Barrier> barrier;
+        {
+            std::lock_guard lock(_mutex);
+            barrier = _loginBarrier;
+        }
+        if (barrier) barrier->arriveAndWait();
+        return _login(r);
+    });
     _http.on("POST", "/api/v1/auth/refresh", [this](const RecordedRequest& r) { return _refresh(r); });
     _http.on("POST", "/api/v1/auth/logout", [this](const RecordedRequest& r) { return _logout(r); });
 }
@@ -96,6 +104,11 @@ void FakeAccountServer::setExpiresIn(std::optional<nlohmann::json> expiresIn) {
 void FakeAccountServer::setDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(_mutex);
     _delay = delay;
+}
+
+void FakeAccountServer::setLoginBarrier(std::shared_ptr<Barrier> barrier) {
+    std::lock_guard lock(_mutex);
+    _loginBarrier = std::move(barrier);
 }
 
 void FakeAccountServer::script(Endpoint endpoint, Reply reply) {
