@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QtCore/QDebug>
 #include <QtCore/QLocale>
 #include <QtCore/QMetaObject>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
@@ -17,8 +19,11 @@
 #include <QtWidgets/QApplication>
 
 #include "hub/app_entry.h"
+#include "hub/src/config/data_dir.h"
 #include "hub/src/config/hub_config.h"
 #include "hub/src/hub/qml/hub.h"
+#include "hub/src/ui/data_folder_problem.h"
+#include "hub/src/ui_kit/qml/kit_images.h"
 #include "platform/async/detach.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
@@ -31,17 +36,71 @@ void exitSoon(int code) {
         QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
+// Started from a menu, nobody reads stderr: a small window says what went wrong and
+// where. Closing it ends the program with the failure's exit code.
+void showDataFolderProblem(QQmlApplicationEngine* engine, const hub::DataFolderProblem& problem) {
+    engine->setInitialProperties(problem.properties());
+    engine->load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/DataFolderError.qml")));
+    if (engine->rootObjects().isEmpty()) {
+        exitSoon(1);
+        return;
+    }
+    QObject* window = engine->rootObjects().first();
+    // Closing the window is the end of a failed start: exit code 1, not Qt's 0.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+        QObject::connect(quick, &QWindow::visibleChanged, quick, [](bool visible) {
+            if (!visible) QCoreApplication::exit(1);
+        });
+    } else {
+        exitSoon(1);
+        return;
+    }
+    // For start-up tests: say that the window showed, then leave.
+    if (qEnvironmentVariableIsSet("ZAVRIKHUB_STARTUP_PROBE")) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+            QObject::connect(
+                quick, &QQuickWindow::frameSwapped, quick,
+                [] {
+                    std::fprintf(stderr, "first frame: data folder error\n");
+                    std::fflush(stderr);
+                    QCoreApplication::exit(1);
+                },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
+    }
+}
+
+// The resident memory of this process from /proc (Linux); -1 where there is none.
+long residentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    long kilobytes = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1) break;
+    }
+    std::fclose(status);
+    return kilobytes;
+}
+
 // Opens the hub, shows the window over it, then boots it in the background.
 QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* slot) {
+    const hub::HubConfig config = hub::HubConfig::fromEnvironment();
+    std::optional<hub::DataFolderProblem> problem;
     try {
-        *slot = co_await hub::Hub::open(hub::HubConfig::fromEnvironment());
+        *slot = co_await hub::Hub::open(config);
     } catch (const std::exception& error) {
         qCritical().noquote() << "The workspace could not open its data:" << error.what();
-        exitSoon(1);
+        problem = hub::describeDataFolderProblem(error, hub::dataDirPath(config));
+    }
+    if (problem) {
+        showDataFolderProblem(engine, *problem);
         co_return;
     }
     hub::Hub* hub = slot->get();
     hub::Hub::provide(engine, hub);
+    hub::installKitImages(engine);
     engine->load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/ZavrikHubApp.qml")));
     if (engine->rootObjects().isEmpty()) {
         exitSoon(1);
@@ -55,12 +114,25 @@ QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* sl
                 [hub] {
                     std::fprintf(stderr, "first frame: %s\n", hub->signedIn() ? "home" : "sign-in");
                     std::fflush(stderr);
-                    QCoreApplication::exit(0);
+                    // "idle": stay 10 s, then say how much memory the idle window holds.
+                    if (qEnvironmentVariable("ZAVRIKHUB_STARTUP_PROBE") != QStringLiteral("idle")) {
+                        QCoreApplication::exit(0);
+                        return;
+                    }
+                    QTimer::singleShot(10000, [] {
+                        std::fprintf(stderr, "idle rss: %ld kB\n", residentKilobytes());
+                        std::fflush(stderr);
+                        QCoreApplication::exit(0);
+                    });
                 },
                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         }
     }
-    platform::async::detach(hub->boot(), "start-up");
+    // The plain probe leaves at the first frame; the start-up work would only reach out
+    // to the servers meanwhile. The idle probe measures the running window, boot included.
+    const bool leavesAtFirstFrame = qEnvironmentVariableIsSet("ZAVRIKHUB_STARTUP_PROBE") &&
+                                    qEnvironmentVariable("ZAVRIKHUB_STARTUP_PROBE") != QStringLiteral("idle");
+    if (!leavesAtFirstFrame) platform::async::detach(hub->boot(), "start-up");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <random>
 #include <stdexcept>
 
+#include <QtCore/QByteArray>
+#include <QtCore/QCryptographicHash>
+
 #ifdef __linux__
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,13 +63,31 @@ std::optional<std::string> textField(const nlohmann::json& body, const char* key
     return it->get<std::string>();
 }
 
+std::string digest(const std::string& token) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(token), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+long long nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 Reply rejected(std::string message, const char* field) {
     return Reply::json(422, {{"message", message}, {"errors", {{field, {message}}}}});
 }
 
 }  // namespace
 
-FakeAccountServer::FakeAccountServer(std::string app) : _app(std::move(app)) {
+FakeAccountServer::FakeAccountServer(std::string app, int port)
+    : _app(std::move(app)), _own(std::make_unique<FakeServer>(port)), _http(*_own) {
+    _route();
+}
+
+FakeAccountServer::FakeAccountServer(std::string app, FakeServer& http) : _app(std::move(app)), _http(http) {
+    _route();
+}
+
+void FakeAccountServer::_route() {
     _http.on("POST", "/api/v1/auth/login", [this](const RecordedRequest& r) {
         std::shared_ptr<Barrier> barrier;
         {
@@ -78,6 +99,56 @@ FakeAccountServer::FakeAccountServer(std::string app) : _app(std::move(app)) {
     });
     _http.on("POST", "/api/v1/auth/refresh", [this](const RecordedRequest& r) { return _refresh(r); });
     _http.on("POST", "/api/v1/auth/logout", [this](const RecordedRequest& r) { return _logout(r); });
+}
+
+const FakeAccountServer::Account* FakeAccountServer::_account(const std::string& ulid) const {
+    const auto it = std::find_if(_accounts.begin(), _accounts.end(), [&](const Account& a) { return a.ulid == ulid; });
+    return it != _accounts.end() ? &*it : nullptr;
+}
+
+bool FakeAccountServer::acceptsAccessToken(const std::string& token) const {
+    std::lock_guard lock(_mutex);
+    const auto it = _access.find(digest(token));
+    if (it == _access.end() || it->second.second <= nowSeconds()) return false;
+    const Account* account = _account(it->second.first);
+    return account && !account->noAccess;
+}
+
+nlohmann::json FakeAccountServer::saveState() const {
+    std::lock_guard lock(_mutex);
+    nlohmann::json refresh = nlohmann::json::array();
+    for (const auto& [token, ulid] : _live) refresh.push_back({{"sha256", digest(token)}, {"user", ulid}});
+    for (const auto& [hash, ulid] : _restored) refresh.push_back({{"sha256", hash}, {"user", ulid}});
+    nlohmann::json access = nlohmann::json::array();
+    const long long now = nowSeconds();
+    for (const auto& [hash, owner] : _access) {
+        if (owner.second > now) access.push_back({{"sha256", hash}, {"user", owner.first}, {"exp", owner.second}});
+    }
+    return {{"refresh", refresh}, {"access", access}, {"counter", _counter}};
+}
+
+void FakeAccountServer::loadState(const nlohmann::json& state) {
+    std::lock_guard lock(_mutex);
+    _restored.clear();
+    if (!state.is_object()) return;
+    const auto text = [](const nlohmann::json& entry, const char* key) {
+        return entry.is_object() && entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>()
+                                                                                  : std::string();
+    };
+    if (state.contains("refresh") && state["refresh"].is_array()) {
+        for (const auto& entry : state["refresh"]) {
+            if (!text(entry, "sha256").empty()) _restored.emplace_back(text(entry, "sha256"), text(entry, "user"));
+        }
+    }
+    if (state.contains("access") && state["access"].is_array()) {
+        for (const auto& entry : state["access"]) {
+            if (text(entry, "sha256").empty() || !entry.contains("exp") || !entry["exp"].is_number_integer()) continue;
+            _access[text(entry, "sha256")] = {text(entry, "user"), entry["exp"].get<long long>()};
+        }
+    }
+    if (state.contains("counter") && state["counter"].is_number_unsigned()) {
+        _counter = std::max(_counter, state["counter"].get<std::uint64_t>());
+    }
 }
 
 void FakeAccountServer::addAccount(Account account) {
@@ -207,9 +278,7 @@ Reply FakeAccountServer::_delayed(Reply reply) const {
 }
 
 nlohmann::json FakeAccountServer::_issue(const Account& account) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now = nowSeconds();
     const auto n = ++_counter;
     const std::string access =
         _jwt ? jwt({{"sub", account.ulid}, {"app", _app}, {"exp", now + _ttl.count()}, {"n", n}})
@@ -218,6 +287,8 @@ nlohmann::json FakeAccountServer::_issue(const Account& account) {
     _issued.push_back(access);
     _issued.push_back(refresh);
     _live.emplace_back(refresh, account.ulid);
+    std::erase_if(_access, [now](const auto& entry) { return entry.second.second <= now; });
+    _access[digest(access)] = {account.ulid, now + _ttl.count()};
 
     nlohmann::json user = {{"ulid", account.ulid},
                            {"name", account.name},
@@ -249,6 +320,7 @@ Reply FakeAccountServer::_login(const RecordedRequest& request) {
     }
     for (const auto& account : _accounts) {
         if ((account.email == *login || account.username == *login) && account.password == *password) {
+            if (account.noAccess) return _delayed(noAccess());
             nlohmann::json answer = _issue(account);
             if (_app == "focus") answer["device_ulid"] = (*body)["device_ulid"];
             return _delayed(Reply::json(200, answer));
@@ -264,12 +336,22 @@ Reply FakeAccountServer::_refresh(const RecordedRequest& request) {
     const auto body = jsonBody(request);
     const auto token = body ? textField(*body, "refresh_token") : std::nullopt;
     if (!token) return _delayed(rejected("The refresh token field is required.", "refresh_token"));
+    std::string ulid;
     const auto live = std::find_if(_live.begin(), _live.end(), [&](const auto& entry) { return entry.first == *token; });
-    if (live == _live.end()) return _delayed(Reply::json(401, {{"message", "Refresh token is invalid."}}));
-    const std::string ulid = live->second;
-    _live.erase(live);
-    const auto account = std::find_if(_accounts.begin(), _accounts.end(), [&](const Account& a) { return a.ulid == ulid; });
-    Account owner = account != _accounts.end() ? *account : Account{ulid, "", "", "", "", std::nullopt};
+    const auto restored = std::find_if(_restored.begin(), _restored.end(),
+                                       [&](const auto& entry) { return entry.first == digest(*token); });
+    if (live != _live.end()) {
+        ulid = live->second;
+        _live.erase(live);
+    } else if (restored != _restored.end()) {
+        ulid = restored->second;
+        _restored.erase(restored);
+    } else {
+        return _delayed(Reply::json(401, {{"message", "Refresh token is invalid."}}));
+    }
+    const Account* account = _account(ulid);
+    if (account && account->noAccess) return _delayed(noAccess());
+    Account owner = account ? *account : Account{ulid, "", "", "", "", std::nullopt};
     nlohmann::json answer = _issue(owner);
     answer.erase("user");
     return _delayed(Reply::json(200, answer));
@@ -283,6 +365,7 @@ Reply FakeAccountServer::_logout(const RecordedRequest& request) {
     const auto token = body ? textField(*body, "refresh_token") : std::nullopt;
     if (token) {
         std::erase_if(_live, [&](const auto& entry) { return entry.first == *token; });
+        std::erase_if(_restored, [&](const auto& entry) { return entry.first == digest(*token); });
     }
     return _delayed(Reply::text(204, "", "application/json"));
 }

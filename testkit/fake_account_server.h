@@ -4,12 +4,14 @@
 // its accounts, issues JWT access tokens whose payload carries "exp", rotates refresh
 // tokens on refresh and forgets them on logout. Each endpoint can be scripted instead:
 // a lasting answer, or answers used once each in order, then the default again.
-// Thread-safe: handlers run on the server's threads.
+// The tokens still valid can be saved and loaded (as SHA-256 digests, never the tokens),
+// so a restarted server keeps its sessions. Thread-safe: handlers run on the server's threads.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,13 +58,19 @@ public:
         std::string name;
         std::string password;
         std::optional<std::string> defaultCurrency;
+        // Refused with 403 "no_access" at login and refresh.
+        bool noAccess = false;
     };
 
     enum class Endpoint { login, refresh, logout };
 
     // `app` is "notes", "budget", "focus" or "radar"; focus logins carry "email"
     // where the others carry "login".
-    explicit FakeAccountServer(std::string app);
+    // Port 0 takes a free port (see FakeServer).
+    explicit FakeAccountServer(std::string app, int port = 0);
+    // Serves the auth routes on another fake's server, so both share one origin; routes
+    // added to `http` later win over these.
+    FakeAccountServer(std::string app, FakeServer& http);
 
     FakeAccountServer(const FakeAccountServer&) = delete;
     FakeAccountServer& operator=(const FakeAccountServer&) = delete;
@@ -73,6 +81,13 @@ public:
     // origin() + "/api/v1".
     std::string apiBase() const { return origin() + "/api/v1"; }
     FakeServer& http() { return _http; }
+
+    // Whether `token` is an access token this server issued, that has not expired and
+    // whose account has access.
+    bool acceptsAccessToken(const std::string& token) const;
+    // The valid refresh and access tokens as digests, and the token counter.
+    nlohmann::json saveState() const;
+    void loadState(const nlohmann::json& state);
 
     void addAccount(Account account);
 
@@ -128,9 +143,12 @@ private:
     // Caller holds the mutex.
     nlohmann::json _issue(const Account& account);
     Reply _delayed(Reply reply) const;
+    const Account* _account(const std::string& ulid) const;
+    void _route();
 
     const std::string _app;
-    FakeServer _http;
+    std::unique_ptr<FakeServer> _own;
+    FakeServer& _http;
 
     mutable std::mutex _mutex;
     std::vector<Account> _accounts;
@@ -144,6 +162,10 @@ private:
     std::vector<std::chrono::steady_clock::time_point> _loginArrivals;
     // refresh token → account ulid
     std::vector<std::pair<std::string, std::string>> _live;
+    // Loaded by loadState: refresh token digest → account ulid.
+    std::vector<std::pair<std::string, std::string>> _restored;
+    // access token digest → (account ulid, expiry in seconds since 1970)
+    std::map<std::string, std::pair<std::string, long long>> _access;
     std::vector<std::string> _issued;
     std::uint64_t _counter = 0;
 };

@@ -1,7 +1,9 @@
 #include "testkit/fake_focus_cloud.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace testkit {
 
@@ -118,6 +120,35 @@ json FakeFocusCloud::devices() const {
     return _devices;
 }
 
+void FakeFocusCloud::useRealTime(bool real) {
+    std::lock_guard lock(_mutex);
+    _realTime = real;
+}
+
+json FakeFocusCloud::saveState() const {
+    std::lock_guard lock(_mutex);
+    json tables = json::object();
+    for (const auto& [name, rows] : _tables) tables[name] = rows;
+    return {{"tables", tables}, {"plan", _plan}, {"devices", _devices}, {"clock", _clock}};
+}
+
+void FakeFocusCloud::loadState(const json& state) {
+    std::lock_guard lock(_mutex);
+    if (!state.is_object()) return;
+    if (state.contains("tables") && state["tables"].is_object()) {
+        _tables.clear();
+        _positions.clear();
+        for (const auto& [name, rows] : state["tables"].items()) {
+            if (!rows.is_array()) continue;
+            for (const auto& row : rows)
+                if (row.is_object()) storeLocked(name, row);
+        }
+    }
+    if (state.contains("plan") && state["plan"].is_object()) _plan = state["plan"];
+    if (state.contains("devices") && state["devices"].is_array()) _devices = state["devices"];
+    if (state.contains("clock") && state["clock"].is_number_integer()) _clock = state["clock"].get<long long>();
+}
+
 std::vector<RecordedRequest> FakeFocusCloud::requests() const {
     std::vector<RecordedRequest> out;
     for (auto& r : _http.requests()) {
@@ -222,6 +253,21 @@ void FakeFocusCloud::storeLocked(const std::string& table, json row) {
 }
 
 std::string FakeFocusCloud::stampLocked() {
+    if (_realTime) {
+        // Milliseconds since 1970, one past the last stamp when the clock has not moved on.
+        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+        if (ms <= _clock) ms = _clock + 1;
+        _clock = ms;
+        const std::time_t seconds = ms / 1000;
+        std::tm utc{};
+        gmtime_r(&seconds, &utc);
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms % 1000);
+        return text;
+    }
     // Later than any time a test writes by hand; one millisecond apart.
     const long long n = ++_clock;
     char text[40];

@@ -49,6 +49,14 @@ public:
     void setDevices(nlohmann::json devices);
     nlohmann::json devices() const;
 
+    // Pushes stamp rows with the current UTC time (each stamp still later than the last)
+    // instead of the fixed times tests rely on.
+    void useRealTime(bool real);
+
+    // The tables, plan and devices, to keep across restarts.
+    nlohmann::json saveState() const;
+    void loadState(const nlohmann::json& state);
+
     // Requests to the cloud's paths only, in order.
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
@@ -71,6 +79,7 @@ private:
     nlohmann::json _plan = {{"plan", "free"}, {"pro", false}};
     nlohmann::json _devices = nlohmann::json::array();
     long long _clock = 0;
+    bool _realTime = false;
 };
 
 }  // namespace testkit

@@ -131,12 +131,12 @@ FakeFocusService::~FakeFocusService() {
     const char byte = 'x';
     [[maybe_unused]] const auto n = ::write(_wake[1], &byte, 1);
     if (_acceptor.joinable()) _acceptor.join();
-    std::vector<std::thread> connections;
+    std::vector<Connection> connections;
     {
         const std::lock_guard lock(_mutex);
         connections.swap(_connections);
     }
-    for (auto& connection : connections) connection.join();
+    for (auto& connection : connections) connection.thread.join();
     if (_fillerFd >= 0) ::close(_fillerFd);
     if (_listenFd >= 0) ::close(_listenFd);
     ::unlink(_socketPath.c_str());
@@ -147,6 +147,16 @@ FakeFocusService::~FakeFocusService() {
 void FakeFocusService::on(const std::string& method, Reply reply) {
     const std::lock_guard lock(_mutex);
     _replies[method] = std::move(reply);
+}
+
+void FakeFocusService::setHandler(Handler handler) {
+    const std::lock_guard lock(_mutex);
+    _handler = std::move(handler);
+}
+
+void FakeFocusService::setRecording(bool recording) {
+    const std::lock_guard lock(_mutex);
+    _recording = recording;
 }
 
 std::vector<nlohmann::json> FakeFocusService::requests() const {
@@ -163,10 +173,15 @@ std::vector<std::string> FakeFocusService::rawRequests() const {
     return _rawRequests;
 }
 
-FakeFocusService::Reply FakeFocusService::replyFor(const std::string& method) const {
-    const std::lock_guard lock(_mutex);
-    const auto found = _replies.find(method);
-    if (found != _replies.end()) return found->second;
+FakeFocusService::Reply FakeFocusService::replyFor(const std::string& method, const nlohmann::json& params) const {
+    Handler handler;
+    {
+        const std::lock_guard lock(_mutex);
+        const auto found = _replies.find(method);
+        if (found != _replies.end()) return found->second;
+        handler = _handler;
+    }
+    if (handler) return handler(method, params);
     return Reply::refuse("UNKNOWN_METHOD", "No such method: " + method);
 }
 
@@ -175,8 +190,23 @@ void FakeFocusService::acceptLoop() {
         const int fd = ::accept4(_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         ++_accepted;
-        const std::lock_guard lock(_mutex);
-        _connections.emplace_back([this, fd] { serve(fd); });
+        // Threads of connections that are over are joined here, so a long run keeps none.
+        std::vector<std::thread> over;
+        {
+            const std::lock_guard lock(_mutex);
+            std::erase_if(_connections, [&](Connection& connection) {
+                if (!connection.done->load()) return false;
+                over.push_back(std::move(connection.thread));
+                return true;
+            });
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            _connections.push_back({std::thread([this, fd, done] {
+                                        serve(fd);
+                                        done->store(true);
+                                    }),
+                                    done});
+        }
+        for (auto& thread : over) thread.join();
     }
 }
 
@@ -195,14 +225,15 @@ void FakeFocusService::serve(int fd) {
     if (complete) {
         {
             const std::lock_guard lock(_mutex);
-            _rawRequests.push_back(line);
+            if (_recording) _rawRequests.push_back(line);
         }
         const auto request = nlohmann::json::parse(line, nullptr, false);
         const bool readable = request.is_object();
         const std::string method = readable && request.contains("method") && request["method"].is_string()
                                        ? request["method"].get<std::string>()
                                        : std::string();
-        const Reply reply = replyFor(method);
+        const Reply reply =
+            replyFor(method, readable && request.contains("params") ? request["params"] : nlohmann::json());
         if (reply.kind == Reply::Kind::Silent) {
             // Until the client gives up or the service stops.
             while (waitReadable(fd, _wake[0])) {

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,9 +60,15 @@ public:
     FakeFocusService(const FakeFocusService&) = delete;
     FakeFocusService& operator=(const FakeFocusService&) = delete;
 
-    // Every request for `method` gets `reply`. Methods without one are refused with
-    // "UNKNOWN_METHOD".
+    // Every request for `method` gets `reply`. Methods without one go to the handler, or
+    // without a handler are refused with "UNKNOWN_METHOD".
     void on(const std::string& method, Reply reply);
+    // Answers the methods that have no reply of their own, given the method and the
+    // request's "params". Runs on the connection's thread.
+    using Handler = std::function<Reply(const std::string& method, const nlohmann::json& params)>;
+    void setHandler(Handler handler);
+    // A long-running service keeps no record of its requests.
+    void setRecording(bool recording);
 
     // Each request line decoded (a line that is not JSON is kept as a JSON text), in order.
     std::vector<nlohmann::json> requests() const;
@@ -75,7 +83,7 @@ public:
 private:
     void acceptLoop();
     void serve(int fd);
-    Reply replyFor(const std::string& method) const;
+    Reply replyFor(const std::string& method, const nlohmann::json& params) const;
 
     std::string _socketPath;
     int _listenFd = -1;
@@ -86,8 +94,14 @@ private:
     std::atomic<int> _finished{0};
     mutable std::mutex _mutex;
     std::map<std::string, Reply> _replies;
+    Handler _handler;
+    bool _recording = true;
     std::vector<std::string> _rawRequests;
-    std::vector<std::thread> _connections;
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Connection> _connections;
     std::thread _acceptor;
 };
 

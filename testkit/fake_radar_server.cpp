@@ -72,7 +72,7 @@ Reply message(int status, const std::string& text) { return Reply::json(status, 
 
 }  // namespace
 
-FakeRadarServer::FakeRadarServer() {
+FakeRadarServer::FakeRadarServer(int port) : _http(port) {
     _http.on("*", kBase + "/.*", [this](const RecordedRequest& request) { return handle(request); });
 }
 
@@ -106,6 +106,35 @@ RadarSession FakeRadarServer::issueLocked() {
 void FakeRadarServer::expireAccessTokens() {
     std::lock_guard lock(_mutex);
     _validAccess.clear();
+}
+
+void FakeRadarServer::setTokenCheck(std::function<bool(const std::string&)> check) {
+    std::lock_guard lock(_mutex);
+    _tokenCheck = std::move(check);
+}
+
+json FakeRadarServer::saveState() const {
+    std::lock_guard lock(_mutex);
+    json devices = json::array();
+    for (const auto& device : _devices) devices.push_back(device);
+    return {{"items", _items}, {"settings", _settings}, {"sources", _sources}, {"devices", devices}};
+}
+
+void FakeRadarServer::loadState(const json& state) {
+    std::lock_guard lock(_mutex);
+    if (!state.is_object()) return;
+    if (state.contains("items") && state["items"].is_array()) {
+        _items.clear();
+        for (const auto& item : state["items"])
+            if (item.is_object()) _items.push_back(item);
+    }
+    if (state.contains("settings") && state["settings"].is_object()) _settings = state["settings"];
+    if (state.contains("sources") && state["sources"].is_array()) _sources = state["sources"];
+    if (state.contains("devices") && state["devices"].is_array()) {
+        _devices.clear();
+        for (const auto& device : state["devices"])
+            if (device.is_string()) _devices.insert(device.get<std::string>());
+    }
 }
 
 int FakeRadarServer::refreshCount() const {
@@ -182,9 +211,9 @@ Reply FakeRadarServer::handle(const RecordedRequest& request) {
     if (segments[0] == "auth" && segments.size() == 2) return handleAuth(request, segments[1]);
 
     const auto bearer = request.header("Authorization");
-    if (!bearer || bearer->rfind("Bearer ", 0) != 0 || !_validAccess.count(bearer->substr(7))) {
-        return message(401, "Unauthenticated.");
-    }
+    const bool taken = bearer && bearer->rfind("Bearer ", 0) == 0 &&
+                       (_tokenCheck ? _tokenCheck(bearer->substr(7)) : _validAccess.count(bearer->substr(7)) > 0);
+    if (!taken) return message(401, "Unauthenticated.");
     if (!_hasAccess) return Reply::json(403, {{"error", "no_access"}, {"message", "No Radar access."}});
 
     if (segments[0] == "feed" && segments.size() == 1 && request.method == "GET") return handleFeed(request);

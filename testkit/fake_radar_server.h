@@ -8,6 +8,7 @@
 // reads the recorded requests.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,7 +29,8 @@ struct RadarSession {
 
 class FakeRadarServer {
 public:
-    FakeRadarServer();
+    // Port 0 takes a free port (see FakeServer).
+    explicit FakeRadarServer(int port = 0);
 
     // The API base: the server's address followed by "/api/v1".
     std::string baseUrl() const;
@@ -44,6 +46,13 @@ public:
     RadarSession issueSession();
     // Every access token issued so far stops working; refresh tokens still work.
     void expireAccessTokens();
+    // Bearer tokens are checked by `check` instead of against the tokens this server
+    // issued: for a FakeAccountServer that serves the sign-in on this server's origin.
+    void setTokenCheck(std::function<bool(const std::string& token)> check);
+
+    // The feed, settings, sources and devices, to keep across restarts.
+    nlohmann::json saveState() const;
+    void loadState(const nlohmann::json& state);
     int refreshCount() const;
 
     // Fills in what the test leaves out (status "open", level "fyi", unread true, a
@@ -86,6 +95,7 @@ private:
     int _refreshes = 0;
     std::set<std::string> _validAccess;
     std::set<std::string> _validRefresh;
+    std::function<bool(const std::string&)> _tokenCheck;
 
     std::vector<nlohmann::json> _items;
     std::size_t _pageSize = 50;

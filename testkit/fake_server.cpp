@@ -124,9 +124,15 @@ Reply& Reply::after(std::chrono::milliseconds wait) {
     return *this;
 }
 
-FakeServer::FakeServer() : _server(std::make_unique<httplib::Server>()) {
+FakeServer::FakeServer(int port) : _server(std::make_unique<httplib::Server>()) {
     // One request per connection: nothing lingers in keep-alive when the server stops.
     _server->set_keep_alive_max_count(1);
+    // httplib's default adds SO_REUSEPORT, which lets a second process bind a port that is
+    // already served; SO_REUSEADDR alone only allows a restart over closing connections.
+    _server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+    });
     const httplib::Server::Handler handler = [this](const httplib::Request& in, httplib::Response& out) {
         serve(in, out);
     };
@@ -137,8 +143,13 @@ FakeServer::FakeServer() : _server(std::make_unique<httplib::Server>()) {
     _server->Delete(".*", handler);
     _server->Options(".*", handler);
 
-    _port = _server->bind_to_any_port("127.0.0.1");
-    if (_port <= 0) throw std::runtime_error("FakeServer could not bind to 127.0.0.1");
+    if (port != 0) {
+        if (!_server->bind_to_port("127.0.0.1", port)) throw PortInUse(port);
+        _port = port;
+    } else {
+        _port = _server->bind_to_any_port("127.0.0.1");
+        if (_port <= 0) throw std::runtime_error("FakeServer could not bind to 127.0.0.1");
+    }
     _thread = std::thread([this] { _server->listen_after_bind(); });
     // stop() only works once the accept loop runs.
     while (!_server->is_running()) std::this_thread::yield();
@@ -189,6 +200,16 @@ void FakeServer::clearRequests() {
     _requests.clear();
 }
 
+void FakeServer::setRecording(bool recording) {
+    std::lock_guard lock(_mutex);
+    _recording = recording;
+}
+
+void FakeServer::setObserver(Observer observer) {
+    std::lock_guard lock(_mutex);
+    _observer = std::move(observer);
+}
+
 void FakeServer::pause(std::optional<std::chrono::milliseconds> wait) {
     std::unique_lock lock(_mutex);
     if (wait) {
@@ -213,9 +234,11 @@ void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
     }
 
     Handler handler;
+    Observer observer;
     {
         std::lock_guard lock(_mutex);
-        _requests.push_back(record);
+        if (_recording) _requests.push_back(record);
+        observer = _observer;
         for (auto route = _routes.rbegin(); route != _routes.rend(); ++route) {
             if ((route->method == "*" || route->method == record.method) &&
                 std::regex_match(record.path, route->path)) {
@@ -225,7 +248,12 @@ void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
         }
     }
 
+    const auto started = std::chrono::steady_clock::now();
     const Reply reply = handler ? handler(record) : Reply::json(404, {{"message", "no route"}});
+    if (observer) {
+        observer(record, reply.mode == Reply::Mode::Answer ? reply.status : 0,
+                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+    }
     if (reply.delay.count() > 0) pause(reply.delay);
     switch (reply.mode) {
     case Reply::Mode::Hang:
@@ -235,6 +263,55 @@ void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
     case Reply::Mode::Drop:
         hangUp(in, _port);
         return;
+    case Reply::Mode::Drip:
+        out.status = reply.status;
+        for (const auto& [name, value] : reply.headers) out.set_header(name, value);
+        out.set_chunked_content_provider(
+            reply.contentType, [this, reply, next = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+                const char byte = next < reply.body.size() ? reply.body[next] : ' ';
+                if (next >= reply.body.size() && !reply.endless) {
+                    sink.done();
+                    return true;
+                }
+                if (!sink.write(&byte, 1)) return false;
+                ++next;
+                _streamed += 1;
+                pause(reply.dripEvery);
+                std::lock_guard lock(_mutex);
+                return !_stopping;
+            });
+        return;
+    case Reply::Mode::Stream: {
+        out.status = reply.status;
+        for (const auto& [name, value] : reply.headers) out.set_header(name, value);
+        const auto chunk = std::make_shared<std::string>(64 * 1024, reply.streamFill);
+        const auto total = reply.streamBytes;
+        auto provide = [this, chunk, total, sent = std::uint64_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+            {
+                std::lock_guard lock(_mutex);
+                if (_stopping) return false;
+            }
+            if (total && sent >= *total) {
+                sink.done();
+                return true;
+            }
+            const std::uint64_t n =
+                total ? std::min<std::uint64_t>(chunk->size(), *total - sent) : chunk->size();
+            if (!sink.write(chunk->data(), static_cast<std::size_t>(n))) return false;
+            sent += n;
+            _streamed += n;
+            return true;
+        };
+        if (reply.announceLength && total) {
+            out.set_content_provider(static_cast<std::size_t>(*total), reply.contentType,
+                                     [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) mutable {
+                                         return provide(offset, sink);
+                                     });
+        } else {
+            out.set_chunked_content_provider(reply.contentType, std::move(provide));
+        }
+        return;
+    }
     case Reply::Mode::Answer:
         break;
     }

@@ -1,15 +1,18 @@
 #pragma once
-// An HTTP server on 127.0.0.1 for tests: scripted routes, every request recorded.
-// It listens on a free port from construction to destruction, on its own threads;
-// handlers run on those threads.
+// An HTTP server on 127.0.0.1 for tests and the local servers: scripted routes, every
+// request recorded. It listens on a free port (or the one it is given) from construction
+// to destruction, on its own threads; handlers run on those threads.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,6 +56,12 @@ struct Reply {
         Answer,
         Drop,  // close the connection without answering (Linux only)
         Hang,  // never answer (until the server stops)
+        // Sends `body` one byte every `dripEvery`, then (when `endless`) keeps dripping
+        // spaces until the client gives up or the server stops.
+        Drip,
+        // Sends `streamBytes` bytes of `streamFill` (without end when none) in chunks, with a
+        // Content-Length when `announceLength`; the bytes sent are counted (streamedBytes()).
+        Stream,
     };
 
     int status = 200;
@@ -64,6 +73,11 @@ struct Reply {
     // server stops (a transfer that stalls half-way).
     std::optional<std::size_t> stallAfterBytes;
     Mode mode = Mode::Answer;
+    std::chrono::milliseconds dripEvery{0};
+    bool endless = false;
+    std::optional<std::uint64_t> streamBytes;
+    char streamFill = ' ';
+    bool announceLength = false;
 
     static Reply json(int status, const nlohmann::json& body);
     static Reply text(int status, std::string body, std::string contentType = "text/plain");
@@ -74,11 +88,26 @@ struct Reply {
     Reply& after(std::chrono::milliseconds wait);
 };
 
+// The port asked for is taken by another socket.
+class PortInUse : public std::runtime_error {
+public:
+    explicit PortInUse(int port)
+        : std::runtime_error("port " + std::to_string(port) + " on 127.0.0.1 is already in use"), _port(port) {}
+    int port() const { return _port; }
+
+private:
+    int _port;
+};
+
 class FakeServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
+    // Told of every request once its reply is known, before it is sent: the status (0 for
+    // a dropped or hung request) and how long the handler took.
+    using Observer = std::function<void(const RecordedRequest&, int status, std::chrono::microseconds took)>;
 
-    FakeServer();
+    // Port 0 takes a free port; any other port is taken exactly, or PortInUse is thrown.
+    explicit FakeServer(int port = 0);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
@@ -97,6 +126,11 @@ public:
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
     std::size_t requestCount() const;
     void clearRequests();
+    // A long-running server keeps no record of its requests.
+    void setRecording(bool recording);
+    void setObserver(Observer observer);
+    // Body bytes the Drip and Stream replies got onto the wire so far.
+    std::uint64_t streamedBytes() const { return _streamed.load(); }
 
 private:
     struct Route {
@@ -116,8 +150,11 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _stopped;
     bool _stopping = false;
+    bool _recording = true;
+    Observer _observer;
     std::vector<Route> _routes;
     std::vector<RecordedRequest> _requests;
+    std::atomic<std::uint64_t> _streamed{0};
 };
 
 }  // namespace testkit

@@ -19,7 +19,7 @@ std::string literal(const std::string& path) {
 }
 }  // namespace
 
-FakeUpdateSite::FakeUpdateSite() { setManifestReply(Reply::json(404, {{"message", "no manifest"}})); }
+FakeUpdateSite::FakeUpdateSite(int port) : _server(port) { setManifestReply(Reply::json(404, {{"message", "no manifest"}})); }
 
 std::string FakeUpdateSite::siteUrl() const { return "https://127.0.0.1:" + std::to_string(port()); }
 

@@ -21,7 +21,8 @@ class FakeUpdateSite {
 public:
     static constexpr const char* manifestPath = "/updates/latest.json";
 
-    FakeUpdateSite();
+    // Port 0 takes a free port (see FakeServer).
+    explicit FakeUpdateSite(int port = 0);
 
     // "https://127.0.0.1:PORT", the address the updater is given.
     std::string siteUrl() const;

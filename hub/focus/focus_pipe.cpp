@@ -10,6 +10,7 @@
 
 #include "hub/focus/focus_errors.h"
 #include "hub/focus/json_read.h"
+#include "platform/json/json_reader.h"
 
 Q_LOGGING_CATEGORY(lcFocusPipe, "zavrik.focus.pipe")
 
@@ -46,6 +47,8 @@ FocusUnavailable unavailable(const PipeError& error) {
         return FocusUnavailable(FocusUnavailable::closed);
     case PipeFailure::NoAnswer:
         return FocusUnavailable(FocusUnavailable::noAnswer);
+    case PipeFailure::TooLong:
+        return FocusUnavailable(FocusUnavailable::unreadable);
     case PipeFailure::Refused:
         // An untrusted or misplaced server counts as no service at all.
         qCWarning(lcFocusPipe, "Focus pipe not used: %s", error.what());
@@ -57,12 +60,7 @@ FocusUnavailable unavailable(const PipeError& error) {
 // The reply line turned into the call's result: "data" when "ok" is exactly true, else a
 // FocusServiceError; FocusUnavailable when the line is not a JSON object.
 nlohmann::json readReply(const std::string& line) {
-    nlohmann::json reply;
-    try {
-        reply = nlohmann::json::parse(line);
-    } catch (const nlohmann::json::exception&) {
-        throw FocusUnavailable(FocusUnavailable::unreadable);
-    }
+    const nlohmann::json reply = platform::json::read(line);
     if (!reply.is_object()) throw FocusUnavailable(FocusUnavailable::unreadable);
 
     const auto ok = reply.find("ok");

@@ -15,8 +15,10 @@
 
 #include "hub/focus/focus_errors.h"
 #include "hub/focus/focus_pipe.h"
+#include "platform/pipe/pipe_round_trip.h"
 #include "platform/pipe/unix_socket_transport.h"
 #include "testkit/fake_focus_service.h"
+#include "testkit/hostile_server.h"
 #include "testkit/run_task.h"
 #include "testkit/temp_dir.h"
 
@@ -155,6 +157,8 @@ TEST_F(FocusPipeTest, TurnsEachReplyIntoDataRefusalOrUnavailable) {
     cases.push_back({"not JSON", Reply::rawBytes("hello there\n"), unavailableWith(FocusUnavailable::unreadable)});
     cases.push_back({"JSON array", Reply::rawBytes("[{\"ok\":true}]\n"), unavailableWith(FocusUnavailable::unreadable)});
     cases.push_back({"empty line", Reply::rawBytes("\n{\"ok\":true}\n"), unavailableWith(FocusUnavailable::unreadable)});
+    cases.push_back({"nested past the bound", Reply::rawBytes(testkit::HostileServer::deepObject("data") + "\n"),
+                     unavailableWith(FocusUnavailable::unreadable)});
     cases.push_back({"closed before answering", Reply::closeEarly(), unavailableWith(FocusUnavailable::closed)});
     cases.push_back({"closed in the middle of the line", Reply::rawBytes("{\"ok\":tr"),
                      unavailableWith(FocusUnavailable::closed)});
@@ -184,6 +188,14 @@ TEST_F(FocusPipeTest, ReadsAReplyLargerThanOneRead) {
     const Outcome got = outcomeOf(*client, "history.list", ordered_json{{"limit", 30}});
     ASSERT_TRUE(got.data) << got.unavailable.value_or("");
     EXPECT_EQ((*got.data)["note"], big);
+}
+
+TEST_F(FocusPipeTest, AReplyLinePastItsBoundIsUnreadable) {
+    FakeFocusService service(socket);
+    service.on("history.list", Reply::rawBytes(std::string(platform::pipe::kMaxReplyLine + (1u << 20), 'a')));
+    auto client = pipe(30s);
+    const Outcome got = outcomeOf(*client, "history.list");
+    EXPECT_EQ(got.unavailable, FocusUnavailable::unreadable);
 }
 
 TEST_F(FocusPipeTest, SilentServiceGetsTheDeadlineMessageWithoutBlockingTheUi) {

@@ -1,7 +1,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -133,4 +136,54 @@ TEST_F(KvStoreTest, TextThatIsNotUtf8IsRefusedAndDoesNotBlockLaterWrites) {
     EXPECT_EQ(store.getString("theme.cache"), std::nullopt);
     store.set("whatsNew.seen", "0.2.10");
     EXPECT_EQ(slurp(file()), R"({"whatsNew.seen":"0.2.10"})");
+}
+
+TEST_F(KvStoreTest, ADamagedFileIsKeptAsideByteForByteBeforeTheFirstWrite) {
+    std::string random(300, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 256);
+    const std::string damaged[] = {R"({"theme.cache":"{\"light)", "", random, R"(["a"])",
+                                   "[" + std::string(60000, '[')};
+    for (const auto& content : damaged) {
+        for (const auto& entry : fs::directory_iterator(file().parent_path())) fs::remove_all(entry.path());
+        put(file(), content);
+        auto store = KvStore::open(file());
+        EXPECT_EQ(slurp(file()), content) << "opening leaves the file alone";
+        store.set("device.ulid", "X");
+        EXPECT_EQ(slurp(file()), R"({"device.ulid":"X"})");
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(file().parent_path())) {
+            if (entry.path().filename().string().starts_with("settings.json.damaged-")) kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u) << content.substr(0, 20);
+        EXPECT_EQ(slurp(kept.front()), content);
+        // Only the first write moves it; later writes leave the copy alone.
+        store.set("appearance.mode", "dark");
+        EXPECT_EQ(slurp(kept.front()), content);
+    }
+}
+
+TEST_F(KvStoreTest, OnlyTheNewestDamagedCopiesStay) {
+    for (int i = 0; i < 5; ++i) {
+        put(file(), "broken " + std::to_string(i));
+        KvStore::open(file()).set("k", "v");
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(file().parent_path())) {
+        if (entry.path().filename().string().starts_with("settings.json.damaged-")) kept.push_back(slurp(entry.path()));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"broken 2", "broken 3", "broken 4"}));
+}
+
+TEST_F(KvStoreTest, AnOversizedFileIsRefusedUnreadAndNoValueMayMakeOne) {
+    std::string big = R"({"device.ulid":")" + std::string(KvStore::kMaxFileBytes, 'x') + R"("})";
+    put(file(), big);
+    auto store = KvStore::open(file());
+    EXPECT_EQ(store.getString("device.ulid"), std::nullopt);
+    store.set("device.ulid", "X");
+    EXPECT_EQ(slurp(file()), R"({"device.ulid":"X"})");
+
+    EXPECT_THROW(store.set("theme.cache", std::string(KvStore::kMaxFileBytes, 'y')), std::length_error);
+    EXPECT_EQ(store.getString("theme.cache"), std::nullopt);
+    EXPECT_EQ(slurp(file()), R"({"device.ulid":"X"})");
 }

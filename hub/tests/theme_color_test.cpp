@@ -83,3 +83,14 @@ TEST(Color, CompositingAndAlpha) {
     EXPECT_EQ(Color::rgb(0x211E2B).withAlpha(0.9), Color::rgba(0x211E2BE6));
     EXPECT_EQ(Color::rgba(0x6C4BD800).withAlpha(0.18), Color::rgba(0x6C4BD82E));
 }
+
+// Long texts from a server or a cache are read by a plain scan: no recursion, no crash.
+TEST(ParseCssColor, LongTextsAreUnreadableWithoutCrashing) {
+    const std::string digits(50000, '1');
+    for (const std::string& text : {"rgba(" + digits + ")", "rgb(" + digits + ", 0, 0)", "rgba(" + digits,
+                                    "#" + digits, "rgb(" + std::string(50000, ',') + ")"}) {
+        EXPECT_FALSE(parseCssColor(text)) << text.substr(0, 12);
+    }
+    // Many separators between three good pieces are still one separator each.
+    EXPECT_EQ(parseCssColor("rgb(1" + std::string(50000, ' ') + "2,3)")->hex(), "#010203FF");
+}

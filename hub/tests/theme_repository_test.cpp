@@ -13,6 +13,7 @@
 #include "hub/src/storage/kv_store.h"
 #include "hub/src/theme/theme_repository.h"
 #include "testkit/fake_server.h"
+#include "testkit/hostile_server.h"
 #include "testkit/run_task.h"
 #include "testkit/temp_dir.h"
 
@@ -221,3 +222,50 @@ TEST_F(ThemeRepositoryTest, LoadOutlivingItsRepositoryStillAnswers) {
 }
 
 }  // namespace
+
+// The theme is fetched at every start: a hostile answer must fall back, not crash, and
+// never get into the cache (which is read at every start too).
+TEST_F(ThemeRepositoryTest, HostileDocumentsFallBackAndAreNotCached) {
+    const std::string longColor = "rgba(" + std::string(50000, '1') + ")";
+    const std::string longRadius = std::string(100000, '9') + "px";
+    const std::string deep = testkit::HostileServer::deepObject("tokens");
+    writeDefaultDocument("#FF0000");
+    struct Case {
+        const char* what;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"deep document", testkit::HostileServer::json(200, deep)},
+        {"long colour", Reply::json(200, {{"light", {{"primary", longColor}, {"background", "#fff"}}},
+                                          {"dark", json::object()}})},
+    };
+    for (const auto& c : cases) {
+        server.on("GET", "/api/v1/theme", c.reply);
+        auto repo = repository();
+        EXPECT_EQ(primaryOf(load(*repo)), Color::rgb(0xFF0000)) << c.what;
+        EXPECT_FALSE(settings.getString("theme.cache")) << c.what;
+    }
+
+    // A long radius is only a radius that falls back.
+    server.on("GET", "/api/v1/theme",
+              Reply::json(200, {{"light", {{"primary", "#00FF00"}, {"background", "#fff"}}},
+                                {"dark", json::object()},
+                                {"metrics", {{"radius", longRadius}}}}));
+    auto repo = repository();
+    const auto tokens = load(*repo);
+    EXPECT_EQ(primaryOf(tokens), Color::rgb(0x00FF00));
+    EXPECT_EQ(tokens.radius, 18);
+}
+
+TEST_F(ThemeRepositoryTest, AHostileCacheReadsAsNoCache) {
+    for (const std::string& cache :
+         {testkit::HostileServer::deepArray(),
+          json{{"light", {{"primary", "rgb(" + std::string(50000, '1') + ")"}, {"background", "#fff"}}},
+               {"dark", json::object()}}
+              .dump()}) {
+        settings.set("theme.cache", cache);
+        settings.set("theme.fetchedAt", iso(now));
+        auto repo = repository();
+        EXPECT_FALSE(repo->cached(false));
+    }
+}

@@ -19,6 +19,7 @@
 #include "hub/src/update/update_release.h"
 #include "hub/src/update/updater.h"
 #include "testkit/fake_update_site.h"
+#include "testkit/hostile_server.h"
 #include "testkit/run_task.h"
 #include "testkit/short_timeout.h"
 #include "testkit/temp_dir.h"
@@ -690,4 +691,32 @@ TEST(InstallerFile, StartsTheOpenFileEvenWhenItsPathWasSwapped) {
     put(junk, "MZ\x90 not a program here");
     ::chmod(junk.c_str(), 0700);
     EXPECT_THROW(InstallerFile::open(junk)->start({"/S"}), std::system_error);
+}
+
+// A hostile update site: the download stops as soon as it passes the announced size, and
+// neither that nor an unreadable manifest reads as "up to date".
+TEST(UpdaterHostile, ADownloadPastItsSizeStopsAndIsNotUpToDate) {
+    Rig rig;
+    const std::string url = rig.site.siteUrl() + testkit::FakeUpdateSite::installerPath("0.2.11");
+    rig.site.setManifest({{"version", "0.2.11"}, {"url", url}, {"sha256", std::string(64, 'a')}, {"size", 1000}});
+    rig.site.server().on("GET", testkit::FakeUpdateSite::installerPath("0.2.11"),
+                         testkit::HostileServer::endless("application/octet-stream"));
+    EXPECT_FALSE(rig.check());
+    EXPECT_EQ(rig.updater->state(), UpdateState::Idle);
+    EXPECT_EQ(rig.updater->statusText(), QStringLiteral("Updates install themselves."));
+    EXPECT_TRUE(names(rig.downloads()).empty());
+    EXPECT_LT(rig.site.server().streamedBytes(), 1000u + (32u << 20));
+
+    // A later check that finds nothing newer may say so.
+    rig.site.setManifest({{"version", "0.2.10"}, {"url", url}, {"sha256", std::string(64, 'a')}});
+    EXPECT_FALSE(rig.check());
+    EXPECT_EQ(rig.updater->statusText(), QStringLiteral("You're up to date."));
+}
+
+TEST(UpdaterHostile, ADeepManifestIsAFailedCheck) {
+    Rig rig;
+    rig.site.setManifestReply(testkit::HostileServer::json(200, testkit::HostileServer::deepObject("version")));
+    EXPECT_FALSE(rig.check());
+    EXPECT_EQ(rig.updater->state(), UpdateState::Idle);
+    EXPECT_EQ(rig.updater->statusText(), QStringLiteral("Updates install themselves."));
 }

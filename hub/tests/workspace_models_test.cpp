@@ -1,6 +1,8 @@
 // The view-models of the workspace window on their own: Home's greeting and glance lines
 // with an injected clock, and the shell's section rules.
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QTime>
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 #include "hub/focus/cloud_focus_backend.h"
@@ -251,6 +254,37 @@ TEST_F(WorkspaceModels, FocusLineFollowsTheControllerLive) {
         ASSERT_EQ(hub->focus().mode(), focus::FocusMode::service);
         EXPECT_EQ(glanceOf(apps, "focus"), c.line);
     }
+}
+
+TEST_F(WorkspaceModels, ADatabaseThisBuildCannotUseShowsItsAppUnavailableAndStaysUntouched) {
+    // notes.sqlite from a newer version, budget.sqlite damaged.
+    std::filesystem::create_directories(dataDir());
+    {
+        SQLite::Database newer((dataDir() / "notes.sqlite").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        newer.exec("CREATE TABLE future (x INTEGER)");
+        newer.exec("PRAGMA user_version = 99");
+    }
+    const std::string garbage = "not a database, " + std::string(5000, '\x07');
+    std::ofstream(dataDir() / "budget.sqlite", std::ios::binary) << garbage;
+    const std::string newerBytes = session_test::slurp(dataDir() / "notes.sqlite");
+
+    signIn();
+    HomeModel home(hub.get(), [] { return std::chrono::system_clock::now(); });
+    WorkspaceAppList& apps = *home.apps();
+    EXPECT_TRUE(testkit::waitUntil(
+        [&] { return glanceOf(apps, "notes") == "Unavailable: its data was made by a newer version."; }));
+    EXPECT_TRUE(testkit::waitUntil([&] { return glanceOf(apps, "budget") == "Unavailable: its data is damaged."; }));
+
+    EXPECT_EQ(session_test::slurp(dataDir() / "notes.sqlite"), newerBytes);
+    EXPECT_EQ(session_test::slurp(dataDir() / "budget.sqlite"), garbage);
+    const auto logged = [](const std::string& what) {
+        for (const auto& line : session_test::LogCapture::lines()) {
+            if (line.find(what) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged("notes.sqlite is made by a newer version"));
+    EXPECT_TRUE(logged("budget.sqlite is damaged"));
 }
 
 TEST_F(WorkspaceModels, ShellSectionsFramesAndTheRadarFallBack) {

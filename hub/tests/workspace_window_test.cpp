@@ -148,6 +148,21 @@ TEST_F(WorkspaceWindow, AWrongPasswordKeepsTheLoginAndEmptiesThePassword) {
     settleSignIn();
 }
 
+TEST_F(WorkspaceWindow, ASignInThatCannotBeSavedEndsBusyWithItsFailure) {
+    // A vault that cannot be written: a folder where the file goes.
+    std::filesystem::create_directories(dataDir() / "vault.bin" / "in-the-way");
+    hub = openHub();
+    hub::SignInModel model;
+    model.setHub(hub.get());
+    model.setLogin(kLogin);
+    model.setPassword(kPassword);
+    model.submit();
+    ASSERT_TRUE(model.busy());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model.busy(); }));
+    EXPECT_EQ(model.error(), QString::fromUtf8(hub::SignInModel::kSignInBroken));
+    EXPECT_EQ(model.password(), QString());
+}
+
 TEST_F(WorkspaceWindow, EmptyFieldsSendNothingButAPasswordOfSpacesIsSentAsTyped) {
     showWindow();
     struct Case {
@@ -441,6 +456,7 @@ TEST_F(WorkspaceWindow, ChangingTheThemeModeFadesWithoutRebuildingTheShell) {
     auto* fade = object<hub::ThemeFade>("workspace.themeFade");
     ASSERT_NE(fade, nullptr);
     EXPECT_FALSE(fade->active());
+    EXPECT_FALSE(fade->flags() & QQuickItem::ItemHasContents) << "nothing is painted before a fade";
     QSignalSpy captured(fade, &hub::ThemeFade::captured);
     const QColor lightBackground = window()->color();
 
@@ -452,9 +468,14 @@ TEST_F(WorkspaceWindow, ChangingTheThemeModeFadesWithoutRebuildingTheShell) {
     EXPECT_NE(window()->color(), lightBackground);
     EXPECT_EQ(shellItem.data(), find("shell"));
     EXPECT_EQ(section(), "focus");
+    EXPECT_TRUE(fade->flags() & QQuickItem::ItemHasContents);
 
     hub->setThemeMode(hub::ThemeMode::dark);
     EXPECT_EQ(captured.count(), 1) << "the same mode again changes nothing";
+
+    fade->clear();
+    EXPECT_FALSE(fade->active());
+    EXPECT_FALSE(fade->flags() & QQuickItem::ItemHasContents) << "the picture goes with the fade";
 }
 
 TEST_F(WorkspaceWindow, TheUpdateButtonShowsWhenAnUpdateIsStaged) {

@@ -2,6 +2,7 @@
 
 #include "notes/data/statements.h"
 #include "platform/folders/folders.h"
+#include "platform/sql/open_check.h"
 #include "platform/sql/statements.h"
 
 namespace notes {
@@ -18,7 +19,7 @@ void openSchema(SQLite::Database& c) {
             for (const sql::Table* table : tables::all) sql::createTable(db, *table);
         },
         {}};
-    sql::migrate(c, schema);
+    sql::openOrRefuse(c, AppDatabase::schemaVersion, [](SQLite::Database& db) { sql::migrate(db, schema); });
 }
 
 void upsertRow(SQLite::Database& c, const sql::Companion& row) { sql::upsert(c, row); }

@@ -7,6 +7,7 @@
 #include "notes/domain/assignee.h"
 #include "notes/domain/note_body.h"
 #include "notes/domain/participant.h"
+#include "platform/json/json_reader.h"
 
 namespace notes {
 
@@ -66,7 +67,7 @@ std::string ActivityRow::verbLabel() const {
 }
 
 nlohmann::json ActivityRow::payload() const {
-    auto json = nlohmann::json::parse(payloadJson, nullptr, false);
+    auto json = platform::json::read(payloadJson);
     return json.is_object() ? json : nlohmann::json::object();
 }
 

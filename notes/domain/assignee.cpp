@@ -1,6 +1,7 @@
 #include "notes/domain/assignee.h"
 
 #include "notes/core/ulid.h"
+#include "platform/json/json_reader.h"
 
 namespace notes {
 
@@ -23,7 +24,7 @@ std::string Assignee::encode(const nlohmann::json& value) {
 }
 
 std::vector<Assignee> Assignee::decode(std::string_view text) {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const auto json = platform::json::read(text);
     if (!json.is_array()) return {};
     std::vector<Assignee> out;
     for (const auto& element : json) {

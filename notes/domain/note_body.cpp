@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "notes/core/text.h"
+#include "platform/json/json_reader.h"
 
 namespace notes {
 
@@ -58,7 +59,7 @@ ChecklistItem ChecklistItem::copyWith(std::optional<std::string> newText, std::o
 
 NoteBody NoteBody::parse(std::string_view stored) {
     if (isBlank(stored)) return {};
-    const auto decoded = nlohmann::json::parse(stored, nullptr, /*allow_exceptions=*/false);
+    const auto decoded = platform::json::read(stored);
     // A body kept as plain text (or broken JSON) reads as that text, untouched.
     if (decoded.is_discarded()) return NoteBody{std::string(stored), {}};
     if (!decoded.is_array()) return {};

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "notes/core/ulid.h"
+#include "platform/json/json_reader.h"
 
 namespace notes {
 
@@ -44,7 +45,7 @@ std::string Participant::encode(const std::vector<Participant>& list) {
 }
 
 std::vector<Participant> Participant::decode(std::string_view text) {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const auto json = platform::json::read(text);
     if (!json.is_array()) return {};
     std::vector<Participant> out;
     try {

@@ -60,7 +60,11 @@ void writeAtomically(const fs::path& file, std::string_view bytes) {
     const fs::path tmp = tempSibling(file);
     {
         QFile f(qtPath(tmp));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("Could not create file", f, tmp);
+        // Private to the user from the first byte: these files hold a person's settings and keys.
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)) fail("Could not create file", f, tmp);
+        // A left-over temporary file keeps the mode it was made with.
+        f.setPermissions(ownerOnly);
         const auto size = static_cast<qint64>(bytes.size());
         if (f.write(bytes.data(), size) != size || !f.flush()) {
             f.close();

@@ -1,4 +1,5 @@
 #include "platform/http/error_body.h"
+#include "platform/json/json_reader.h"
 
 namespace platform::http {
 
@@ -9,7 +10,7 @@ std::string textForm(const Json& value) { return value.is_string() ? value.get<s
 ErrorBody readErrorBody(const Response& response) {
     ErrorBody read;
     // Error bodies do not always say they are JSON.
-    const Json body = response.json ? *response.json : Json::parse(response.body, nullptr, false);
+    const Json body = response.json ? *response.json : platform::json::readOrdered(response.body);
     if (!body.is_object()) return read;
     if (const auto text = body.find("message"); text != body.end() && text->is_string() &&
                                                 !text->get_ref<const std::string&>().empty()) {

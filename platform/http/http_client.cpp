@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/http/network_transport.h"
+#include "platform/json/json_reader.h"
 
 namespace platform::http {
 
@@ -56,12 +57,21 @@ QCoro::Task<Response> HttpClient::run(Request request, BaseOptions options,
             if (request.cancelToken && request.cancelToken->isCancelled()) {
                 throw HttpError::transport(ErrorKind::Cancelled, request);
             }
+            const bool transfer = request.downloadTo || std::holds_alternative<Multipart>(request.body);
             const SendOptions send{request.connectTimeout.value_or(options.connectTimeout),
-                                   request.receiveTimeout.value_or(options.receiveTimeout)};
+                                   request.receiveTimeout.value_or(options.receiveTimeout),
+                                   request.deadline.value_or(transfer ? options.transferDeadline : options.deadline),
+                                   request.maxAnswerBytes.value_or(options.maxAnswerBytes)};
             answer = co_await transport->send(request, send);
+            // A body past the bound is unreadable: a success (or a download) without it
+            // would pass for an empty answer.
+            if (answer->oversized && !options.acceptEveryStatus &&
+                (request.downloadTo || (answer->status >= 200 && answer->status < 300))) {
+                throw HttpError::unreadable(std::move(*answer));
+            }
             if (!answer->json && request.responseType == ResponseType::Json && !request.downloadTo &&
                 isJsonContentType(answer->headers.get("Content-Type"))) {
-                auto parsed = Json::parse(answer->body, nullptr, false);
+                auto parsed = platform::json::readOrdered(answer->body);
                 if (!parsed.is_discarded()) answer->json = std::move(parsed);
             }
             const bool accepted = options.acceptEveryStatus || (answer->status >= 200 && answer->status < 300);

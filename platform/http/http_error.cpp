@@ -9,8 +9,10 @@ std::string describe(ErrorKind kind) {
     case ErrorKind::ReceiveTimeout: return "receive time-out";
     case ErrorKind::Tls: return "secure channel failed";
     case ErrorKind::Cancelled: return "cancelled";
+    case ErrorKind::Deadline: return "took too long";
     case ErrorKind::Other: return "no answer";
     case ErrorKind::BadStatus: return "bad status";
+    case ErrorKind::Unreadable: return "answer too large";
     }
     return "failed";
 }
@@ -31,6 +33,11 @@ HttpError HttpError::transport(ErrorKind kind, Request request, std::string deta
 HttpError HttpError::badStatus(Response response) {
     Request request = response.request;
     return HttpError(ErrorKind::BadStatus, std::move(request), std::move(response), {});
+}
+
+HttpError HttpError::unreadable(Response response) {
+    Request request = response.request;
+    return HttpError(ErrorKind::Unreadable, std::move(request), std::move(response), "answer too large");
 }
 
 std::optional<int> HttpError::status() const {

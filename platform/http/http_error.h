@@ -17,8 +17,10 @@ enum class ErrorKind {
     ReceiveTimeout,
     Tls,
     Cancelled,
+    Deadline,   // the whole exchange took longer than its deadline
     Other,      // any other failure without an answer (host not found, connection lost, …)
     BadStatus,  // an answer arrived; see response()
+    Unreadable, // an answer arrived, but its body passed the size bound; see response()
 };
 
 class HttpError : public std::exception {
@@ -26,6 +28,7 @@ public:
     // `detail` is added to the message; it must hold no header values.
     static HttpError transport(ErrorKind kind, Request request, std::string detail = {});
     static HttpError badStatus(Response response);
+    static HttpError unreadable(Response response);
 
     ErrorKind kind() const { return _kind; }
     // True when no answer arrived.

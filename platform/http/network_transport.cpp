@@ -1,5 +1,7 @@
 #include "platform/http/network_transport.h"
 
+#include <algorithm>
+
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
@@ -30,6 +32,8 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
            a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
+using Clock = std::chrono::steady_clock;
+
 bool carriesBody(const Request& request) {
     return !std::holds_alternative<std::monostate>(request.body) || request.method == "POST" ||
            request.method == "PUT" || request.method == "PATCH";
@@ -56,12 +60,28 @@ NetworkTransport::NetworkTransport() : _manager(std::make_unique<QNetworkAccessM
 
 NetworkTransport::~NetworkTransport() = default;
 
+bool redirectAllowed(const Request& request, const QUrl& from, const QUrl& to) {
+    const bool toHttps = to.scheme() == QLatin1String("https");
+    if (!toHttps && to.scheme() != QLatin1String("http")) return false;
+    if (to.host().isEmpty()) return false;
+    // Never from a secure channel to a plain one, whatever the policy.
+    if (from.scheme() == QLatin1String("https") && !toHttps) return false;
+    if (sameOrigin(from, to)) return true;
+    // Another origin: never with a body (a login or a token would travel with it), and
+    // only when the request allows it at all.
+    return request.redirects == RedirectPolicy::NotLessSafe && !carriesBody(request) &&
+           (request.method == "GET" || request.method == "HEAD");
+}
+
 QCoro::Task<Response> NetworkTransport::send(Request request, SendOptions options) {
     // Keeps the manager alive while replies are in flight, when owned by a shared_ptr.
     auto self = weak_from_this().lock();
+    // One deadline for the whole exchange, every redirect included.
+    std::optional<Clock::time_point> deadline;
+    if (options.deadline.count() > 0) deadline = Clock::now() + options.deadline;
     Request current = request;
     for (int hop = 0;; ++hop) {
-        Response answer = co_await exchange(current, options);
+        Response answer = co_await exchange(current, options, deadline);
         const auto location = answer.headers.get("Location");
         if (!isRedirect(answer.status) || !location || hop >= maxRedirects) {
             answer.request = std::move(request);
@@ -69,7 +89,8 @@ QCoro::Task<Response> NetworkTransport::send(Request request, SendOptions option
         }
         const QUrl from = current.url();
         const QUrl to = from.resolved(QUrl(QString::fromStdString(*location)));
-        if (to.scheme() != QLatin1String("http") && to.scheme() != QLatin1String("https")) {
+        // A redirect that may not be followed is the answer itself.
+        if (!redirectAllowed(current, from, to)) {
             answer.request = std::move(request);
             co_return answer;
         }
@@ -90,7 +111,8 @@ QCoro::Task<Response> NetworkTransport::send(Request request, SendOptions option
     }
 }
 
-QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions options) {
+QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions options,
+                                                 std::optional<Clock::time_point> deadline) {
     if (request.cancelToken && request.cancelToken->isCancelled()) {
         throw HttpError::transport(ErrorKind::Cancelled, request);
     }
@@ -98,6 +120,7 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
     if (!url.isValid() || url.host().isEmpty()) {
         throw HttpError::transport(ErrorKind::Other, request, "invalid URL");
     }
+    if (deadline && Clock::now() >= *deadline) throw HttpError::transport(ErrorKind::Deadline, request);
 
     QNetworkRequest wire(url);
     wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -123,7 +146,9 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
     auto context = std::make_unique<QObject>();
     bool cancelled = false;
     bool connectTimedOut = false;
+    bool deadlinePassed = false;
     bool writeFailed = false;
+    bool oversized = false;
     // Aborts are queued so the reply never finishes inside a timer or cancel callback.
     auto abortLater = [reply = reply.get()] {
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -147,6 +172,18 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
                      });
     if (options.connectTimeout.count() > 0) connectTimer->start(options.connectTimeout);
 
+    // The whole exchange: a server that drips bytes never trips the receive time-out.
+    if (deadline) {
+        auto* deadlineTimer = new QTimer(context.get());
+        deadlineTimer->setSingleShot(true);
+        QObject::connect(deadlineTimer, &QTimer::timeout, context.get(), [&deadlinePassed, abortLater] {
+            deadlinePassed = true;
+            abortLater();
+        });
+        deadlineTimer->start(std::max(std::chrono::milliseconds(0),
+                                      std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now())));
+    }
+
     std::optional<std::uint64_t> cancelSubscription;
     if (request.cancelToken) {
         cancelSubscription = request.cancelToken->subscribe([&cancelled, abortLater] {
@@ -155,33 +192,53 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
         });
     }
 
-    // A successful download goes to disk as it arrives; anything else stays in memory.
+    const std::uint64_t limit = options.maxAnswerBytes;
+    const auto passesLimit = [limit](std::uint64_t size) { return limit > 0 && size > limit; };
+    // An announced length past the bound is refused before a byte of the body is read.
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, context.get(), [&, abortLater] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!oversized && length.isValid() && length.toLongLong() > 0 &&
+            passesLimit(static_cast<std::uint64_t>(length.toLongLong()))) {
+            oversized = true;
+            abortLater();
+        }
+    });
+
+    // A successful download goes to disk as it arrives; anything else is gathered in
+    // memory. Either stops as soon as it passes the bound.
     QFile file;
+    QByteArray gathered;
+    std::uint64_t received = 0;
     bool streaming = false;
     bool decided = false;
-    if (request.downloadTo) {
-        file.setFileName(QString::fromStdString(*request.downloadTo));
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, context.get(), [&, abortLater] {
-            if (!decided) {
-                decided = true;
-                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                if (status >= 200 && status < 300) {
-                    streaming = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                    if (!streaming) {
-                        writeFailed = true;
-                        abortLater();
-                    }
-                }
+    const auto take = [&](const QByteArray& chunk) {
+        if (oversized || writeFailed) return;
+        received += static_cast<std::uint64_t>(chunk.size());
+        if (passesLimit(received)) {
+            oversized = true;
+            gathered.clear();
+            return;
+        }
+        if (streaming) {
+            if (file.write(chunk) != chunk.size()) writeFailed = true;
+        } else {
+            gathered.append(chunk);
+        }
+    };
+    if (request.downloadTo) file.setFileName(QString::fromStdString(*request.downloadTo));
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, context.get(), [&, abortLater] {
+        if (request.downloadTo && !decided) {
+            decided = true;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status >= 200 && status < 300) {
+                streaming = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                if (!streaming) writeFailed = true;
             }
-            if (streaming && !writeFailed) {
-                const QByteArray chunk = reply->readAll();
-                if (file.write(chunk) != chunk.size()) {
-                    writeFailed = true;
-                    abortLater();
-                }
-            }
-        });
-    }
+        }
+        const bool before = oversized || writeFailed;
+        take(reply->readAll());
+        if (!before && (oversized || writeFailed)) abortLater();
+    });
 
     co_await reply.get();
 
@@ -191,20 +248,29 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
 
     const auto error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool answered = statusAttribute.isValid() && !isTransportError(error) && !writeFailed;
-
     const int status = statusAttribute.toInt();
+    const bool answered = statusAttribute.isValid() && !isTransportError(error) && !writeFailed;
     if (request.downloadTo && answered && !decided && status >= 200 && status < 300) {
         // An empty body sends no readyRead; the file still has to exist.
         streaming = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         writeFailed = !streaming;
     }
-    if (streaming && answered) {
-        const QByteArray rest = reply->readAll();
-        if (file.write(rest) != rest.size() || !file.flush()) writeFailed = true;
-    }
+    if (answered && !writeFailed) take(reply->readAll());
+    if (streaming && !writeFailed && !file.flush()) writeFailed = true;
     if (file.isOpen()) file.close();
-    if (streaming && (!answered || writeFailed)) file.remove();
+    if (streaming && (!answered || writeFailed || oversized)) file.remove();
+
+    // Refused for its size: an answer (its status and headers) without a body.
+    if (oversized && statusAttribute.isValid() && !cancelled && !writeFailed) {
+        Response response;
+        response.status = status;
+        for (const auto& [name, value] : reply->rawHeaderPairs()) {
+            response.headers.add(name.toStdString(), value.toStdString());
+        }
+        response.oversized = true;
+        response.request = std::move(request);
+        co_return response;
+    }
 
     if (!answered || writeFailed) {
         if (cancelled && error == QNetworkReply::OperationCanceledError) {
@@ -212,6 +278,9 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
         }
         if (connectTimedOut && error == QNetworkReply::OperationCanceledError) {
             throw HttpError::transport(ErrorKind::ConnectTimeout, request);
+        }
+        if (deadlinePassed && error == QNetworkReply::OperationCanceledError) {
+            throw HttpError::transport(ErrorKind::Deadline, request);
         }
         if (writeFailed) throw HttpError::transport(ErrorKind::Other, request, "cannot write the download file");
         switch (error) {
@@ -234,7 +303,7 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         response.headers.add(name.toStdString(), value.toStdString());
     }
-    if (!streaming) response.body = reply->readAll().toStdString();
+    if (!streaming) response.body = gathered.toStdString();
     response.request = std::move(request);
     co_return response;
 }

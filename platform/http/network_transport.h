@@ -1,13 +1,20 @@
 #pragma once
 // The real transport over QNetworkAccessManager. Lives on the thread that uses it.
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "platform/http/transport.h"
 
 class QNetworkAccessManager;
 
 namespace platform::http {
+
+// Whether `request`, sent to `from`, may follow a redirect to `to`: within its origin
+// always (but never from https to http); to another origin only under
+// RedirectPolicy::NotLessSafe, for a GET or HEAD without a body.
+bool redirectAllowed(const Request& request, const QUrl& from, const QUrl& to);
 
 class NetworkTransport : public Transport, public std::enable_shared_from_this<NetworkTransport> {
 public:
@@ -16,12 +23,14 @@ public:
     NetworkTransport();
     ~NetworkTransport() override;
 
-    // Follows redirects itself (at most maxRedirects) and drops "Authorization" when
-    // a redirect leads to another origin.
+    // Follows redirects itself (at most maxRedirects) as `redirectAllowed` says, and
+    // drops "Authorization" when a redirect leads to another origin. The deadline bounds
+    // every hop together; the answer-size bound each hop's body.
     QCoro::Task<Response> send(Request request, SendOptions options) override;
 
 private:
-    QCoro::Task<Response> exchange(Request request, SendOptions options);
+    QCoro::Task<Response> exchange(Request request, SendOptions options,
+                                   std::optional<std::chrono::steady_clock::time_point> deadline);
 
     std::unique_ptr<QNetworkAccessManager> _manager;
 };

@@ -38,6 +38,15 @@ enum class ResponseType {
 
 using QueryParams = std::vector<std::pair<std::string, std::string>>;
 
+// Which redirects a request follows.
+enum class RedirectPolicy {
+    // Only within the request's own origin (scheme, host and port): API calls.
+    SameOrigin,
+    // Also to another origin, for a request without a body, as long as the new address is
+    // not less safe (never https to http): downloads.
+    NotLessSafe,
+};
+
 class Request {
 public:
     Request() = default;
@@ -54,6 +63,11 @@ public:
     // Per-request time-outs; unset means the client's.
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // Bound of the whole exchange, redirects included; unset means the client's.
+    std::optional<std::chrono::milliseconds> deadline;
+    // Largest answer body accepted; unset means the client's.
+    std::optional<std::uint64_t> maxAnswerBytes;
+    RedirectPolicy redirects = RedirectPolicy::SameOrigin;
     // Travels with the request inside the client (interceptors read and set it);
     // never sent.
     std::map<std::string, Json> extra;

@@ -29,11 +29,10 @@ void openWithRetries(const std::function<OpenAttempt()>& attempt,
 bool LineCollector::add(const char* data, std::size_t size) {
     if (_complete) return true;
     const void* feed = size == 0 ? nullptr : std::memchr(data, '\n', size);
-    if (feed == nullptr) {
-        _line.append(data, size);
-        return false;
-    }
-    _line.append(data, static_cast<const char*>(feed) - data);
+    const std::size_t taken = feed == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(feed) - data);
+    if (taken > _maxLine - _line.size()) throw PipeError(PipeFailure::TooLong, "reply line too long");
+    _line.append(data, taken);
+    if (feed == nullptr) return false;
     _complete = true;
     return true;
 }

@@ -14,6 +14,8 @@ namespace platform::pipe {
 inline constexpr int kNotFoundRetries = 2;
 inline constexpr int kBusyRetries = 50;
 inline constexpr std::size_t kReadChunk = 65536;
+// A reply line longer than this is refused (PipeFailure::TooLong) without reading on.
+inline constexpr std::size_t kMaxReplyLine = 16u << 20;
 
 enum class OpenAttempt { Opened, NotFound, OtherError };
 
@@ -26,12 +28,16 @@ void openWithRetries(const std::function<OpenAttempt()>& attempt,
 // Gathers answer bytes up to the first line feed; whatever follows it is dropped.
 class LineCollector {
 public:
-    // Answers true once the line feed has arrived.
+    explicit LineCollector(std::size_t maxLine = kMaxReplyLine) : _maxLine(maxLine) {}
+
+    // Answers true once the line feed has arrived. Throws PipeError(TooLong) as soon as
+    // the line passes the bound without one.
     bool add(const char* data, std::size_t size);
     bool complete() const noexcept { return _complete; }
     const std::string& line() const noexcept { return _line; }
 
 private:
+    std::size_t _maxLine;
     std::string _line;
     bool _complete = false;
 };

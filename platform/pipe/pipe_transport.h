@@ -17,6 +17,7 @@ enum class PipeFailure {
     NoAnswer,  // nothing arrived before the deadline
     Refused,   // the name is not local, or its place or its server failed the trust checks;
                // nothing was sent
+    TooLong,   // the reply passed the line bound without a line feed
 };
 
 class PipeError : public std::runtime_error {

@@ -4,6 +4,7 @@
 
 #include "platform/files/atomic_file.h"
 #include "platform/folders/folders.h"
+#include "platform/json/json_reader.h"
 
 namespace platform::prefs {
 
@@ -14,7 +15,7 @@ Q_LOGGING_CATEGORY(lcPrefs, "zavrik.prefs")
 Prefs::Prefs(std::filesystem::path file) : _file(std::move(file)), _values(nlohmann::ordered_json::object()) {
     try {
         if (auto text = files::readIfExists(_file)) {
-            auto parsed = nlohmann::ordered_json::parse(*text);
+            auto parsed = platform::json::readOrdered(*text);
             if (parsed.is_object()) _values = std::move(parsed);
         }
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/folders/folders.h"
 #include "platform/protect/user_protector.h"
+#include "platform/json/json_reader.h"
 
 namespace platform::secure_store {
 
@@ -43,7 +44,7 @@ std::map<std::string, std::string> SecureStore::_load() const {
         return {};
     }
     // Parser messages quote the input, so they are never passed on.
-    const auto doc = nlohmann::json::parse(plain.begin(), plain.end(), nullptr, false);
+    const auto doc = platform::json::read(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
     if (!doc.is_object()) {
         qCWarning(lcSecureStore, "secure store holds no JSON object, treated as empty");
         return {};

@@ -1,5 +1,7 @@
 #include "platform/sql/database.h"
 
+#include "platform/sql/open_check.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +12,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <SQLiteCpp/Transaction.h>
+
+#include "platform/sql/statement_cache.h"
 
 namespace platform::sql {
 
@@ -36,6 +40,10 @@ struct Database::Worker {
 
     // Touched on the worker thread only.
     std::unique_ptr<SQLite::Database> connection;
+    // Statements kept for `connection`; they go before it does.
+    std::unique_ptr<StatementCache> statements;
+    // A file this build must not use (newer or damaged) does not heal: it stays refused.
+    std::exception_ptr unusable;
 
     void loop() {
         for (;;) {
@@ -49,23 +57,32 @@ struct Database::Worker {
             }
             runJob(std::move(job));
         }
+        statements.reset();
         connection.reset();
     }
 
     // A failed open is not kept: the file may have been held by another process for a
     // moment, or the disk full, so the next job opens (and upgrades) again. An upgrade is
-    // one transaction, so a failed one left the file as it was.
+    // one transaction, so a failed one left the file as it was. Only a file this build
+    // must not use stays refused.
     SQLite::Database& open() {
         if (connection) return *connection;
-        // One thread uses the connection, so SQLite's own locking is not needed.
-        auto db = std::make_unique<SQLite::Database>(
-            path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
-        // A file another connection holds is waited for, up to a bound, instead of refused.
-        db->setBusyTimeout(static_cast<int>(busyTimeout.count()));
-        if (onOpen) onOpen(*db);
-        // Outside any transaction: the pragma does nothing inside one.
-        db->exec("PRAGMA foreign_keys = ON");
-        connection = std::move(db);
+        if (unusable) std::rethrow_exception(unusable);
+        try {
+            // One thread uses the connection, so SQLite's own locking is not needed.
+            auto db = std::make_unique<SQLite::Database>(
+                path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+            // A file another connection holds is waited for, up to a bound, instead of refused.
+            db->setBusyTimeout(static_cast<int>(busyTimeout.count()));
+            if (onOpen) onOpen(*db);
+            // Outside any transaction: the pragma does nothing inside one.
+            db->exec("PRAGMA foreign_keys = ON");
+            connection = std::move(db);
+            statements = std::make_unique<StatementCache>(*connection);
+        } catch (const UnusableDatabase&) {
+            unusable = std::current_exception();
+            throw;
+        }
         return *connection;
     }
 
@@ -74,6 +91,7 @@ struct Database::Worker {
         bool announce = false;
         try {
             SQLite::Database& db = open();
+            StatementCache::Scope keep(statements.get());
             switch (job.mode) {
             case Mode::Read: job.work(db); break;
             case Mode::Write: {

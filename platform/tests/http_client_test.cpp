@@ -411,7 +411,10 @@ TEST(HttpClientRedirect, AuthorizationStaysWithItsOrigin) {
         return request;
     };
 
-    const auto across = testkit::runTask(client.fetch(withToken("GET", home.baseUrl() + "/start")));
+    // A download may leave its origin, without the credentials.
+    Request download = withToken("GET", home.baseUrl() + "/start");
+    download.redirects = RedirectPolicy::NotLessSafe;
+    const auto across = testkit::runTask(client.fetch(download));
     EXPECT_EQ((*across.json)["where"], "elsewhere");
     auto landed = elsewhere.requests("GET", "/landing");
     ASSERT_EQ(landed.size(), 1u);
@@ -424,13 +427,14 @@ TEST(HttpClientRedirect, AuthorizationStaysWithItsOrigin) {
     ASSERT_EQ(target.size(), 1u);
     EXPECT_EQ(target[0].header("Authorization"), "Bearer abc");
 
+    // A request with a body never goes to another origin, whatever its policy.
     Request form = withToken("POST", home.baseUrl() + "/form");
     form.body = json{{"a", 1}};
-    testkit::runTask(client.fetch(form));
-    auto after = elsewhere.requests("GET", "/after");
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_FALSE(after[0].header("Authorization"));
-    EXPECT_TRUE(after[0].body.empty());
+    form.redirects = RedirectPolicy::NotLessSafe;
+    const auto error = failureOf(client.fetch(form));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 303);
+    EXPECT_TRUE(elsewhere.requests("GET", "/after").empty());
 }
 
 TEST(HttpClientRedirect, LoopEndsAsAnAnswer) {

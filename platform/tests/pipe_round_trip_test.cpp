@@ -124,3 +124,31 @@ TEST(PipeNames, Utf16FromUtf8) {
         EXPECT_EQ(utf16FromUtf8(bad), std::nullopt) << bad;
     }
 }
+
+TEST(PipeLineCollector, RefusesALinePastItsBoundAsSoonAsItIsPassed) {
+    LineCollector bounded(10);
+    EXPECT_FALSE(bounded.add("0123456789", 10));  // exactly the bound: still waiting
+    try {
+        bounded.add("x", 1);
+        ADD_FAILURE() << "expected a failure";
+    } catch (const PipeError& error) {
+        EXPECT_EQ(error.failure(), PipeFailure::TooLong);
+    }
+
+    // A line feed inside the bound completes it, whatever follows.
+    LineCollector fits(10);
+    EXPECT_TRUE(fits.add(("0123456789\n" + std::string(100, 'y')).data(), 111));
+    EXPECT_EQ(fits.line(), "0123456789");
+
+    // The product's bound: an endless reply ends near it, not at the end of memory.
+    LineCollector product;
+    const std::string chunk(kReadChunk, 'z');
+    std::size_t fed = 0;
+    EXPECT_THROW(
+        for (;;) {
+            product.add(chunk.data(), chunk.size());
+            fed += chunk.size();
+        },
+        PipeError);
+    EXPECT_LE(fed, kMaxReplyLine);
+}

@@ -1,6 +1,7 @@
 #include "radar/core/api_exception.h"
 
 #include "radar/core/json_read.h"
+#include "platform/json/json_reader.h"
 
 namespace radar {
 
@@ -11,7 +12,7 @@ ApiException::ApiException(std::optional<int> statusCode, std::string message, s
 std::optional<Json> answerJson(const platform::http::Response& response) {
     if (response.json) return response.json;
     // Error bodies do not always say they are JSON.
-    auto parsed = Json::parse(response.body, nullptr, false);
+    auto parsed = platform::json::readOrdered(response.body);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;
 }
@@ -19,6 +20,7 @@ std::optional<Json> answerJson(const platform::http::Response& response) {
 ApiException ApiException::from(const platform::http::HttpError& failure) {
     if (!failure.response()) return ApiException(std::nullopt, kOfflineMessage);
     const int status = failure.response()->status;
+    if (failure.kind() == platform::http::ErrorKind::Unreadable) return unreadable(status);
     auto body = platform::http::readErrorBody(*failure.response());
     std::string message = body.message.value_or("Request failed (" + std::to_string(status) + ").");
     if (status == 403 && body.error == "no_access") message = kNoAccessMessage;

@@ -1,4 +1,5 @@
 #include "radar/data/feed_cache.h"
+#include "platform/json/json_reader.h"
 
 namespace radar {
 
@@ -12,7 +13,7 @@ std::string FeedCache::digestKey(const std::string& period) const { return _pref
 std::optional<CachedFeed> FeedCache::read(FeedList list) const {
     const auto text = _prefs.getString(feedKey(list));
     if (!text) return std::nullopt;
-    const auto json = Json::parse(*text, nullptr, false);
+    const auto json = platform::json::readOrdered(*text);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
 
     const Json& items = json_read::member(json, "items");
@@ -49,7 +50,7 @@ QCoro::Task<> FeedCache::write(FeedList list, std::vector<Item> items, std::opti
 std::optional<Json> FeedCache::readDigest(const std::string& period) const {
     const auto text = _prefs.getString(digestKey(period));
     if (!text) return std::nullopt;
-    auto json = Json::parse(*text, nullptr, false);
+    auto json = platform::json::readOrdered(*text);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     return json;
 }

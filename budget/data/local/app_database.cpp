@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "platform/sql/open_check.h"
 #include "platform/sql/statements.h"
+#include "platform/json/json_reader.h"
 
 namespace budget {
 
@@ -202,7 +204,7 @@ std::optional<std::string> encodePayers(const PayersMap& payers) {
 PayersMap decodePayers(const std::optional<std::string>& text) {
     PayersMap out;
     if (!text || text->empty()) return out;
-    const auto json = nlohmann::ordered_json::parse(*text, nullptr, false);
+    const auto json = platform::json::readOrdered(*text);
     if (json.is_discarded() || !json.is_object()) return out;
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
     for (const auto& [member, value] : json.items()) {
@@ -316,10 +318,10 @@ AppDatabase::AppDatabase(std::string path)
     : _db(std::make_unique<platform::sql::Database>(std::move(path), &AppDatabase::openSchema)) {}
 
 void AppDatabase::openSchema(SQLite::Database& c) {
-    // A file from a newer build already has steps this one does not know: touch nothing.
-    if (platform::sql::userVersion(c) > schemaVersion) return;
+    // A file from a newer build has steps this one does not know: it is refused untouched.
     const platform::sql::Migration migration{schemaVersion, &createAll, &upgrade};
-    platform::sql::migrate(c, migration);
+    platform::sql::openOrRefuse(c, schemaVersion,
+                                [&migration](SQLite::Database& db) { platform::sql::migrate(db, migration); });
 }
 
 QCoro::Task<std::vector<AccountRow>> AppDatabase::allAccounts() { co_return co_await _db->read(&allAccountsOn); }

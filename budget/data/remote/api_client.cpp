@@ -1,6 +1,7 @@
 #include "budget/data/remote/api_client.h"
 
 #include "platform/http/queued_interceptor.h"
+#include "platform/json/json_reader.h"
 
 namespace budget {
 
@@ -127,7 +128,7 @@ QCoro::Task<std::optional<StoredSession>> ApiClient::refreshSession() {
 
     std::optional<Json> answer = reply->json;
     if (!answer) {
-        auto parsed = Json::parse(reply->body, nullptr, false);
+        auto parsed = platform::json::readOrdered(reply->body);
         if (!parsed.is_discarded()) answer = std::move(parsed);
     }
     if (!answer || !answer->is_object()) throw RefreshFormatError("refresh answer is not a JSON object");

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 #include <utility>
+#include "platform/json/json_reader.h"
 
 namespace hub {
 
@@ -205,7 +206,7 @@ platform::http::BaseOptions focusOptions(const HubConfig& config) {
 // The answer's JSON, also when it came without a JSON content type.
 std::optional<Json> bodyJson(const Response& answer) {
     if (answer.json) return answer.json;
-    Json parsed = Json::parse(answer.body, nullptr, false);
+    Json parsed = platform::json::readOrdered(answer.body);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;
 }

@@ -28,6 +28,7 @@ platform::http::BaseOptions clientOptions(const SessionOptions& options) {
     platform::http::BaseOptions base;
     base.connectTimeout = options.connectTimeout;
     base.receiveTimeout = options.receiveTimeout;
+    base.deadline = options.deadline;
     base.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
     // Statuses are decided here; only a missing answer is an error.
     base.acceptEveryStatus = true;
@@ -133,7 +134,10 @@ std::int64_t SessionManager::_nowSeconds() const {
 TokenSet SessionManager::_tokenSet(std::string access, std::string refresh,
                                    std::optional<std::int64_t> expiresIn) const {
     const auto fromToken = jwtExpiry(access);
-    const std::int64_t exp = fromToken ? *fromToken : _nowSeconds() + expiresIn.value_or(900);
+    if (fromToken) return {std::move(access), std::move(refresh), *fromToken};
+    // A lifetime so large that the sum overflows counts as none given.
+    std::int64_t exp = 0;
+    if (!expiresIn || __builtin_add_overflow(_nowSeconds(), *expiresIn, &exp)) exp = _nowSeconds() + 900;
     return {std::move(access), std::move(refresh), exp};
 }
 
@@ -338,7 +342,8 @@ QCoro::Task<> SessionManager::revokeGrant(std::string refreshToken) {
 QCoro::Task<std::string> SessionManager::accessToken(HubApp app) {
     const auto stored = tokens(app);
     if (!stored) throw SignInRequired(app);
-    if (stored->exp - _nowSeconds() > 60) co_return stored->access;
+    // Compared without a subtraction: any stored "exp" (even -2^63) must not overflow.
+    if (stored->exp > _nowSeconds() + 60) co_return stored->access;
     const TokenSet fresh = co_await refresh(app);
     co_return fresh.access;
 }

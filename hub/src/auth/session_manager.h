@@ -33,6 +33,8 @@ namespace hub {
 struct SessionOptions {
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(10);
     std::chrono::milliseconds receiveTimeout = std::chrono::seconds(20);
+    // The whole of one request, however slowly its answer drips in.
+    std::chrono::milliseconds deadline = std::chrono::seconds(60);
     // Sending and receiving of a logout; the connect time-out stays.
     std::chrono::milliseconds revokeTimeout = std::chrono::seconds(5);
     // Wall clock for token expiry and the refresh window; the system clock when empty.

@@ -1,6 +1,7 @@
 #include "hub/src/auth/token_set.h"
 
 #include <QtCore/QByteArray>
+#include "platform/json/json_reader.h"
 
 namespace hub {
 
@@ -64,7 +65,7 @@ std::optional<std::int64_t> jwtExpiry(std::string_view token) {
     if (!decoded) return std::nullopt;
     // The parser checks UTF-8 as it goes; no exceptions, so no message can quote the token.
     const QByteArray& bytes = decoded.decoded;
-    const auto claims = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const auto claims = platform::json::read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!claims.is_object()) return std::nullopt;
     const auto exp = claims.find("exp");
     if (exp == claims.end()) return std::nullopt;

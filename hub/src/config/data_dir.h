@@ -8,8 +8,11 @@
 namespace hub {
 
 // The configured data directory, else the per-user application-support folder; created
-// with every missing parent. A folder that cannot be made raises
-// std::filesystem::filesystem_error.
+// with every missing parent and closed to other users (folders 0700, files 0600). A folder
+// that cannot be made raises std::filesystem::filesystem_error.
 std::filesystem::path openDataDir(const HubConfig& config);
+
+// The folder openDataDir opens, without touching it.
+std::filesystem::path dataDirPath(const HubConfig& config);
 
 }  // namespace hub

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/files/private_files.h"
+
 namespace hub {
 
 namespace fs = std::filesystem;
@@ -19,6 +21,9 @@ std::string utf8(const fs::path& path) {
 
 std::unique_ptr<HubData> HubData::open(const fs::path& dataDir) {
     fs::create_directories(dataDir);
+    // Made private before SQLite opens them; its journals take the same mode.
+    platform::files::createPrivateFile(dataDir / kNotesFile);
+    platform::files::createPrivateFile(dataDir / kBudgetFile);
     auto notesDb = std::make_unique<notes::AppDatabase>(utf8(dataDir / kNotesFile));
     auto budgetDb = std::make_unique<budget::AppDatabase>(utf8(dataDir / kBudgetFile));
     return std::unique_ptr<HubData>(new HubData(std::move(notesDb), std::move(budgetDb)));

@@ -8,6 +8,7 @@
 
 #include "platform/files/atomic_file.h"
 #include "platform/protect/user_protector.h"
+#include "platform/json/json_reader.h"
 
 // The entropy is fixed for the product: vault files sealed with one value open only with
 // the same one. It comes from the build setting ZAVRIK_VAULT_ENTROPY.
@@ -43,7 +44,7 @@ const nlohmann::json& DpapiFileVault::read() {
             const auto plain = _protector->unprotect(
                 {reinterpret_cast<const std::uint8_t*>(sealed->data()), sealed->size()}, _entropy);
             // No parser messages: they would quote the tokens.
-            auto parsed = nlohmann::json::parse(plain.begin(), plain.end(), nullptr, false);
+            auto parsed = platform::json::read(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
             if (parsed.is_object()) {
                 contents = std::move(parsed);
             } else {

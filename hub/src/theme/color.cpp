@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <vector>
 
 namespace hub {
@@ -54,11 +53,17 @@ std::optional<Color> fromHex(std::string digits) {
     return Color::rgba(v);
 }
 
-std::optional<Color> fromFunction(const std::string& inside) {
-    static const std::regex separators(R"([,\s/]+)");
-    std::vector<std::string> pieces;
-    for (std::sregex_token_iterator it(inside.begin(), inside.end(), separators, -1), end; it != end; ++it) {
-        if (it->length() > 0) pieces.push_back(it->str());
+std::optional<Color> fromFunction(std::string_view inside) {
+    // Pieces between runs of commas, blanks and slashes; a plain scan, so any length is safe.
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= inside.size(); ++i) {
+        const bool cut = i == inside.size() || inside[i] == ',' || inside[i] == '/' || isSpace(inside[i]);
+        if (!cut) continue;
+        if (i > start) pieces.push_back(inside.substr(start, i - start));
+        start = i + 1;
+        // Only the first four pieces are read.
+        if (pieces.size() == 4) break;
     }
     if (pieces.size() < 3) return std::nullopt;
     std::array<std::uint8_t, 3> rgb{};
@@ -104,10 +109,15 @@ std::optional<Color> parseCssColor(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
     const std::string t = trimmedLower(*text);
     if (t.starts_with('#')) return fromHex(t.substr(1));
-    static const std::regex function(R"(^rgba?\(([^)]*)\)$)");
-    std::smatch m;
-    if (std::regex_match(t, m, function)) return fromFunction(m[1].str());
-    return std::nullopt;
+    // "rgb(" or "rgba(", then anything but ")", then ")" at the very end.
+    std::string_view rest = t;
+    if (!rest.starts_with("rgb")) return std::nullopt;
+    rest.remove_prefix(3);
+    if (rest.starts_with('a')) rest.remove_prefix(1);
+    if (!rest.starts_with('(') || !rest.ends_with(')')) return std::nullopt;
+    const std::string_view inside = rest.substr(1, rest.size() - 2);
+    if (inside.find(')') != std::string_view::npos) return std::nullopt;
+    return fromFunction(inside);
 }
 
 }  // namespace hub

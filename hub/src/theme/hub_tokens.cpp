@@ -1,7 +1,6 @@
 #include "hub/src/theme/hub_tokens.h"
 
 #include <charconv>
-#include <regex>
 #include <string>
 
 namespace hub {
@@ -11,11 +10,14 @@ namespace {
 // "12px" (blanks around allowed) → 12; a bare number, another unit or "1.2.3px" → fallback.
 double px(const nlohmann::json& value, double fallback) {
     if (!value.is_string()) return fallback;
-    static const std::regex form(R"(^\s*([\d.]+)px\s*$)");
-    const auto& text = value.get_ref<const std::string&>();
-    std::smatch m;
-    if (!std::regex_match(text, m, form)) return fallback;
-    const std::string number = m[1].str();
+    // Blanks, digits and dots, "px", blanks; scanned by hand so any length is safe.
+    std::string_view text = value.get_ref<const std::string&>();
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.ends_with("px")) return fallback;
+    const std::string_view number = text.substr(0, text.size() - 2);
+    if (number.empty() || number.find_first_not_of("0123456789.") != std::string_view::npos) return fallback;
     double v = 0;
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
     if (ec != std::errc() || end != number.data() + number.size()) return fallback;

@@ -7,6 +7,7 @@
 #include <date/date.h>
 
 #include "platform/http/http_client.h"
+#include "platform/json/json_reader.h"
 #include "platform/time/iso8601.h"
 
 #if defined(_WIN32)
@@ -75,7 +76,7 @@ QCoro::Task<HubTokens> ThemeRepository::load() {
         request.headers.set("Accept", "application/json");
         request.responseType = platform::http::ResponseType::Bytes;
         const auto response = co_await client->fetch(std::move(request));
-        const auto document = nlohmann::json::parse(response.body);
+        const auto document = platform::json::read(response.body);
         if (auto tokens = HubTokens::fromDocument(document)) {
             if (alive.expired()) co_return *tokens;
             try {
@@ -105,7 +106,7 @@ std::optional<HubTokens> ThemeRepository::cached(bool freshOnly) const {
         if (!fetchedAt) return std::nullopt;
         if (_clock() - *fetchedAt > kFreshFor) return std::nullopt;
     }
-    const auto document = nlohmann::json::parse(*text, nullptr, false);
+    const auto document = platform::json::read(*text);
     if (document.is_discarded()) return std::nullopt;
     return HubTokens::fromDocument(document);
 }
@@ -116,7 +117,7 @@ HubTokens ThemeRepository::defaultTokens(const std::filesystem::path& document) 
     std::ifstream in(document, std::ios::binary);
     if (!in) return HubTokens::builtIn();
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const auto json = platform::json::read(text);
     if (json.is_discarded()) return HubTokens::builtIn();
     return HubTokens::fromDocument(json).value_or(HubTokens::builtIn());
 }

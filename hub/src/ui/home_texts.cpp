@@ -51,4 +51,8 @@ std::string workspaceCurrency(const std::optional<std::string>& setting, const s
     return "USD";
 }
 
+std::string unavailableLine(bool newerVersion) {
+    return newerVersion ? "Unavailable: its data was made by a newer version." : "Unavailable: its data is damaged.";
+}
+
 }  // namespace hub

@@ -29,6 +29,10 @@ std::string spentTodayLine(std::optional<std::int64_t> minorUnits, const std::st
 // "Focusing until " and the end as a local time of day (see timeOfDay).
 std::string focusLine(const focus::FocusStatus& status, bool use24HourClock);
 
+// The glance line of an app whose database this build cannot use: "Unavailable: its data
+// was made by a newer version." or "Unavailable: its data is damaged."
+std::string unavailableLine(bool newerVersion);
+
 // The setting "budget.currency", else the user's currency, else "USD".
 std::string workspaceCurrency(const std::optional<std::string>& setting, const std::optional<HubUser>& user);
 

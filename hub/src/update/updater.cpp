@@ -15,6 +15,7 @@
 #include "hub/src/storage/kv_store.h"
 #include "hub/src/update/download_folder.h"
 #include "platform/async/detach.h"
+#include "platform/json/json_reader.h"
 
 namespace hub {
 
@@ -128,6 +129,8 @@ QCoro::Task<bool> Updater::check() {
     if (!wasReady) _setState(UpdateState::Checking);
 
     bool ready = false;
+    // Only a check that ends with "nothing newer" may say so.
+    _upToDate = false;
     try {
         ready = co_await _check(wasReady);
     } catch (const std::exception& error) {
@@ -151,11 +154,14 @@ QCoro::Task<bool> Updater::_check(bool wasReady) {
     platform::http::Request request("GET", _manifestUrl);
     request.headers.set("Cache-Control", "no-cache");
     request.responseType = platform::http::ResponseType::Bytes;
+    request.redirects = platform::http::RedirectPolicy::NotLessSafe;
     const platform::http::Response answer = co_await _http.fetch(std::move(request));
     if (!self) co_return false;
     _lastChecked = QDateTime::currentDateTime();
 
-    const auto offer = UpdateRelease::tryParse(nlohmann::json::parse(answer.body), manifest.host().toStdString());
+    const auto document = platform::json::read(answer.body);
+    if (document.is_discarded()) throw std::runtime_error("the manifest is not readable JSON");
+    const auto offer = UpdateRelease::tryParse(document, manifest.host().toStdString());
     if (offer && compareVersions(offer->version, _options.currentVersion) > 0 && bucket() < offer->rollout) {
         if (wasReady && _release && _release->version == offer->version && _release->sha256 == offer->sha256) {
             _notify();  // the state stays; the time of the last answer moved
@@ -170,6 +176,7 @@ QCoro::Task<bool> Updater::_check(bool wasReady) {
         co_return true;
     }
     if (wasReady) _forget();
+    _upToDate = true;
     _setState(UpdateState::Idle);
     co_return false;
 }
@@ -195,7 +202,14 @@ QCoro::Task<fs::path> Updater::_download(UpdateRelease release) {
     fs::remove(part, ignored);
     createExclusive(part);
     try {
-        co_await _http.download(release.url, utf8(part));
+        platform::http::Request request("GET", release.url);
+        request.responseType = platform::http::ResponseType::Bytes;
+        request.downloadTo = utf8(part);
+        // Stops as soon as the bytes pass the announced size (or the installer bound).
+        request.maxAnswerBytes = release.size && *release.size >= 0 ? static_cast<std::uint64_t>(*release.size)
+                                                                    : kMaxInstallerBytes;
+        request.redirects = platform::http::RedirectPolicy::NotLessSafe;
+        co_await _http.fetch(std::move(request));
     } catch (...) {
         fs::remove(part, ignored);
         throw;
@@ -275,8 +289,7 @@ QString Updater::releaseVersion() const {
 QString Updater::statusText() const {
     switch (_state) {
     case UpdateState::Idle:
-        return _lastChecked.isValid() ? QStringLiteral("You're up to date.")
-                                      : QStringLiteral("Updates install themselves.");
+        return _upToDate ? QStringLiteral("You're up to date.") : QStringLiteral("Updates install themselves.");
     case UpdateState::Checking:
         return QStringLiteral("Checking for updates…");
     case UpdateState::Downloading:

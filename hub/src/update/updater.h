@@ -4,6 +4,7 @@
 // rollout, and starts it on request. A change notifier for the pages.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ public:
 
     static constexpr const char* bucketKey = "update.bucket";
     static constexpr const char* manifestPath = "/updates/latest.json";
+    // A download whose manifest names no size stops past this many bytes.
+    static constexpr std::uint64_t kMaxInstallerBytes = 1ull << 30;
 
     // `downloadDir` must be private to the user (see ensurePrivateFolder); `settings`
     // must outlive the updater. Without a transport the updater's client makes its own.
@@ -102,6 +105,8 @@ private:
     QTimer _periodicTimer;
     bool _busy = false;
     bool _disposed = false;
+    // The last check ended with nothing newer to take (not with a failure).
+    bool _upToDate = false;
 };
 
 using UpdateState = Updater::UpdateState;

@@ -1,4 +1,5 @@
 #include "notes/data/auth/secure_token_store.h"
+#include "platform/json/json_reader.h"
 
 namespace notes {
 
@@ -14,7 +15,7 @@ QCoro::Task<std::optional<StoredSession>> SecureTokenStore::read() {
         auto refresh = co_await store->read(kRefreshTokenKey);
         auto user = co_await store->read(kUserKey);
         if (!access || !refresh || !user) co_return std::nullopt;
-        auto parsed = Json::parse(*user, nullptr, false);
+        auto parsed = platform::json::readOrdered(*user);
         if (parsed.is_discarded()) co_return std::nullopt;
         co_return StoredSession{std::move(*access), std::move(*refresh), AuthUser::fromJson(parsed)};
     } catch (const std::exception&) {

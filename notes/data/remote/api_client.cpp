@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/http/queued_interceptor.h"
+#include "platform/json/json_reader.h"
 
 namespace notes {
 
@@ -135,7 +136,7 @@ QCoro::Task<std::optional<StoredSession>> ApiClient::refreshSession() {
     }
 
     // An answer without both tokens ends the refresh; the stored session stays.
-    const auto answer = reply->json ? *reply->json : Json::parse(reply->body, nullptr, false);
+    const auto answer = reply->json ? *reply->json : platform::json::readOrdered(reply->body);
     if (!answer.is_object()) co_return std::nullopt;
     const auto access = answer.find("access_token");
     const auto refresh = answer.find("refresh_token");

@@ -8,19 +8,26 @@
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/home_texts.h"
 #include "hub/src/ui/time_of_day.h"
+#include "platform/sql/open_check.h"
 
 namespace hub {
 
 namespace {
 
-void logGlanceError(const char* what, std::exception_ptr error) {
+// Logs why a figure could not be counted; answers, for a database this build cannot use,
+// whether it was made by a newer version.
+std::optional<bool> logGlanceError(const char* what, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const platform::sql::UnusableDatabase& e) {
+        // The database itself logged which file and why.
+        return e.reason() == platform::sql::UnusableDatabase::Reason::newerVersion;
     } catch (const std::exception& e) {
         qWarning("%s could not be counted: %s", what, e.what());
     } catch (...) {
         qWarning("%s could not be counted", what);
     }
+    return std::nullopt;
 }
 
 int localHour(std::chrono::system_clock::time_point at) {
@@ -59,6 +66,8 @@ void HomeModel::setHub(Hub* hub) {
     _glance.reset();
     _tasksDue.reset();
     _spentToday.reset();
+    _notesUnusable.reset();
+    _budgetUnusable.reset();
     _currency.clear();
     _hub = hub;
     if (_hub) {
@@ -73,7 +82,12 @@ void HomeModel::setHub(Hub* hub) {
                 self->_tasksDue = count;
                 self->_refreshApps();
             },
-            [](std::exception_ptr error) { logGlanceError("Tasks due", error); });
+            [self](std::exception_ptr error) {
+                const auto unusable = logGlanceError("Tasks due", error);
+                if (!self || !unusable) return;
+                self->_notesUnusable = unusable;
+                self->_refreshApps();
+            });
     }
     emit hubChanged();
     _hubChanged();
@@ -105,7 +119,12 @@ void HomeModel::_watchSpending() {
             self->_spentToday = sum;
             self->_refreshApps();
         },
-        [](std::exception_ptr error) { logGlanceError("Money spent today", error); });
+        [self](std::exception_ptr error) {
+            const auto unusable = logGlanceError("Money spent today", error);
+            if (!self || !unusable) return;
+            self->_budgetUnusable = unusable;
+            self->_refreshApps();
+        });
 }
 
 void HomeModel::_refreshApps() {
@@ -117,10 +136,10 @@ void HomeModel::_refreshApps() {
             std::string glance;
             switch (app) {
                 case WorkspaceApp::notes:
-                    glance = tasksDueLine(_tasksDue);
+                    glance = _notesUnusable ? unavailableLine(*_notesUnusable) : tasksDueLine(_tasksDue);
                     break;
                 case WorkspaceApp::budget:
-                    glance = spentTodayLine(_spentToday, _currency);
+                    glance = _budgetUnusable ? unavailableLine(*_budgetUnusable) : spentTodayLine(_spentToday, _currency);
                     break;
                 case WorkspaceApp::focus:
                     glance = focusLine(_hub->focus().status(), _uses24HourClock());

@@ -71,6 +71,9 @@ private:
     platform::sql::Watch<std::int64_t> _spentWatch;
     std::optional<std::int64_t> _tasksDue;
     std::optional<std::int64_t> _spentToday;
+    // Set when the app's database cannot be used (true: made by a newer version).
+    std::optional<bool> _notesUnusable;
+    std::optional<bool> _budgetUnusable;
     std::string _currency;
 };
 

@@ -58,13 +58,21 @@ void SignInModel::submit() {
 QCoro::Task<> SignInModel::_signIn(std::string login, std::string password) {
     QPointer<SignInModel> self(this);
     Hub* hub = _hub;
-    SignInResult result = co_await hub->signIn(std::move(login), std::move(password));
+    std::optional<SignInResult> result;
+    std::string broken;
+    try {
+        result = co_await hub->signIn(std::move(login), std::move(password));
+    } catch (const std::exception& error) {
+        // The vault could not be written, or the like: the page must not stay busy.
+        broken = error.what();
+    }
     // The page is gone, or signed in: the root view shows the shell.
     if (!self) co_return;
-    const auto* failed = std::get_if<SignInFailed>(&result);
-    if (!failed) co_return;
+    if (result && !std::holds_alternative<SignInFailed>(*result)) co_return;
+    if (!result) qWarning("sign-in failed on this PC: %s", broken.c_str());
     _setBusy(false);
-    _setError(QString::fromStdString(failed->message));
+    _setError(result ? QString::fromStdString(std::get<SignInFailed>(*result).message)
+                     : QString::fromUtf8(kSignInBroken));
     setPassword(QString());
 }
 

@@ -31,6 +31,8 @@ class SignInModel : public QObject {
 
 public:
     static constexpr const char* kEmptyFields = "Enter your email and password.";
+    // When signing in fails on this PC itself (the sign-in cannot be saved).
+    static constexpr const char* kSignInBroken = "Signing in failed on this PC. Try again.";
 
     using UrlOpener = std::function<bool(const QUrl&)>;
 

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "platform/json/json_reader.h"
+#include "testkit/hostile_server.h"
+
+using platform::json::kMaxDepth;
+using platform::json::nestingWithin;
+using platform::json::read;
+using platform::json::readOrdered;
+using testkit::HostileServer;
+
+TEST(JsonReader, RefusesNestingPastTheBoundAndReadsEverythingElse) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool readable;
+    };
+    const std::string atBound = HostileServer::deepArray(kMaxDepth);
+    const Case cases[] = {
+        {"deep arrays", HostileServer::deepArray(), false},
+        {"deep objects", HostileServer::deepObject("user"), false},
+        {"one past the bound", HostileServer::deepArray(kMaxDepth + 1), false},
+        {"at the bound", atBound, true},
+        {"brackets inside a text", "{\"a\":\"" + std::string(10000, '[') + "\"}", true},
+        {"escaped quote before brackets", "[\"\\\"[[[[\"]", true},
+        {"escaped backslash ends the text", "[\"\\\\\",[[1]]]", true},
+        {"plain object", R"({"a":[1,2,{"b":null}],"c":"x"})", true},
+        {"broken", "{\"a\":", false},
+        {"empty", "", false},
+        {"long flat text", "\"" + std::string(1 << 20, 'x') + "\"", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(!read(c.text).is_discarded(), c.readable) << c.what;
+        EXPECT_EQ(!readOrdered(c.text).is_discarded(), c.readable) << c.what;
+    }
+}
+
+TEST(JsonReader, CountsOnlyOpenLevels) {
+    // Many siblings are not depth.
+    std::string wide = "[";
+    for (int i = 0; i < 10000; ++i) wide += "[],";
+    wide += "[]]";
+    EXPECT_TRUE(nestingWithin(wide));
+    EXPECT_TRUE(nestingWithin("[[[]]]", 3));
+    EXPECT_FALSE(nestingWithin("[[[]]]", 2));
+    EXPECT_TRUE(nestingWithin("{\"a\":{}}", 2));
+    EXPECT_FALSE(nestingWithin("[{\"a\":[]}]", 2));
+}
+
+TEST(JsonReader, KeepsKeyOrderWhenAskedTo) {
+    const auto doc = readOrdered(R"({"z":1,"a":2})");
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(doc.begin().key(), "z");
+}
