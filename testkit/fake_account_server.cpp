@@ -88,7 +88,15 @@ FakeAccountServer::FakeAccountServer(std::string app, FakeServer& http) : _app(s
 }
 
 void FakeAccountServer::_route() {
-    _http.on("POST", "/api/v1/auth/login", [this](const RecordedRequest& r) { return _login(r); });
+    _http.on("POST", "/api/v1/auth/login", [this](const RecordedRequest& r) {
+        std::shared_ptr<Barrier> barrier;
+        {
+            std::lock_guard lock(_mutex);
+            barrier = _loginBarrier;
+        }
+        if (barrier) barrier->arriveAndWait();
+        return _login(r);
+    });
     _http.on("POST", "/api/v1/auth/refresh", [this](const RecordedRequest& r) { return _refresh(r); });
     _http.on("POST", "/api/v1/auth/logout", [this](const RecordedRequest& r) { return _logout(r); });
 }
@@ -167,6 +175,11 @@ void FakeAccountServer::setExpiresIn(std::optional<nlohmann::json> expiresIn) {
 void FakeAccountServer::setDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(_mutex);
     _delay = delay;
+}
+
+void FakeAccountServer::setLoginBarrier(std::shared_ptr<Barrier> barrier) {
+    std::lock_guard lock(_mutex);
+    _loginBarrier = std::move(barrier);
 }
 
 void FakeAccountServer::script(Endpoint endpoint, Reply reply) {

@@ -8,6 +8,7 @@
 // so a restarted server keeps its sessions. Thread-safe: handlers run on the server's threads.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -23,6 +24,30 @@
 #include "testkit/fake_server.h"
 
 namespace testkit {
+
+// Holds everyone who arrives until `parties` have arrived, so a test can show that several
+// requests were out at the same time without measuring how long anything took.
+class Barrier {
+public:
+    explicit Barrier(int parties) : _parties(parties) {}
+
+    // Answers whether everyone arrived; gives up after `bound`.
+    bool arriveAndWait(std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        std::unique_lock lock(_mutex);
+        if (++_arrived >= _parties) _all.notify_all();
+        return _all.wait_for(lock, bound, [this] { return _arrived >= _parties; });
+    }
+    bool reached() const {
+        std::lock_guard lock(_mutex);
+        return _arrived >= _parties;
+    }
+
+private:
+    const int _parties;
+    mutable std::mutex _mutex;
+    std::condition_variable _all;
+    int _arrived = 0;
+};
 
 class FakeAccountServer {
 public:
@@ -74,6 +99,8 @@ public:
     void setExpiresIn(std::optional<nlohmann::json> expiresIn);
     // Every default answer waits this long first.
     void setDelay(std::chrono::milliseconds delay);
+    // Each login waits at `barrier` before it is answered.
+    void setLoginBarrier(std::shared_ptr<Barrier> barrier);
 
     // A lasting scripted answer for the endpoint (until clearScript).
     void script(Endpoint endpoint, Reply reply);
@@ -130,6 +157,7 @@ private:
     std::optional<nlohmann::json> _expiresIn;
     bool _expiresInSet = false;
     std::chrono::milliseconds _delay{0};
+    std::shared_ptr<Barrier> _loginBarrier;
     Script _scripts[3];
     std::vector<std::chrono::steady_clock::time_point> _loginArrivals;
     // refresh token → account ulid

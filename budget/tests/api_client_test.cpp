@@ -9,6 +9,7 @@
 #include "budget/data/remote/api_client.h"
 #include "testkit/fake_server.h"
 #include "testkit/run_task.h"
+#include "testkit/short_timeout.h"
 
 using namespace std::chrono_literals;
 using namespace budget;
@@ -178,7 +179,7 @@ TEST(BudgetApiClient, SetsUpTheClientAndSendsTheBearerToken) {
     const auto& options = client.api.http().options();
     EXPECT_EQ(options.connectTimeout, 10s);
     EXPECT_EQ(options.receiveTimeout, 20s);
-    EXPECT_EQ(ApiClient(client.tokens, {}).http().options().baseUrl, "https://budget.zavrik.example/api/v1");
+    EXPECT_EQ(ApiClient(client.tokens, {}).http().options().baseUrl, ApiClient::defaultBaseUrl());
 }
 
 TEST(BudgetApiClient, KeepsInterceptorsTheGivenClientAlreadyHas) {
@@ -282,7 +283,11 @@ TEST(BudgetApiClient, FailingReplaysReachTheCaller) {
             return Reply::json(401, {{"message", "Still no."}});
         });
         Client client(server.http);
-        client.api.http().options().receiveTimeout = 200ms;
+        if (c.hangOnFreshToken) {
+            testkit::shortTimeoutFor(client.api.http(), [](const platform::http::Request& request) {
+                return request.extraIsTrue(ApiClient::kRetriedFlag);
+            });
+        }
 
         auto first = client.api.http().get("/things");
         auto second = client.api.http().get("/things");
@@ -335,7 +340,9 @@ TEST(BudgetApiClient, RefreshFailuresLeaveTheCallWithItsOwn401) {
         BudgetServer server;
         server.http.on("POST", "/api/v1/auth/refresh", c.reply);
         Client client(server.http);
-        client.api.http().options().receiveTimeout = 200ms;
+        if (c.reply.mode == Reply::Mode::Hang) {
+            testkit::shortTimeoutFor(client.api.http(), testkit::requestTo("POST", "/auth/refresh"));
+        }
 
         const auto error = apiFailureOf(client.api.http().get("/things"), 5s);
         ASSERT_TRUE(error);

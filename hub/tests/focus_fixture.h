@@ -71,7 +71,7 @@ protected:
         return options;
     }
     std::shared_ptr<focus::FocusPipe> pipe(platform::pipe::UnixSocketOptions options) const {
-        return std::make_shared<focus::FocusPipe>(R"(\\.\pipe\focus)", 2000ms,
+        return std::make_shared<focus::FocusPipe>(R"(\\.\pipe\focus)", 10s,
                                                   std::make_shared<platform::pipe::UnixSocketTransport>(options));
     }
     std::shared_ptr<focus::FocusPipe> pipe() const { return pipe(pipeOptions()); }

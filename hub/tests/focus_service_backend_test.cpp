@@ -25,7 +25,7 @@ namespace {
 std::shared_ptr<FocusPipe> pipeIn(const std::string& folder) {
     platform::pipe::UnixSocketOptions options;
     options.runtimeDir = folder;
-    return std::make_shared<FocusPipe>(R"(\\.\pipe\focus)", 3000ms,
+    return std::make_shared<FocusPipe>(R"(\\.\pipe\focus)", 10s,
                                        std::make_shared<platform::pipe::UnixSocketTransport>(options));
 }
 

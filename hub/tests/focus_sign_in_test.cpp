@@ -259,7 +259,7 @@ TEST_F(SignInSharingTest, AnUnverifiedPeerNeverReceivesAToken) {
     // The peer changes after the account was read: the session is never written to it, and
     // the grant made for it is logged out again.
     auto takenOver = std::make_shared<focus::FocusPipe>(
-        R"(\\.\pipe\focus)", 2000ms, std::make_shared<TakenOverTransport>(pipeOptions(), 1));
+        R"(\\.\pipe\focus)", 10s, std::make_shared<TakenOverTransport>(pipeOptions(), 1));
     EXPECT_EQ(share(false, "ana.lima@example.com", kPassword, takenOver),
               (ShareResult{std::nullopt, "Couldn't reach Zavrik Focus on this PC."}));
     EXPECT_EQ(extraLogins().size(), 1u);

@@ -213,6 +213,30 @@ TEST_F(HubTest, FocusFollowsSignInAndSignOut) {
     EXPECT_TRUE(hub->focus().lists().empty());
 }
 
+// Reconnecting Focus reloads it before the caller hears back; another app leaves Focus alone.
+TEST_F(HubTest, ReconnectingFocusReloadsItBeforeAnswering) {
+    auto hub = openHub();
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(signIn(*hub)));
+    const auto focusRequests = [&] { return server(HubApp::focus).http().requests().size(); };
+
+    hub->session().markNeedsSignIn(HubApp::budget);
+    hub->focus().reset();
+    ASSERT_EQ(hub->focus().mode(), focus::FocusMode::checking);
+    auto sent = focusRequests();
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(
+        testkit::runTask(hub->reconnect(HubApp::budget, session_test::kPassword))));
+    EXPECT_EQ(hub->focus().mode(), focus::FocusMode::checking);
+    EXPECT_EQ(focusRequests(), sent);
+
+    hub->session().markNeedsSignIn(HubApp::focus);
+    sent = focusRequests();
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(
+        testkit::runTask(hub->reconnect(HubApp::focus, session_test::kPassword))));
+    // Checked before any further event is handled: the reload has finished already.
+    EXPECT_EQ(hub->focus().mode(), focus::FocusMode::cloud);
+    EXPECT_GE(focusRequests(), sent + 2) << "the login, then the cloud reload";
+}
+
 TEST_F(HubTest, SignOutClearsTheUsersDataAndKeepsThisInstallationsOwn) {
     auto hub = openHub();
     ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(signIn(*hub)));

@@ -402,7 +402,8 @@ TEST_F(KitGallery, ANewerSheetOrPromptDismissesTheOneStillOpen) {
 }
 
 TEST_F(KitGallery, ToastShowsItsTextAndAReplacingOneGetsItsFullTime) {
-    host->setToastDuration(150);
+    constexpr int duration = 600;
+    host->setToastDuration(duration);
     hub::toast(gallery, "Saved.");
     ASSERT_TRUE(host->toastShown());
     QQuickItem* text = item("toast.text");
@@ -411,18 +412,20 @@ TEST_F(KitGallery, ToastShowsItsTextAndAReplacingOneGetsItsFullTime) {
     EXPECT_EQ(text->property("text").toString(), "Saved.");
     EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText);
 
-    // Let part of the first notice's time pass, then replace it.
+    // Let half of the first notice's time pass, then replace it. A replacement that kept
+    // the first one's timer would go after about half the time; a slow machine only makes
+    // the wait longer, never the replacement's time shorter.
     QElapsedTimer clock;
     clock.start();
-    testkit::waitUntil([&] { return clock.elapsed() >= 80; }, 1s);
-    ASSERT_TRUE(host->toastShown());
+    testkit::waitUntil([&] { return clock.elapsed() >= duration / 2; }, 5s);
+    clock.restart();
     QMetaObject::invokeMethod(gallery, "say", Q_ARG(QVariant, QVariant::fromValue(gallery)),
                               Q_ARG(QVariant, "<b>Deleted.</b>"));
-    clock.restart();
     EXPECT_EQ(text->property("text").toString(), "<b>Deleted.</b>");
     EXPECT_TRUE(host->toastShown());
-    ASSERT_TRUE(testkit::waitUntil([&] { return !host->toastShown(); }, 2s));
-    EXPECT_GE(clock.elapsed(), 145);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !host->toastShown(); }, 5s));
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), duration * 95 / 100 - 5);
     EXPECT_TRUE(testkit::waitUntil([&] { return !text->isVisible(); }, 2s));
 }
 
@@ -450,13 +453,17 @@ TEST_F(KitGallery, CallsFromAViewWithoutANoticeHostDoNothing) {
     EXPECT_EQ(host->prompt(), nullptr);
 }
 
-TEST_F(KitGallery, ReconnectCardNamesTheAppAndAsksToReconnect) {
+// Pressing the button is tested in the workspace window, where a hub answers the prompt.
+TEST_F(KitGallery, ReconnectCardNamesTheApp) {
     EXPECT_EQ(item("reconnect.title")->property("text").toString(), "Budget needs your password again");
     EXPECT_EQ(item("reconnect.message")->property("text").toString(),
               "Your sign-in for Budget ended. Everything on this PC is kept. Enter your password to reconnect.");
     EXPECT_EQ(item("reconnect.reconnect")->property("text").toString(), "Reconnect");
-    click("reconnect.reconnect");
-    EXPECT_EQ(gallery->property("reconnects").toInt(), 1);
+    const struct {
+        const char* app;
+        const char* label;
+    } apps[] = {{"notes", "Notes"}, {"budget", "Budget"}, {"focus", "Focus"}, {"radar", "Radar"}, {"tasks", ""}, {"Notes", ""}};
+    for (const auto& a : apps) EXPECT_EQ(PageKit::appLabel(QString::fromLatin1(a.app)), QString::fromLatin1(a.label)) << a.app;
 }
 
 TEST_F(KitGallery, AnsweringAfterTheHostIsGoneLeavesNobodyWaiting) {

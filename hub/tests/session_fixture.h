@@ -113,6 +113,9 @@ protected:
         _origins.clear();
     }
 
+    // The pipe the configuration names for the local blocking service.
+    std::string focusPipe = hub::HubConfig::kDefaultFocusPipe;
+
     // Points the app at a port where nothing listens.
     void makeUnreachable(HubApp app) { _origins[app] = testkit::FakeAccountServer::unreachableOrigin(); }
 
@@ -123,7 +126,7 @@ protected:
         };
         return hub::HubConfig({origin(HubApp::notes), origin(HubApp::budget), origin(HubApp::focus),
                                origin(HubApp::radar), "http://127.0.0.1:9", "http://127.0.0.1:9"},
-                              hub::HubConfig::kDefaultFocusPipe, dataDir().string());
+                              focusPipe, dataDir().string());
     }
 
     fs::path dataDir() const { return fs::path(_dir.path()) / "data"; }

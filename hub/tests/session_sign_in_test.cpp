@@ -3,7 +3,6 @@
 #include <functional>
 #include <set>
 
-#include <QtCore/QElapsedTimer>
 
 #include "session_fixture.h"
 
@@ -29,24 +28,17 @@ std::string ordered(const testkit::RecordedRequest& request) {
 }  // namespace
 
 TEST_F(SignInTest, TheFourLoginsAreOutTogetherAndSendWhatEachServerExpects) {
-    constexpr auto delay = 500ms;
-    for (HubApp app : hub::kHubApps) server(app).setDelay(delay);
+    // No login is answered before all four have arrived: logins sent one after another
+    // would wait for each other here.
+    const auto allOut = std::make_shared<testkit::Barrier>(4);
+    for (HubApp app : hub::kHubApps) server(app).setLoginBarrier(allOut);
     auto session = makeSession();
 
-    QElapsedTimer clock;
-    clock.start();
     const auto result = signIn(*session, "  ana.lima@example.com \t", kPassword);
-    const auto elapsed = std::chrono::milliseconds(clock.elapsed());
 
     ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(result)) << failureMessage(result);
-    EXPECT_LT(elapsed, 2 * delay) << "the logins ran one after another";
-    std::vector<std::chrono::steady_clock::time_point> arrivals;
-    for (HubApp app : hub::kHubApps) {
-        ASSERT_EQ(server(app).loginArrivals().size(), 1u);
-        arrivals.push_back(server(app).loginArrivals().front());
-    }
-    const auto [first, last] = std::minmax_element(arrivals.begin(), arrivals.end());
-    EXPECT_LT(*last - *first, delay) << "a login left only after another was answered";
+    EXPECT_TRUE(allOut->reached()) << "a login left only after another was answered";
+    for (HubApp app : hub::kHubApps) ASSERT_EQ(server(app).loginArrivals().size(), 1u);
 
     // Trimmed identifier, password as typed, keys in order; focus also names the device.
     const std::string login = R"({"login":"ana.lima@example.com","password":"Correct-Horse-7!"})";

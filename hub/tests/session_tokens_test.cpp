@@ -487,7 +487,8 @@ TEST_F(TokensTest, SignOutCompletesWhenAServerDoesNotAnswer) {
         c.arrange();
         for (HubApp app : hub::kHubApps) server(app).http().clearRequests();
         hub::SessionOptions options;
-        options.revokeTimeout = 300ms;
+        // A short time-out only where a server holds its answer.
+        if (std::string(c.what) == "budget never answers") options.revokeTimeout = 300ms;
         auto session = makeSession(options);
 
         testkit::runTask(session->signOut(), 5s);

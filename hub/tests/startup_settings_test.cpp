@@ -9,12 +9,16 @@
 #include <QtCore/QtGlobal>
 #include <gtest/gtest.h>
 
+#include "budget/data/remote/api_client.h"
 #include "hub/src/config/data_dir.h"
 #include "hub/src/config/hub_config.h"
 #include "hub/src/platform/device_ids.h"
 #include "hub/src/platform/device_info.h"
 #include "hub/src/storage/kv_store.h"
 #include "hub/src/theme/theme_mode.h"
+#include "notes/core/env.h"
+#include "notes/data/remote/api_client.h"
+#include "radar/core/api_client.h"
 #include "testkit/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +84,18 @@ TEST(HubConfigTest, BuiltInServersGiveHttpsBasesWithTheirPaths) {
     EXPECT_EQ(config.updateManifestUrl(), origins.update + "/updates/latest.json");
     // Four different servers.
     EXPECT_EQ((std::set<std::string>{origins.notes, origins.budget, origins.focus, origins.radar}).size(), 4u);
+}
+
+// The apps' own defaults come from the same build settings as the workspace's configuration.
+TEST(HubConfigTest, TheAppsDefaultServersAreTheBuildsOrigins) {
+    const HubConfig config(hub::ServerOrigins::builtIn(), "p", std::nullopt);
+    EXPECT_EQ(budget::ApiClient::defaultBaseUrl(), config.budgetApiBase());
+    EXPECT_EQ(notes::ApiClient::defaultBaseUrl(), config.notesApiBase());
+    EXPECT_EQ(radar::ApiClient::defaultBaseUrl(), config.radarApiBase());
+    const notes::Env env;
+    EXPECT_EQ(env.identityUrl, config.identityBase());
+    EXPECT_EQ(env.accountUrl(), config.identityBase() + "/account");
+    EXPECT_EQ(env.notesUrl, hub::ServerOrigins::builtIn().notes);
 }
 
 TEST(HubConfigTest, PipeAndDataDirectoryComeFromTheEnvironment) {

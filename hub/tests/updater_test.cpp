@@ -21,6 +21,7 @@
 #include "testkit/fake_update_site.h"
 #include "testkit/hostile_server.h"
 #include "testkit/run_task.h"
+#include "testkit/short_timeout.h"
 #include "testkit/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -86,7 +87,9 @@ struct Rig {
     std::vector<UpdateState> states;
     std::unique_ptr<Updater> updater;
 
-    explicit Rig(std::optional<std::string> bucket = "0", hub::UpdaterOptions options = {}) {
+    // `hangs` picks the requests that get a short receive time-out (the one a case holds).
+    explicit Rig(std::optional<std::string> bucket = "0", hub::UpdaterOptions options = {},
+                 testkit::RequestFilter hangs = {}) {
         if (bucket) settings.set(Updater::bucketKey, *bucket);
         if (options.updateSite.empty()) options.updateSite = site.siteUrl();
         updater = std::make_unique<Updater>(
@@ -96,7 +99,8 @@ struct Rig {
                 ::fstat(file.descriptor(), &info);
                 launches.push_back({file.path(), readAll(file), info.st_ino});
             },
-            site.transport());
+            hangs ? std::make_shared<testkit::ShortTimeoutTransport>(site.transport(), hangs, 300ms)
+                  : site.transport());
         QObject::connect(updater.get(), &Updater::changed, [this] { states.push_back(updater->state()); });
     }
 
@@ -356,13 +360,17 @@ TEST(Updater, FailuresLeaveNoFileAndKeepAStagedInstaller) {
              site.server().on("GET", ".*0\\.2\\.12.*", stalled);
          }},
     };
-    hub::UpdaterOptions shortReceive;
-    shortReceive.receiveTimeout = 300ms;
-
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.name);
+        // Only the installer that stalls gets a short time-out; everything else has seconds.
+        testkit::RequestFilter hangs;
+        if (std::string(fault.name) == "transfer stalls") {
+            hangs = [](const platform::http::Request& request) {
+                return request.url().path().contains(QStringLiteral("0.2.12"));
+            };
+        }
         {
-            Rig fresh("0", shortReceive);
+            Rig fresh("0", {}, hangs);
             fault.apply(fresh.site);
             EXPECT_FALSE(fresh.check());
             EXPECT_EQ(fresh.updater->state(), UpdateState::Idle);
@@ -370,7 +378,7 @@ TEST(Updater, FailuresLeaveNoFileAndKeepAStagedInstaller) {
             EXPECT_TRUE(names(fresh.downloads()).empty());
         }
         {
-            Rig ready("0", shortReceive);
+            Rig ready("0", {}, hangs);
             ready.stage11();
             fault.apply(ready.site);
             EXPECT_TRUE(ready.check());

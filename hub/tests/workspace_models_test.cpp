@@ -7,17 +7,21 @@
 #include <optional>
 #include <string>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QTime>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include "hub/focus/cloud_focus_backend.h"
 #include "hub/src/ui/home_texts.h"
 #include "hub/src/ui/qml/home_model.h"
 #include "hub/src/ui/qml/shell_model.h"
 #include "hub/tests/workspace_fixture.h"
+#include "platform/pipe/unix_socket_transport.h"
 #include "platform/sql/date_time.h"
+#include "testkit/fake_focus_service.h"
 
 namespace {
 
@@ -178,6 +182,78 @@ TEST_F(WorkspaceModels, GlanceLinesFollowTheDatabasesLive) {
     hub->settings().set(hub::Hub::kCurrencyKey, "USD");
     hub->setThemeMode(hub::ThemeMode::light);  // any hub notification
     EXPECT_TRUE(testkit::waitUntil([&] { return glanceOf(apps, "budget") == "$9.99 spent today"; }));
+}
+
+TEST(HomeTexts, FocusLineByStatus) {
+    const auto endsAt = focus::Timestamp(std::chrono::time_point_cast<std::chrono::microseconds>(localTime(15, 5)));
+    const auto morning = focus::Timestamp(std::chrono::time_point_cast<std::chrono::microseconds>(localTime(9, 30)));
+    const struct {
+        const char* name;
+        bool focusing;
+        std::optional<focus::Timestamp> endsAt;
+        bool use24;
+        const char* line;
+    } cases[] = {
+        {"not focusing", false, std::nullopt, false, "Block distractions"},
+        {"not focusing, an end left over", false, endsAt, false, "Block distractions"},
+        {"focusing without an end", true, std::nullopt, false, "Focusing now"},
+        {"focusing until the afternoon", true, endsAt, false, "Focusing until 3:05 PM"},
+        {"on the 24-hour clock", true, endsAt, true, "Focusing until 15:05"},
+        {"a morning end", true, morning, false, "Focusing until 9:30 AM"},
+        {"a morning end, 24-hour", true, morning, true, "Focusing until 09:30"},
+    };
+    for (const auto& c : cases) {
+        focus::FocusStatus status;
+        status.focusing = c.focusing;
+        status.endsAt = c.endsAt;
+        EXPECT_EQ(hub::focusLine(status, c.use24), c.line) << c.name;
+    }
+}
+
+// Home's Focus line follows the hub's focus controller as it reloads: on the cloud, then
+// with the local service idle, focusing with and without an end, on either clock.
+TEST_F(WorkspaceModels, FocusLineFollowsTheControllerLive) {
+    focusPipe = "\\\\.\\pipe\\zavrik-home-" + std::to_string(QCoreApplication::applicationPid());
+    signIn();
+    const auto now = localTime(14, 0);
+    HomeModel home(hub.get(), [now] { return now; });
+    bool use24 = false;
+    home.setClockFormat([&use24] { return use24; });
+    WorkspaceAppList& apps = *home.apps();
+    ASSERT_EQ(hub->focus().mode(), focus::FocusMode::cloud);
+    EXPECT_EQ(glanceOf(apps, "focus"), "Block distractions");
+
+    const platform::pipe::UnixSocketTransport transport{platform::pipe::UnixSocketOptions{}};
+    const auto socket = transport.socketPath(hub->config().focusPipe());
+    ASSERT_TRUE(socket);
+    testkit::FakeFocusService service(*socket);
+    service.on("account.status", testkit::FakeFocusService::Reply::ok({{"signed_in", false}}));
+    service.on("blocklist.list", testkit::FakeFocusService::Reply::ok({{"blocklists", nlohmann::json::array()}}));
+    service.on("schedule.list", testkit::FakeFocusService::Reply::ok({{"schedules", nlohmann::json::array()}}));
+    const auto endsAt = focus::Timestamp(std::chrono::time_point_cast<std::chrono::microseconds>(localTime(15, 5)));
+
+    const struct {
+        const char* name;
+        nlohmann::json status;
+        bool use24;
+        const char* line;
+    } cases[] = {
+        {"idle", {{"state", "idle"}}, false, "Block distractions"},
+        {"focusing with an end", {{"state", "focusing"}, {"ends_at", focus::cloudTimeText(endsAt)}}, false,
+         "Focusing until 3:05 PM"},
+        {"the same on the 24-hour clock", {{"state", "focusing"}, {"ends_at", focus::cloudTimeText(endsAt)}}, true,
+         "Focusing until 15:05"},
+        {"focusing without an end", {{"state", "focusing"}}, false, "Focusing now"},
+        {"stopped", {{"state", "idle"}}, false, "Block distractions"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        use24 = c.use24;
+        service.on("status.get", testkit::FakeFocusService::Reply::ok(c.status));
+        testkit::runTask(hub->focus().refresh());
+        ASSERT_EQ(hub->focus().mode(), focus::FocusMode::service);
+        EXPECT_EQ(glanceOf(apps, "focus"), c.line);
+    }
 }
 
 TEST_F(WorkspaceModels, ADatabaseThisBuildCannotUseShowsItsAppUnavailableAndStaysUntouched) {

@@ -1,6 +1,7 @@
 // The workspace window end to end: the real root view over a real hub against the fake
 // account servers, driven offscreen with the mouse and keyboard.
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtQml/QQmlComponent>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -203,7 +205,9 @@ TEST_F(WorkspaceWindow, EmptyFieldsSendNothingButAPasswordOfSpacesIsSentAsTyped)
 }
 
 TEST_F(WorkspaceWindow, LinksOpenTheIdentitySiteAlsoWhileASignInRuns) {
-    for (HubApp app : hub::kHubApps) server(app).setDelay(200ms);
+    // The logins are held until the test has used the links: four logins and the test.
+    const auto held = std::make_shared<testkit::Barrier>(5);
+    for (HubApp app : hub::kHubApps) server(app).setLoginBarrier(held);
     showWindow();
     auto* model = object<hub::SignInModel>("signin.model");
     ASSERT_NE(model, nullptr);
@@ -222,6 +226,8 @@ TEST_F(WorkspaceWindow, LinksOpenTheIdentitySiteAlsoWhileASignInRuns) {
     EXPECT_FALSE(item("signin.login")->isEnabled());
     EXPECT_FALSE(item("signin.submit")->isEnabled());
     click("signin.forgot");
+    EXPECT_TRUE(model->busy());
+    held->arriveAndWait(0ms);
 
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl("http://127.0.0.1:9/register"));
@@ -287,6 +293,17 @@ TEST_F(WorkspaceWindow, ShortcutsSwitchSectionsAndCtrl4NeedsRadar) {
     EXPECT_EQ(section(), "home") << "Ctrl+4 does nothing without Radar";
     QTest::keyClick(window(), Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(section(), "home") << "Shift turns the shortcut off";
+    // The digits of the main row only: Ctrl with a keypad digit does nothing.
+    for (Qt::Key digit : {Qt::Key_1, Qt::Key_2, Qt::Key_3}) {
+        QTest::keyClick(window(), digit, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_EQ(section(), "home") << "keypad " << digit - Qt::Key_0;
+    }
+    ctrl(Qt::Key_3);
+    ASSERT_EQ(section(), "focus");
+    QTest::keyClick(window(), Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(section(), "focus") << "keypad 0";
+    ctrl(Qt::Key_0);
+    ASSERT_EQ(section(), "home");
 
     // The tiles and the frame's Home button go the same ways.
     click("home.open.budget");
@@ -338,6 +355,38 @@ TEST_F(WorkspaceWindow, AnAppWhoseSignInEndedShowsItsDotAndBadgeUntilItIsReconne
     EXPECT_EQ(section(), "notes");
     EXPECT_TRUE(testkit::waitUntil([&] { return textOf("toast.text") == "Budget is connected again."; }));
     EXPECT_EQ(server(HubApp::budget).requests(Endpoint::login).size(), 2u);
+}
+
+// The card of an app whose sign-in ended: its button asks for the password and, with the
+// right one, signs that app in again.
+TEST_F(WorkspaceWindow, TheReconnectCardsButtonRestoresItsApp) {
+    showWindow();
+    signInThroughPage();
+    hub->session().markNeedsSignIn(HubApp::budget);
+
+    QQmlComponent component(&qml->engine());
+    component.setData("import QtQuick\nimport Zavrik.Hub\n"
+                      "ReconnectCard { objectName: \"card\"; app: \"budget\"; width: 600; height: 400; z: 100 }",
+                      QUrl(QStringLiteral("qrc:/Zavrik/Hub/TestCard.qml")));
+    std::unique_ptr<QObject> card(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue(window()->contentItem())}}));
+    ASSERT_NE(card, nullptr) << component.errorString().toStdString();
+    nextFrame();
+    EXPECT_EQ(textOf("card.title"), "Budget needs your password again");
+
+    click("card.reconnect");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("password.field"); }));
+    EXPECT_EQ(textOf("password.title"), "Reconnect Budget");
+    EXPECT_TRUE(testkit::waitUntil([&] { return item("password.field")->hasActiveFocus(); }));
+    type(kPassword);
+    click("password.submit");
+
+    ASSERT_TRUE(testkit::waitUntil([&] { return hub->session().state(HubApp::budget) == AppAuthState::signedIn; }));
+    EXPECT_TRUE(testkit::waitUntil([&] { return textOf("toast.text") == "Budget is connected again."; }));
+    const auto budgetLogins = server(HubApp::budget).requests(Endpoint::login);
+    ASSERT_EQ(budgetLogins.size(), 2u);
+    EXPECT_EQ(sentPassword(budgetLogins.back()), session_test::kPassword);
+    EXPECT_EQ(server(HubApp::notes).requests(Endpoint::login).size(), 1u) << "only that app signs in again";
 }
 
 TEST_F(WorkspaceWindow, AReconnectPromptAnswersNoneWhenCancelledAndTheEmptyTextWhenConfirmed) {

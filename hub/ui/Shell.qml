@@ -41,6 +41,14 @@ FocusScope {
         enabled: shellModel.radarBound
         onActivated: shellModel.shortcut(4)
     }
+    // Only the digits of the main row switch sections. Qt lets a keypad digit fall back
+    // to the main-row shortcut when nothing takes the keypad key itself, so these take it
+    // and do nothing.
+    Shortcut { sequence: "Ctrl+Num+0"; context: Qt.WindowShortcut }
+    Shortcut { sequence: "Ctrl+Num+1"; context: Qt.WindowShortcut }
+    Shortcut { sequence: "Ctrl+Num+2"; context: Qt.WindowShortcut }
+    Shortcut { sequence: "Ctrl+Num+3"; context: Qt.WindowShortcut }
+    Shortcut { sequence: "Ctrl+Num+4"; context: Qt.WindowShortcut }
 
     Wallpaper {
         anchors.fill: parent

@@ -10,6 +10,7 @@
 #include "notes/data/remote/api_client.h"
 #include "testkit/fake_server.h"
 #include "testkit/run_task.h"
+#include "testkit/short_timeout.h"
 
 using namespace std::chrono_literals;
 using namespace notes;
@@ -183,7 +184,7 @@ TEST(NotesApiClient, FixesBaseAddressTimeOutsAndJsonHeaders) {
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
     EXPECT_EQ(client.api.http().options().connectTimeout, 10s);
     EXPECT_EQ(client.api.http().options().receiveTimeout, 20s);
-    EXPECT_EQ(ApiClient({}, client.tokens).http().options().baseUrl, "https://notes.zavrik.example/api/v1");
+    EXPECT_EQ(ApiClient({}, client.tokens).http().options().baseUrl, ApiClient::defaultBaseUrl());
 }
 
 TEST(NotesApiClient, KeepsInterceptorsAndHeadersTheGivenClientAlreadyHas) {
@@ -439,7 +440,11 @@ TEST(NotesApiClient, FailingReplaysEndTheirCalls) {
             return Reply::json(401, {{"message", "Still no."}});
         });
         Client client(server);
-        client.api.http().options().receiveTimeout = 200ms;
+        if (c.hangOnFreshToken) {
+            testkit::shortTimeoutFor(client.api.http(), [](const platform::http::Request& request) {
+                return request.extraIsTrue(ApiClient::kRetriedFlag);
+            });
+        }
 
         auto first = client.api.http().get("/notes");
         auto second = client.api.http().get("/notes");

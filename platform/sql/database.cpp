@@ -1,5 +1,8 @@
 #include "platform/sql/database.h"
 
+#include "platform/sql/open_check.h"
+
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,11 +36,14 @@ struct Database::Worker {
     bool stopping = false;
     std::thread thread;
 
+    std::chrono::milliseconds busyTimeout{0};
+
     // Touched on the worker thread only.
     std::unique_ptr<SQLite::Database> connection;
     // Statements kept for `connection`; they go before it does.
     std::unique_ptr<StatementCache> statements;
-    std::exception_ptr openError;
+    // A file this build must not use (newer or damaged) does not heal: it stays refused.
+    std::exception_ptr unusable;
 
     void loop() {
         for (;;) {
@@ -55,20 +61,26 @@ struct Database::Worker {
         connection.reset();
     }
 
+    // A failed open is not kept: the file may have been held by another process for a
+    // moment, or the disk full, so the next job opens (and upgrades) again. An upgrade is
+    // one transaction, so a failed one left the file as it was. Only a file this build
+    // must not use stays refused.
     SQLite::Database& open() {
         if (connection) return *connection;
-        if (openError) std::rethrow_exception(openError);
+        if (unusable) std::rethrow_exception(unusable);
         try {
             // One thread uses the connection, so SQLite's own locking is not needed.
             auto db = std::make_unique<SQLite::Database>(
                 path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+            // A file another connection holds is waited for, up to a bound, instead of refused.
+            db->setBusyTimeout(static_cast<int>(busyTimeout.count()));
             if (onOpen) onOpen(*db);
             // Outside any transaction: the pragma does nothing inside one.
             db->exec("PRAGMA foreign_keys = ON");
             connection = std::move(db);
             statements = std::make_unique<StatementCache>(*connection);
-        } catch (...) {
-            openError = std::current_exception();
+        } catch (const UnusableDatabase&) {
+            unusable = std::current_exception();
             throw;
         }
         return *connection;
@@ -118,10 +130,14 @@ struct Database::Worker {
 };
 
 Database::Database(std::string path, OpenHook onOpen, QObject* parent)
+    : Database(std::move(path), std::move(onOpen), kDefaultBusyTimeout, parent) {}
+
+Database::Database(std::string path, OpenHook onOpen, std::chrono::milliseconds busyTimeout, QObject* parent)
     : QObject(parent), _path(std::move(path)), _worker(std::make_unique<Worker>()) {
     if (!QCoreApplication::instance()) throw std::logic_error("platform::sql::Database needs a QCoreApplication");
     _worker->path = _path;
     _worker->onOpen = std::move(onOpen);
+    _worker->busyTimeout = busyTimeout;
     _worker->owner = this;
     // Results resume their callers through the application object, so work that finishes
     // while this object is being destroyed still reaches its caller.

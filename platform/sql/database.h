@@ -3,6 +3,7 @@
 // UI thread await read/write/transaction; the function runs on the worker and the caller
 // resumes on the UI thread with its result or its exception.
 
+#include <chrono>
 #include <string>
 
 #include <QtCore/QObject>
@@ -60,14 +61,19 @@ class Database : public QObject {
     Q_OBJECT
 
 public:
-    // Runs on the worker once, right after the file opens and before any caller's first
-    // statement: the app's schema creation and migration. When it throws, the open fails
-    // and every statement of this object fails with that error.
+    // Runs on the worker right after the file opens and before any caller's first
+    // statement: the app's schema creation and migration. When it throws, the open fails:
+    // the job that opened gets that error, and the next job opens the file again.
     using OpenHook = std::function<void(SQLite::Database&)>;
+
+    // How long a statement waits for a file that another connection holds before it fails
+    // with "database is locked".
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
     // `path` is a file (created when missing) or ":memory:". The file opens on the worker
     // when the first statement is submitted. Needs a QCoreApplication.
     explicit Database(std::string path, OpenHook onOpen = {}, QObject* parent = nullptr);
+    Database(std::string path, OpenHook onOpen, std::chrono::milliseconds busyTimeout, QObject* parent = nullptr);
     // Runs every statement already submitted, then closes the file and joins the worker.
     // Results of work finished here still reach their callers through the event loop.
     ~Database() override;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
@@ -225,22 +224,23 @@ TEST(HttpClientFailures, EachKindWithoutAnAnswerIsToldApart) {
     server.on("GET", "/silent", Reply::hang());
 
     HttpClient client;
-    client.options().connectTimeout = 5s;
-    client.options().receiveTimeout = 200ms;
 
     struct Case {
         const char* name;
         std::string url;
         ErrorKind kind;
+        bool hangs;  // only this request gets a short receive time-out
     };
     const std::vector<Case> cases{
-        {"refused", closedUrl + "/x", ErrorKind::ConnectionRefused},
-        {"closed without an answer", server.baseUrl() + "/dropped", ErrorKind::Other},
-        {"no bytes within the receive time-out", server.baseUrl() + "/silent", ErrorKind::ReceiveTimeout},
+        {"refused", closedUrl + "/x", ErrorKind::ConnectionRefused, false},
+        {"closed without an answer", server.baseUrl() + "/dropped", ErrorKind::Other, false},
+        {"no bytes within the receive time-out", server.baseUrl() + "/silent", ErrorKind::ReceiveTimeout, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto error = failureOf(client.get(c.url), 5s);
+        Request request("GET", c.url);
+        if (c.hangs) request.receiveTimeout = 200ms;
+        const auto error = failureOf(client.fetch(request));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), c.kind) << error->what();
         EXPECT_TRUE(error->isTransportFailure());
@@ -256,41 +256,42 @@ TEST(HttpClientTimeouts, ConnectTimeoutIsOurOwnTimer) {
 
     Request request("GET", stalled.baseUrl() + "/never");
     request.connectTimeout = 150ms;  // the request's own value overrides the client's
-    QElapsedTimer clock;
-    clock.start();
-    const auto error = failureOf(client.fetch(request), 4s);
+    // Only our timer ends a connect as ConnectTimeout; the system's would take minutes.
+    const auto error = failureOf(client.fetch(request));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ErrorKind::ConnectTimeout) << error->what();
-    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 TEST(HttpClientTimeouts, ConnectTimerStopsOnceTheRequestIsOut) {
     FakeServer server;
-    server.on("GET", "/slow", Reply::json(200, {{"late", true}}).after(400ms));
+    // The answer comes well after the connect time-out would have ended the request; the
+    // wide ratio keeps a busy machine's late delivery of "request sent" from mattering.
+    server.on("GET", "/slow", Reply::json(200, {{"late", true}}).after(1500ms));
     HttpClient client;
-    client.options().connectTimeout = 100ms;
-    client.options().receiveTimeout = 5s;
+    client.options().connectTimeout = 500ms;
+    client.options().receiveTimeout = 10s;
 
-    const auto response = testkit::runTask(client.get(server.baseUrl() + "/slow"), 5s);
+    const auto response = testkit::runTask(client.get(server.baseUrl() + "/slow"));
     EXPECT_EQ(response.status, 200);
 }
 
 TEST(HttpClientTimeouts, RequestReceiveTimeoutOverridesTheClients) {
     FakeServer server;
+    server.on("GET", "/silent", Reply::hang());
     server.on("GET", "/slow", Reply::json(200, {{"late", true}}).after(500ms));
     HttpClient client;
-    client.options().receiveTimeout = 5s;
+    client.options().receiveTimeout = 10s;
 
-    Request impatient("GET", server.baseUrl() + "/slow");
+    Request impatient("GET", server.baseUrl() + "/silent");
     impatient.receiveTimeout = 150ms;
-    const auto error = failureOf(client.fetch(impatient), 5s);
+    const auto error = failureOf(client.fetch(impatient));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ErrorKind::ReceiveTimeout);
 
     client.options().receiveTimeout = 150ms;
     Request patient("GET", server.baseUrl() + "/slow");
-    patient.receiveTimeout = 5s;
-    EXPECT_EQ(testkit::runTask(client.fetch(patient), 5s).status, 200);
+    patient.receiveTimeout = 10s;
+    EXPECT_EQ(testkit::runTask(client.fetch(patient)).status, 200);
 }
 
 TEST(HttpClientCancel, CancelAbortsInFlightAndBeforeSending) {

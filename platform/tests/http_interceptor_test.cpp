@@ -10,6 +10,7 @@
 #include "platform/http/http_client.h"
 #include "testkit/fake_server.h"
 #include "testkit/run_task.h"
+#include "testkit/short_timeout.h"
 
 using namespace std::chrono_literals;
 using namespace platform::http;
@@ -357,7 +358,10 @@ TEST(HttpReplay, FailingReplaysEndTheCallInsteadOfDeadlocking) {
         SCOPED_TRACE(c.name);
         TokenServer tokens;
         HttpClient client(optionsFor(tokens.server));
-        client.options().receiveTimeout = 200ms;
+        // Only the replay that the server holds times out; the rest keep seconds.
+        testkit::shortTimeoutFor(client, [](const Request& request) {
+            return request.extraIsTrue("zavrik.retried") && request.path == "/stalls-on-replay";
+        });
         Log refreshLog;
         client.addInterceptor(std::make_shared<RefreshAndReplay>(client, refreshLog));
 

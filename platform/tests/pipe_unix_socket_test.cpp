@@ -93,12 +93,12 @@ TEST(UnixSocketTransport, RefusesAFolderOthersControl) {
         UnixSocketTransport transport(options);
 
         if (c.used) {
-            const std::string line = transport.roundTrip(kPipe, kRequest, milliseconds(2000));
+            const std::string line = transport.roundTrip(kPipe, kRequest, milliseconds(10000));
             EXPECT_EQ(nlohmann::json::parse(line)["data"]["state"], "idle");
             EXPECT_EQ(service.rawRequests(), std::vector<std::string>{kRequest});
         } else {
             try {
-                transport.roundTrip(kPipe, kRequest, milliseconds(2000));
+                transport.roundTrip(kPipe, kRequest, milliseconds(10000));
                 ADD_FAILURE() << "expected a refusal";
             } catch (const PipeError& error) {
                 EXPECT_EQ(error.failure(), PipeFailure::Refused);
@@ -108,7 +108,7 @@ TEST(UnixSocketTransport, RefusesAFolderOthersControl) {
             if (c.foreignSocket) {
                 ASSERT_EQ(::lchown(dir.file("focus").c_str(), ::geteuid(), ::getegid()), 0);
             }
-            UnixSocketTransport(optionsIn(dir.path())).roundTrip(kPipe, kRequest, milliseconds(2000));
+            UnixSocketTransport(optionsIn(dir.path())).roundTrip(kPipe, kRequest, milliseconds(10000));
             EXPECT_EQ(service.accepted(), 1);
             EXPECT_EQ(service.rawRequests().size(), 1u);
         }

@@ -1,9 +1,12 @@
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QtCore/QTimer>
 #include <SQLiteCpp/Exception.h>
 #include <gtest/gtest.h>
 
@@ -308,7 +311,7 @@ TEST(SqlDatabaseFile, FailedMigrationLeavesTheFileAtItsOldVersion) {
     {
         Database db(file, [broken](SQLite::Database& c) { migrate(c, broken); });
         EXPECT_THROW(runTask(db.read(withVersion)), SQLite::Exception);
-        EXPECT_THROW(runTask(allPals(&db)), SQLite::Exception);  // the failed open stays failed
+        EXPECT_THROW(runTask(allPals(&db)), SQLite::Exception);  // the upgrade runs, and fails, again
     }
     {
         Database db(file);
@@ -338,4 +341,75 @@ TEST(SqlDatabaseFile, FailedMigrationLeavesTheFileAtItsOldVersion) {
     }
     Database db(file);
     EXPECT_EQ(runTask(db.read(withVersion)), 2);
+}
+
+TEST(SqlDatabaseFile, AFailedUpgradeRunsAgainOnTheNextCallOfTheSameObject) {
+    testkit::TempDir dir;
+    const std::string file = dir.file("app.sqlite");
+    const Migration v1{1, [](SQLite::Database& c) { createTable(c, pals); }, {}};
+    {
+        Database db(file, [&v1](SQLite::Database& c) { migrate(c, v1); });
+        runTask(addPal(&db, 1, "Ann"));
+    }
+    std::atomic<bool> mended = false;
+    const Migration v2{2, {}, [&mended](SQLite::Database& c, int) {
+                           c.exec("ALTER TABLE pals ADD COLUMN nick TEXT");
+                           if (!mended) throw std::runtime_error("disk full");
+                       }};
+    Database db(file, [&v2](SQLite::Database& c) { migrate(c, v2); });
+    const auto version = [](SQLite::Database& c) { return userVersion(c); };
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_THROW(runTask(db.read(version)), std::runtime_error);
+        SQLite::Database look(file, SQLite::OPEN_READONLY);
+        EXPECT_EQ(userVersion(look), 1);
+        EXPECT_FALSE(hasColumn(look, "pals", "nick"));
+    }
+    mended = true;
+    EXPECT_EQ(runTask(db.read(version)), 2);
+    EXPECT_EQ(runTask(allPals(&db)), (std::vector<PalRow>{{1, "Ann"}}));
+}
+
+// A file another process holds: a short busy wait runs out with a clear error, and the
+// next call on the same object opens it once it is free.
+TEST(SqlDatabaseFile, AFileLockedByAnotherConnectionOpensOnceItIsReleased) {
+    testkit::TempDir dir;
+    const std::string file = dir.file("app.sqlite");
+    const Migration v1{1, [](SQLite::Database& c) { createTable(c, pals); }, {}};
+    {
+        Database db(file, [&v1](SQLite::Database& c) { migrate(c, v1); });
+        runTask(addPal(&db, 1, "Ann"));
+    }
+    SQLite::Database other(file, SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+
+    Database db(file, [&v1](SQLite::Database& c) { migrate(c, v1); }, std::chrono::milliseconds(50));
+    try {
+        runTask(allPals(&db));
+        ADD_FAILURE() << "read a file another connection holds exclusively";
+    } catch (const SQLite::Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("database is locked"), std::string::npos) << error.what();
+    }
+
+    other.exec("COMMIT");
+    EXPECT_EQ(runTask(allPals(&db)), (std::vector<PalRow>{{1, "Ann"}}));
+    runTask(addPal(&db, 2, "Bo"));
+    EXPECT_EQ(runTask(allPals(&db)).size(), 2u);
+}
+
+// By default a held file is waited for (a few seconds) rather than refused.
+TEST(SqlDatabaseFile, AFileHeldBrieflyIsWaitedFor) {
+    testkit::TempDir dir;
+    const std::string file = dir.file("app.sqlite");
+    const Migration v1{1, [](SQLite::Database& c) { createTable(c, pals); }, {}};
+    Database db(file, [&v1](SQLite::Database& c) { migrate(c, v1); });
+    EXPECT_EQ(runTask(db.read([](SQLite::Database& c) { return c.execAndGet("PRAGMA busy_timeout").getInt(); })),
+              Database::kDefaultBusyTimeout.count());
+
+    SQLite::Database other(file, SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    other.exec("INSERT INTO pals (id, name) VALUES (7, 'Held')");
+    // Released from the UI thread while the worker waits (or before it starts: then there
+    // is nothing to wait for and the read succeeds all the same).
+    QTimer::singleShot(50, [&other] { other.exec("COMMIT"); });
+    EXPECT_EQ(runTask(allPals(&db)), (std::vector<PalRow>{{7, "Held"}}));
 }

@@ -4,12 +4,29 @@
 
 namespace radar {
 
+namespace {
+
+#ifndef ZAVRIK_RADAR_URL
+#error "the server origins must be defined by the build"
+#endif
+
+// The build's origin with "/api/v1", whatever trailing slashes the setting has.
+std::string builtInApiBase() {
+    std::string origin = ZAVRIK_RADAR_URL;
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    return origin + "/api/v1";
+}
+
+}  // namespace
+
 using platform::http::Body;
 using platform::http::HttpClient;
 using platform::http::HttpError;
 using platform::http::Request;
 using platform::http::RequestOutcome;
 using platform::http::Response;
+
+std::string ApiClient::defaultBaseUrl() { return builtInApiBase(); }
 
 bool isAuthPath(const std::string& path) { return path.find("/auth/") != std::string::npos; }
 
@@ -67,7 +84,7 @@ ApiClient::ApiClient(std::shared_ptr<TokenStore> tokens, std::shared_ptr<HttpCli
       _onNoAccess(std::move(onNoAccess)),
       _pipeline(std::make_shared<Pipeline>(this)) {
     auto& options = _http->options();
-    options.baseUrl = baseUrl.value_or(kDefaultBaseUrl);
+    options.baseUrl = baseUrl ? std::move(*baseUrl) : defaultBaseUrl();
     options.connectTimeout = std::chrono::seconds(10);
     options.receiveTimeout = std::chrono::seconds(20);
     options.headers.set("Accept", "application/json");

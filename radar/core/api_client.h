@@ -20,8 +20,8 @@ class ApiClient {
 public:
     using Callback = std::function<void()>;
 
-    // Built-in radar API base of this build.
-    static constexpr const char* kDefaultBaseUrl = "https://radar.zavrik.example/api/v1";
+    // The radar server's API base of this build: its origin (ZAVRIK_RADAR_URL) + "/api/v1".
+    static std::string defaultBaseUrl();
     static constexpr const char* kRetriedFlag = "zavrik.retried";
 
     // Without a client it makes one. Either way it sets the base URL (given or built-in),

@@ -8,6 +8,7 @@
 #include "radar/core/secure_token_store.h"
 #include "radar/data/radar_api.h"
 #include "radar_test_support.h"
+#include "testkit/short_timeout.h"
 #include "testkit/temp_dir.h"
 
 using namespace std::chrono_literals;
@@ -111,7 +112,7 @@ TEST(RadarApiClient, SendsTheBearerTokenAndJsonHeadersButNotOnAuthPaths) {
 
     EXPECT_EQ(client.api.http().options().connectTimeout, 10s);
     EXPECT_EQ(client.api.http().options().receiveTimeout, 20s);
-    EXPECT_EQ(ApiClient(client.tokens).http().options().baseUrl, "https://radar.zavrik.example/api/v1");
+    EXPECT_EQ(ApiClient(client.tokens).http().options().baseUrl, ApiClient::defaultBaseUrl());
 }
 
 TEST(RadarApiClient, KeepsInterceptorsTheGivenClientAlreadyHas) {
@@ -198,7 +199,10 @@ TEST(RadarApiClient, FailingReplaysEndTheirCalls) {
         SCOPED_TRACE(c.name);
         FakeRadarServer server;
         Client client(server);
-        client.api.http().options().receiveTimeout = 200ms;
+        if (c.hangOnFreshToken) {
+            testkit::shortTimeoutFor(client.api.http(),
+                                     [](const Request& request) { return request.extraIsTrue(ApiClient::kRetriedFlag); });
+        }
         server.expireAccessTokens();
         server.http().on("GET", "/api/v1/sources", [&c](const testkit::RecordedRequest& request) {
             if (c.hangOnFreshToken && request.header("Authorization") != "Bearer access-1") return Reply::hang();

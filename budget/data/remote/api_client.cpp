@@ -5,6 +5,21 @@
 
 namespace budget {
 
+namespace {
+
+#ifndef ZAVRIK_BUDGET_URL
+#error "the server origins must be defined by the build"
+#endif
+
+// The build's origin with "/api/v1", whatever trailing slashes the setting has.
+std::string builtInApiBase() {
+    std::string origin = ZAVRIK_BUDGET_URL;
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    return origin + "/api/v1";
+}
+
+}  // namespace
+
 using platform::http::Body;
 using platform::http::HttpClient;
 using platform::http::HttpError;
@@ -12,6 +27,8 @@ using platform::http::Json;
 using platform::http::Request;
 using platform::http::RequestOutcome;
 using platform::http::Response;
+
+std::string ApiClient::defaultBaseUrl() { return builtInApiBase(); }
 
 bool isAuthPath(const std::string& path) { return path.find("/auth/") != std::string::npos; }
 

@@ -22,14 +22,15 @@ class ApiClient {
 public:
     using Callback = std::function<void()>;
 
-    static constexpr const char* kDefaultBaseUrl = "https://budget.zavrik.example/api/v1";
+    // The budget server's API base of this build: its origin (ZAVRIK_BUDGET_URL) + "/api/v1".
+    static std::string defaultBaseUrl();
     static constexpr const char* kRetriedFlag = "zavrik.retried";
 
     // Without an HTTP client it makes one. Either way it sets the base URL, 10 s connect
     // and 20 s receive time-outs, the JSON headers, and appends its queued interceptor
     // after any the client already has.
     ApiClient(std::shared_ptr<TokenStore> tokenStore, Callback onDeadSession,
-              std::string baseUrl = kDefaultBaseUrl,
+              std::string baseUrl = defaultBaseUrl(),
               std::shared_ptr<platform::http::HttpClient> httpClient = nullptr);
     virtual ~ApiClient();
 

@@ -12,6 +12,13 @@ std::string_view name(HubApp app) {
     return {};
 }
 
+std::optional<HubApp> hubAppNamed(std::string_view text) {
+    for (HubApp app : kHubApps) {
+        if (name(app) == text) return app;
+    }
+    return std::nullopt;
+}
+
 std::string_view label(HubApp app) {
     switch (app) {
     case HubApp::notes: return "Notes";

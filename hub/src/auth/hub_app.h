@@ -2,6 +2,7 @@
 // The workspace's four apps and their per-app sign-in state.
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace hub {
@@ -13,6 +14,8 @@ inline constexpr std::array<HubApp, 4> kHubApps{HubApp::notes, HubApp::budget, H
 
 // "notes", "budget", "focus", "radar": the app's key under "apps" in the vault.
 std::string_view name(HubApp app);
+// The app of that name; none for any other text.
+std::optional<HubApp> hubAppNamed(std::string_view name);
 // "Notes", "Budget", "Focus", "Radar": used in messages.
 std::string_view label(HubApp app);
 // Radar only: its sign-in never decides the workspace sign-in, and it is shown only

@@ -1,6 +1,8 @@
 #include "hub/src/ui/home_texts.h"
 
 #include "budget/core/formatting.h"
+#include "hub/focus/focus_models.h"
+#include "hub/src/ui/time_of_day.h"
 #include "hub/src/ui/workspace_app.h"
 
 namespace hub {
@@ -22,6 +24,13 @@ std::optional<std::string> firstName(const std::optional<HubUser>& user) {
 std::string greeting(int hour, const std::optional<HubUser>& user) {
     const auto first = firstName(user);
     return first ? greetingWord(hour) + ", " + *first : greetingWord(hour);
+}
+
+std::string focusLine(const focus::FocusStatus& status, bool use24HourClock) {
+    if (!status.focusing) return std::string(tagline(WorkspaceApp::focus));
+    if (!status.endsAt) return "Focusing now";
+    const auto end = std::chrono::time_point_cast<std::chrono::system_clock::duration>(*status.endsAt);
+    return "Focusing until " + timeOfDay(end, use24HourClock);
 }
 
 std::string tasksDueLine(std::optional<std::int64_t> count) {

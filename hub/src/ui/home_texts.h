@@ -7,6 +7,10 @@
 
 #include "hub/src/auth/hub_user.h"
 
+namespace focus {
+struct FocusStatus;
+}
+
 namespace hub {
 
 // 5 to 11 "Good morning", 12 to 17 "Good afternoon", every other hour "Good evening".
@@ -20,6 +24,10 @@ std::string greeting(int hour, const std::optional<HubUser>& user);
 std::string tasksDueLine(std::optional<std::int64_t> count);
 // Today's expenses in the workspace currency; the tagline until the first sum arrives.
 std::string spentTodayLine(std::optional<std::int64_t> minorUnits, const std::string& currency);
+
+// Focus: the tagline while not focusing, "Focusing now" without an end time, else
+// "Focusing until " and the end as a local time of day (see timeOfDay).
+std::string focusLine(const focus::FocusStatus& status, bool use24HourClock);
 
 // The glance line of an app whose database this build cannot use: "Unavailable: its data
 // was made by a newer version." or "Unavailable: its data is damaged."

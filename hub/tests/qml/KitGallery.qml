@@ -16,7 +16,6 @@ Item {
     Material.foreground: HubTheme.materialForeground
 
     property int taps: 0
-    property int reconnects: 0
     property int askCalls: 0
     property var askAnswer
     property int sheetCalls: 0
@@ -216,8 +215,7 @@ Item {
 
                         ReconnectCard {
                             objectName: "reconnect"
-                            label: "Budget"
-                            onReconnectRequested: gallery.reconnects += 1
+                            app: "budget"
                         }
                     }
                 }

@@ -1,14 +1,14 @@
 import QtQuick
 import Zavrik.Hub
 
-// Shown in place of an app's page when its sign-in has ended. `label` is the app's label;
-// the page answers `reconnectRequested` by asking for the password again.
+// Shown in place of an app's page when its sign-in has ended. `app` is the app's name
+// ("notes", "budget", "focus" or "radar"); the button asks for the password again and
+// reconnects that app.
 EmptyState {
     id: root
 
-    property string label
-
-    signal reconnectRequested()
+    property string app
+    readonly property string label: PageKit.appLabel(app)
 
     icon: "link-off"
     title: PageKit.reconnectTitle(label)
@@ -16,6 +16,6 @@ EmptyState {
     action: FilledButton {
         objectName: root.objectName.length > 0 ? root.objectName + ".reconnect" : ""
         text: "Reconnect"
-        onClicked: root.reconnectRequested()
+        onClicked: PageKit.showReconnect(root, root.app)
     }
 }

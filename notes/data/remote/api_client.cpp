@@ -8,12 +8,29 @@
 
 namespace notes {
 
+namespace {
+
+#ifndef ZAVRIK_NOTES_URL
+#error "the server origins must be defined by the build"
+#endif
+
+// The build's origin with "/api/v1", whatever trailing slashes the setting has.
+std::string builtInApiBase() {
+    std::string origin = ZAVRIK_NOTES_URL;
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    return origin + "/api/v1";
+}
+
+}  // namespace
+
 using platform::http::Body;
 using platform::http::HttpClient;
 using platform::http::HttpError;
 using platform::http::Request;
 using platform::http::RequestOutcome;
 using platform::http::Response;
+
+std::string ApiClient::defaultBaseUrl() { return builtInApiBase(); }
 
 bool ApiClient::_isAuthPath(const std::string& path) {
     const std::string_view bare = std::string_view(path).substr(0, path.find('?'));
@@ -74,7 +91,7 @@ ApiClient::ApiClient(Callback onSessionExpired, std::shared_ptr<TokenStore> toke
       _httpClient(httpClient ? std::move(httpClient) : std::make_shared<HttpClient>()),
       _pipeline(std::make_shared<Pipeline>(this)) {
     auto& options = _httpClient->options();
-    options.baseUrl = baseUrl.value_or(kDefaultBaseUrl);
+    options.baseUrl = baseUrl ? std::move(*baseUrl) : defaultBaseUrl();
     options.connectTimeout = std::chrono::seconds(10);
     options.receiveTimeout = std::chrono::seconds(20);
     options.headers.set("Accept", "application/json");

@@ -21,7 +21,8 @@ class ApiClient {
 public:
     using Callback = std::function<void()>;
 
-    static constexpr const char* kDefaultBaseUrl = "https://notes.zavrik.example/api/v1";
+    // The notes server's API base of this build: its origin (ZAVRIK_NOTES_URL) + "/api/v1".
+    static std::string defaultBaseUrl();
     static constexpr const char* kRetriedFlag = "zavrik.retried";
 
     // Without a client it makes one. Either way it sets the base URL (given or built-in),

@@ -158,7 +158,15 @@ QCoro::Task<SignInResult> Hub::reconnect(HubApp app, std::string password) {
     SignInResult result = co_await _session->reconnect(app, std::move(password));
     if (!self || !std::holds_alternative<SignInOk>(result)) co_return result;
     // Resuming the notes and budget apps and syncing join here once those services exist.
-    if (app == HubApp::focus) platform::async::detach(_focus->refresh(), "focus refresh");
+    // Focus is reloaded before the caller hears back, so its pages show the reconnected
+    // state at once; a failed reload is Focus's own error, not the reconnect's.
+    if (app == HubApp::focus) {
+        try {
+            co_await _focus->refresh();
+        } catch (const std::exception& error) {
+            qWarning("focus refresh after reconnect failed: %s", error.what());
+        }
+    }
     co_return result;
 }
 
@@ -177,8 +185,8 @@ QCoro::Task<> Hub::signOut() {
 
 void Hub::dispose() {
     disconnect(_session.get(), nullptr, this, nullptr);
-    _updater->dispose();
     _focus->dispose();
+    _updater->dispose();
     _session->dispose();
     _disposed = true;
 }

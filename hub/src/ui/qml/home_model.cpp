@@ -7,6 +7,7 @@
 
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/home_texts.h"
+#include "hub/src/ui/time_of_day.h"
 #include "platform/sql/open_check.h"
 
 namespace hub {
@@ -41,15 +42,25 @@ HomeModel::HomeModel(QObject* parent) : HomeModel(nullptr, {}, parent) {}
 HomeModel::HomeModel(Hub* hub, Clock clock, QObject* parent)
     : QObject(parent),
       _clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      _uses24HourClock(systemUses24HourClock),
       _apps(this) {
     setHub(hub);
 }
 
 HomeModel::~HomeModel() = default;
 
+void HomeModel::setClockFormat(ClockFormat uses24HourClock) {
+    _uses24HourClock = uses24HourClock ? std::move(uses24HourClock) : ClockFormat(systemUses24HourClock);
+    _refreshApps();
+}
+
 void HomeModel::setHub(Hub* hub) {
     if (_hub == hub) return;
-    if (_hub) disconnect(_hub, nullptr, this, nullptr);
+    if (_hub) {
+        disconnect(_hub, nullptr, this, nullptr);
+        disconnect(&_hub->theme(), nullptr, this, nullptr);
+        disconnect(&_hub->focus(), nullptr, this, nullptr);
+    }
     _tasksWatch.stop();
     _spentWatch.stop();
     _glance.reset();
@@ -62,6 +73,7 @@ void HomeModel::setHub(Hub* hub) {
     if (_hub) {
         connect(_hub, &Hub::changed, this, &HomeModel::_hubChanged);
         connect(&_hub->theme(), &HubTheme::changed, this, &HomeModel::_refreshApps);
+        connect(&_hub->focus(), &focus::FocusController::changed, this, &HomeModel::_refreshApps);
         _glance = std::make_unique<Glance>(_hub->data(), _clock);
         QPointer<HomeModel> self(this);
         _tasksWatch = _glance->tasksDue(
@@ -130,8 +142,10 @@ void HomeModel::_refreshApps() {
                     glance = _budgetUnusable ? unavailableLine(*_budgetUnusable) : spentTodayLine(_spentToday, _currency);
                     break;
                 case WorkspaceApp::focus:
+                    glance = focusLine(_hub->focus().status(), _uses24HourClock());
+                    break;
                 case WorkspaceApp::radar:
-                    // Their live lines come with the focus status and the radar count.
+                    // Its live line comes with the radar count.
                     glance = tagline(app);
                     break;
             }

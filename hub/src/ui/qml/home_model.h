@@ -1,7 +1,8 @@
 #pragma once
 // Home: the greeting for the current hour and one tile per visible app, each with its
 // needs-sign-in badge and its glance line. The notes and budget lines follow live counts of
-// the workspace's own databases; the day they cover is fixed when Home is made.
+// the workspace's own databases; the day they cover is fixed when Home is made. The Focus
+// line follows the hub's focus controller.
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +34,8 @@ class HomeModel : public QObject {
 
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
+    // Whether times of day go on the 24-hour clock; asked at every update of the lines.
+    using ClockFormat = std::function<bool()>;
 
     explicit HomeModel(QObject* parent = nullptr);
     // `clock` gives the local hour of the greeting and the day of the glance lines.
@@ -41,6 +44,8 @@ public:
 
     Hub* hub() const { return _hub; }
     void setHub(Hub* hub);
+    // The system's choice unless set.
+    void setClockFormat(ClockFormat uses24HourClock);
 
     // Worked out at every read, from the clock's local hour.
     QString greeting() const;
@@ -58,6 +63,7 @@ private:
     void _refreshApps();
 
     Clock _clock;
+    ClockFormat _uses24HourClock;
     QPointer<Hub> _hub;
     WorkspaceAppList _apps;
     std::unique_ptr<Glance> _glance;

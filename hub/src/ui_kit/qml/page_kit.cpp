@@ -6,6 +6,10 @@
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlInfo>
 
+#include "platform/async/detach.h"
+
+#include "hub/src/auth/hub_app.h"
+#include "hub/src/ui/qml/password_prompt.h"
 #include "hub/src/ui_kit/qml/kit_request.h"
 #include "hub/src/ui_kit/qml/notice_host.h"
 
@@ -81,6 +85,22 @@ QString PageKit::reconnectTitle(const QString& label) { return label + QStringLi
 QString PageKit::reconnectMessage(const QString& label) {
     return QStringLiteral("Your sign-in for ") + label +
            QStringLiteral(" ended. Everything on this PC is kept. Enter your password to reconnect.");
+}
+
+QString PageKit::appLabel(const QString& app) {
+    const auto known = hubAppNamed(app.toStdString());
+    if (!known) return {};
+    const std::string_view text = label(*known);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void PageKit::showReconnect(QQuickItem* context, const QString& app) const {
+    const auto known = hubAppNamed(app.toStdString());
+    if (!known) {
+        qmlWarning(context) << "no app named" << app;
+        return;
+    }
+    platform::async::detach(hub::showReconnect(context, *known), "reconnect prompt");
 }
 
 QColor PageKit::mix(const QColor& from, const QColor& to, double t) {

@@ -56,6 +56,10 @@ public:
 
     Q_INVOKABLE static QString reconnectTitle(const QString& label);
     Q_INVOKABLE static QString reconnectMessage(const QString& label);
+    // The label of the app named "notes", "budget", "focus" or "radar"; empty otherwise.
+    Q_INVOKABLE static QString appLabel(const QString& app);
+    // The reconnect prompt of that app over the window of `context` (see showReconnect).
+    Q_INVOKABLE void showReconnect(QQuickItem* context, const QString& app) const;
 
     // `from` moved by `t` (0..1) towards `to`, channel by channel, alpha included.
     Q_INVOKABLE static QColor mix(const QColor& from, const QColor& to, double t);
