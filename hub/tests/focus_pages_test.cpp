@@ -224,7 +224,7 @@ TEST_F(FocusPages, WithoutTheServiceHomeInvitesToInstallAndSumsUpTheCloud) {
     click("focus.learnMore");
     EXPECT_EQ(shell()->sectionName(), "help");
     EXPECT_EQ(shell()->helpTopic(), "focus-install");
-    EXPECT_FALSE(hub->focus().isPolling()) << "leaving the section stops the poll";
+    EXPECT_TRUE(testkit::waitUntil([&] { return !hub->focus().isPolling(); })) << "leaving the section stops the poll";
 }
 
 TEST_F(FocusPages, CloudWithFocusNeedingItsPasswordShowsTheReconnectCardOnEveryPage) {
@@ -450,7 +450,7 @@ TEST_F(FocusPages, LeavingTheSectionStopsThePollAndComingBackStartsAtHome) {
     EXPECT_TRUE(shown("focus.accountPage"));
     ctrl(Qt::Key_1);
     EXPECT_FALSE(shown("focus.app"));
-    EXPECT_FALSE(hub->focus().isPolling());
+    EXPECT_TRUE(testkit::waitUntil([&] { return !hub->focus().isPolling(); }));
     const auto probes = sent("status.get").size();
     ctrl(Qt::Key_3);
     EXPECT_TRUE(hub->focus().isPolling());

@@ -215,10 +215,16 @@ void FocusFrameModel::setHelpHandler(const QJSValue& handler) {
     emit helpHandlerChanged();
 }
 
+namespace {
+// The frame that runs the poll: a frame that goes after a newer one came must not stop it.
+constexpr const char* kPollOwner = "focusPollOwner";
+}  // namespace
+
 void FocusFrameModel::start() {
     auto* c = _controller();
     if (!c || _started) return;
     _started = true;
+    c->setProperty(kPollOwner, QVariant::fromValue(static_cast<QObject*>(this)));
     // The refresh runs right after the frame's first build.
     QPointer<FocusController> controller(c);
     QTimer::singleShot(0, c, [controller] {
@@ -230,7 +236,10 @@ void FocusFrameModel::start() {
 void FocusFrameModel::stop() {
     if (!_started) return;
     _started = false;
-    if (auto* c = _controller()) c->stopPolling();
+    auto* c = _controller();
+    if (!c || c->property(kPollOwner).value<QObject*>() != this) return;
+    c->setProperty(kPollOwner, QVariant());
+    c->stopPolling();
 }
 
 void FocusFrameModel::setPage(const QString& name) {

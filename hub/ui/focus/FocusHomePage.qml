@@ -246,8 +246,17 @@ Item {
                         validator: RegularExpressionValidator {
                             regularExpression: /[0-9]{0,4}/
                         }
-                        text: home.customText
                         onTextEdited: home.customText = text
+                        Component.onCompleted: text = home.customText
+
+                        // A chip empties the field.
+                        Connections {
+                            target: home
+                            function onQuickChanged() {
+                                if (custom.text !== home.customText)
+                                    custom.text = home.customText;
+                            }
+                        }
                         Keys.onReturnPressed: home.start(page)
                         Keys.onEnterPressed: home.start(page)
 
