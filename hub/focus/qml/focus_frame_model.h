@@ -20,6 +20,7 @@
 namespace hub {
 class Hub;
 }
+Q_MOC_INCLUDE("hub/src/hub/qml/hub.h")
 
 namespace focus {
 

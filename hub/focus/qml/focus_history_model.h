@@ -14,6 +14,7 @@
 namespace hub {
 class Hub;
 }
+Q_MOC_INCLUDE("hub/src/hub/qml/hub.h")
 
 namespace focus {
 

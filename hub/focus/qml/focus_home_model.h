@@ -19,6 +19,7 @@
 namespace hub {
 class Hub;
 }
+Q_MOC_INCLUDE("hub/src/hub/qml/hub.h")
 
 namespace focus {
 
