@@ -2,6 +2,7 @@
 // the workspace window.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,12 +13,16 @@
 #include <QtCore/QUrl>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 #include <QtWidgets/QApplication>
 
 #include "hub/app_entry.h"
+#include "hub/src/config/data_dir.h"
 #include "hub/src/config/hub_config.h"
+#include "hub/src/hub/single_instance.h"
 #include "hub/src/hub/qml/hub.h"
 #include "platform/async/detach.h"
 
@@ -31,10 +36,22 @@ void exitSoon(int code) {
         QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
+// A later start on the same data folder asked for the window.
+void raiseWindows() {
+    std::fprintf(stderr, "zavrik: another start on this data folder; showing the window\n");
+    std::fflush(stderr);
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible()) continue;
+        if (window->windowStates() & Qt::WindowMinimized) window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
 // Opens the hub, shows the window over it, then boots it in the background.
-QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* slot) {
+QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* slot, hub::HubConfig config) {
     try {
-        *slot = co_await hub::Hub::open(hub::HubConfig::fromEnvironment());
+        *slot = co_await hub::Hub::open(std::move(config));
     } catch (const std::exception& error) {
         qCritical().noquote() << "The workspace could not open its data:" << error.what();
         exitSoon(1);
@@ -85,11 +102,28 @@ extern "C" int zavrik_app_run(int argc, const char* const* argv) {
     // The only locale the workspace declares: its pages format for it.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+    // One run per data folder, decided before the hub opens any of its files.
+    hub::HubConfig config = hub::HubConfig::fromEnvironment();
+    std::filesystem::path dataDir;
+    try {
+        dataDir = hub::openDataDir(config);
+    } catch (const std::exception& error) {
+        qCritical().noquote() << "The workspace could not open its data:" << error.what();
+        return 1;
+    }
+    hub::SingleInstance instance(dataDir);
+    if (!instance.acquire()) {
+        if (!instance.askRunningToActivate())
+            qWarning().noquote() << "The workspace already runs on this data folder but did not answer.";
+        return 0;
+    }
+    QObject::connect(&instance, &hub::SingleInstance::activationRequested, &app, raiseWindows);
+
     // The hub outlives the engine whose pages bind to it.
     std::unique_ptr<hub::Hub> hub;
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    platform::async::detach(start(&engine, &hub), "opening the workspace");
+    platform::async::detach(start(&engine, &hub, std::move(config)), "opening the workspace");
     return app.exec();
 }
