@@ -17,13 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct HostRun {
     int exitCode = -1;
     std::vector<std::string> hexArgs;  // as the library received them
 };
 
 // Copies the host and the stub into a fresh program folder and runs it with raw argv bytes.
-Run runHost(const testkit::TempDir& dir, const std::vector<std::string>& args) {
+HostRun runHost(const testkit::TempDir& dir, const std::vector<std::string>& args) {
     const fs::path root(dir.path());
     fs::create_directories(root / "data");
     fs::copy_file(ZAVRIK_HOST_PATH, root / "zavrik_workspace", fs::copy_options::overwrite_existing);
@@ -35,7 +35,7 @@ Run runHost(const testkit::TempDir& dir, const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    Run run;
+    HostRun run;
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return run;
     int status = 0;
@@ -54,21 +54,21 @@ Run runHost(const testkit::TempDir& dir, const std::vector<std::string>& args) {
 
 TEST(LinuxHost, ArgumentsReachTheApplicationInOrder) {
     testkit::TempDir dir;
-    const Run run = runHost(dir, {"a", "b"});
+    const HostRun run = runHost(dir, {"a", "b"});
     EXPECT_EQ(run.exitCode, 7);  // the library's answer is the exit code
     EXPECT_EQ(run.hexArgs, (std::vector<std::string>{"61", "62"}));
 }
 
 TEST(LinuxHost, AnArgumentThatIsNotUtf8ArrivesEmptyInItsPlace) {
     testkit::TempDir dir;
-    const Run run = runHost(dir, {"a", "\xff\xfe", "", "\xc3\xa9"});
+    const HostRun run = runHost(dir, {"a", "\xff\xfe", "", "\xc3\xa9"});
     EXPECT_EQ(run.exitCode, 7);
     EXPECT_EQ(run.hexArgs, (std::vector<std::string>{"61", "", "", "c3a9"}));
 }
 
 TEST(LinuxHost, NoArguments) {
     testkit::TempDir dir;
-    const Run run = runHost(dir, {});
+    const HostRun run = runHost(dir, {});
     EXPECT_EQ(run.exitCode, 7);
     EXPECT_TRUE(run.hexArgs.empty());
 }
