@@ -2,11 +2,13 @@
 // executable and hands it the command line without the program path.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "host/host_rules.h"
 #include "hub/app_entry.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "host/win32/app_library.h"
 #else
 #include <dlfcn.h>
 #include <limits.h>
@@ -15,46 +17,53 @@
 
 namespace {
 
+#if !defined(_WIN32)
 std::string executableDir() {
-#if defined(_WIN32)
-    char buffer[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    std::string path(buffer, n);
-    return path.substr(0, path.find_last_of("\\/"));
-#else
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
     if (n <= 0) return ".";
     std::string path(buffer, static_cast<size_t>(n));
     return path.substr(0, path.find_last_of('/'));
-#endif
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
-    const std::string library = executableDir() + "\\data\\app.dll";
-    HMODULE handle = LoadLibraryA(library.c_str());
+    HMODULE handle = host::win32::loadAppLibrary(host::win32::executableDir());
     if (!handle) {
-        std::fprintf(stderr, "zavrik_workspace: cannot load the application library %s\n", library.c_str());
+        std::fprintf(stderr, "zavrik_workspace: cannot load the application library data\\app.dll\n");
         return 1;
     }
-    auto entry = reinterpret_cast<ZavrikAppRunFn>(GetProcAddress(handle, ZAVRIK_APP_ENTRY_NAME));
+    const char* library = "data\\app.dll";
+    auto entry = reinterpret_cast<ZavrikAppRunFn>(reinterpret_cast<void*>(GetProcAddress(handle, ZAVRIK_APP_ENTRY_NAME)));
 #else
-    const std::string library = executableDir() + "/data/libapp.so";
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string path = executableDir() + "/data/libapp.so";
+    const char* library = path.c_str();
+    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        std::fprintf(stderr, "zavrik_workspace: cannot load the application library %s: %s\n", library.c_str(),
-                     dlerror());
+        std::fprintf(stderr, "zavrik_workspace: cannot load the application library %s: %s\n", library, dlerror());
         return 1;
     }
     auto entry = reinterpret_cast<ZavrikAppRunFn>(dlsym(handle, ZAVRIK_APP_ENTRY_NAME));
 #endif
     if (!entry) {
-        std::fprintf(stderr, "zavrik_workspace: the application library %s has no entry %s\n", library.c_str(),
+        std::fprintf(stderr, "zavrik_workspace: the application library %s has no entry %s\n", library,
                      ZAVRIK_APP_ENTRY_NAME);
         return 1;
     }
-    return entry(argc - 1, argv + 1);
+    // The application takes UTF-8 only: an argument that is not arrives as "" in its place.
+#if defined(_WIN32)
+    (void)argc;
+    (void)argv;
+    const std::vector<std::string> args = host::win32::entrypointArguments();
+#else
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(host::validUtf8OrEmpty(argv[i]));
+#endif
+    std::vector<const char*> raw;
+    for (const auto& a : args) raw.push_back(a.c_str());
+    raw.push_back(nullptr);
+    return entry(static_cast<int>(args.size()), raw.data());
 }

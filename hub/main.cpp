@@ -2,6 +2,7 @@
 // the workspace window.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include <QtCore/QUrl>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 #include <QtWidgets/QApplication>
@@ -21,6 +24,7 @@
 #include "hub/app_entry.h"
 #include "hub/src/config/data_dir.h"
 #include "hub/src/config/hub_config.h"
+#include "hub/src/hub/single_instance.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/data_folder_problem.h"
 #include "hub/src/ui_kit/qml/kit_images.h"
@@ -71,6 +75,18 @@ void showDataFolderProblem(QQmlApplicationEngine* engine, const hub::DataFolderP
     }
 }
 
+// A later start on the same data folder asked for the window.
+void raiseWindows() {
+    std::fprintf(stderr, "zavrik: another start on this data folder; showing the window\n");
+    std::fflush(stderr);
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible()) continue;
+        if (window->windowStates() & Qt::WindowMinimized) window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
 // The resident memory of this process from /proc (Linux); -1 where there is none.
 long residentKilobytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -85,8 +101,7 @@ long residentKilobytes() {
 }
 
 // Opens the hub, shows the window over it, then boots it in the background.
-QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* slot) {
-    const hub::HubConfig config = hub::HubConfig::fromEnvironment();
+QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* slot, hub::HubConfig config) {
     std::optional<hub::DataFolderProblem> problem;
     try {
         *slot = co_await hub::Hub::open(config);
@@ -157,11 +172,28 @@ extern "C" int zavrik_app_run(int argc, const char* const* argv) {
     // The only locale the workspace declares: its pages format for it.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+    // One run per data folder, decided before the hub opens any of its files.
+    hub::HubConfig config = hub::HubConfig::fromEnvironment();
+    // A folder that cannot be opened is left to the start below, which shows the reason.
+    std::unique_ptr<hub::SingleInstance> instance;
+    try {
+        instance = std::make_unique<hub::SingleInstance>(hub::openDataDir(config));
+    } catch (const std::exception&) {
+    }
+    if (instance) {
+        if (!instance->acquire()) {
+            if (!instance->askRunningToActivate())
+                qWarning().noquote() << "The workspace already runs on this data folder but did not answer.";
+            return 0;
+        }
+        QObject::connect(instance.get(), &hub::SingleInstance::activationRequested, &app, raiseWindows);
+    }
+
     // The hub outlives the engine whose pages bind to it.
     std::unique_ptr<hub::Hub> hub;
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    platform::async::detach(start(&engine, &hub), "opening the workspace");
+    platform::async::detach(start(&engine, &hub, std::move(config)), "opening the workspace");
     return app.exec();
 }
