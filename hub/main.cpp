@@ -9,6 +9,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QLocale>
 #include <QtCore/QMetaObject>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
@@ -19,6 +20,7 @@
 #include "hub/app_entry.h"
 #include "hub/src/config/hub_config.h"
 #include "hub/src/hub/qml/hub.h"
+#include "hub/src/ui_kit/qml/kit_images.h"
 #include "platform/async/detach.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
@@ -29,6 +31,19 @@ namespace {
 void exitSoon(int code) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+// The resident memory of this process from /proc (Linux); -1 where there is none.
+long residentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    long kilobytes = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1) break;
+    }
+    std::fclose(status);
+    return kilobytes;
 }
 
 // Opens the hub, shows the window over it, then boots it in the background.
@@ -42,6 +57,7 @@ QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* sl
     }
     hub::Hub* hub = slot->get();
     hub::Hub::provide(engine, hub);
+    hub::installKitImages(engine);
     engine->load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/ZavrikHubApp.qml")));
     if (engine->rootObjects().isEmpty()) {
         exitSoon(1);
@@ -55,7 +71,16 @@ QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* sl
                 [hub] {
                     std::fprintf(stderr, "first frame: %s\n", hub->signedIn() ? "home" : "sign-in");
                     std::fflush(stderr);
-                    QCoreApplication::exit(0);
+                    // "idle": stay 10 s, then say how much memory the idle window holds.
+                    if (qEnvironmentVariable("ZAVRIKHUB_STARTUP_PROBE") != QStringLiteral("idle")) {
+                        QCoreApplication::exit(0);
+                        return;
+                    }
+                    QTimer::singleShot(10000, [] {
+                        std::fprintf(stderr, "idle rss: %ld kB\n", residentKilobytes());
+                        std::fflush(stderr);
+                        QCoreApplication::exit(0);
+                    });
                 },
                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         }

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -19,6 +21,7 @@
 
 #include "hub/src/theme/hub_theme_data.h"
 #include "hub/src/theme/qml/hub_theme.h"
+#include "hub/src/ui_kit/qml/kit_images.h"
 #include "hub/src/ui_kit/qml/notice_host.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
 #include "testkit/qml_harness.h"
@@ -464,25 +467,102 @@ TEST_F(KitGallery, AnsweringAfterTheHostIsGoneLeavesNobodyWaiting) {
     EXPECT_EQ(testkit::runTask(std::move(answer), 1s), std::nullopt);
 }
 
-TEST(PageKitHelpers, EveryIconOfTheSetCanBeDrawn) {
+TEST(KitImageProviders, EveryIconOfTheSetIsDrawnInOneColourAndCached) {
     const auto dir = testsDir.parent_path().parent_path() / "assets" / "icons";
+    hub::IconImageProvider icons;
+    const QColor tint(12, 140, 200);
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".svg") continue;
         ++seen;
         const QString name = QString::fromStdString(entry.path().stem().string());
         SCOPED_TRACE(name.toStdString());
-        const QVariantMap icon = PageKit::icon(name);
-        EXPECT_EQ(icon.value("width").toDouble(), 16);
-        EXPECT_EQ(icon.value("height").toDouble(), 16);
-        const QVariantList paths = icon.value("paths").toList();
-        ASSERT_FALSE(paths.isEmpty());
-        for (const auto& path : paths) EXPECT_FALSE(path.toMap().value("d").toString().isEmpty());
+        QSize size;
+        const QImage image = icons.requestImage(name + "?color=0c8cc8", &size, QSize(32, 32));
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        EXPECT_EQ(size, QSize(32, 32));
+        int covered = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+                if (pixel.alpha() < 255) continue;
+                ++covered;
+                EXPECT_EQ(pixel.rgb(), tint.rgb()) << x << "," << y;
+            }
+        EXPECT_GT(covered, 8) << "the shape is drawn";
     }
     EXPECT_GT(seen, 0);
-    EXPECT_TRUE(PageKit::icon("no-such-icon").isEmpty());
-    EXPECT_TRUE(PageKit::icon("update").value("paths").toList().first().toMap().value("evenOdd").toBool());
-    EXPECT_FALSE(PageKit::icon("close").value("paths").toList().first().toMap().value("evenOdd").toBool());
+    const int drawn = icons.rendered();
+
+    // The same name, size and colour come from the cache; any other one is drawn again.
+    icons.requestImage("close?color=0c8cc8", nullptr, QSize(32, 32));
+    EXPECT_EQ(icons.rendered(), drawn);
+    icons.requestImage("close?color=0c8cc9", nullptr, QSize(32, 32));
+    icons.requestImage("close?color=0c8cc8", nullptr, QSize(64, 64));
+    EXPECT_EQ(icons.rendered(), drawn + 2);
+
+    // A half-transparent tint keeps its alpha.
+    const QImage faint = icons.requestImage("close?color=800c8cc8", nullptr, QSize(16, 16));
+    int maxAlpha = 0;
+    for (int y = 0; y < faint.height(); ++y)
+        for (int x = 0; x < faint.width(); ++x) maxAlpha = std::max(maxAlpha, qAlpha(faint.pixel(x, y)));
+    EXPECT_NEAR(maxAlpha, 128, 1);
+
+    // Unknown names and names reaching outside the set draw nothing.
+    for (const QString bad : {"no-such-icon", "../icons/close", "/close"}) {
+        const QImage none = icons.requestImage(bad, nullptr, QSize(16, 16));
+        EXPECT_EQ(none.size(), QSize(16, 16));
+        bool empty = true;
+        for (int y = 0; y < none.height(); ++y)
+            for (int x = 0; x < none.width(); ++x) empty = empty && qAlpha(none.pixel(x, y)) == 0;
+        EXPECT_TRUE(empty) << bad.toStdString();
+    }
+}
+
+// Its plugin links Qt's shader compiler, whose start-up work every launch would pay.
+TEST(KitImageProviders, NoScreenImportsTheGraphicalEffectsModule) {
+    const auto root = testsDir.parent_path().parent_path();
+    int screens = 0;
+    for (const char* folder : {"hub", "kit", "budget", "notes", "radar"}) {
+        if (!std::filesystem::exists(root / folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            if (entry.path().extension() != ".qml") continue;
+            ++screens;
+            std::ifstream in(entry.path());
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(text.find("Qt5Compat"), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_GT(screens, 10);
+}
+
+TEST(KitImageProviders, AShadowIsASymmetricNinePatchOfItsColour) {
+    const QColor colour(200, 40, 10);
+    const QImage image = hub::renderShadow(6, 24, colour);
+    const int border = hub::shadowBorder(6, 24);
+    ASSERT_EQ(image.size(), QSize(2 * border + 1, 2 * border + 1));
+    // The middle is the shape at full colour; the picture's corners are beyond the glow.
+    EXPECT_EQ(QColor::fromRgba(image.pixel(border, border)), colour);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    // It fades outwards and is the same on every side.
+    EXPECT_GT(qAlpha(image.pixel(border, 24 - 12)), qAlpha(image.pixel(border, 24 - 18)));
+    for (int i = 0; i < image.width(); ++i) {
+        EXPECT_EQ(image.pixel(i, 3), image.pixel(image.width() - 1 - i, 3));
+        EXPECT_EQ(image.pixel(i, 3), image.pixel(3, i));
+    }
+    // The rows and columns next to the stretched middle equal it, so stretching shows no seam.
+    for (int i = 0; i < image.width(); ++i) {
+        EXPECT_EQ(image.pixel(i, border - 1), image.pixel(i, border));
+        EXPECT_EQ(image.pixel(i, border + 1), image.pixel(i, border));
+        EXPECT_EQ(image.pixel(border - 1, i), image.pixel(border, i));
+    }
+
+    hub::ShadowImageProvider shadows;
+    QSize size;
+    EXPECT_EQ(shadows.requestImage("6/24?color=c8280a", &size, {}), image);
+    EXPECT_EQ(size, image.size());
+    EXPECT_TRUE(shadows.requestImage("6/huge", &size, {}).isNull());
+    EXPECT_TRUE(shadows.requestImage("6/100000", &size, {}).isNull()) << "sizes are bounded";
 }
 
 TEST(PageKitHelpers, MixMovesEveryChannelIncludingAlpha) {

@@ -392,6 +392,7 @@ TEST_F(WorkspaceWindow, ChangingTheThemeModeFadesWithoutRebuildingTheShell) {
     auto* fade = object<hub::ThemeFade>("workspace.themeFade");
     ASSERT_NE(fade, nullptr);
     EXPECT_FALSE(fade->active());
+    EXPECT_FALSE(fade->flags() & QQuickItem::ItemHasContents) << "nothing is painted before a fade";
     QSignalSpy captured(fade, &hub::ThemeFade::captured);
     const QColor lightBackground = window()->color();
 
@@ -403,9 +404,14 @@ TEST_F(WorkspaceWindow, ChangingTheThemeModeFadesWithoutRebuildingTheShell) {
     EXPECT_NE(window()->color(), lightBackground);
     EXPECT_EQ(shellItem.data(), find("shell"));
     EXPECT_EQ(section(), "focus");
+    EXPECT_TRUE(fade->flags() & QQuickItem::ItemHasContents);
 
     hub->setThemeMode(hub::ThemeMode::dark);
     EXPECT_EQ(captured.count(), 1) << "the same mode again changes nothing";
+
+    fade->clear();
+    EXPECT_FALSE(fade->active());
+    EXPECT_FALSE(fade->flags() & QQuickItem::ItemHasContents) << "the picture goes with the fade";
 }
 
 TEST_F(WorkspaceWindow, TheUpdateButtonShowsWhenAnUpdateIsStaged) {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zavrik.Hub
 
 // One app on Home: a large icon square in the app's tint that grows a little under the
@@ -54,16 +53,18 @@ Item {
                 NumberAnimation { duration: 140 }
             }
 
-            RectangularGlow {
-                readonly property real blur: tile.hovered ? 26 : 18
-                x: 0
-                y: 10
-                width: square.width
-                height: square.height
-                glowRadius: blur / 2
-                spread: 0
-                cornerRadius: 30 + glowRadius
-                color: Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, tile.hovered ? 0.38 : 0.24)
+            // The tint glowing 10 below the square; wider and stronger under the pointer.
+            BorderImage {
+                readonly property real glow: (tile.hovered ? 26 : 18) / 2
+                readonly property real corner: 30
+                readonly property int edge: KitImages.shadowBorder(corner, glow)
+                x: -glow
+                y: 10 - glow
+                width: square.width + 2 * glow
+                height: square.height + 2 * glow
+                source: KitImages.shadow(corner, glow, Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, 1))
+                border { left: edge; right: edge; top: edge; bottom: edge }
+                opacity: tile.hovered ? 0.38 : 0.24
             }
 
             Canvas {

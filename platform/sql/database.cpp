@@ -10,6 +10,8 @@
 #include <QtCore/QPointer>
 #include <SQLiteCpp/Transaction.h>
 
+#include "platform/sql/statement_cache.h"
+
 namespace platform::sql {
 
 struct Database::Worker {
@@ -33,6 +35,8 @@ struct Database::Worker {
 
     // Touched on the worker thread only.
     std::unique_ptr<SQLite::Database> connection;
+    // Statements kept for `connection`; they go before it does.
+    std::unique_ptr<StatementCache> statements;
     std::exception_ptr openError;
 
     void loop() {
@@ -47,6 +51,7 @@ struct Database::Worker {
             }
             runJob(std::move(job));
         }
+        statements.reset();
         connection.reset();
     }
 
@@ -61,6 +66,7 @@ struct Database::Worker {
             // Outside any transaction: the pragma does nothing inside one.
             db->exec("PRAGMA foreign_keys = ON");
             connection = std::move(db);
+            statements = std::make_unique<StatementCache>(*connection);
         } catch (...) {
             openError = std::current_exception();
             throw;
@@ -73,6 +79,7 @@ struct Database::Worker {
         bool announce = false;
         try {
             SQLite::Database& db = open();
+            StatementCache::Scope keep(statements.get());
             switch (job.mode) {
             case Mode::Read: job.work(db); break;
             case Mode::Write: {

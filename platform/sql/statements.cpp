@@ -4,6 +4,8 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include "platform/sql/statement_cache.h"
+
 namespace platform::sql {
 
 namespace {
@@ -52,15 +54,48 @@ std::string keyCondition(const Table& table, const std::vector<Value>& key) {
     return condition;
 }
 
+// The key of a statement kept for a table and a set of present columns.
+std::string cacheKey(char kind, const Table& table, const std::vector<std::size_t>& present) {
+    std::string key(1, kind);
+    key += table.name();
+    key += '\0';
+    for (auto i : present) key += std::to_string(i) + ',';
+    return key;
+}
+
+// Runs the statement `sql()` with `bindings`, through the worker's kept statements when
+// there are some for `db`. Answers the number of rows changed.
+int execute(SQLite::Database& db, const std::string& key, const std::function<std::string()>& sql,
+            const std::function<void(SQLite::Statement&)>& bindings) {
+    if (auto* cache = StatementCache::current()) {
+        if (auto* statement = cache->find(db, key, sql)) {
+            bindings(*statement);
+            int changed = 0;
+            try {
+                changed = statement->exec();
+            } catch (...) {
+                statement->tryReset();
+                throw;
+            }
+            // Done with it: a kept statement must not hold the step it finished.
+            statement->tryReset();
+            return changed;
+        }
+    }
+    SQLite::Statement statement(db, sql());
+    bindings(statement);
+    return statement.exec();
+}
+
 }  // namespace
 
 void insert(SQLite::Database& db, const Companion& record) {
     const Table& table = record.table();
     table.validate(record, true);
     const auto present = presentIndexes(record);
-    SQLite::Statement statement(db, insertSql(table, present));
-    bindPresent(statement, record, present);
-    statement.exec();
+    execute(
+        db, cacheKey('i', table, present), [&] { return insertSql(table, present); },
+        [&](SQLite::Statement& statement) { bindPresent(statement, record, present); });
 }
 
 void insertAll(SQLite::Database& db, const std::vector<Companion>& records) {

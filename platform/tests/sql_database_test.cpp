@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sql/database.h"
+#include "platform/sql/statement_cache.h"
 #include "platform/sql/statements.h"
 #include "platform/sql/watch.h"
 #include "sql_test_tables.h"
@@ -153,6 +154,42 @@ TEST_F(SqlDatabase, RollbackAnnouncesNothingAndKeepsTheOldRows) {
                  SQLite::Exception);
     EXPECT_EQ(changes, (std::vector<TableSet>{{"pals"}}));
     EXPECT_EQ(runTask(allPals(db.get())).size(), 2u);
+}
+
+TEST_F(SqlDatabase, InsertsOfOneTableAndColumnSetPrepareOnceOnTheWorker) {
+    const auto prepared = [](SQLite::Database&) { return StatementCache::current()->prepared(); };
+    for (int i = 1; i <= 5; ++i) runTask(addPal(db.get(), i, "p" + std::to_string(i)));
+    EXPECT_EQ(runTask(db->read(prepared)), 1u);
+
+    // Another column set is another statement; a failed step leaves the kept one usable,
+    // and a rolled-back transaction does not lose it.
+    runTask(db->write({"pals"}, [](SQLite::Database& c) { insert(c, pals.companion().set(&PalRow::name, "no id")); }));
+    EXPECT_THROW(runTask(addPal(db.get(), 1, "duplicate")), SQLite::Exception);
+    EXPECT_THROW(runTask(db->transaction({"pals"},
+                                         [](SQLite::Database& c) {
+                                             insert(c, pal(40, "rolled back"));
+                                             throw std::runtime_error("gave up");
+                                         })),
+                 std::runtime_error);
+    runTask(addPal(db.get(), 7, "after"));
+    EXPECT_EQ(runTask(db->read(prepared)), 2u);
+    const auto rows = runTask(allPals(db.get()));
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows.back().name, "after");
+    EXPECT_EQ(rows[5].name, "no id");
+
+    // A column added later is written by the kept statement's successors correctly.
+    runTask(db->write({"pals"}, [](SQLite::Database& c) { c.exec("ALTER TABLE pals ADD COLUMN extra TEXT"); }));
+    runTask(addPal(db.get(), 20, "after the change"));
+    EXPECT_EQ(runTask(allPals(db.get())).back().name, "after the change");
+
+    // Outside a worker nothing is kept.
+    SQLite::Database plain(":memory:", SQLite::OPEN_READWRITE);
+    createAll(plain);
+    EXPECT_EQ(StatementCache::current(), nullptr);
+    insert(plain, pal(1, "Ann"));
+    insert(plain, pal(2, "Bob"));
+    EXPECT_EQ(query(plain, pals, "SELECT * FROM pals").size(), 2u);
 }
 
 TEST_F(SqlDatabase, WatchRerunsAfterChangesToItsTablesOnly) {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Material.impl
-import Qt5Compat.GraphicalEffects
 import Zavrik.Hub
 
 // A rounded card whose child fills the area inside the padding (20 on every side unless
@@ -29,16 +28,20 @@ Item {
     implicitHeight: (child ? child.implicitHeight : 0) + topPadding + bottomPadding
     Accessible.role: tappable ? Accessible.Button : Accessible.Pane
 
-    // Black at 6 %, 8 below, blurred by 24, from the card's shape shrunk by 12.
-    RectangularGlow {
-        x: 12
-        y: 12 + 8
-        width: Math.max(0, card.width - 24)
-        height: Math.max(0, card.height - 24)
-        glowRadius: 24
-        spread: 0
-        cornerRadius: Math.max(0, HubTheme.radius - 12) + glowRadius
-        color: Qt.rgba(0, 0, 0, 0.06)
+    // Black at 6 %, 8 below, glowing 24 out of the card's shape shrunk by 12: a nine-patch
+    // drawn once and stretched.
+    BorderImage {
+        readonly property real glow: 24
+        readonly property real corner: Math.max(0, HubTheme.radius - 12)
+        readonly property int edge: KitImages.shadowBorder(corner, glow)
+        x: 12 - glow
+        y: 12 + 8 - glow
+        width: Math.max(0, card.width - 24) + 2 * glow
+        height: Math.max(0, card.height - 24) + 2 * glow
+        visible: card.width - 24 >= 2 * (edge - glow) && card.height - 24 >= 2 * (edge - glow)
+        source: KitImages.shadow(corner, glow, Qt.rgba(0, 0, 0, 1))
+        border { left: edge; right: edge; top: edge; bottom: edge }
+        opacity: 0.06
     }
 
     Rectangle {

@@ -1,38 +1,24 @@
 import QtQuick
 import Zavrik.Hub
 
-// An icon of the kit's set, drawn from its path data in one colour.
-Canvas {
+// An icon of the kit's set in one colour, drawn once per name, size and colour by the
+// icon provider and shared by every view that shows it.
+Item {
     id: root
 
     property string name
     property real size: 24
     property color color: HubTheme.foreground
 
-    readonly property var _icon: name.length > 0 ? PageKit.icon(name) : ({})
-
     implicitWidth: size
     implicitHeight: size
     width: size
     height: size
 
-    onNameChanged: requestPaint()
-    onColorChanged: requestPaint()
-    onWidthChanged: requestPaint()
-    onHeightChanged: requestPaint()
-
-    onPaint: {
-        const ctx = getContext("2d");
-        ctx.reset();
-        const icon = root._icon;
-        if (!icon.paths)
-            return;
-        ctx.scale(width / icon.width, height / icon.height);
-        ctx.fillStyle = root.color;
-        for (const path of icon.paths) {
-            ctx.fillRule = path.evenOdd ? Qt.OddEvenFill : Qt.WindingFill;
-            ctx.path = path.d;
-            ctx.fill();
-        }
+    Image {
+        anchors.fill: parent
+        sourceSize: Qt.size(Math.ceil(root.size), Math.ceil(root.size))
+        fillMode: Image.PreserveAspectFit
+        source: KitImages.icon(root.name, root.color)
     }
 }

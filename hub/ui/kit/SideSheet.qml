@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Zavrik.Hub
 
 // The right-hand side sheet of showSheet, over a light barrier that closes it on a tap.
@@ -62,12 +61,10 @@ T.Popup {
         readonly property bool roundClip: GraphicsInfo.api !== GraphicsInfo.Software
         clip: !roundClip
         layer.enabled: roundClip && sheet.visible
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: frame.width
-                height: frame.height
-                radius: HubTheme.radiusLg
-            }
+        layer.effect: ShaderEffect {
+            readonly property size size: Qt.size(width, height)
+            readonly property real radius: HubTheme.radiusLg
+            fragmentShader: "qrc:/Zavrik/Hub/shaders/rounded_clip.frag.qsb"
         }
 
         ColumnLayout {

@@ -10,6 +10,9 @@ namespace hub {
 ThemeFade::ThemeFade(QQuickItem* parent) : QQuickPaintedItem(parent) {
     // Only the picture is drawn; it covers everything below while it shows.
     setAcceptedMouseButtons(Qt::NoButton);
+    // Nothing to draw until a picture is taken: a painted item with contents gets a
+    // window-sized texture on the first frame even while fully transparent.
+    setFlag(ItemHasContents, false);
 }
 
 void ThemeFade::setHub(Hub* hub) {
@@ -31,6 +34,7 @@ void ThemeFade::capture() {
     if (picture.isNull()) return;
     const bool was = active();
     _picture = std::move(picture);
+    setFlag(ItemHasContents, true);
     update();
     if (!was) emit activeChanged();
     emit captured();
@@ -39,6 +43,8 @@ void ThemeFade::capture() {
 void ThemeFade::clear() {
     if (_picture.isNull()) return;
     _picture = QImage();
+    // Drops the texture with the picture.
+    setFlag(ItemHasContents, false);
     update();
     emit activeChanged();
 }

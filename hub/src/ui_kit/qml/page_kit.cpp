@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QtCore/QFile>
-#include <QtCore/QHash>
-#include <QtCore/QLoggingCategory>
-#include <QtCore/QXmlStreamReader>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlInfo>
 
@@ -16,49 +12,6 @@
 namespace hub {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcIcons, "zavrik.icons")
-
-// Where the module keeps the icon set (see hub/ui/CMakeLists.txt).
-constexpr auto iconRoot = ":/Zavrik/Hub/icons/";
-
-QVariantMap readIcon(const QString& name) {
-    QFile file(QString::fromLatin1(iconRoot) + name + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcIcons) << "no icon named" << name;
-        return {};
-    }
-    QXmlStreamReader xml(&file);
-    double width = 0;
-    double height = 0;
-    QVariantList paths;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement()) continue;
-        const auto attrs = xml.attributes();
-        if (xml.name() == QLatin1String("svg")) {
-            const auto box = attrs.value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (box.size() == 4) {
-                width = box[2].toDouble();
-                height = box[3].toDouble();
-            }
-        } else if (xml.name() == QLatin1String("path")) {
-            paths.append(QVariantMap{
-                {QStringLiteral("d"), attrs.value(QLatin1String("d")).toString()},
-                {QStringLiteral("evenOdd"), attrs.value(QLatin1String("fill-rule")) == QLatin1String("evenodd")},
-            });
-        } else {
-            // The set uses filled paths only; anything else would be drawn wrong.
-            qCWarning(lcIcons) << "icon" << name << "has an unsupported element" << xml.name();
-            return {};
-        }
-    }
-    if (xml.hasError() || width <= 0 || height <= 0 || paths.isEmpty()) {
-        qCWarning(lcIcons) << "icon" << name << "cannot be read" << xml.errorString();
-        return {};
-    }
-    return {{QStringLiteral("width"), width}, {QStringLiteral("height"), height}, {QStringLiteral("paths"), paths}};
-}
 
 QJSValue toScript(QJSEngine* engine, const std::optional<QVariant>& answer) {
     if (!answer) return QJSValue(QJSValue::NullValue);
@@ -150,13 +103,6 @@ QFont PageKit::font(const QStringList& families, double size, int weight, double
 QFont PageKit::asTyped(QFont font) {
     font.setCapitalization(QFont::MixedCase);
     return font;
-}
-
-QVariantMap PageKit::icon(const QString& name) {
-    static QHash<QString, QVariantMap> cache;
-    auto it = cache.find(name);
-    if (it == cache.end()) it = cache.insert(name, readIcon(name));
-    return it.value();
 }
 
 }  // namespace hub

@@ -66,10 +66,6 @@ public:
     // `font` with its capitals as typed: Material styles buttons in capitals otherwise.
     Q_INVOKABLE static QFont asTyped(QFont font);
 
-    // An icon of the kit's set: its view box ("width", "height") and its "paths", each
-    // with its path data "d" and whether it fills "evenOdd". Empty for an unknown name.
-    Q_INVOKABLE static QVariantMap icon(const QString& name);
-
 private:
     void deliver(class KitRequest* request, QQuickItem* context, const QJSValue& callback);
 };

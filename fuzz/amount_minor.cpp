@@ -1,0 +1,9 @@
+// Typed amounts: an answer is never negative (a tiny positive text may round to zero).
+#include "budget/core/formatting.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto minor = budget::parseAmountMinor(fuzz::text(data, size));
+    if (minor) fuzz::require(*minor >= 0);
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "hub/src/ui_kit/qml/kit_images.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QUrlQuery>
+#include <QtGui/QPainter>
+#include <QtQml/QQmlEngine>
+#include <QtSvg/QSvgRenderer>
+
+namespace hub {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcKitImages, "zavrik.icons")
+
+// Where the module keeps the icon set (see hub/ui/CMakeLists.txt).
+constexpr auto iconRoot = ":/Zavrik/Hub/icons/";
+constexpr int defaultIconSize = 24;
+
+// Splits "path?color=hex" into the path and the colour (opaque black when absent).
+std::pair<QString, QColor> splitId(const QString& id) {
+    const auto mark = id.indexOf(QLatin1Char('?'));
+    const QString path = mark < 0 ? id : id.left(mark);
+    QColor color(Qt::black);
+    if (mark >= 0) {
+        const QUrlQuery query(id.mid(mark + 1));
+        const QString hex = query.queryItemValue(QStringLiteral("color"));
+        if (!hex.isEmpty()) {
+            const auto parsed = QColor::fromString(QLatin1Char('#') + hex);
+            if (parsed.isValid()) color = parsed;
+        }
+    }
+    return {path, color};
+}
+
+QString hexOf(const QColor& color) {
+    return (color.alpha() == 255 ? color.name(QColor::HexRgb) : color.name(QColor::HexArgb)).mid(1);
+}
+
+}  // namespace
+
+IconImageProvider::IconImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+int IconImageProvider::rendered() const {
+    QMutexLocker locker(&_lock);
+    return _rendered;
+}
+
+QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+    const auto [name, color] = splitId(id);
+    QSize target = requestedSize;
+    if (target.width() <= 0 && target.height() <= 0) target = QSize(defaultIconSize, defaultIconSize);
+    if (target.width() <= 0) target.setWidth(target.height());
+    if (target.height() <= 0) target.setHeight(target.width());
+
+    const QString key = name + QLatin1Char('/') + QString::number(target.width()) + QLatin1Char('x') +
+                        QString::number(target.height()) + QLatin1Char('/') + color.name(QColor::HexArgb);
+    {
+        QMutexLocker locker(&_lock);
+        if (auto it = _cache.constFind(key); it != _cache.constEnd()) {
+            if (size) *size = it->size();
+            return *it;
+        }
+    }
+
+    QImage image(target, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // Names come from our own pages; a path-like name never leaves the icon folder.
+    const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1String(".."));
+    QSvgRenderer svg(plainName ? QString::fromLatin1(iconRoot) + name + QStringLiteral(".svg") : QString());
+    if (!svg.isValid()) {
+        qCWarning(lcKitImages) << "no icon named" << name;
+    } else {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.setAspectRatioMode(Qt::KeepAspectRatio);
+        svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
+        // One colour: the drawn shape keeps its coverage and takes the tint.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    QMutexLocker locker(&_lock);
+    ++_rendered;
+    _cache.insert(key, image);
+    if (size) *size = image.size();
+    return image;
+}
+
+int shadowBorder(double radius, double glow) {
+    return static_cast<int>(std::ceil(std::max(0.0, radius) + std::max(0.0, glow))) + 1;
+}
+
+QImage renderShadow(double radius, double glow, const QColor& color) {
+    radius = std::max(0.0, radius);
+    glow = std::max(0.0, glow);
+    const int border = shadowBorder(radius, glow);
+    const int side = 2 * border + 1;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    // The shape fills the picture but its glow margin on every side.
+    const double half = side / 2.0 - glow;
+    const double centre = side / 2.0;
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            // Signed distance from the pixel's centre to the rounded rectangle.
+            const double qx = std::abs(x + 0.5 - centre) - (half - radius);
+            const double qy = std::abs(y + 0.5 - centre) - (half - radius);
+            const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+            const double distance = outside + std::min(std::max(qx, qy), 0.0) - radius;
+            double coverage;
+            if (glow <= 0) {
+                coverage = std::clamp(0.5 - distance, 0.0, 1.0);
+            } else {
+                const double t = std::clamp(distance / glow, 0.0, 1.0);
+                coverage = 1.0 - t * t * (3.0 - 2.0 * t);
+            }
+            const double alpha = coverage * color.alphaF();
+            line[x] = qRgba(qRound(color.red() * alpha), qRound(color.green() * alpha), qRound(color.blue() * alpha),
+                            qRound(255 * alpha));
+        }
+    }
+    return image;
+}
+
+ShadowImageProvider::ShadowImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+QImage ShadowImageProvider::requestImage(const QString& id, QSize* size, const QSize&) {
+    const auto [path, color] = splitId(id);
+    const auto parts = path.split(QLatin1Char('/'));
+    bool radiusOk = false;
+    bool glowOk = false;
+    const double radius = parts.size() == 2 ? parts[0].toDouble(&radiusOk) : 0;
+    const double glow = parts.size() == 2 ? parts[1].toDouble(&glowOk) : 0;
+    // Bounded: a picture is at most a few hundred pixels across.
+    if (!radiusOk || !glowOk || radius < 0 || glow < 0 || radius > 256 || glow > 256) {
+        qCWarning(lcKitImages) << "no shadow for" << id;
+        if (size) *size = QSize();
+        return {};
+    }
+    const QString key = path + QLatin1Char('/') + color.name(QColor::HexArgb);
+    QMutexLocker locker(&_lock);
+    auto it = _cache.constFind(key);
+    if (it == _cache.constEnd()) it = _cache.insert(key, renderShadow(radius, glow, color));
+    if (size) *size = it->size();
+    return *it;
+}
+
+void installKitImages(QQmlEngine* engine) {
+    if (!engine) return;
+    if (!engine->imageProvider(QStringLiteral("icon"))) engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    if (!engine->imageProvider(QStringLiteral("shadow")))
+        engine->addImageProvider(QStringLiteral("shadow"), new ShadowImageProvider);
+}
+
+KitImages* KitImages::create(QQmlEngine* engine, QJSEngine*) {
+    installKitImages(engine);
+    return new KitImages;
+}
+
+QUrl KitImages::icon(const QString& name, const QColor& color) {
+    if (name.isEmpty()) return {};
+    return QUrl(QStringLiteral("image://icon/") + name + QStringLiteral("?color=") + hexOf(color));
+}
+
+QUrl KitImages::shadow(double radius, double glow, const QColor& color) {
+    return QUrl(QStringLiteral("image://shadow/") + QString::number(std::max(0.0, radius)) + QLatin1Char('/') +
+                QString::number(std::max(0.0, glow)) + QStringLiteral("?color=") + hexOf(color));
+}
+
+}  // namespace hub
