@@ -129,6 +129,11 @@ public:
     std::set<std::string> liveRefreshTokens() const;
     // Every access and refresh token issued so far.
     std::vector<std::string> issuedTokens() const;
+    // The account ulid an access token was issued to, while it has not expired or been
+    // revoked; none otherwise. Servers built on this one check bearer tokens with it.
+    std::optional<std::string> ownerOfAccessToken(const std::string& token) const;
+    // Every access token issued so far stops working (refresh tokens stay valid).
+    void revokeAccessTokens();
 
 private:
     struct Script {
@@ -167,6 +172,11 @@ private:
     // access token digest → (account ulid, expiry in seconds since 1970)
     std::map<std::string, std::pair<std::string, long long>> _access;
     std::vector<std::string> _issued;
+    struct Access {
+        std::string owner;
+        std::chrono::system_clock::time_point expires;
+    };
+    std::vector<std::pair<std::string, Access>> _access;
     std::uint64_t _counter = 0;
 };
 

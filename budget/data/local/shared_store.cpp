@@ -128,6 +128,34 @@ void purgeGroupOn(SQLite::Database& c, const std::string& groupUlid) {
     execWith(c, "DELETE FROM shared_groups WHERE ulid = ?", groupUlid);
 }
 
+}  // namespace
+
+namespace shared {
+std::optional<SharedGroupRow> groupByUlid(SQLite::Database& c, const std::string& ulid) { return groupOn(c, ulid); }
+std::optional<SharedCategoryRow> categoryByUlid(SQLite::Database& c, const std::string& ulid) {
+    return categoryOn(c, ulid);
+}
+std::optional<SharedExpenseRow> expenseByUlid(SQLite::Database& c, const std::string& ulid) { return expenseOn(c, ulid); }
+std::optional<SharedSettlementRow> settlementByUlid(SQLite::Database& c, const std::string& ulid) {
+    return settlementOn(c, ulid);
+}
+ShareMap sharesFor(SQLite::Database& c, const std::string& expenseUlid) { return sharesOn(c, expenseUlid); }
+void replaceMembers(SQLite::Database& c, const std::string& groupUlid,
+                    const std::vector<SharedMembersCompanion>& members) {
+    replaceMembersOn(c, groupUlid, members);
+}
+void replaceInvites(SQLite::Database& c, const std::vector<SharedInvitesCompanion>& invites) {
+    replaceInvitesOn(c, invites);
+}
+void replaceShares(SQLite::Database& c, const std::string& expenseUlid, const ShareMap& shares) {
+    replaceSharesOn(c, expenseUlid, shares);
+}
+void purgeExpense(SQLite::Database& c, const std::string& expenseUlid) { purgeExpenseOn(c, expenseUlid); }
+void purgeGroup(SQLite::Database& c, const std::string& groupUlid) { purgeGroupOn(c, groupUlid); }
+}  // namespace shared
+
+namespace {
+
 SharedGroupBundle bundleOf(SQLite::Database& c, SharedGroupRow group) {
     using platform::sql::query;
     const std::vector<Value> key{Value(group.ulid)};

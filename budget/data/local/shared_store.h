@@ -24,6 +24,21 @@ struct PendingSharedChanges {
 // Member ulid -> minor units.
 using ShareMap = std::map<std::string, std::int64_t>;
 
+// Statements on an open connection, for use inside Database work functions (the
+// shared-group sync applies a whole pull in one transaction with them).
+namespace shared {
+std::optional<SharedGroupRow> groupByUlid(SQLite::Database& c, const std::string& ulid);
+std::optional<SharedCategoryRow> categoryByUlid(SQLite::Database& c, const std::string& ulid);
+std::optional<SharedExpenseRow> expenseByUlid(SQLite::Database& c, const std::string& ulid);
+std::optional<SharedSettlementRow> settlementByUlid(SQLite::Database& c, const std::string& ulid);
+ShareMap sharesFor(SQLite::Database& c, const std::string& expenseUlid);
+void replaceMembers(SQLite::Database& c, const std::string& groupUlid, const std::vector<SharedMembersCompanion>& members);
+void replaceInvites(SQLite::Database& c, const std::vector<SharedInvitesCompanion>& invites);
+void replaceShares(SQLite::Database& c, const std::string& expenseUlid, const ShareMap& shares);
+void purgeExpense(SQLite::Database& c, const std::string& expenseUlid);
+void purgeGroup(SQLite::Database& c, const std::string& groupUlid);
+}  // namespace shared
+
 class SharedStore {
 public:
     explicit SharedStore(AppDatabase& db) : _db(&db) {}

@@ -1,0 +1,71 @@
+#pragma once
+// The shared-group sync: pushes the dirty shared categories, expenses and settle-ups,
+// then pulls "/shared/changes" since the cursor less 300 s: groups with members and
+// categories, expenses, settle-ups, removed groups and invites.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "budget/data/local/shared_store.h"
+#include "budget/data/remote/api_client.h"
+#include "budget/data/sync/sync_service.h"
+#include "budget/data/sync/sync_signal.h"
+#include "budget/domain/split_allocation.h"
+
+namespace budget {
+
+struct SharedSyncReport {
+    std::vector<std::string> rejected;
+    // Ledger copies the push asked for; above 0 the ledger is synced again to fetch them.
+    int links = 0;
+};
+
+// The stored split_input of a shared expense: member ulid → number, in stored order;
+// empty for no text, text that is not a JSON object, or values that do not parse.
+PersonNumbers decodeSplitInput(const std::optional<std::string>& text);
+// The same column of an expense split by items; none when it does not read as one.
+std::optional<ItemsSplit> decodeItemsInput(const std::optional<std::string>& text);
+
+class SharedSyncService {
+public:
+    using Json = platform::http::Json;
+
+    SharedSyncService(AppDatabase& db, std::shared_ptr<ApiClient> api, CursorReader readCursor,
+                      CursorWriter writeCursor);
+    ~SharedSyncService();
+    SharedSyncService(const SharedSyncService&) = delete;
+    SharedSyncService& operator=(const SharedSyncService&) = delete;
+
+    // Throws ApiException for failed calls, wire::FormatError for a malformed server
+    // object, SyncCancelled after cancel().
+    QCoro::Task<SharedSyncReport> sync();
+    // The number of applied changes, or none when the server has no shared endpoints.
+    QCoro::Task<std::optional<int>> pull();
+    // Server objects applied as the pull does; `force` applies over unsent local edits
+    // (the echo of a push).
+    QCoro::Task<bool> applyGroup(Json json);
+    QCoro::Task<bool> applyCategory(Json json, std::string groupUlid, bool force = false);
+    QCoro::Task<bool> applyExpense(Json json, bool force = false);
+    QCoro::Task<bool> applySettlement(Json json, bool force = false);
+    QCoro::Task<> applyInvites(Json list);
+
+    // Aborts the requests in flight; the running sync writes no row and no cursor after it.
+    void cancel();
+
+    struct Run;
+
+private:
+    std::shared_ptr<Run> _run();
+
+    AppDatabase* _db;
+    std::shared_ptr<ApiClient> _api;
+    CursorReader _readCursor;
+    CursorWriter _writeCursor;
+    std::shared_ptr<SyncSignal> _signal;
+};
+
+}  // namespace budget

@@ -1,0 +1,644 @@
+#include "budget/data/sync/sync_service.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include <QtCore/QDebug>
+#include <SQLiteCpp/Savepoint.h>
+
+#include "budget/core/ulid.h"
+#include "budget/data/sync/wire.h"
+#include "platform/http/segment.h"
+#include "platform/sql/statements.h"
+
+namespace budget {
+
+using platform::http::HttpError;
+using platform::http::Json;
+using platform::http::Request;
+using platform::http::Response;
+using platform::sql::Value;
+
+namespace {
+
+constexpr auto kOverlap = std::chrono::seconds(300);
+
+enum class Kind { account, category, transaction };
+
+std::int64_t truncated(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 9.0e18) return 0;
+    return static_cast<std::int64_t>(std::trunc(value));
+}
+
+// Skipped ids are logged: a server that sends them is broken, and the row cannot be stored.
+void logSkipped(const std::string& what, const std::string& id) {
+    qWarning("budget sync: skipped a %s whose id is not a ULID: %s", what.c_str(), id.c_str());
+}
+
+// The canonical "ulid" of a server row; a non-text is a format error.
+std::string rowUlid(const Json& row) {
+    const auto text = wire::text(row, "ulid");
+    if (!text) throw wire::FormatError("a server row without a text \"ulid\"");
+    return canonicalUlid(*text);
+}
+
+bool isDeleted(const Json& row) {
+    const auto it = row.find("deleted_at");
+    return it != row.end() && !it->is_null();
+}
+
+std::optional<std::string> objectUlid(const Json& row, const char* key) {
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_object()) return std::nullopt;
+    const auto ulid = it->find("ulid");
+    if (ulid == it->end() || !ulid->is_string()) return std::nullopt;
+    return canonicalUlid(ulid->get<std::string>());
+}
+
+const Json& memberOr(const Json& row, const char* key) {
+    static const Json kNull;
+    const auto it = row.find(key);
+    return it == row.end() ? kNull : *it;
+}
+
+// One server row by the apply rule; answers whether it was applied.
+bool applyAccount(SQLite::Database& c, const Json& row) {
+    const std::string ulid = rowUlid(row);
+    if (!wire::isUlid(ulid)) {
+        logSkipped("folio", ulid);
+        return false;
+    }
+    const auto local = ledger::accountByUlid(c, ulid);
+    if (local && local->dirty) return false;
+    if (isDeleted(row)) {
+        if (!local) return false;
+        platform::sql::remove(c, tables::accounts, {Value(ulid)});
+        return true;
+    }
+    AccountRow out;
+    out.ulid = ulid;
+    const auto name = wire::text(row, "name");
+    if (!name) throw wire::FormatError("folio " + ulid + " without a text \"name\"");
+    out.name = *name;
+    out.type = wire::text(row, "type").value_or("other");
+    out.startingBalanceMinor = wire::minor(memberOr(row, "starting_balance"));
+    out.currency = wire::text(row, "currency").value_or("USD");
+    out.color = wire::text(row, "color").value_or("#6C4BD8");
+    out.icon = wire::text(row, "icon").value_or("🏦");
+    out.tracked = wire::boolean(row, "tracked").value_or(true);
+    out.archived = wire::boolean(row, "archived").value_or(false);
+    out.position = truncated(wire::number(row, "position").value_or(0));
+    out.system = wire::text(row, "system");
+    out.updatedAt = wire::when(memberOr(row, "updated_at"));
+    out.version = local ? local->version : 1;
+    out.dirty = false;
+    platform::sql::upsert(c, wire::wholeRow(tables::accounts, out));
+    return true;
+}
+
+bool applyCategory(SQLite::Database& c, const Json& row) {
+    const std::string ulid = rowUlid(row);
+    if (!wire::isUlid(ulid)) {
+        logSkipped("category", ulid);
+        return false;
+    }
+    const auto local = ledger::categoryByUlid(c, ulid);
+    if (local && local->dirty) return false;
+    if (isDeleted(row)) {
+        if (!local) return false;
+        platform::sql::remove(c, tables::categories, {Value(ulid)});
+        return true;
+    }
+    CategoryRow out;
+    out.ulid = ulid;
+    const auto name = wire::text(row, "name");
+    if (!name) throw wire::FormatError("category " + ulid + " without a text \"name\"");
+    out.name = *name;
+    out.kind = wire::text(row, "kind").value_or("expense");
+    out.color = wire::text(row, "color").value_or("#7B8794");
+    out.icon = wire::text(row, "icon").value_or("🔖");
+    out.isDefault = wire::boolean(row, "is_default").value_or(false);
+    out.archived = wire::boolean(row, "archived").value_or(false);
+    out.position = truncated(wire::number(row, "position").value_or(0));
+    out.updatedAt = wire::when(memberOr(row, "updated_at"));
+    out.version = local ? local->version : 1;
+    out.dirty = false;
+    platform::sql::upsert(c, wire::wholeRow(tables::categories, out));
+    return true;
+}
+
+bool applyTransaction(SQLite::Database& c, const Json& row) {
+    const std::string ulid = rowUlid(row);
+    if (!wire::isUlid(ulid)) {
+        logSkipped("transaction", ulid);
+        return false;
+    }
+    const auto local = ledger::transactionByUlid(c, ulid);
+    if (local && local->dirty) return false;
+    if (isDeleted(row)) {
+        if (!local) return false;
+        SQLite::Statement items(c, "DELETE FROM transaction_items WHERE transaction_ulid = ?");
+        items.bind(1, ulid);
+        items.exec();
+        platform::sql::remove(c, tables::transactions, {Value(ulid)});
+        return true;
+    }
+    const auto account = objectUlid(row, "account");
+    if (!account) return false;
+
+    TransactionRow out;
+    out.ulid = ulid;
+    out.accountUlid = *account;
+    out.destAccountUlid = objectUlid(row, "dest_account");
+    out.categoryUlid = objectUlid(row, "category");
+    const auto type = wire::text(row, "type");
+    if (!type) throw wire::FormatError("transaction " + ulid + " without a text \"type\"");
+    out.type = *type;
+    out.amountMinor = wire::minor(memberOr(row, "amount"));
+    out.currency = wire::text(row, "currency").value_or("USD");
+    out.occurredOn = wire::day(memberOr(row, "occurred_on"), "transaction " + ulid, false);
+    out.note = wire::text(row, "note");
+    out.hasImage = wire::boolean(row, "has_image").value_or(false);
+    if (const auto& split = memberOr(row, "split"); split.is_object()) {
+        out.splitUlid = objectUlid(row, "split");
+        out.splitPart = wire::text(split, "part");
+    }
+    if (const auto& paidBy = memberOr(row, "paid_by"); paidBy.is_object()) out.paidByName = wire::text(paidBy, "name");
+    out.updatedAt = wire::when(memberOr(row, "updated_at"));
+    out.version = local ? local->version : 1;
+    out.dirty = false;
+
+    std::vector<TransactionItemsCompanion> items;
+    if (const auto& list = memberOr(row, "items"); list.is_array()) {
+        std::int64_t index = 0;
+        for (const auto& element : list) {
+            const std::int64_t position = index++;
+            if (!element.is_object()) continue;
+            const auto id = element.find("ulid");
+            if (id == element.end() || !id->is_string()) continue;
+            TransactionItemRow item;
+            item.ulid = canonicalUlid(id->get<std::string>());
+            if (!wire::isUlid(item.ulid)) {
+                logSkipped("receipt item", item.ulid);
+                continue;
+            }
+            item.transactionUlid = ulid;
+            item.name = wire::text(element, "name").value_or("");
+            item.amountMinor = wire::minor(memberOr(element, "amount"));
+            const auto pos = wire::number(element, "position");
+            item.position = pos ? truncated(*pos) : position;
+            items.push_back(wire::wholeRow(tables::transactionItems, item));
+        }
+    }
+    platform::sql::upsert(c, wire::wholeRow(tables::transactions, out));
+    ledger::replaceItems(c, ulid, items);
+    return true;
+}
+
+struct PageOutcome {
+    int applied = 0;
+    std::optional<std::string> error;  // the row that stopped the page; rows before it stay
+};
+
+// A whole page in the caller's transaction, each row under its own savepoint so a
+// malformed row leaves no half of itself behind.
+PageOutcome applyPageOn(SQLite::Database& c, const Json& rows, int kind) {
+    PageOutcome outcome;
+    for (const auto& row : rows) {
+        SQLite::Savepoint savepoint(c, "apply_row");
+        try {
+            if (!row.is_object()) throw wire::FormatError("a server row that is not an object");
+            bool applied = false;
+            switch (static_cast<Kind>(kind)) {
+            case Kind::account: applied = applyAccount(c, row); break;
+            case Kind::category: applied = applyCategory(c, row); break;
+            case Kind::transaction: applied = applyTransaction(c, row); break;
+            }
+            savepoint.release();
+            if (applied) ++outcome.applied;
+        } catch (const std::exception& error) {
+            savepoint.rollback();
+            outcome.error = error.what();
+            break;
+        }
+    }
+    return outcome;
+}
+
+bool markCleanOn(SQLite::Database& c, const std::string& table, const std::string& ulid, std::int64_t version) {
+    // Only the version that was sent: an edit made while it was on its way stays dirty.
+    SQLite::Statement statement(c, "UPDATE " + table + " SET dirty = 0 WHERE ulid = ? AND version = ? AND dirty = 1");
+    statement.bind(1, ulid);
+    statement.bind(2, version);
+    return statement.exec() > 0;
+}
+
+Json accountBody(const AccountRow& row) {
+    Json body = Json::object();
+    body["ulid"] = row.ulid;
+    body["name"] = row.name;
+    body["type"] = row.type;
+    body["starting_balance"] = wire::major(row.startingBalanceMinor);
+    body["color"] = row.color;
+    body["icon"] = row.icon;
+    body["tracked"] = row.tracked;
+    body["archived"] = row.archived;
+    return body;
+}
+
+Json categoryBody(const CategoryRow& row) {
+    Json body = Json::object();
+    body["ulid"] = row.ulid;
+    body["name"] = row.name;
+    body["kind"] = row.kind;
+    body["color"] = row.color;
+    body["icon"] = row.icon;
+    body["archived"] = row.archived;
+    return body;
+}
+
+Json nullable(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
+
+Json transactionBody(const TransactionRow& row, const std::vector<TransactionItemRow>& items) {
+    Json body = Json::object();
+    body["ulid"] = row.ulid;
+    body["type"] = row.type;
+    body["amount"] = wire::major(row.amountMinor);
+    body["occurred_on"] = wire::dayText(row.occurredOn);
+    body["note"] = nullable(row.note);
+    body["account"] = row.accountUlid;
+    body["dest_account"] = nullable(row.destAccountUlid);
+    body["category"] = nullable(row.categoryUlid);
+    Json list = Json::array();
+    for (const auto& item : items) {
+        Json entry = Json::object();
+        entry["ulid"] = item.ulid;
+        entry["name"] = item.name;
+        entry["amount"] = wire::major(item.amountMinor);
+        list.push_back(std::move(entry));
+    }
+    body["items"] = std::move(list);
+    return body;
+}
+
+std::optional<DateTime> parseCursor(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return platform::sql::parseIso8601(*text);
+}
+
+}  // namespace
+
+std::string cursorText(const DateTime& instant) { return platform::sql::encodeDateTime(instant.toUtc()); }
+
+DateTime HttpDate::parse(const std::string& text) {
+    static const std::regex kForm(R"(^\w{3}, (\d{2}) (\w{3}) (\d{4}) (\d{2}):(\d{2}):(\d{2}) GMT$)");
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    const std::string trimmed = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    std::smatch match;
+    if (!std::regex_match(trimmed, match, kForm)) throw FormatException("Not an IMF-fixdate", text);
+    unsigned month = 0;
+    for (unsigned i = 0; i < 12; ++i) {
+        if (match[2] == kMonths[i]) month = i + 1;
+    }
+    if (month == 0) throw FormatException("Bad month", text);
+    const date::year_month_day day{date::year{std::stoi(match[3])}, date::month{month},
+                                   date::day{static_cast<unsigned>(std::stoi(match[1]))}};
+    if (!day.ok()) throw FormatException("Not an IMF-fixdate", text);
+    const auto time = std::chrono::hours(std::stoi(match[4])) + std::chrono::minutes(std::stoi(match[5])) +
+                      std::chrono::seconds(std::stoi(match[6]));
+    return DateTime::utc(platform::sql::Micros{date::sys_days{day}} + time);
+}
+
+struct SyncService::Run {
+    std::shared_ptr<SyncSignal> signal;
+    AppDatabase* db;
+    std::shared_ptr<ApiClient> api;
+    CursorReader readCursor;
+    CursorWriter writeCursor;
+    ImageChanged onImageChanged;
+};
+
+namespace {
+
+using RunPtr = std::shared_ptr<SyncService::Run>;
+
+}  // namespace
+
+// Sends through the client with the run's cancel token; after a cancel neither the
+// answer nor the failure comes back, only SyncCancelled.
+static QCoro::Task<Response> send(std::shared_ptr<SyncSignal> signal, std::shared_ptr<ApiClient> api, Request request) {
+    signal->attach(request);
+    std::optional<HttpError> failure;
+    try {
+        Response answer = co_await api->http().fetch(std::move(request));
+        signal->check();
+        co_return answer;
+    } catch (const HttpError& error) {
+        failure = error;
+    }
+    signal->check();
+    throw *failure;
+}
+
+SyncService::SyncService(ImageChanged onImageChanged, AppDatabase& db, std::shared_ptr<ApiClient> api,
+                         CursorReader readCursor, CursorWriter writeCursor)
+    : _onImageChanged(std::move(onImageChanged)),
+      _db(&db),
+      _api(std::move(api)),
+      _readCursor(std::move(readCursor)),
+      _writeCursor(std::move(writeCursor)),
+      _seeder(db),
+      _signal(std::make_shared<SyncSignal>()) {}
+
+SyncService::~SyncService() { _signal->token.cancel(); }
+
+void SyncService::cancel() {
+    _signal->token.cancel();
+    _signal = std::make_shared<SyncSignal>();
+}
+
+QCoro::Task<SyncReport> SyncService::sync(std::string currency) {
+    // Everything the run needs is copied: after a wait it touches only the run.
+    auto run = std::make_shared<Run>(Run{_signal, _db, _api, _readCursor, _writeCursor, _onImageChanged});
+    FinanceDefaultsSeeder seeder = _seeder;
+    std::vector<std::string> rejected;
+
+    const auto stored = co_await run->readCursor();
+    run->signal->check();
+    const bool first = !stored.has_value();
+    co_await _push(run, &rejected);
+    co_await _pull(run);
+    if (first) {
+        const auto accounts = co_await run->db->allAccounts();
+        const auto categories = co_await run->db->allCategories();
+        run->signal->check();
+        if (accounts.empty() && categories.empty()) {
+            co_await seeder.ensureSeeded(currency);
+            run->signal->check();
+            co_await _push(run, &rejected);
+        }
+    }
+    co_return SyncReport{std::move(rejected), localNow()};
+}
+
+namespace {
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+// 1 when the change reached the server, 0 when the server refused it (422).
+QCoro::Task<int> pushRow(RunPtr run, std::string collection, Json body, bool deleted, std::string label,
+                         std::vector<std::string>* rejected, std::string ulid, bool* restored) {
+    Request request(deleted ? "DELETE" : "POST", deleted ? collection + wire::path({ulid}) : collection);
+    if (!deleted) request.body = std::move(body);
+    std::optional<HttpError> failure;
+    try {
+        co_await send(run->signal, run->api, std::move(request));
+        co_return 1;
+    } catch (const HttpError& error) {
+        failure = error;
+    }
+    if (deleted && failure->status() == 404) co_return 1;
+    if (failure->status() == 422) {
+        rejected->push_back(label + ": " + ApiException::from(*failure).firstError());
+        if (restored) *restored = true;
+        co_return 0;
+    }
+    throw ApiException::from(*failure);
+}
+
+QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::string>* rejected) {
+    const std::string label = "photo for transaction on " + wire::dayText(row.occurredOn);
+    const std::string ulid = row.ulid;
+    std::optional<HttpError> failure;
+    if (!row.pendingImagePath) {
+        if (!row.pendingImageRemoval) co_return 0;
+        try {
+            const std::string target1 = wire::path({"/transactions", ulid, "/image"});
+            co_await send(run->signal, run->api, Request("DELETE", target1));
+        } catch (const HttpError& error) {
+            if (error.status() != 404) failure = error;
+        }
+        if (!failure) {
+            co_await run->db->clearPendingImage(ulid, false);
+            if (run->onImageChanged) run->onImageChanged(ulid);
+            co_return 1;
+        }
+    } else {
+        const std::filesystem::path file(*row.pendingImagePath);
+        std::error_code missing;
+        if (!std::filesystem::is_regular_file(file, missing)) {
+            co_await run->db->clearPendingImage(ulid, row.hasImage);
+            rejected->push_back(label + ": the picked file is no longer on this device");
+            co_return 0;
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        platform::http::Multipart form;
+        form.addFile("image", file.filename().string(), std::move(bytes));
+        Request request("POST", wire::path({"/transactions", ulid, "/image"}));
+        request.body = std::move(form);
+        try {
+            co_await send(run->signal, run->api, std::move(request));
+        } catch (const HttpError& error) {
+            failure = error;
+        }
+        if (!failure) {
+            co_await run->db->clearPendingImage(ulid, true);
+            if (run->onImageChanged) run->onImageChanged(ulid);
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+            co_return 1;
+        }
+    }
+    if (failure->status() == 422) {
+        rejected->push_back(label + ": " + ApiException::from(*failure).firstError());
+        co_await run->db->clearPendingImage(ulid, row.hasImage);
+        co_return 0;
+    }
+    throw ApiException::from(*failure);
+}
+
+struct Page {
+    Json rows = Json::array();
+    std::optional<std::string> serverDate;
+};
+
+std::optional<std::string> serverDate(const Response& answer) {
+    const auto header = answer.headers.get("Date");
+    if (!header) return std::nullopt;
+    try {
+        return cursorText(HttpDate::parse(*header));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<Page> get(RunPtr run, std::string path, platform::http::QueryParams query) {
+    Request request("GET", path);
+    request.query = std::move(query);
+    std::optional<HttpError> failure;
+    std::optional<Response> answer;
+    try {
+        answer = co_await send(run->signal, run->api, std::move(request));
+    } catch (const HttpError& error) {
+        failure = error;
+    }
+    if (failure) throw ApiException::from(*failure);
+    // An answer without its list would move the cursor past rows never seen: it fails the pull.
+    std::optional<Json> body;
+    if (answer->json) {
+        body = std::move(answer->json);  // thousands of rows: moved, never copied
+    } else {
+        body = wire::body(*answer);
+    }
+    if (!body || !body->is_object()) throw wire::FormatError("GET " + path + " answered without a JSON object");
+    const auto data = body->find("data");
+    if (data == body->end() || !data->is_array()) throw wire::FormatError("GET " + path + " answered without a \"data\" list");
+    Page page;
+    page.rows = std::move(*data);
+    page.serverDate = serverDate(*answer);
+    co_return page;
+}
+
+QCoro::Task<int> applyPage(RunPtr run, Json rows, Kind kind) {
+    run->signal->check();
+    platform::sql::TableSet touched{tables::accounts.name()};
+    if (kind == Kind::category) touched = {tables::categories.name()};
+    if (kind == Kind::transaction) touched = {tables::transactions.name(), tables::transactionItems.name()};
+    const PageOutcome outcome =
+        co_await run->db->connection().transaction(touched, &applyPageOn, std::move(rows), static_cast<int>(kind));
+    if (outcome.error) throw wire::FormatError(*outcome.error);
+    co_return outcome.applied;
+}
+
+}  // namespace
+
+QCoro::Task<int> SyncService::_push(std::shared_ptr<Run> run, std::vector<std::string>* rejected) {
+    const PendingChanges pending = co_await run->db->pendingChanges();
+    run->signal->check();
+    int sent = 0;
+    for (const auto& row : pending.accounts) {
+        const bool deleted = row.deletedAt.has_value();
+        bool refused = false;
+        const int n = co_await pushRow(run, "/accounts", accountBody(row), deleted, "folio " + inQuotes(row.name),
+                                       rejected, row.ulid, &refused);
+        run->signal->check();
+        if (n == 1) {
+            if (deleted) {
+                co_await run->db->purgeAccount(row.ulid);
+            } else {
+                co_await run->db->connection().write({tables::accounts.name()}, &markCleanOn, std::string("accounts"),
+                                                     row.ulid, row.version);
+            }
+        } else if (deleted && refused) {
+            // The server keeps the folio, so it comes back here too.
+            co_await run->db->restoreAccount(row.ulid);
+        }
+        sent += n;
+    }
+    for (const auto& row : pending.categories) {
+        const bool deleted = row.deletedAt.has_value();
+        const int n = co_await pushRow(run, "/categories", categoryBody(row), deleted, "category " + inQuotes(row.name),
+                                       rejected, row.ulid, nullptr);
+        run->signal->check();
+        if (n == 1) {
+            if (deleted) {
+                co_await run->db->purgeCategory(row.ulid);
+            } else {
+                co_await run->db->connection().write({tables::categories.name()}, &markCleanOn,
+                                                     std::string("categories"), row.ulid, row.version);
+            }
+        }
+        sent += n;
+    }
+    for (const auto& row : pending.transactions) {
+        const bool deleted = row.deletedAt.has_value();
+        std::vector<TransactionItemRow> items;
+        if (!deleted) items = co_await run->db->itemsFor(row.ulid);
+        run->signal->check();
+        const int n = co_await pushRow(run, "/transactions", transactionBody(row, items), deleted,
+                                       "transaction on " + wire::dayText(row.occurredOn), rejected, row.ulid, nullptr);
+        run->signal->check();
+        if (n == 1) {
+            if (deleted) {
+                co_await run->db->purgeItemsFor(row.ulid);
+                co_await run->db->purgeTransaction(row.ulid);
+            } else {
+                co_await run->db->connection().write({tables::transactions.name()}, &markCleanOn,
+                                                     std::string("transactions"), row.ulid, row.version);
+                run->signal->check();
+                sent += co_await pushImage(run, row, rejected);
+                run->signal->check();
+            }
+        }
+        sent += n;
+    }
+    co_return sent;
+}
+
+QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
+    const auto stored = co_await run->readCursor();
+    run->signal->check();
+    std::optional<std::string> since;
+    if (const auto cursor = parseCursor(stored)) {
+        since = cursorText(DateTime::utc(cursor->instant() - std::chrono::duration_cast<std::chrono::microseconds>(kOverlap)));
+    }
+    auto query = [&](bool archived) {
+        platform::http::QueryParams params;
+        if (archived) params.emplace_back("archived", "1");
+        params.emplace_back("include_deleted", "1");
+        return params;
+    };
+    int applied = 0;
+
+    auto folioQuery = query(true);
+    if (since) folioQuery.emplace_back("updated_since", *since);
+    Page folios = co_await get(run, "/accounts", folioQuery);
+    const std::optional<std::string> serverTime = folios.serverDate;
+    applied += co_await applyPage(run, std::move(folios.rows), Kind::account);
+
+    Page categories = co_await get(run, "/categories", folioQuery);
+    applied += co_await applyPage(run, std::move(categories.rows), Kind::category);
+
+    // Transactions come a page at a time in ascending updated_at: while a page is full, ask
+    // again from its newest time (rows at that time come again and apply the same way).
+    std::optional<std::string> pageSince = since;
+    std::optional<platform::sql::Micros> previous;
+    for (;;) {
+        auto params = query(false);
+        params.emplace_back("limit", std::to_string(kTransactionPage));
+        if (pageSince) params.emplace_back("updated_since", *pageSince);
+        Page page = co_await get(run, "/transactions", params);
+        const std::size_t count = page.rows.size();
+        std::optional<platform::sql::Micros> newest;
+        for (const auto& row : page.rows) {
+            if (!row.is_object()) continue;
+            const auto it = row.find("updated_at");
+            if (it == row.end() || !it->is_string()) continue;
+            if (const auto time = platform::sql::parseIso8601(it->get<std::string>())) {
+                if (!newest || time->instant() > *newest) newest = time->instant();
+            }
+        }
+        applied += co_await applyPage(run, std::move(page.rows), Kind::transaction);
+        if (count < static_cast<std::size_t>(kTransactionPage)) break;
+        if (!newest || (previous && *newest <= *previous)) {
+            throw wire::FormatError("a full page of transactions without a newer updated_at");
+        }
+        previous = newest;
+        pageSince = cursorText(DateTime::utc(*newest));
+    }
+
+    run->signal->check();
+    const std::string cursor = serverTime.value_or(cursorText(DateTime::utc(localNow().instant())));
+    co_await run->writeCursor(cursor);
+    co_return applied;
+}
+
+}  // namespace budget

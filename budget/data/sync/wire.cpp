@@ -1,0 +1,147 @@
+#include "budget/data/sync/wire.h"
+
+#include <charconv>
+
+#include "budget/core/ulid.h"
+#include "budget/domain/split_allocation.h"
+#include "budget/data/local/app_database.h"
+#include "platform/http/segment.h"
+
+namespace budget::wire {
+
+std::int64_t minor(const Json& value) {
+    if (value.is_number()) return majorToMinor(value.get<double>());
+    if (value.is_string()) {
+        const auto parsed = parseNumber(trimText(value.get<std::string>()));
+        return parsed ? majorToMinor(*parsed) : 0;
+    }
+    return 0;
+}
+
+std::string major(std::int64_t minor) { return minorAsDecimal(minor); }
+
+DateTime when(const Json& value) {
+    if (value.is_string()) {
+        if (const auto parsed = platform::sql::parseIso8601(value.get<std::string>())) return parsed->toLocal();
+    }
+    return localNow();
+}
+
+std::optional<std::string> ulidOrNull(const Json& value) {
+    if (value.is_string()) {
+        const auto text = canonicalUlid(value.get<std::string>());
+        if (!text.empty()) return text;
+        return std::nullopt;
+    }
+    if (value.is_object()) {
+        const auto it = value.find("ulid");
+        if (it != value.end() && it->is_string()) return canonicalUlid(it->get<std::string>());
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> body(const platform::http::Response& answer) {
+    if (answer.json) return answer.json;
+    if (answer.body.empty()) return std::nullopt;
+    auto parsed = Json::parse(answer.body, nullptr, false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
+}
+
+Json data(const platform::http::Response& answer) {
+    const auto parsed = body(answer);
+    if (!parsed || !parsed->is_object()) return Json::object();
+    const auto it = parsed->find("data");
+    if (it != parsed->end() && it->is_object()) return *it;
+    return *parsed;
+}
+
+namespace {
+std::optional<int> digits(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int out = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return out;
+}
+}  // namespace
+
+DateTime day(const Json& value, std::string_view what, bool firstTen) {
+    if (!value.is_string()) throw FormatError(std::string(what) + ": occurred_on is not a text");
+    const std::string text = value.get<std::string>();
+    if (firstTen && text.size() < 10) throw FormatError(std::string(what) + ": occurred_on is not a day: " + text);
+    const std::string_view head(text.data(), firstTen ? 10 : text.size());
+    const auto first = head.find('-');
+    const auto second = first == std::string_view::npos ? first : head.find('-', first + 1);
+    if (second == std::string_view::npos) throw FormatError(std::string(what) + ": occurred_on is not a day: " + text);
+    const auto y = digits(head.substr(0, first));
+    const auto m = digits(head.substr(first + 1, second - first - 1));
+    const auto d = digits(head.substr(second + 1));
+    if (head.find('-', second + 1) != std::string_view::npos) {
+        throw FormatError(std::string(what) + ": occurred_on is not a day: " + text);
+    }
+    const date::year_month_day ymd{date::year{y.value_or(0)}, date::month{static_cast<unsigned>(m.value_or(0))},
+                                   date::day{static_cast<unsigned>(d.value_or(0))}};
+    if (!y || !m || !d || !ymd.ok()) throw FormatError(std::string(what) + ": occurred_on is not a day: " + text);
+    return DateTime::fromLocalTime(platform::sql::LocalMicros{date::local_days{ymd}});
+}
+
+std::string dayText(const DateTime& day) {
+    const auto ymd = date::year_month_day{date::floor<date::days>(day.wallTime())};
+    return date::format("%Y-%m-%d", ymd);
+}
+
+bool isUlid(std::string_view canonical) {
+    static constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+    if (canonical.size() != 26) return false;
+    for (const char c : canonical) {
+        if (kAlphabet.find(c) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+namespace {
+const Json* member(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+}  // namespace
+
+std::optional<std::string> text(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    if (!value) return std::nullopt;
+    if (!value->is_string()) throw FormatError(std::string("\"") + key + "\" is not a text");
+    return value->get<std::string>();
+}
+
+std::optional<bool> boolean(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    if (!value) return std::nullopt;
+    if (!value->is_boolean()) throw FormatError(std::string("\"") + key + "\" is not a boolean");
+    return value->get<bool>();
+}
+
+std::optional<double> number(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    if (!value) return std::nullopt;
+    if (!value->is_number()) throw FormatError(std::string("\"") + key + "\" is not a number");
+    return value->get<double>();
+}
+
+std::string textForm(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+std::string path(std::initializer_list<std::string_view> pieces) {
+    // Pieces alternate: a literal (starting with "/") is kept, anything else is one id segment.
+    std::string out;
+    for (const auto piece : pieces) {
+        if (!piece.empty() && piece.front() == '/') {
+            out += piece;
+        } else {
+            out += "/" + platform::http::segment(piece);
+        }
+    }
+    return out;
+}
+
+}  // namespace budget::wire

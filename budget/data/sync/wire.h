@@ -1,0 +1,74 @@
+#pragma once
+// The reading and writing rules that the ledger sync, the shared-group sync and the split
+// and shared repositories share: money, times, days, references and answer bodies.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/http/request.h"
+#include "platform/http/response.h"
+#include "platform/sql/date_time.h"
+#include "platform/sql/table_of.h"
+
+namespace budget::wire {
+
+using Json = platform::http::Json;
+using platform::sql::DateTime;
+
+// A server object that breaks the reading rules; the sync or call stops with it.
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A number in major units, or numeric text, as rounded minor units (halves away from
+// zero); unreadable text and every other value give 0.
+std::int64_t minor(const Json& value);
+// Minor units as major text with two decimals: 1250 → "12.50", -500 → "-5.00".
+std::string major(std::int64_t minor);
+// An ISO-8601 text in local time; anything else gives the current local time.
+DateTime when(const Json& value);
+// A non-empty text, or an object whose "ulid" is text, in canonical form; else none.
+std::optional<std::string> ulidOrNull(const Json& value);
+// The answer's "data" when it is an object, else the body itself; an empty object when
+// the body is not a JSON object.
+Json data(const platform::http::Response& answer);
+// The answer's body as JSON (parsed when the client left it as text); none when it is not
+// JSON.
+std::optional<Json> body(const platform::http::Response& answer);
+// The local midnight of a "yyyy-MM-dd" text split on "-" into three numbers: its first
+// ten characters (a full timestamp is accepted), or the whole text when `firstTen` is
+// false. Throws FormatError for anything else.
+DateTime day(const Json& value, std::string_view what, bool firstTen = true);
+// "yyyy-MM-dd" of a stored day.
+std::string dayText(const DateTime& day);
+// A canonical ulid: 26 characters of the Crockford alphabet.
+bool isUlid(std::string_view canonical);
+
+// Member of an object, null treated as absent; a value of another JSON type is a
+// FormatError naming the key.
+std::optional<std::string> text(const Json& object, const char* key);
+std::optional<bool> boolean(const Json& object, const char* key);
+std::optional<double> number(const Json& object, const char* key);
+// Text form of any value: a text as it is, other values as JSON.
+std::string textForm(const Json& value);
+
+// "/a/b/c" from path pieces; every piece but literal ones goes through segment().
+std::string path(std::initializer_list<std::string_view> literalsAndIds);
+
+// A row as a write source that writes every column, nulls included: an applied server
+// row replaces the stored one whole.
+template <class R>
+platform::sql::CompanionOf<R> wholeRow(const platform::sql::TableOf<R>& table, const R& row) {
+    auto out = table.toColumns(row);
+    for (const auto& column : table.columns()) {
+        if (column.nullable && !out.has(column.name)) out.set(column.name, platform::sql::Value(std::monostate{}));
+    }
+    return out;
+}
+
+}  // namespace budget::wire

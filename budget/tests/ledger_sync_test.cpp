@@ -1,0 +1,474 @@
+// The ledger sync against the fake budget server: push bodies and refusals, receipt
+// images, the pull's rules and paging, failures, cancelling, and two devices.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <atomic>
+
+#include "budget/data/repositories/transaction_repository.h"
+#include "budget/data/sync/sync_service.h"
+#include "budget/data/sync/wire.h"
+#include "budget/tests/budget_sync_support.h"
+#include "testkit/temp_dir.h"
+
+using namespace std::chrono_literals;
+using namespace budget;
+using namespace budgettest;
+using testkit::FakeBudgetServer;
+using testkit::Reply;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// A short receive time-out on the one request meant to hang; every other keeps the client's.
+struct ShortTimeout : platform::http::Interceptor {
+    explicit ShortTimeout(std::string path) : path(std::move(path)) {}
+    QCoro::Task<platform::http::RequestOutcome> onRequest(platform::http::Request request) override {
+        if (request.path == path) request.receiveTimeout = 300ms;
+        co_return request;
+    }
+    std::string path;
+};
+
+class LedgerSyncTest : public BudgetDbTest {
+protected:
+    void SetUp() override {
+        BudgetDbTest::SetUp();
+        server.addAccount(person(kAnna, "Anna"));
+        server.addAccount(person(kBen, "Ben"));
+        anna = std::make_unique<Device>(server, kAnna);
+        _db.reset();  // the fixture's database is Anna's
+    }
+
+    AppDatabase& annaDb() { return *anna->db; }
+
+    std::unique_ptr<SyncService> serviceFor(Device& device) {
+        return std::make_unique<SyncService>(
+            [this](const std::string& ulid) { imageChanges.push_back(ulid); }, *device.db, device.api,
+            device.reader(&device.ledgerCursor), device.writer(&device.ledgerCursor));
+    }
+
+    SyncReport syncAnna() {
+        if (!annaSync) annaSync = serviceFor(*anna);
+        return runLong(annaSync->sync("EUR"), 120s);
+    }
+
+    std::int64_t countIn(AppDatabase& db, const std::string& sql) {
+        return runLong(db.connection().read(
+            [](SQLite::Database& c, const std::string& s) { return c.execAndGet(s).getInt64(); }, sql));
+    }
+    void execIn(AppDatabase& db, const std::string& sql) {
+        runLong(db.connection().write({"accounts", "categories", "transactions", "transaction_items"},
+                                      [](SQLite::Database& c, const std::string& s) { c.exec(s); }, sql));
+    }
+
+    // A clean folio on both sides, so the first-sync seeding stays out of the way.
+    void seedFolio(const std::string& ulid = "01HF0000000000000000000001") {
+        runLong(annaDb().upsertAccount(folio(ulid).set(&AccountRow::dirty, false)));
+        server.putLedgerRows(kAnna, "accounts", {Json{{"ulid", ulid}, {"name", "Main"}, {"currency", "EUR"}}});
+        anna->ledgerCursor = "2025-03-01T10:15:00.000Z";
+    }
+
+    void settleOn(AppDatabase& db) { runLong(db.connection().read([](SQLite::Database&) { return 0; })); }
+
+    std::string body(const testkit::RecordedRequest& request) { return Json::parse(request.body).dump(); }
+
+    FakeBudgetServer server;
+    std::unique_ptr<Device> anna;
+    std::unique_ptr<SyncService> annaSync;
+    std::vector<std::string> imageChanges;
+};
+
+const std::string kFolio = "01HF0000000000000000000001";
+const std::string kTxn = "01HT0000000000000000000001";
+
+TEST_F(LedgerSyncTest, FirstSyncOfAnEmptyLedgerSeedsAndSendsTheDefaults) {
+    const SyncReport report = syncAnna();
+    EXPECT_TRUE(report.rejected.empty());
+    ASSERT_TRUE(anna->ledgerCursor.has_value());
+    EXPECT_EQ(server.ledgerRows(kAnna, "accounts").size(), 1u);
+    EXPECT_EQ(server.ledgerRows(kAnna, "categories").size(), 11u);
+    EXPECT_EQ(server.ledgerRows(kAnna, "accounts")[0]["currency"], "EUR");
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts WHERE dirty = 1") +
+                  countIn(annaDb(), "SELECT COUNT(*) FROM categories WHERE dirty = 1"),
+              0);
+    // The pull came before the seeding, the second push after it.
+    const auto requests = server.requests();
+    ASSERT_GE(requests.size(), 15u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests.back().method, "POST");
+}
+
+TEST_F(LedgerSyncTest, FirstSyncThatPullsFoliosSeedsNothing) {
+    server.putLedgerRows(kAnna, "accounts", {Json{{"ulid", kFolio}, {"name", "Bank"}}});
+    syncAnna();
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts"), 1);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories"), 0);
+    EXPECT_TRUE(server.requests("POST", ".*").empty());
+}
+
+TEST_F(LedgerSyncTest, PushSendsTheWireFormsInKeyOrder) {
+    seedFolio();
+    runLong(annaDb().upsertAccount(folio("01HF0000000000000000000002", "Card")
+                                       .set(&AccountRow::startingBalanceMinor, std::int64_t{-500})));
+    runLong(annaDb().upsertCategory(category("01HC0000000000000000000001")));
+    runLong(annaDb().upsertTransaction(txn(kTxn, kFolio).set(&TransactionRow::note, std::string("Lunch"))));
+    runLong(annaDb().replaceItems(kTxn, {item("01HJ0000000000000000000002", kTxn, "Soup", 500).set(&TransactionItemRow::position, std::int64_t{1}),
+                                         item("01HJ0000000000000000000001", kTxn, "Bread", 750)}));
+    syncAnna();
+
+    const auto folios = server.requests("POST", "/accounts");
+    ASSERT_EQ(folios.size(), 1u);
+    EXPECT_EQ(body(folios[0]),
+              R"({"ulid":"01HF0000000000000000000002","name":"Card","type":"checking","starting_balance":"-5.00",)"
+              R"("color":"#6C4BD8","icon":"🏦","tracked":true,"archived":false})");
+    const auto categories = server.requests("POST", "/categories");
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(body(categories[0]),
+              R"({"ulid":"01HC0000000000000000000001","name":"Food","kind":"expense","color":"#E5544B","icon":"🍜","archived":false})");
+    const auto transactions = server.requests("POST", "/transactions");
+    ASSERT_EQ(transactions.size(), 1u);
+    EXPECT_EQ(body(transactions[0]),
+              R"({"ulid":"01HT0000000000000000000001","type":"expense","amount":"12.50","occurred_on":"2025-03-14",)"
+              R"("note":"Lunch","account":"01HF0000000000000000000001","dest_account":null,"category":null,"items":[)"
+              R"({"ulid":"01HJ0000000000000000000001","name":"Bread","amount":"7.50"},)"
+              R"({"ulid":"01HJ0000000000000000000002","name":"Soup","amount":"5.00"}]})");
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions WHERE dirty = 1"), 0);
+}
+
+TEST_F(LedgerSyncTest, RefusalsBecomeLinesAndTheSyncGoesOn) {
+    seedFolio();
+    runLong(annaDb().upsertAccount(folio("01HF0000000000000000000002", "Card")));
+    runLong(annaDb().upsertAccount(folio("01HF0000000000000000000003", "Old")
+                                       .set(&AccountRow::dirty, true)
+                                       .set(&AccountRow::deletedAt, berlinAt(date::year{2025} / 3 / 15))));
+    runLong(annaDb().upsertCategory(category("01HC0000000000000000000001", "Gone")
+                                        .set(&CategoryRow::deletedAt, berlinAt(date::year{2025} / 3 / 15))));
+    runLong(annaDb().upsertTransaction(txn(kTxn, kFolio)));
+    server.script("POST", "/accounts",
+                  Reply::json(422, {{"message", "Invalid."}, {"errors", {{"name", {"The name is taken."}}}}}));
+    server.script("DELETE", "/accounts/.*", Reply::json(422, {{"message", "This folio still has transactions."}}));
+
+    const SyncReport report = syncAnna();
+    EXPECT_EQ(report.rejected, (std::vector<std::string>{"folio \"Card\": The name is taken.",
+                                                        "folio \"Old\": This folio still has transactions."}));
+    // The refused edit stays dirty; the refused delete is restored, clean and live.
+    EXPECT_EQ(countIn(annaDb(), "SELECT dirty FROM accounts WHERE ulid = '01HF0000000000000000000002'"), 1);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts WHERE ulid = '01HF0000000000000000000003' AND dirty = 0 "
+                                "AND deleted_at IS NULL"),
+              1);
+    // The category the server never had (404) is purged; the transaction after them went.
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories"), 0);
+    EXPECT_EQ(server.ledgerRows(kAnna, "transactions").size(), 1u);
+}
+
+TEST_F(LedgerSyncTest, ReceiptImagesUploadAndAMissingFileBecomesALine) {
+    seedFolio();
+    testkit::TempDir dir;
+    const auto picked = std::filesystem::path(dir.path()) / "receipt.jpg";
+    std::ofstream(picked, std::ios::binary) << "JPEGDATA";
+    runLong(annaDb().upsertTransaction(txn(kTxn, kFolio).set(&TransactionRow::pendingImagePath, picked.string())));
+    runLong(annaDb().upsertTransaction(txn("01HT0000000000000000000002", kFolio, date::year{2025} / 3 / 16)
+                                           .set(&TransactionRow::pendingImagePath, dir.file("gone.jpg"))));
+    const SyncReport report = syncAnna();
+
+    EXPECT_EQ(report.rejected,
+              (std::vector<std::string>{"photo for transaction on 2025-03-16: the picked file is no longer on this device"}));
+    EXPECT_EQ(server.image(kAnna, kTxn), "JPEGDATA");
+    const auto upload = server.requests("POST", "/transactions/.*/image");
+    ASSERT_EQ(upload.size(), 1u);
+    ASSERT_NE(upload[0].part("image"), nullptr);
+    EXPECT_EQ(upload[0].part("image")->fileName, "receipt.jpg");
+    EXPECT_FALSE(std::filesystem::exists(picked));
+    EXPECT_EQ(imageChanges, std::vector<std::string>{kTxn});
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions WHERE pending_image_path IS NULL"), 2);
+    EXPECT_EQ(countIn(annaDb(), "SELECT has_image FROM transactions WHERE ulid = '" + kTxn + "'"), 1);
+
+    // Removing it: DELETE, then the image is gone on the server.
+    execIn(annaDb(), "UPDATE transactions SET dirty = 1, version = version + 1, pending_image_removal = 1 WHERE ulid = '" + kTxn + "'");
+    syncAnna();
+    EXPECT_FALSE(server.image(kAnna, kTxn).has_value());
+    EXPECT_EQ(countIn(annaDb(), "SELECT has_image FROM transactions WHERE ulid = '" + kTxn + "'"), 0);
+}
+
+TEST_F(LedgerSyncTest, PullAppliesServerRowsByTheRules) {
+    seedFolio();
+    runLong(annaDb().upsertCategory(category("01HC0000000000000000000009", "Mine")));  // dirty: local wins
+    server.script("POST", "/categories", Reply::json(422, {{"message", "Not now."}}));
+    server.putLedgerRows(kAnna, "categories",
+                         {Json{{"ulid", "01hc0000000000000000000009"}, {"name", "Theirs"}, {"deleted_at", "2025-03-01T00:00:00Z"}},
+                          Json{{"ulid", "01HC0000000000000000000008"}, {"name", "Never here"}, {"deleted_at", "2025-03-01T00:00:00Z"}}});
+    server.putLedgerRows(
+        kAnna, "transactions",
+        {Json{{"ulid", "01HT0000000000000000000001"}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", 12.5},
+              {"occurred_on", "2025-03-14"},
+              {"items", Json::array({Json{{"name", "no id"}}, Json{{"ulid", "01hj0000000000000000000001"}, {"name", "Tea"}, {"amount", "2.50"}},
+                                     Json{{"ulid", "01HJ0000000000000000000002"}, {"name", "Cake"}, {"amount", "x"}, {"position", 7}}})}},
+         Json{{"ulid", "01HT0000000000000000000002"}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", "12.50"},
+              {"occurred_on", "2025-03-14"}, {"split", {{"ulid", "01hs0000000000000000000001"}, {"part", "share"}}},
+              {"paid_by", {{"name", "Ben"}}}},
+         Json{{"ulid", "01HT0000000000000000000003"}, {"account", kFolio}, {"type", "expense"}, {"occurred_on", "2025-03-14"}},
+         Json{{"ulid", "../../me"}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"occurred_on", "2025-03-14"}}});
+    EXPECT_EQ(syncAnna().rejected, std::vector<std::string>{"category \"Mine\": Not now."});
+
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories WHERE ulid = '01HC0000000000000000000009' AND name = 'Mine' "
+                                "AND dirty = 1 AND deleted_at IS NULL"),
+              1);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories"), 1);
+    EXPECT_EQ(countIn(annaDb(), "SELECT amount_minor FROM transactions WHERE ulid = '01HT0000000000000000000001'"), 1250);
+    EXPECT_EQ(countIn(annaDb(), "SELECT amount_minor FROM transactions WHERE ulid = '01HT0000000000000000000002'"), 1250);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions WHERE ulid = '01HT0000000000000000000002' AND "
+                                "split_ulid = '01HS0000000000000000000001' AND split_part = 'share' AND paid_by_name = 'Ben'"),
+              1);
+    // No "account" object: not applied. A ulid that is no ULID: never stored.
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 2);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions WHERE ulid LIKE '%/%'"), 0);
+    // Items: the one without an id skipped; positions from the list index or "position".
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transaction_items"), 2);
+    EXPECT_EQ(countIn(annaDb(), "SELECT position FROM transaction_items WHERE ulid = '01HJ0000000000000000000001'"), 1);
+    EXPECT_EQ(countIn(annaDb(), "SELECT position FROM transaction_items WHERE ulid = '01HJ0000000000000000000002'"), 7);
+    EXPECT_EQ(countIn(annaDb(), "SELECT amount_minor FROM transaction_items WHERE ulid = '01HJ0000000000000000000002'"), 0);
+}
+
+TEST_F(LedgerSyncTest, CursorLessOverlapAndTheServersDate) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> cursor;
+        std::optional<std::string> dateHeader;
+        std::optional<std::string> sentSince;
+        std::optional<std::string> storedCursor;  // none: the current time
+    };
+    const Case cases[] = {
+        {"cursor less 300 s; the Date header", "2025-03-01T10:15:00.000Z", "Sun, 06 Nov 1994 08:49:37 GMT",
+         "2025-03-01T10:10:00.000Z", "1994-11-06T08:49:37.000Z"},
+        {"cursor that does not parse: full pull", "yesterday", "Sun, 06 Nov 1994 08:49:37 GMT", std::nullopt,
+         "1994-11-06T08:49:37.000Z"},
+        {"malformed Date header", "2025-03-01T10:15:00.000Z", "06 Nov 1994 08:49:37", "2025-03-01T10:10:00.000Z",
+         std::nullopt},
+        {"no Date header", "2025-03-01T10:15:00.000Z", std::nullopt, "2025-03-01T10:10:00.000Z", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setDateHeader(c.dateHeader);
+        anna->ledgerCursor = c.cursor;
+        runLong(annaDb().upsertAccount(folio(kFolio).set(&AccountRow::dirty, false)));
+        syncAnna();
+        for (const char* path : {"/accounts", "/categories", "/transactions"}) {
+            const auto gets = server.requests("GET", path);
+            ASSERT_EQ(gets.size(), 1u);
+            EXPECT_EQ(gets[0].param("include_deleted"), "1");
+            EXPECT_EQ(gets[0].param("updated_since"), c.sentSince);
+        }
+        EXPECT_EQ(server.requests("GET", "/transactions")[0].param("limit"), "5000");
+        EXPECT_EQ(server.requests("GET", "/accounts")[0].query.rfind("archived=1&include_deleted=1", 0), 0u);
+        ASSERT_TRUE(anna->ledgerCursor.has_value());
+        if (c.storedCursor) {
+            EXPECT_EQ(*anna->ledgerCursor, *c.storedCursor);
+        } else {
+            const auto stored = platform::sql::parseIso8601(*anna->ledgerCursor);
+            ASSERT_TRUE(stored.has_value());
+            EXPECT_LT(std::chrono::abs(stored->instant() - localNow().instant()), std::chrono::minutes(5));
+        }
+    }
+}
+
+TEST_F(LedgerSyncTest, ChangesPastOnePageAllArriveBeforeTheCursorMoves) {
+    seedFolio();
+    std::vector<Json> rows;
+    for (int i = 0; i < 12000; ++i) {
+        char ulid[27];
+        std::snprintf(ulid, sizeof ulid, "01HT%022d", i);
+        rows.push_back(Json{{"ulid", ulid}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", "1.00"},
+                            {"occurred_on", "2025-03-14"}});
+    }
+    server.putLedgerRows(kAnna, "transactions", rows);
+    syncAnna();
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 12000);
+    EXPECT_EQ(server.requests("GET", "/transactions").size(), 3u);
+}
+
+TEST_F(LedgerSyncTest, AFullPageWithoutANewerTimeFailsAndKeepsTheCursor) {
+    seedFolio();
+    std::vector<Json> rows;
+    for (int i = 0; i < SyncService::kTransactionPage + 1; ++i) {
+        char ulid[27];
+        std::snprintf(ulid, sizeof ulid, "01HT%022d", i);
+        rows.push_back(Json{{"ulid", ulid}, {"account", {{"ulid", kFolio}}}, {"type", "expense"},
+                            {"occurred_on", "2025-03-14"}, {"updated_at", "2025-03-14T10:00:00.000000Z"}});
+    }
+    server.putLedgerRows(kAnna, "transactions", rows);
+    EXPECT_THROW(syncAnna(), wire::FormatError);
+    EXPECT_EQ(anna->ledgerCursor, "2025-03-01T10:15:00.000Z");
+}
+
+TEST_F(LedgerSyncTest, PullFailuresKeepTheCursorAndTheRowsBefore) {
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        Reply reply;
+        bool offline;  // an ApiException without status; else a format error
+    };
+    const Json goodFolio = {{"ulid", "01HF0000000000000000000009"}, {"name", "Bank"}};
+    const Case cases[] = {
+        {"dropped connection", "GET", "/categories", Reply::drop(), true},
+        {"time-out", "GET", "/categories", Reply::hang(), true},
+        {"non-text name", "GET", "/categories",
+         Reply::json(200, {{"data", {{{"ulid", "01HC0000000000000000000001"}, {"name", "ok"}},
+                                     {{"ulid", "01HC0000000000000000000002"}, {"name", 5}}}}}),
+         false},
+        {"short occurred_on", "GET", "/transactions",
+         Reply::json(200, {{"data", {{{"ulid", kTxn}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"occurred_on", "2025-03"}}}}}),
+         false},
+        {"non-JSON body", "GET", "/categories", Reply::text(200, "<html>maintenance</html>", "text/html"), false},
+        {"data not a list", "GET", "/categories", Reply::json(200, {{"data", {{"ulid", "x"}}}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        anna = std::make_unique<Device>(server, kAnna);
+        annaSync.reset();
+        anna->ledgerCursor = "2025-03-01T10:15:00.000Z";
+        if (std::string(c.name) == "time-out") {
+            anna->api->http().addInterceptor(std::make_shared<ShortTimeout>(std::string(c.path)));
+        }
+        server.clearScripts();
+        server.putLedgerRows(kAnna, "accounts", {goodFolio});
+        server.script(c.method, c.path, c.reply);
+        if (c.offline) {
+            try {
+                syncAnna();
+                ADD_FAILURE() << "the sync succeeded";
+            } catch (const ApiException& e) {
+                EXPECT_FALSE(e.statusCode().has_value());
+            }
+        } else {
+            EXPECT_THROW(syncAnna(), wire::FormatError);
+        }
+        EXPECT_EQ(anna->ledgerCursor, "2025-03-01T10:15:00.000Z");
+        EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts WHERE ulid = '01HF0000000000000000000009'"), 1);
+        if (std::string(c.name) == "non-text name") {
+            EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories WHERE ulid = '01HC0000000000000000000001'"), 1);
+        }
+    }
+}
+
+TEST_F(LedgerSyncTest, AnExpiredTokenIsRefreshedAndTheRequestReplayedOnce) {
+    seedFolio();
+    const std::string before = anna->tokens->session->accessToken;
+    server.auth().revokeAccessTokens();
+    syncAnna();
+    EXPECT_EQ(server.auth().requests(testkit::FakeAccountServer::Endpoint::refresh).size(), 1u);
+    EXPECT_NE(anna->tokens->session->accessToken, before);
+    EXPECT_EQ(server.requests("GET", "/accounts").size(), 2u);  // the 401 and its replay
+}
+
+TEST_F(LedgerSyncTest, APushFailureOtherThanARefusalEndsTheSync) {
+    seedFolio();
+    runLong(annaDb().upsertCategory(category("01HC0000000000000000000001")));
+    server.script("POST", "/categories", Reply::json(500, {{"message", "Server error."}}));
+    try {
+        syncAnna();
+        ADD_FAILURE() << "the sync succeeded";
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.statusCode(), 500);
+    }
+    EXPECT_TRUE(server.requests("GET", ".*").empty());
+    EXPECT_EQ(countIn(annaDb(), "SELECT dirty FROM categories"), 1);
+}
+
+TEST_F(LedgerSyncTest, ALateAnswerAfterCancellingWritesNothing) {
+    seedFolio();
+    // The categories answer is held until the test releases it, after the cancel.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> answered{false};
+    server.http().on("GET", "/api/v1/categories", [&, released](const testkit::RecordedRequest&) {
+        released.wait_for(10s);
+        answered = true;
+        return Reply::json(200, {{"data", {{{"ulid", "01HC0000000000000000000001"}, {"name", "Late"}}}}});
+    });
+    annaSync = serviceFor(*anna);
+    auto running = annaSync->sync("EUR");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !server.requests("GET", "/categories").empty(); }));
+    annaSync->cancel();
+    release.set_value();
+    EXPECT_THROW(runLong(std::move(running), 60s), SyncCancelled);
+    ASSERT_TRUE(testkit::waitUntil([&] { return answered.load(); }));
+    testkit::drainEvents();
+    settleOn(annaDb());
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories"), 0);
+    EXPECT_EQ(anna->ledgerCursor, "2025-03-01T10:15:00.000Z");
+    EXPECT_TRUE(server.requests("GET", "/transactions").empty());
+}
+
+TEST_F(LedgerSyncTest, AnEditDuringItsPushStaysDirtyAndGoesNextTime) {
+    seedFolio();
+    runLong(annaDb().upsertTransaction(txn(kTxn, kFolio)));
+    // The first POST is held until the edit is written.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> posts{0};
+    server.http().on("POST", "/api/v1/transactions", [&, released](const testkit::RecordedRequest&) {
+        if (posts++ == 0) released.wait_for(10s);
+        return Reply::json(201, {{"data", {{"ulid", kTxn}}}});
+    });
+    annaSync = serviceFor(*anna);
+    auto running = annaSync->sync("EUR");
+    ASSERT_TRUE(testkit::waitUntil([&] { return posts.load() == 1; }));
+    execIn(annaDb(), "UPDATE transactions SET amount_minor = 999, version = version + 1, dirty = 1");
+    release.set_value();
+    runLong(std::move(running), 60s);
+    EXPECT_EQ(countIn(annaDb(), "SELECT dirty FROM transactions"), 1);
+
+    syncAnna();
+    EXPECT_EQ(countIn(annaDb(), "SELECT dirty FROM transactions"), 0);
+    const auto sent = server.requests("POST", "/transactions");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Json::parse(sent[1].body)["amount"], "9.99");
+}
+
+TEST_F(LedgerSyncTest, IdsGoIntoPathsAsOneEncodedSegment) {
+    seedFolio();
+    execIn(annaDb(), "INSERT INTO categories (ulid, name, kind, color, icon, updated_at, dirty, deleted_at) VALUES "
+                     "('A/../B', 'Odd', 'expense', '#000000', 'x', '2025-03-01T00:00:00.000Z', 1, '2025-03-01T00:00:00.000Z')");
+    syncAnna();
+    const auto deletes = server.requests("DELETE", ".*");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(deletes[0].rawPath, "/api/v1/categories/A%2F..%2FB");
+}
+
+TEST_F(LedgerSyncTest, TwoDevicesOfOneAccountShareRowsAndTheReceiptImage) {
+    seedFolio();
+    testkit::TempDir dir;
+    const auto picked = std::filesystem::path(dir.path()) / "photo.jpg";
+    std::ofstream(picked, std::ios::binary) << "PICTURE";
+    runLong(annaDb().upsertCategory(category("01HC0000000000000000000001").set(&CategoryRow::dirty, false)));
+    TransactionRepository repository(annaDb());
+    const std::string ulid = runLong(repository.create(kFolio, 420, std::string("01HC0000000000000000000001"), "EUR", std::string("Coffee"),
+                                                       berlinAt(date::year{2025} / 3 / 20), TxnType::expense, std::nullopt,
+                                                       {SubItemInput{std::nullopt, "Espresso", 420}}, picked.string()));
+    syncAnna();
+
+    Device laptop(server, kAnna);
+    SyncService laptopSync({}, *laptop.db, laptop.api, laptop.reader(&laptop.ledgerCursor),
+                           laptop.writer(&laptop.ledgerCursor));
+    runLong(laptopSync.sync("EUR"));
+    const auto row = runLong(laptop.db->transactionByUlid(ulid));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->amountMinor, 420);
+    EXPECT_EQ(row->note, "Coffee");
+    EXPECT_TRUE(row->hasImage);
+    EXPECT_FALSE(row->dirty);
+    EXPECT_EQ(runLong(laptop.db->itemsFor(ulid)).size(), 1u);
+    EXPECT_EQ(countIn(*laptop.db, "SELECT COUNT(*) FROM categories"), 0);  // pulled a folio: no seeding
+
+    // The image itself, as the other device fetches it.
+    auto answer = runLong(laptop.api->http().get("/transactions/" + ulid + "/image"));
+    EXPECT_EQ(answer.body, "PICTURE");
+}
+
+}  // namespace
