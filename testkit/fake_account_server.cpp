@@ -264,11 +264,9 @@ std::vector<std::string> FakeAccountServer::issuedTokens() const {
 
 std::optional<std::string> FakeAccountServer::ownerOfAccessToken(const std::string& token) const {
     std::lock_guard lock(_mutex);
-    const auto now = std::chrono::system_clock::now();
-    for (const auto& [issued, access] : _access) {
-        if (issued == token && access.expires > now) return access.owner;
-    }
-    return std::nullopt;
+    const auto it = _access.find(digest(token));
+    if (it == _access.end() || it->second.second <= nowSeconds()) return std::nullopt;
+    return it->second.first;
 }
 
 void FakeAccountServer::revokeAccessTokens() {
@@ -300,7 +298,6 @@ nlohmann::json FakeAccountServer::_issue(const Account& account) {
     const std::string refresh = _app + "-refresh-" + std::to_string(n) + "-" + randomHex();
     _issued.push_back(access);
     _issued.push_back(refresh);
-    _access.emplace_back(access, Access{account.ulid, std::chrono::system_clock::now() + _ttl});
     _live.emplace_back(refresh, account.ulid);
     std::erase_if(_access, [now](const auto& entry) { return entry.second.second <= now; });
     _access[digest(access)] = {account.ulid, now + _ttl.count()};

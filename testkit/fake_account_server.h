@@ -172,11 +172,6 @@ private:
     // access token digest → (account ulid, expiry in seconds since 1970)
     std::map<std::string, std::pair<std::string, long long>> _access;
     std::vector<std::string> _issued;
-    struct Access {
-        std::string owner;
-        std::chrono::system_clock::time_point expires;
-    };
-    std::vector<std::pair<std::string, Access>> _access;
     std::uint64_t _counter = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include "hub/focus/qml/focus_format.h"
 #include "hub/focus/qml/focus_history_model.h"
+#include "testkit/scoped_tz.h"
 
 using namespace std::chrono;
 using focus::FocusList;
@@ -22,23 +23,6 @@ namespace {
 Timestamp utc(int y, unsigned mo, unsigned d, int h, int mi) {
     return Timestamp(date::sys_days(date::year(y) / mo / d)) + hours(h) + minutes(mi);
 }
-
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value) {
-        if (const char* old = std::getenv("TZ")) _old = old;
-        ::setenv("TZ", value, 1);
-        ::tzset();
-    }
-    ~ScopedTz() {
-        if (_old) ::setenv("TZ", _old->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> _old;
-};
 
 }  // namespace
 
@@ -115,7 +99,7 @@ TEST(FocusFormat, ListNamesFollowTheIdsAndNameDeletedLists) {
 }
 
 TEST(FocusFormat, TimesAreLocalAndWrittenForUsEnglish) {
-    ScopedTz tz("America/New_York");
+    testkit::ScopedTz tz("America/New_York");
     const Timestamp afternoon = utc(2024, 5, 6, 19, 5);  // 15:05 in New York (summer time)
     EXPECT_EQ(focus::timeOfDay(afternoon).toStdString(), "3:05 PM");
     EXPECT_EQ(focus::weekdayAndTime(afternoon).toStdString(), "Mon 3:05 PM");

@@ -9,6 +9,7 @@
 #include "hub/focus/focus_errors.h"
 #include "hub/focus/focus_models.h"
 #include "hub/focus/iso_time.h"
+#include "testkit/scoped_tz.h"
 
 using namespace std::chrono;
 using nlohmann::json;
@@ -25,24 +26,6 @@ Timestamp at(int y, unsigned mo, unsigned d, int h, int mi, int s = 0, int us = 
 json listOf(json::initializer_list_t object) { return json::array({json::object(object)}); }
 
 Timestamp nowMicros() { return time_point_cast<microseconds>(system_clock::now()); }
-
-// Sets TZ for one test and puts the old value back.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value) {
-        if (const char* old = std::getenv("TZ")) _old = old;
-        ::setenv("TZ", value, 1);
-        ::tzset();
-    }
-    ~ScopedTz() {
-        if (_old) ::setenv("TZ", _old->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> _old;
-};
 
 }  // namespace
 
@@ -81,7 +64,7 @@ TEST(FocusIsoTime, RefusesWhatIsNotADateTime) {
 }
 
 TEST(FocusIsoTime, TextWithoutAZoneIsLocalTime) {
-    ScopedTz tz("Europe/Berlin");
+    testkit::ScopedTz tz("Europe/Berlin");
     EXPECT_EQ(parseIsoDateTime("2024-07-01T12:00:00"), at(2024, 7, 1, 10, 0));  // summer, +2
     EXPECT_EQ(parseIsoDateTime("2024-01-15T12:00:00.25"), at(2024, 1, 15, 11, 0, 0, 250000));
 }

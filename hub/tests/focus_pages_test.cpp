@@ -20,6 +20,7 @@
 #include "testkit/fake_focus_cloud.h"
 #include "testkit/fake_focus_service.h"
 #include "testkit/temp_dir.h"
+#include "testkit/scoped_tz.h"
 
 namespace {
 
@@ -33,23 +34,6 @@ using namespace std::chrono_literals;
 // 15:00 in New York (summer time).
 const Timestamp kNow = std::chrono::sys_days(std::chrono::year(2024) / 5 / 6) + std::chrono::hours(19);
 const char* const kEmail = "ana.lima@example.com";
-
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value) {
-        if (const char* old = std::getenv("TZ")) _old = old;
-        ::setenv("TZ", value, 1);
-        ::tzset();
-    }
-    ~ScopedTz() {
-        if (_old) ::setenv("TZ", _old->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> _old;
-};
 
 std::string at(Timestamp time) { return focus::cloudTimeText(time); }
 
@@ -151,7 +135,7 @@ protected:
         return item && item->hasActiveFocus();
     }
 
-    ScopedTz tz{"America/New_York"};
+    testkit::ScopedTz tz{"America/New_York"};
     Timestamp now = kNow;
     testkit::TempDir sockets;
     std::unique_ptr<testkit::FakeFocusCloud> cloud;

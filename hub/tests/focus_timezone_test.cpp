@@ -8,6 +8,7 @@
 
 #include "hub/focus/local_timezone.h"
 #include "hub/focus/windows_zones.h"
+#include "testkit/scoped_tz.h"
 
 using namespace std::chrono;
 using namespace focus;
@@ -30,23 +31,6 @@ public:
 
 private:
     LocalZoneInfo _info;
-};
-
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value) {
-        if (const char* old = std::getenv("TZ")) _old = old;
-        ::setenv("TZ", value, 1);
-        ::tzset();
-    }
-    ~ScopedTz() {
-        if (_old) ::setenv("TZ", _old->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> _old;
 };
 
 bool knownZone(std::string_view name) {
@@ -137,23 +121,23 @@ TEST(FocusTimezone, TablesNameRealZonesAndAgree) {
 
 TEST(FocusTimezone, LinuxStandInReadsTheIanaNameFromTheSystem) {
     {
-        ScopedTz tz("Asia/Kolkata");
+        testkit::ScopedTz tz("Asia/Kolkata");
         EXPECT_EQ(systemZoneSource().read().ianaName, "Asia/Kolkata");
         EXPECT_EQ(localIanaTimezone(), "Asia/Kolkata");
     }
     {
-        ScopedTz tz(":America/Chicago");
+        testkit::ScopedTz tz(":America/Chicago");
         EXPECT_EQ(localIanaTimezone(), "America/Chicago");
     }
     {
-        ScopedTz tz("/usr/share/zoneinfo/Europe/Berlin");
+        testkit::ScopedTz tz("/usr/share/zoneinfo/Europe/Berlin");
         const auto zone = systemZoneSource().read();
         EXPECT_EQ(zone.ianaName, "Europe/Berlin");
         EXPECT_TRUE(zone.observesDaylightSaving);
     }
     {
         // A POSIX rule is not a zone name: the system's own zone is used instead.
-        ScopedTz tz("XYZ-3");
+        testkit::ScopedTz tz("XYZ-3");
         const auto name = localIanaTimezone();
         EXPECT_NE(name, "XYZ-3");
         EXPECT_TRUE(knownZone(name)) << name;

@@ -509,7 +509,7 @@ TEST(KitImageProviders, EveryIconOfTheSetIsDrawnInOneColourAndCached) {
     EXPECT_EQ(icons.rendered(), drawn + 2);
 
     // A half-transparent tint keeps its alpha.
-    const QImage faint = icons.requestImage("close?color=800c8cc8", nullptr, QSize(16, 16));
+    const QImage faint = icons.requestImage("close?color=800c8cc8", nullptr, QSize(64, 64));
     int maxAlpha = 0;
     for (int y = 0; y < faint.height(); ++y)
         for (int x = 0; x < faint.width(); ++x) maxAlpha = std::max(maxAlpha, qAlpha(faint.pixel(x, y)));

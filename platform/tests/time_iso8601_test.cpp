@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/time/iso8601.h"
+#include "testkit/scoped_tz.h"
 
 using namespace std::chrono;
 using namespace platform::time;
@@ -25,24 +26,6 @@ Micros utcAt(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0, i
 constexpr IsoForms kStrict{};
 constexpr IsoForms kDateAlone{.dateAlone = true};
 constexpr IsoForms kLoose{.dateAlone = true, .zoneAfterDate = true, .spaceBeforeOffset = true};
-
-// Sets TZ for one test and puts the old value back.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value) {
-        if (const char* old = std::getenv("TZ")) _old = old;
-        ::setenv("TZ", value, 1);
-        ::tzset();
-    }
-    ~ScopedTz() {
-        if (_old) ::setenv("TZ", _old->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> _old;
-};
 
 }  // namespace
 
@@ -128,7 +111,7 @@ TEST(TimeIso8601, RefusesMalformedTextsAndFormsNotOptedInto) {
 }
 
 TEST(TimeIso8601, SystemLocalTimeFollowsTheCLibraryZone) {
-    ScopedTz tz("Europe/Berlin");
+    testkit::ScopedTz tz("Europe/Berlin");
     EXPECT_EQ(fromSystemLocalTime(wall(2024, 7, 1, 12)), utcAt(2024, 7, 1, 10));  // summer, +2
     EXPECT_EQ(fromSystemLocalTime(wall(2024, 1, 15, 12, 0, 0, 250000)), utcAt(2024, 1, 15, 11, 0, 0, 250000));
     EXPECT_EQ(fromSystemLocalTime(wall(2024, 12, 31, 23, 59, 59, 999999)), utcAt(2024, 12, 31, 22, 59, 59, 999999));

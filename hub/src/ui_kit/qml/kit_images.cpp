@@ -159,12 +159,12 @@ KitImages* KitImages::create(QQmlEngine* engine, QJSEngine*) {
     return new KitImages;
 }
 
-QUrl KitImages::icon(const QString& name, const QColor& color) {
+QUrl KitImages::icon(const QString& name, const QColor& color) const {
     if (name.isEmpty()) return {};
     return QUrl(QStringLiteral("image://icon/") + name + QStringLiteral("?color=") + hexOf(color));
 }
 
-QUrl KitImages::shadow(double radius, double glow, const QColor& color) {
+QUrl KitImages::shadow(double radius, double glow, const QColor& color) const {
     return QUrl(QStringLiteral("image://shadow/") + QString::number(std::max(0.0, radius)) + QLatin1Char('/') +
                 QString::number(std::max(0.0, glow)) + QStringLiteral("?color=") + hexOf(color));
 }

@@ -64,12 +64,17 @@ class KitImages : public QObject {
     QML_SINGLETON
 
 public:
-    explicit KitImages(QObject* parent = nullptr) : QObject(parent) {}
     static KitImages* create(QQmlEngine* engine, QJSEngine*);
 
-    Q_INVOKABLE static QUrl icon(const QString& name, const QColor& color);
-    Q_INVOKABLE static QUrl shadow(double radius, double glow, const QColor& color);
-    Q_INVOKABLE static int shadowBorder(double radius, double glow) { return hub::shadowBorder(radius, glow); }
+    // Members, not static: a compiled binding calls a static one without making the
+    // singleton, and so without installing the providers.
+    Q_INVOKABLE QUrl icon(const QString& name, const QColor& color) const;
+    Q_INVOKABLE QUrl shadow(double radius, double glow, const QColor& color) const;
+    Q_INVOKABLE int shadowBorder(double radius, double glow) const { return hub::shadowBorder(radius, glow); }
+
+private:
+    // Only `create` makes one, so every engine that uses it gets the providers.
+    KitImages() = default;
 };
 
 }  // namespace hub
