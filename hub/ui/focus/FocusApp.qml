@@ -139,10 +139,12 @@ Item {
         id: reconnectCard
         Item {
             ReconnectCard {
+                id: card
                 objectName: "focus.reconnect"
                 anchors.centerIn: parent
                 width: Math.min(380, parent.width - 48)
-                app: "focus"
+                label: "Focus"
+                onReconnectRequested: frameModel.reconnect(card)
             }
         }
     }
