@@ -167,25 +167,11 @@ Item {
             }
         }
 
-        // The section's own view, made fresh each time the section opens; sections whose
-        // pages are not there yet stay empty.
-        Loader {
+        // The section's own view; sections whose pages are not there yet stay empty.
+        Item {
             objectName: "frame.content"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: frame.sectionViews[frame.shell.section] ?? null
-        }
-    }
-
-    // The view of each section.
-    readonly property var sectionViews: ({
-            "focus": focusView
-        })
-
-    Component {
-        id: focusView
-        FocusApp {
-            helpHandler: topic => frame.shell.openHelp(topic)
         }
     }
 }
