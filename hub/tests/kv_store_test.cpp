@@ -144,7 +144,7 @@ TEST_F(KvStoreTest, ADamagedFileIsKeptAsideByteForByteBeforeTheFirstWrite) {
     const std::string damaged[] = {R"({"theme.cache":"{\"light)", "", random, R"(["a"])",
                                    "[" + std::string(60000, '[')};
     for (const auto& content : damaged) {
-        for (const auto& entry : fs::directory_iterator(file().parent_path())) fs::remove_all(entry.path());
+        fs::remove_all(file().parent_path());
         put(file(), content);
         auto store = KvStore::open(file());
         EXPECT_EQ(slurp(file()), content) << "opening leaves the file alone";

@@ -15,8 +15,8 @@ const char* describe(UnusableDatabase::Reason reason) {
     return reason == UnusableDatabase::Reason::newerVersion ? "made by a newer version" : "damaged";
 }
 
-UnusableDatabase::UnusableDatabase(Reason reason, const std::string& file)
-    : std::runtime_error("the database " + file + " is " + describe(reason) + "; it is left as it is"),
+UnusableDatabase::UnusableDatabase(Reason reason, const std::string& file, const std::string& detail)
+    : std::runtime_error("the database " + file + " is " + describe(reason) + detail + "; it is left as it is"),
       _reason(reason) {}
 
 void openOrRefuse(SQLite::Database& db, int knownVersion, const std::function<void(SQLite::Database&)>& open) {
@@ -27,7 +27,12 @@ void openOrRefuse(SQLite::Database& db, int knownVersion, const std::function<vo
         throw error;
     };
     try {
-        if (userVersion(db) > knownVersion) refuse(UnusableDatabase::Reason::newerVersion);
+        if (const int version = userVersion(db); version > knownVersion) {
+            const UnusableDatabase error(UnusableDatabase::Reason::newerVersion, file,
+                                         " (schema version " + std::to_string(version) + ")");
+            qCWarning(lcDatabase, "%s", error.what());
+            throw error;
+        }
         open(db);
     } catch (const SQLite::Exception& error) {
         const int code = error.getErrorCode() & 0xff;

@@ -15,7 +15,7 @@ class UnusableDatabase : public std::runtime_error {
 public:
     enum class Reason { newerVersion, damaged };
 
-    UnusableDatabase(Reason reason, const std::string& file);
+    UnusableDatabase(Reason reason, const std::string& file, const std::string& detail = {});
     Reason reason() const noexcept { return _reason; }
 
 private:

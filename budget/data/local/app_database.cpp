@@ -318,10 +318,13 @@ AppDatabase::AppDatabase(std::string path)
     : _db(std::make_unique<platform::sql::Database>(std::move(path), &AppDatabase::openSchema)) {}
 
 void AppDatabase::openSchema(SQLite::Database& c) {
-    // A file from a newer build has steps this one does not know: it is refused untouched.
+    // A file from a newer build opens as it is (its version stays); only a damaged one is
+    // refused untouched.
     const platform::sql::Migration migration{schemaVersion, &createAll, &upgrade};
-    platform::sql::openOrRefuse(c, schemaVersion,
-                                [&migration](SQLite::Database& db) { platform::sql::migrate(db, migration); });
+    platform::sql::openOrRefuse(c, std::numeric_limits<int>::max(), [&migration](SQLite::Database& db) {
+        if (platform::sql::userVersion(db) > schemaVersion) return;
+        platform::sql::migrate(db, migration);
+    });
 }
 
 QCoro::Task<std::vector<AccountRow>> AppDatabase::allAccounts() { co_return co_await _db->read(&allAccountsOn); }
