@@ -85,16 +85,16 @@ int main(int argc, char** argv) {
             } else if (arg == "--free-ports") {
                 freePorts = true;
             } else if (arg == "--port") {
-                const std::string spec = value();
-                const auto eq = spec.find('=');
-                const std::string name = spec.substr(0, eq);
+                const std::string option = value();
+                const auto eq = option.find('=');
+                const std::string name = option.substr(0, eq);
                 bool known = false;
                 for (const auto& kind : devserver::serverKinds()) known = known || name == kind.name;
-                if (eq == std::string::npos || !known) throw std::invalid_argument("unknown server in --port " + spec);
+                if (eq == std::string::npos || !known) throw std::invalid_argument("unknown server in --port " + option);
                 std::size_t used = 0;
-                const int port = std::stoi(spec.substr(eq + 1), &used);
-                if (used != spec.size() - eq - 1 || port < 0 || port > 65535)
-                    throw std::invalid_argument("bad port in --port " + spec);
+                const int port = std::stoi(option.substr(eq + 1), &used);
+                if (used != option.size() - eq - 1 || port < 0 || port > 65535)
+                    throw std::invalid_argument("bad port in --port " + option);
                 options.ports[name] = port;
             } else if (arg == "--focus-socket") {
                 options.focusSocket = value();
