@@ -81,12 +81,15 @@ FocusController::~FocusController() {
     _sessionTimer.stop();
 }
 
-std::unique_ptr<FocusController> FocusController::forSession(hub::SessionManager& session, std::string deviceUlid,
-                                                             std::string serviceDeviceUlid, QObject* parent) {
-    auto pipe = std::make_shared<FocusPipe>(session.config().focusPipe(), FocusPipe::defaultTimeout);
+std::unique_ptr<FocusController> FocusController::forSession(
+    hub::SessionManager& session, std::string deviceUlid, std::string serviceDeviceUlid, FocusControllerOptions options,
+    std::shared_ptr<platform::pipe::PipeTransport> transport, QObject* parent) {
+    auto pipe = transport ? std::make_shared<FocusPipe>(session.config().focusPipe(), FocusPipe::defaultTimeout,
+                                                        std::move(transport))
+                          : std::make_shared<FocusPipe>(session.config().focusPipe(), FocusPipe::defaultTimeout);
     auto api = std::make_shared<hub::FocusApi>(session, session.config(), std::move(deviceUlid));
     return std::make_unique<FocusController>(std::move(api), std::move(pipe), std::move(serviceDeviceUlid), session,
-                                             FocusControllerOptions{}, parent);
+                                             std::move(options), parent);
 }
 
 // ---- derived values -------------------------------------------------------------------

@@ -27,6 +27,10 @@
 #include "hub/focus/service_focus_backend.h"
 #include "hub/focus/service_sign_in.h"
 
+namespace platform::pipe {
+class PipeTransport;
+}
+
 namespace hub {
 class FocusApi;
 class SessionManager;
@@ -58,8 +62,11 @@ public:
 
     // The workspace's controller: the pipe named by the session's configuration with the
     // standard deadline, and a focus cloud client that sends `deviceUlid` ("device.ulid").
-    static std::unique_ptr<FocusController> forSession(hub::SessionManager& session, std::string deviceUlid,
-                                                       std::string serviceDeviceUlid, QObject* parent = nullptr);
+    // `transport` reaches the pipe; the system's when null.
+    static std::unique_ptr<FocusController> forSession(
+        hub::SessionManager& session, std::string deviceUlid, std::string serviceDeviceUlid,
+        FocusControllerOptions options = {}, std::shared_ptr<platform::pipe::PipeTransport> transport = nullptr,
+        QObject* parent = nullptr);
 
     FocusMode mode() const { return _mode; }
     const FocusStatus& status() const { return _status; }

@@ -81,6 +81,7 @@ TEST(HubConfigTest, BuiltInServersGiveHttpsBasesWithTheirPaths) {
     EXPECT_EQ(config.radarApiBase(), origins.radar + "/api/v1");
     EXPECT_EQ(config.identityBase(), origins.identity);
     EXPECT_EQ(config.focusDownloadUrl(), origins.focus + "/download");
+    EXPECT_EQ(config.focusDashboardUrl(), origins.focus + "/dashboard");
     EXPECT_EQ(config.updateManifestUrl(), origins.update + "/updates/latest.json");
     // Four different servers.
     EXPECT_EQ((std::set<std::string>{origins.notes, origins.budget, origins.focus, origins.radar}).size(), 4u);
@@ -127,6 +128,7 @@ TEST(HubConfigTest, OriginsMayCarryAPortAndATrailingSlash) {
                            "pipe", std::nullopt);
     EXPECT_EQ(config.notesApiBase(), "http://127.0.0.1:4001/api/v1");
     EXPECT_EQ(config.focusDownloadUrl(), "http://127.0.0.1:4003/download");
+    EXPECT_EQ(config.focusDashboardUrl(), "http://127.0.0.1:4003/dashboard");
     EXPECT_EQ(config.updateManifestUrl(), "http://127.0.0.1:4006/updates/latest.json");
 }
 

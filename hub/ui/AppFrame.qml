@@ -167,11 +167,25 @@ Item {
             }
         }
 
-        // The section's own view; sections whose pages are not there yet stay empty.
-        Item {
+        // The section's own view, made fresh each time the section opens; sections whose
+        // pages are not there yet stay empty.
+        Loader {
             objectName: "frame.content"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            sourceComponent: frame.sectionViews[frame.shell.section] ?? null
+        }
+    }
+
+    // The view of each section.
+    readonly property var sectionViews: ({
+            "focus": focusView
+        })
+
+    Component {
+        id: focusView
+        FocusApp {
+            helpHandler: topic => frame.shell.openHelp(topic)
         }
     }
 }

@@ -8,6 +8,8 @@ FocusScope {
     objectName: "shell"
 
     readonly property ShellModel model: shellModel
+    // The help opener of the pages below, found by walking up from them.
+    readonly property ShellNav shellNav: shellModel.nav
 
     ShellModel {
         id: shellModel

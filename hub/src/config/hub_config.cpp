@@ -37,6 +37,7 @@ HubConfig::HubConfig(const ServerOrigins& origins, std::string focusPipe, std::o
       _radarApiBase(origin(origins.radar) + "/api/v1"),
       _identityBase(origin(origins.identity)),
       _focusDownloadUrl(origin(origins.focus) + "/download"),
+      _focusDashboardUrl(origin(origins.focus) + "/dashboard"),
       _focusPipe(std::move(focusPipe)),
       _dataDir(std::move(dataDir)),
       _updateManifestUrl(origin(origins.update) + "/updates/latest.json") {}

@@ -39,6 +39,8 @@ public:
     const std::string& identityBase() const { return _identityBase; }
     // "/download" on the focus web site.
     const std::string& focusDownloadUrl() const { return _focusDownloadUrl; }
+    // "/dashboard" on the focus web site.
+    const std::string& focusDashboardUrl() const { return _focusDashboardUrl; }
     const std::string& focusPipe() const { return _focusPipe; }
     const std::optional<std::string>& dataDir() const { return _dataDir; }
     // "/updates/latest.json" on the update site.
@@ -51,6 +53,7 @@ private:
     std::string _radarApiBase;
     std::string _identityBase;
     std::string _focusDownloadUrl;
+    std::string _focusDashboardUrl;
     std::string _focusPipe;
     std::optional<std::string> _dataDir;
     std::string _updateManifestUrl;

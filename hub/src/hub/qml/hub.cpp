@@ -58,14 +58,16 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
 
     auto hub = std::make_unique<Hub>(std::move(config), std::move(data), dataDir, std::move(settings), std::move(prefs),
                                      std::move(themes), std::move(tokens), std::move(updater), std::move(vault),
-                                     std::move(overrides.session));
+                                     std::move(overrides.session), nullptr, std::move(overrides.focus),
+                                     std::move(overrides.focusPipeTransport));
     co_return hub;
 }
 
 Hub::Hub(HubConfig config, std::unique_ptr<HubData> data, fs::path dataDir, std::unique_ptr<KvStore> settings,
          std::unique_ptr<platform::prefs::Prefs> prefs, std::unique_ptr<ThemeRepository> themes, HubTokens tokens,
          std::unique_ptr<Updater> updater, std::unique_ptr<DpapiFileVault> vault, SessionOptions sessionOptions,
-         QObject* parent)
+         QObject* parent, focus::FocusControllerOptions focusOptions,
+         std::shared_ptr<platform::pipe::PipeTransport> focusPipeTransport)
     : QObject(parent),
       _config(std::move(config)),
       _data(std::move(data)),
@@ -82,7 +84,8 @@ Hub::Hub(HubConfig config, std::unique_ptr<HubData> data, fs::path dataDir, std:
     _deviceInfo = DeviceInfo::forThisPc(ids.device);
     _session = std::make_unique<SessionManager>(_config, _deviceInfo, std::move(vault), std::move(sessionOptions));
     connect(_session.get(), &SessionManager::changed, this, &Hub::_sessionChanged);
-    _focus = focus::FocusController::forSession(*_session, ids.device, ids.service);
+    _focus = focus::FocusController::forSession(*_session, ids.device, ids.service, std::move(focusOptions),
+                                                std::move(focusPipeTransport));
 }
 
 Hub::~Hub() = default;

@@ -47,6 +47,10 @@ struct HubOverrides {
     std::shared_ptr<platform::protect::DataProtector> protector;
     SessionOptions session;
     InstallerLauncher launcher = launchInstallerAndExit;
+    // The focus controller's poll, countdown and clock, and how it reaches the pipe (the
+    // system's transport when null).
+    focus::FocusControllerOptions focus;
+    std::shared_ptr<platform::pipe::PipeTransport> focusPipeTransport;
 };
 
 class Hub : public QObject {
@@ -77,7 +81,8 @@ public:
         std::unique_ptr<KvStore> settings,
         std::unique_ptr<platform::prefs::Prefs> prefs, std::unique_ptr<ThemeRepository> themes, HubTokens tokens,
         std::unique_ptr<Updater> updater, std::unique_ptr<DpapiFileVault> vault, SessionOptions sessionOptions = {},
-        QObject* parent = nullptr);
+        QObject* parent = nullptr, focus::FocusControllerOptions focusOptions = {},
+        std::shared_ptr<platform::pipe::PipeTransport> focusPipeTransport = nullptr);
     ~Hub() override;
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;
