@@ -284,10 +284,6 @@ void FocusFrameModel::_signServiceIn(QQuickItem* context, QString title, QString
                 "focus service sign-in");
 }
 
-void FocusFrameModel::reconnect(QQuickItem* context) {
-    runDetached(hub::showReconnect(context, hub::HubApp::focus), "focus reconnect");
-}
-
 bool FocusFrameModel::openUrl(const QUrl& url) const { return hub::openExternalUrl(url, _openUrl); }
 
 bool FocusFrameModel::openHelp(const QString& topic) {

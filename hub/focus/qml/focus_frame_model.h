@@ -90,10 +90,9 @@ public:
     Q_INVOKABLE void stop();
     Q_INVOKABLE void setPage(const QString& name);
     Q_INVOKABLE void dismissReloadNote();
-    // The banners' buttons and the reconnect card: each asks for the password first.
+    // The banners' buttons: each asks for the password first.
     Q_INVOKABLE void useMyAccount(QQuickItem* context);
     Q_INVOKABLE void connectService(QQuickItem* context);
-    Q_INVOKABLE void reconnect(QQuickItem* context);
 
     // Opens a link in the browser (the test's opener when one is set).
     bool openUrl(const QUrl& url) const;

@@ -139,12 +139,10 @@ Item {
         id: reconnectCard
         Item {
             ReconnectCard {
-                id: card
                 objectName: "focus.reconnect"
                 anchors.centerIn: parent
                 width: Math.min(380, parent.width - 48)
-                label: "Focus"
-                onReconnectRequested: frameModel.reconnect(card)
+                app: "focus"
             }
         }
     }
