@@ -1,5 +1,7 @@
 #include "radar/app/auth_notifier.h"
 
+#include <QtCore/QPointer>
+
 #include "platform/async/detach.h"
 #include "radar/app/radar_container.h"
 
@@ -67,7 +69,10 @@ QCoro::Task<> AuthNotifier::logout() {
         }
         prefs.remove(key);
     }
+    QPointer<AuthNotifier> self(this);
     co_await _container.authRepository().logout();
+    // Clearing the workspace's tokens can end the embedded container.
+    if (!self) co_return;
     co_await _container.feedCache().clear();
     _set({AuthStatus::signedOut, std::nullopt});
 }
@@ -79,11 +84,15 @@ void AuthNotifier::sessionExpired() {
 
 QCoro::Task<> AuthNotifier::noAccess() {
     if (_state.status == AuthStatus::noAccess) co_return;
+    // The workspace may drop the whole container from its callback: keep what the
+    // rest needs, and stop when this notifier went with it.
+    QPointer<AuthNotifier> self(this);
+    auto tokens = _container.tokenStore();
     _set({AuthStatus::noAccess, std::nullopt});
     // The workspace records the refusal before the tokens go, so it stays a refusal.
     if (auto* config = _container.embedConfig(); config && config->onNoAccess) config->onNoAccess();
-    auto tokens = _container.tokenStore();
     co_await tokens->clear();
+    if (!self) co_return;
     co_await _container.feedCache().clear();
 }
 

@@ -126,7 +126,13 @@ void RadarEmbedController::dispose() {
     disconnect(_lifecycle);
     for (auto& subscription : _subscriptions) disconnect(subscription);
     _subscriptions.clear();
-    _container.reset();
+    // Released on the next turn of the loop: dispose() can be reached from a callback
+    // that the container itself is still running.
+    if (auto container = std::move(_container)) {
+        if (QCoreApplication::instance()) {
+            QTimer::singleShot(0, QCoreApplication::instance(), [container] {});
+        }
+    }
 }
 
 void RadarEmbedController::attach() { _attached = true; }

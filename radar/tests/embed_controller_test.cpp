@@ -221,4 +221,24 @@ TEST_F(EmbedTest, ANoAccessAnswerReachesTheWorkspaceOnce) {
     EXPECT_EQ(noAccess, 1);
 }
 
+TEST_F(EmbedTest, TheWorkspaceMayDisposeFromItsCallbacks) {
+    signIn();
+    std::unique_ptr<RadarEmbedController> controller;
+    controller = std::make_unique<RadarEmbedController>(
+        [this] { return std::make_unique<NoRefreshClient>(tokens, nullptr, server.baseUrl()); },
+        [&] { controller->dispose(); },
+        [&] {
+            ++noAccess;
+            controller->dispose();
+        },
+        prefs, tokens);
+    runTask(controller->start());
+    QPointer<AuthNotifier> auth(&controller->container()->auth());
+    runTask(auth->noAccess());
+    EXPECT_EQ(noAccess, 1);
+    EXPECT_TRUE(controller->disposed());
+    EXPECT_FALSE(tokens->session);
+    ASSERT_TRUE(waitUntil([&] { return auth.isNull(); }));  // the container goes on the next turn
+}
+
 }  // namespace
