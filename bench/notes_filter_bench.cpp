@@ -37,7 +37,10 @@ double percentile(std::vector<double> values, double p) {
 }
 
 void seed(const std::string& path) {
-    { notes::AppDatabase schema(path); }
+    {
+        notes::AppDatabase schema(path);  // the tables, made on its worker
+        testkit::runTask(schema.pendingChanges());
+    }
     SQLite::Database db(path, SQLite::OPEN_READWRITE);
     SQLite::Transaction transaction(db);
     SQLite::Statement insert(db,

@@ -80,7 +80,9 @@ std::vector<PlannedReminder> ReminderPlanner::plan(const std::vector<ReminderCan
         PlannedReminder r;
         r.id = reminderId(c.taskUlid);
         r.taskUlid = c.taskUlid;
-        r.fireAt = c.reminderAt->isUtc() ? DateTime::utc(fire) : DateTime::local(fire);
+        // Without a lead the reminder time is the fire time; skip the zone look-up.
+        if (c.leadMinutes == 0) r.fireAt = *c.reminderAt;
+        else r.fireAt = c.reminderAt->isUtc() ? DateTime::utc(fire) : DateTime::local(fire);
         const std::string_view title = trimmedView(c.title);
         r.title = title.empty() ? "Reminder" : std::string(title);
         r.body = c.listTitle;
