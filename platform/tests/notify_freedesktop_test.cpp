@@ -186,7 +186,9 @@ TEST_F(FreedesktopTest, CancelBeforeTheTimeSendsNothingAndAfterItCloses) {
     ASSERT_TRUE(testkit::waitUntil([&] { return server->notifies().size() == 1; }));
     EXPECT_EQ(server->notifies()[0].summary, "Shown");
     const uint serverId = server->notifies()[0].id;
+    // The answer to Notify may still be on its way: the close follows it either way.
     testkit::runTask(service->cancel(2));
+    ASSERT_TRUE(testkit::waitUntil([&] { return server->calls().size() == 2; }));
     const auto calls = server->calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].method, "CloseNotification");
@@ -206,8 +208,12 @@ TEST_F(FreedesktopTest, CancelAllClosesTheShownAndDropsTheWaiting) {
     testkit::runTask(service->cancelAll());
     EXPECT_EQ(service->waitingCount(), 0u);
     std::vector<uint> closed;
-    for (const auto& c : server->calls())
-        if (c.method == QLatin1String("CloseNotification")) closed.push_back(c.id);
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        closed.clear();
+        for (const auto& c : server->calls())
+            if (c.method == QLatin1String("CloseNotification")) closed.push_back(c.id);
+        return closed.size() == 2;
+    }));
     std::sort(closed.begin(), closed.end());
     std::vector<uint> shown{server->notifies()[0].id, server->notifies()[1].id};
     std::sort(shown.begin(), shown.end());
