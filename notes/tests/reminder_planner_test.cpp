@@ -32,15 +32,9 @@ ReminderCandidate candidate(std::string ulid, std::optional<DateTime> at, std::s
     return c;
 }
 
-// Two ULID-shaped texts with the same id, found once by search.
+// Two ULID-shaped texts with the same id (found by a search over numbered texts).
 std::pair<std::string, std::string> collidingUlids() {
-    std::unordered_map<std::int32_t, std::string> seen;
-    for (int i = 0;; ++i) {
-        char text[32];
-        std::snprintf(text, sizeof text, "01HZZZZZZZZZZZZZZZ%08d", i);
-        const auto [it, added] = seen.emplace(notes::reminderId(text), text);
-        if (!added) return {it->second, text};
-    }
+    return {"01HZZZZZZZZZZZZZZZ00232789", "01HZZZZZZZZZZZZZZZ00429192"};
 }
 
 TEST(ReminderPlanner, IdIsFnv1aWithoutTheTopBit) {
@@ -153,6 +147,7 @@ TEST(ReminderPlanner, CollidingTasksBothGetAnIdAndKeepIt) {
     ASSERT_LT(low, high);
     const std::int32_t id = notes::reminderId(low);
     ASSERT_EQ(notes::reminderId(high), id);
+    ASSERT_EQ(id, 1996597515);
 
     std::vector<ReminderCandidate> in{candidate(high, DateTime::utc(kNow + 2h)),
                                       candidate(low, DateTime::utc(kNow + 1h)),
