@@ -48,6 +48,8 @@ protected:
         hub::setPageClock([] { return kNow; });
         // Long enough that a save is surely still pending when the test acts.
         hub::NoteEditorModel::setAutosaveDelay(60s);
+        // Rows are written before the window shows.
+        hub = openHub();
     }
     void TearDown() override {
         WorkspaceFixture::TearDown();
@@ -255,7 +257,7 @@ TEST_F(NotesPages, WhileNotesNeedsThePasswordBothPagesShowOnlyTheReconnectCard) 
     EXPECT_EQ(textOf("frame.title"), "Notes");
 
     // Notes and Tasks are one section for the fade: it does not play between them.
-    nextFrame();
+    ASSERT_TRUE(testkit::waitUntil([&] { return item("shell.fade")->property("t").toDouble() == 1.0; }));
     ctrl(Qt::Key_1);
     EXPECT_EQ(object<hub::ShellModel>("shell.model")->sectionName(), "notes");
     EXPECT_DOUBLE_EQ(item("shell.fade")->property("t").toDouble(), 1.0);
@@ -327,6 +329,7 @@ TEST_F(TasksPage, NoListsShowTheEmptyStateAndANewListIsSelected) {
 
     // A second list comes first and is selected; the first keeps its place below.
     const QString firstList = tasksPage()->selected();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("ask.field"); }));
     click("tasks.newList");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("ask.field"); }));
     typeInto("ask.field", "Work");
@@ -366,9 +369,9 @@ TEST_F(TasksPage, APerUserListCountsOnlyTheUsersOwnCompletions) {
     const std::string mine = task(shared, "Done by me");
     const std::string open = task(shared, "Open");
     // Bea's completion: the shared completion time, not the user's.
-    notes::TasksCompanion byBea;
-    byBea.set(&notes::TaskRow::ulid, theirs)
-        .set(&notes::TaskRow::completedAt, std::optional<DateTime>(DateTime::utc(kNow)))
+    notes::TasksCompanion byBea =
+        notes::TasksCompanion::insert(theirs, shared, "Done by Bea", DateTime::utc(kNow), DateTime::utc(kNow));
+    byBea.set(&notes::TaskRow::completedAt, std::optional<DateTime>(DateTime::utc(kNow)))
         .set(&notes::TaskRow::completedByName, std::optional<std::string>("Bea"));
     testkit::runTask(hub->data().notesDb().upsertTask(std::move(byBea)));
     testkit::runTask(taskRepo().setCompleted(mine, true, kUserName, kUserUlid, true));

@@ -131,6 +131,8 @@ GlassCard {
             objectName: "note.title"
             Layout.fillWidth: true
             placeholderText: "Title"
+            implicitWidth: 200
+            implicitHeight: contentHeight + topPadding + bottomPadding
             placeholderTextColor: HubTheme.fieldHint
             font: HubTheme.titleLarge
             color: HubTheme.foreground
@@ -229,6 +231,8 @@ GlassCard {
                             Layout.fillWidth: true
                             text: entry.itemText
                             placeholderText: "List item"
+                            implicitWidth: 120
+                            implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, 32)
                             placeholderTextColor: HubTheme.fieldHint
                             font.family: HubTheme.bodyMedium.family
                             font.pixelSize: HubTheme.bodyMedium.pixelSize
