@@ -20,6 +20,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <qcoro/qcorotask.h>
 
+#include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/qml/notes_page_model.h"
 #include "notes/core/ulid.h"
 #include "notes/data/app_database.h"
