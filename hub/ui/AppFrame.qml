@@ -167,11 +167,27 @@ Item {
             }
         }
 
-        // The section's own view; sections whose pages are not there yet stay empty.
-        Item {
+        // The section's own view, from the section table; sections whose pages are not
+        // there yet stay empty. Notes and Tasks share one pane, kept while switching.
+        Loader {
             objectName: "frame.content"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            focus: true
+            sourceComponent: frame.sectionViews[frame.shell.section] ?? null
+        }
+    }
+
+    readonly property var sectionViews: ({
+        "notes": notesPane,
+        "tasks": notesPane
+    })
+
+    Component {
+        id: notesPane
+        NotesApp {
+            tasks: frame.shell.section === "tasks"
+            onChoose: tasks => frame.shell.go(tasks ? "tasks" : "notes")
         }
     }
 }
