@@ -142,7 +142,8 @@ TEST_F(ScopeTest, LedgerListFollowsFilterAndRange) {
     const std::string food = testkit::runTask(scope->categoryRepository().create("Food", "expense", "#E5544B", "f"));
     testkit::runTask(scope->transactionRepository().create(cash, 100, food, "EUR", std::string("Rent"),
                                                           localNow(), TxnType::expense));
-    testkit::runTask(scope->transactionRepository().create(cash, 900, food, "EUR", std::string("Salary"),
+    const std::string pay = testkit::runTask(scope->categoryRepository().create("Pay", "income", "#22AA55", "p"));
+    testkit::runTask(scope->transactionRepository().create(cash, 900, pay, "EUR", std::string("Salary"),
                                                           localNow(), TxnType::income));
     auto& list = scope->transactions();
     ASSERT_TRUE(testkit::waitUntil([&] { return list.get().size() == 2; }));
