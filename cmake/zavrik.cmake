@@ -7,7 +7,12 @@ set(ZAVRIK_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtCore/QPoi
 function(zavrik_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   get_target_property(type ${target} TYPE)
-  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources source_count)
+  # Each header image is ~170 MB; for a target of one or two files it costs more disk and
+  # time than it saves.
+  if(NOT type STREQUAL "INTERFACE_LIBRARY" AND source_count GREATER 2)
     target_precompile_headers(${target} PRIVATE ${ZAVRIK_PCH_STD} ${ZAVRIK_PCH_QT}
       <nlohmann/json.hpp> <qcoro/qcorotask.h>)
   endif()

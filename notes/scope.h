@@ -10,13 +10,23 @@
 #include <stdexcept>
 #include <string>
 
+#include <unordered_map>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
 #include "notes/core/embed_config.h"
+#include "notes/data/providers.h"
+#include "notes/data/settings.h"
 
 namespace platform::prefs {
 class Prefs;
 }
 namespace platform::connectivity {
 class Connectivity;
+}
+namespace platform::notify {
+class NotificationService;
 }
 
 namespace notes {
@@ -26,10 +36,20 @@ class ApiClient;
 class AttachmentsApi;
 class AuthNotifier;
 class AuthRepository;
+class ActivityRepository;
+class FriendRepository;
+class NoteRepository;
+class ReminderCoordinator;
+class ReminderScheduler;
+class TaskListRepository;
+class TaskRepository;
 class SocialApi;
 class SyncNotifier;
 class SyncService;
 class TokenStore;
+
+// Opens a link outside the app; answers whether the platform opened it.
+using LinkOpener = std::function<QCoro::Task<bool>(std::string uri)>;
 
 // Reading the preferences of a scope that was given none.
 struct MissingPreferences : std::logic_error {
@@ -52,6 +72,12 @@ public:
         std::shared_ptr<platform::connectivity::Connectivity> connectivity;
         // Wait after a change of the dirty count before a pass.
         std::chrono::milliseconds syncDebounce{2000};
+        // Default: the browser, for http and https links only.
+        LinkOpener linkOpener;
+        // Default: the process's desktop notifications.
+        std::shared_ptr<ReminderScheduler> reminderScheduler;
+        // "Now" of the reminder planning; default: the system clock.
+        std::function<platform::sql::Micros()> clock;
     };
 
     explicit Scope(Inputs inputs);
@@ -80,6 +106,50 @@ public:
     SocialApi& socialApi();
     AttachmentsApi& attachmentsApi();
 
+    // Repositories over the database.
+    NoteRepository& noteRepository();
+    TaskRepository& taskRepository();
+    TaskListRepository& taskListRepository();
+    ActivityRepository& activityRepository();
+    FriendRepository& friendRepository();
+
+    // Live state, each made on first read and kept for the scope's life.
+    State<NotesFilter>& notesFilter();
+    // The notes of the filter; subscribes anew on every change of the filter.
+    Live<std::vector<NoteRow>>& notes();
+    Live<std::optional<NoteRow>>& note(const std::string& ulid);
+    Live<std::vector<NoteRow>>& sharedNotes();
+    Live<std::vector<TaskListRow>>& taskLists();
+    Live<std::optional<TaskListRow>>& taskList(const std::string& ulid);
+    // The latest lists by ULID; empty while there are none.
+    State<TaskListMap>& taskListByUlid();
+    Live<std::vector<TaskListRow>>& sharedTaskLists();
+    Live<std::vector<TaskRow>>& tasksInList(const std::string& ulid);
+    Live<std::vector<TaskRow>>& allTasks();
+    State<OpenCounts>& openCounts();
+    Live<std::vector<TaskRow>>& reminders();
+    Live<std::vector<ActivityRow>>& activities();
+    // The Activity tab's badge.
+    State<int>& unacknowledgedCount();
+    Live<std::vector<FriendRow>>& friends();
+    Live<std::vector<FriendRow>>& acceptedFriends();
+
+    SettingsNotifier& settings();
+
+    // The wide layouts' selections: a note's ULID or "new:<n>"; a list's ULID. None at start.
+    State<std::optional<std::string>>& selectedNote();
+    State<std::optional<std::string>>& selectedTaskList();
+
+    const LinkOpener& linkOpener();
+
+    const std::shared_ptr<ReminderScheduler>& reminderScheduler();
+    // Made on first read; from then on it replans on every change of the reminder tasks,
+    // of the lists and of the reminders switch.
+    ReminderCoordinator& reminderCoordinator();
+    // Cancels every reminder notification of the app (reminders switched off, signing
+    // out); the workspace calls it when the account signs out, before dispose().
+    QCoro::Task<> clearReminders();
+
     // Stops the sync and drops the services; a pass in flight stops at its next step.
     void dispose();
     bool isDisposed() const { return _disposed; }
@@ -97,6 +167,35 @@ private:
     std::unique_ptr<SyncNotifier> _sync;
     std::unique_ptr<SocialApi> _socialApi;
     std::unique_ptr<AttachmentsApi> _attachmentsApi;
+
+    void _replanReminders();
+
+    std::unique_ptr<NoteRepository> _noteRepository;
+    std::unique_ptr<TaskRepository> _taskRepository;
+    std::unique_ptr<TaskListRepository> _taskListRepository;
+    std::unique_ptr<ActivityRepository> _activityRepository;
+    std::unique_ptr<FriendRepository> _friendRepository;
+    std::unique_ptr<State<NotesFilter>> _notesFilter;
+    std::unique_ptr<WatchedLive<std::vector<NoteRow>>> _notes;
+    std::unordered_map<std::string, std::unique_ptr<WatchedLive<std::optional<NoteRow>>>> _note;
+    std::unique_ptr<WatchedLive<std::vector<NoteRow>>> _sharedNotes;
+    std::unique_ptr<WatchedLive<std::vector<TaskListRow>>> _taskLists;
+    std::unordered_map<std::string, std::unique_ptr<WatchedLive<std::optional<TaskListRow>>>> _taskList;
+    std::unique_ptr<State<TaskListMap>> _taskListByUlid;
+    std::unique_ptr<WatchedLive<std::vector<TaskListRow>>> _sharedTaskLists;
+    std::unordered_map<std::string, std::unique_ptr<WatchedLive<std::vector<TaskRow>>>> _tasksInList;
+    std::unique_ptr<WatchedLive<std::vector<TaskRow>>> _allTasks;
+    std::unique_ptr<State<OpenCounts>> _openCounts;
+    std::unique_ptr<WatchedLive<std::vector<TaskRow>>> _reminders;
+    std::unique_ptr<WatchedLive<std::vector<ActivityRow>>> _activities;
+    std::unique_ptr<State<int>> _unacknowledgedCount;
+    std::unique_ptr<WatchedLive<std::vector<FriendRow>>> _friends;
+    std::unique_ptr<WatchedLive<std::vector<FriendRow>>> _acceptedFriends;
+    std::unique_ptr<SettingsNotifier> _settings;
+    std::unique_ptr<State<std::optional<std::string>>> _selectedNote;
+    std::unique_ptr<State<std::optional<std::string>>> _selectedTaskList;
+    std::shared_ptr<ReminderScheduler> _reminderScheduler;
+    std::unique_ptr<ReminderCoordinator> _reminderCoordinator;
 };
 
 }  // namespace notes

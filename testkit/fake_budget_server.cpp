@@ -458,7 +458,20 @@ Reply FakeBudgetServer::_list(std::vector<Json> rows) const {
 }
 
 Reply FakeBudgetServer::_serve(const RecordedRequest& request) {
-    if (request.path == "/api/v1/auth/register") return _register(request);
+    if (request.path == "/api/v1/auth/register") {
+        {
+            // Registration is public: a script answers it without a token.
+            std::lock_guard lock(_mutex);
+            for (auto it = _scripts.rbegin(); it != _scripts.rend(); ++it) {
+                if ((it->method == "*" || it->method == request.method) && std::regex_match("/auth/register", it->path)) {
+                    Reply reply = it->reply;
+                    if (it->once) _scripts.erase(std::next(it).base());
+                    return reply;
+                }
+            }
+        }
+        return _register(request);
+    }
 
     std::optional<std::string> caller;
     if (const auto header = request.header("Authorization"); header && header->rfind("Bearer ", 0) == 0) {
@@ -1194,17 +1207,23 @@ Reply FakeBudgetServer::_ai(Call& call) {
     const std::string& method = call.request.method;
     auto& user = *_user(call.user);
     auto payload = [&] {
-        Json out = {{"enabled", user.ai.value("enabled", false)},
-                    {"provider", user.ai.value("provider", Json("gemini"))},
-                    {"model", user.ai.value("model", Json(nullptr))},
-                    {"base_url", user.ai.value("base_url", Json(nullptr))},
-                    {"has_key", user.ai.contains("api_key")},
+        const bool keySet = user.ai.contains("api_key");
+        Json settings = {{"enabled", user.ai.value("enabled", false)},
+                         {"provider", user.ai.value("provider", Json("gemini"))},
+                         {"model", user.ai.value("model", Json(nullptr))},
+                         {"base_url", user.ai.value("base_url", Json(nullptr))},
+                         {"api_key_set", keySet},
+                         {"last_tested_at", user.ai.value("last_tested_at", Json(nullptr))},
+                         {"last_test_ok", user.ai.value("last_test_ok", Json(nullptr))}};
+        Json out = {{"settings", settings},
                     {"providers",
-                     Json::array({{{"id", "gemini"}, {"label", "Gemini"}, {"default_model", "gemini-flash"}},
-                                  {{"id", "openai"}, {"label", "OpenAI"}, {"default_model", "gpt-mini"}}})},
-                    {"app_provider", {{"provider", "gemini"}, {"model", "gemini-flash"}, {"label", "Zavrik AI"}}}};
-        out["active"] = out["enabled"].get<bool>() && user.ai.contains("api_key")
-                            ? Json{{"provider", out["provider"]}, {"model", out["model"]}, {"label", "Your key"}}
+                     Json::array({{{"id", "gemini"}, {"label", "Gemini"}, {"default_model", "gemini-flash"},
+                                   {"needs_key", true}, {"key_hint", "AIza…"}, {"custom_base_url", false}},
+                                  {{"id", "openai"}, {"label", "OpenAI"}, {"default_model", "gpt-mini"},
+                                   {"needs_key", true}, {"key_hint", "sk-…"}, {"custom_base_url", true}}})},
+                    {"app_provider", {{"provider", "gemini"}, {"model", "gemini-flash"}, {"source", "app"}, {"label", "Zavrik AI"}}}};
+        out["active"] = settings["enabled"].get<bool>() && keySet
+                            ? Json{{"provider", settings["provider"]}, {"model", settings["model"]}, {"source", "user"}}
                             : out["app_provider"];
         return Json{{"data", out}};
     };
@@ -1223,6 +1242,8 @@ Reply FakeBudgetServer::_ai(Call& call) {
     }
     if (s.size() == 3 && s[1] == "settings" && s[2] == "test" && method == "POST") {
         const bool ok = user.ai.contains("api_key");
+        user.ai["last_tested_at"] = _tick();
+        user.ai["last_test_ok"] = ok;
         Json out = payload();
         out["ok"] = ok;
         out["message"] = ok ? "The key works." : "No key is saved.";
@@ -1238,10 +1259,13 @@ Reply FakeBudgetServer::_ai(Call& call) {
         Json draft = {{"merchant", "Corner Shop"},
                       {"date", "2025-03-01"},
                       {"total", "12.50"},
-                      {"currency", "USD"},
                       {"items", Json::array({{{"name", "Bread"}, {"amount", "4.50"}}, {{"name", "Milk"}, {"amount", "8.00"}}})},
-                      {"provider", {{"provider", "gemini"}, {"model", "gemini-flash"}, {"label", "Zavrik AI"}}}};
-        return Reply::json(200, nlohmann::json::parse(Json{{"data", draft}}.dump()));
+                      {"confidence", 0.9},
+                      {"warnings", Json::array()}};
+        Json result = {{"provider", {{"provider", "gemini"}, {"model", "gemini-flash"}, {"source", "app"}, {"label", "Zavrik AI"}}},
+                       {"draft", draft},
+                       {"suggested_category", nullptr}};
+        return Reply::json(200, nlohmann::json::parse(Json{{"data", result}}.dump()));
     }
     return notFound();
 }

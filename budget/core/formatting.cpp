@@ -4,9 +4,10 @@
 #include <cmath>
 #include <string_view>
 
-#include <QtCore/QDate>
 #include <QtCore/QLocale>
 #include <QtCore/QString>
+
+#include "platform/time/calendar.h"
 
 namespace budget {
 
@@ -155,12 +156,7 @@ std::optional<std::int64_t> parseInteger(std::string_view s) {
     return value;
 }
 
-std::string localDateText(TimePoint when, const date::time_zone* zone, const QString& format) {
-    const date::year_month_day day = localDate(when, zone);
-    const QDate qdate(static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-                      static_cast<int>(static_cast<unsigned>(day.day())));
-    return appLocale().toString(qdate, format).toStdString();
-}
+date::year_month_day localDay(TimePoint when, const date::time_zone* zone) { return localDate(when, zone); }
 
 }  // namespace
 
@@ -225,17 +221,22 @@ std::optional<std::int64_t> parseAmountMinor(const std::string& text) {
     return static_cast<std::int64_t>(std::round(scaled));
 }
 
-// The locale's patterns for the date skeletons "MMMEd", "yMMMM" and "Md".
+// The English (United States) forms of the date skeletons "MMMEd", "yMMMM" and "Md".
 std::string dayLabel(TimePoint date, const date::time_zone* zone) {
-    return localDateText(date, zone, QStringLiteral("ddd, MMM d"));
+    const date::year_month_day day = localDay(date, zone);
+    return std::string(platform::time::weekdayAbbreviation(date::weekday{date::sys_days{day}})) + ", " +
+           std::string(platform::time::monthAbbreviation(day.month())) + " " +
+           std::to_string(static_cast<unsigned>(day.day()));
 }
 
 std::string monthLabel(TimePoint date, const date::time_zone* zone) {
-    return localDateText(date, zone, QStringLiteral("MMMM yyyy"));
+    const date::year_month_day day = localDay(date, zone);
+    return std::string(platform::time::monthName(day.month())) + " " + std::to_string(static_cast<int>(day.year()));
 }
 
 std::string shortDay(TimePoint date, const date::time_zone* zone) {
-    return localDateText(date, zone, QStringLiteral("M/d"));
+    const date::year_month_day day = localDay(date, zone);
+    return std::to_string(static_cast<unsigned>(day.month())) + "/" + std::to_string(static_cast<unsigned>(day.day()));
 }
 
 std::string relativeDay(TimePoint date, const date::time_zone* zone) {
@@ -243,9 +244,7 @@ std::string relativeDay(TimePoint date, const date::time_zone* zone) {
 }
 
 std::string relativeDay(TimePoint date, TimePoint now, const date::time_zone* zone) {
-    // Calendar days, not elapsed time over 24 hours: across a clock change a day
-    // is 23 or 25 hours long.
-    const auto days = (date::sys_days{localDate(now, zone)} - date::sys_days{localDate(date, zone)}).count();
+    const long days = platform::time::calendarDaysBetween(date, now, zoneOrCurrent(zone));
     if (days == 0) return "Today";
     if (days == 1) return "Yesterday";
     return dayLabel(date, zone);

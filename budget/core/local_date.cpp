@@ -2,6 +2,8 @@
 
 #include <date/tz.h>
 
+#include "platform/time/calendar.h"
+
 namespace budget {
 
 const date::time_zone* zoneOrCurrent(const date::time_zone* zone) {
@@ -9,8 +11,7 @@ const date::time_zone* zoneOrCurrent(const date::time_zone* zone) {
 }
 
 date::year_month_day localDate(TimePoint when, const date::time_zone* zone) {
-    const auto local = zoneOrCurrent(zone)->to_local(when);
-    return date::year_month_day{date::floor<date::days>(local)};
+    return platform::time::localDate(when, zoneOrCurrent(zone));
 }
 
 TimePoint localMidnight(date::year_month_day day, const date::time_zone* zone) {

@@ -325,3 +325,40 @@ TEST_F(RadarClientTest, ClearInNoAccessKeepsNoAccess) {
     EXPECT_FALSE(session->tokens(HubApp::radar));
     EXPECT_EQ(session->state(HubApp::radar), AppAuthState::noAccess);
 }
+
+namespace {
+class BudgetStoreCurrencyTest : public SessionFixture {};
+}  // namespace
+
+// A currency changed inside the budget app outlives the pane: the next store (and a
+// session reopened from the vault) reads it, while the tokens stay the session's.
+TEST_F(BudgetStoreCurrencyTest, WrittenCurrencyIsKeptInTheVaultUser) {
+    auto session = makeSession();
+    signInAll(*session);
+    const auto before = testkit::runTask(hub::HubBudgetTokenStore(*session).read());
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->user.defaultCurrency, "EUR");
+
+    budget::StoredSession written = *before;
+    written.accessToken = "written-access";
+    written.user.defaultCurrency = "JPY";
+    testkit::runTask(hub::HubBudgetTokenStore(*session).write(written));
+
+    const auto after = testkit::runTask(hub::HubBudgetTokenStore(*session).read());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->user.defaultCurrency, "JPY");
+    EXPECT_EQ(after->accessToken, before->accessToken);
+    EXPECT_EQ(session->user()->currency, "JPY");
+
+    // A user without a usable currency, or another user, changes nothing.
+    written.user.defaultCurrency = "JP";
+    testkit::runTask(hub::HubBudgetTokenStore(*session).write(written));
+    written.user.defaultCurrency = "GBP";
+    written.user.ulid = "01HZX8Q2V3K4M5N6P7R8S9T0ZZ";
+    testkit::runTask(hub::HubBudgetTokenStore(*session).write(written));
+    EXPECT_EQ(session->user()->currency, "JPY");
+
+    session.reset();
+    auto reopened = makeSession();
+    EXPECT_EQ(reopened->user()->currency, "JPY");
+}

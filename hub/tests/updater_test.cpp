@@ -696,9 +696,6 @@ TEST(InstallerFile, StartsTheOpenFileEvenWhenItsPathWasSwapped) {
 // A hostile update site: the download stops as soon as it passes the announced size, and
 // neither that nor an unreadable manifest reads as "up to date".
 TEST(UpdaterHostile, ADownloadPastItsSizeStopsAndIsNotUpToDate) {
-    // Known fault: an answer gathered in memory is not always stopped at the size bound
-    // (the call then ends only at its deadline). Skipped until the transport is mended.
-    GTEST_SKIP() << "the answer size bound does not yet stop every answer";
     Rig rig;
     const std::string url = rig.site.siteUrl() + testkit::FakeUpdateSite::installerPath("0.2.11");
     rig.site.setManifest({{"version", "0.2.11"}, {"url", url}, {"sha256", std::string(64, 'a')}, {"size", 1000}});

@@ -167,20 +167,30 @@ Item {
             }
         }
 
-        // The section's own view, made fresh each time the section opens; sections whose
-        // pages are not there yet stay empty.
+        // The section's own view, from the section table; sections whose pages are not
+        // there yet stay empty. Notes and Tasks share one pane, kept while switching.
         Loader {
             objectName: "frame.content"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            focus: true
             sourceComponent: frame.sectionViews[frame.shell.section] ?? null
         }
     }
 
-    // The view of each section.
     readonly property var sectionViews: ({
-            "focus": focusView
-        })
+        "notes": notesPane,
+        "tasks": notesPane,
+        "focus": focusView
+    })
+
+    Component {
+        id: notesPane
+        NotesApp {
+            tasks: frame.shell.section === "tasks"
+            onChoose: tasks => frame.shell.go(tasks ? "tasks" : "notes")
+        }
+    }
 
     Component {
         id: focusView

@@ -62,6 +62,9 @@ FocusScope {
             objectName: "shell.fade"
 
             property real t: 1
+            // The key the fade last played for: the notifier also fires between Notes and
+            // Tasks, whose key is the same.
+            property string playedFor
 
             opacity: t
             scale: 0.985 + 0.015 * t
@@ -79,11 +82,17 @@ FocusScope {
             Connections {
                 target: shellModel
                 function onFadeKeyChanged() {
+                    if (shellModel.fadeKey === fadeIn.playedFor)
+                        return;
+                    fadeIn.playedFor = shellModel.fadeKey;
                     fade.restart();
                 }
             }
 
-            Component.onCompleted: fade.restart()
+            Component.onCompleted: {
+                playedFor = shellModel.fadeKey;
+                fade.restart();
+            }
 
             Loader {
                 id: content

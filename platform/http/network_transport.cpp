@@ -15,6 +15,8 @@ namespace platform::http {
 
 namespace {
 
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 struct DeleteLater {
     void operator()(QObject* object) const {
         if (object) object->deleteLater();
@@ -141,6 +143,10 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         carriesBody(request) ? _manager->sendCustomRequest(wire, verb, QByteArray::fromStdString(body.bytes))
                              : _manager->sendCustomRequest(wire, verb, static_cast<QIODevice*>(nullptr)));
+
+    // Without a bound Qt's network thread reads as fast as the server sends, far ahead of
+    // the queued abort below; a bounded buffer makes it wait for us.
+    reply->setReadBufferSize(kReadBufferBytes);
 
     // Every connection below dies with `context`, before this frame's locals do.
     auto context = std::make_unique<QObject>();

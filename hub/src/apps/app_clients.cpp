@@ -1,6 +1,7 @@
 #include "hub/src/apps/app_clients.h"
 
 #include <array>
+#include <cctype>
 #include <string_view>
 #include <utility>
 #include "platform/json/json_reader.h"
@@ -128,12 +129,28 @@ QCoro::Task<std::optional<radar::StoredSession>> refreshRadar(QPointer<SessionMa
     co_return radarSession(session);
 }
 
+bool sameUlid(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<budget::StoredSession>> HubBudgetTokenStore::read() {
     co_return budgetSession(_session);
 }
-QCoro::Task<> HubBudgetTokenStore::write(budget::StoredSession) { co_return; }
+// Tokens stay the session's; only a currency changed in the budget app is kept, so the
+// next pane's restore does not bring back the sign-in-time one.
+QCoro::Task<> HubBudgetTokenStore::write(budget::StoredSession session) {
+    if (_session && session.user.defaultCurrency && session.user.defaultCurrency->size() == 3) {
+        const auto user = _session->user();
+        if (user && sameUlid(user->ulid, session.user.ulid)) _session->setUserCurrency(session.user.defaultCurrency);
+    }
+    co_return;
+}
 QCoro::Task<> HubBudgetTokenStore::clear() {
     markNeedsSignIn(_session, HubApp::budget);
     co_return;

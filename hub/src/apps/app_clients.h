@@ -50,7 +50,8 @@ private:
 std::shared_ptr<platform::http::HttpClient> _appHttpClient(SessionManager& session, HubApp app);
 
 // The apps' token stores over the session: they read its tokens and vault user, ignore
-// writes (only the session writes tokens) and turn a clear into "needs sign-in".
+// written tokens (only the session writes tokens) and turn a clear into "needs sign-in".
+// The budget store keeps a written user's 3-letter currency in the vault user.
 class HubBudgetTokenStore : public budget::TokenStore {
 public:
     explicit HubBudgetTokenStore(SessionManager& session) : _session(&session) {}

@@ -110,6 +110,16 @@ void SessionManager::_notify() {
     if (!_disposed) emit changed();
 }
 
+void SessionManager::setUserCurrency(std::optional<std::string> currency) {
+    if (_disposed) return;
+    auto current = user();
+    if (!current || current->currency == currency) return;
+    current->currency = std::move(currency);
+    nlohmann::json contents = _vault->read();
+    contents["user"] = current->toJson();
+    _vault->write(contents);
+}
+
 void SessionManager::_saveTokens(HubApp app, const std::optional<TokenSet>& tokens) {
     nlohmann::json contents = _vault->read();
     nlohmann::json apps = contents.contains("apps") && contents["apps"].is_object() ? contents["apps"]

@@ -90,6 +90,10 @@ public:
     // The account may not use Radar.
     void markNoAccess();
 
+    // Keeps a currency the user changed inside an app in the vault user, so the next
+    // restore reads it. Nothing happens without a signed-in user.
+    void setUserCurrency(std::optional<std::string> currency);
+
     // Revokes every refresh token at its server, clears the vault, signs every app out.
     // Unreachable servers are given up on after the time-outs.
     QCoro::Task<> signOut();

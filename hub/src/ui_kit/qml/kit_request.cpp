@@ -56,4 +56,20 @@ TextPrompt::TextPrompt(QString actionLabel, QString title, QString hint, QString
 SheetRequest::SheetRequest(QString title, QQmlComponent* builder, QObject* parent)
     : KitRequest(std::move(title), parent), _builder(builder) {}
 
+DateRequest::DateRequest(QDate first, QDate last, QDate initial, QObject* parent)
+    : KitRequest(QString(), parent), _first(first), _last(last < first ? first : last), _initial(initial) {
+    if (!_initial.isValid() || _initial < _first) _initial = _first;
+    if (_initial > _last) _initial = _last;
+}
+
+bool DateRequest::allows(int year, int month, int day) const {
+    const QDate date(year, month, day);
+    return date.isValid() && date >= _first && date <= _last;
+}
+
+void DateRequest::pick(const QDate& day) {
+    if (!day.isValid() || day < _first || day > _last) return;
+    finish(day);
+}
+
 }  // namespace hub

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtCore/QDate>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
@@ -111,6 +112,45 @@ public:
 
 private:
     QPointer<QQmlComponent> _builder;
+};
+
+// The date picker's question: a day from `first` to `last`, starting on `initial` (moved
+// into that range); it answers the picked QDate, or none when cancelled.
+class DateRequest : public KitRequest {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the page that asks")
+    Q_PROPERTY(QDate first READ first CONSTANT)
+    Q_PROPERTY(QDate last READ last CONSTANT)
+    Q_PROPERTY(QDate initial READ initial CONSTANT)
+    // The same days as [year, month (1-12), day], free of time-zone conversions in script.
+    Q_PROPERTY(QVariantList firstDay READ firstDay CONSTANT)
+    Q_PROPERTY(QVariantList lastDay READ lastDay CONSTANT)
+    Q_PROPERTY(QVariantList initialDay READ initialDay CONSTANT)
+
+public:
+    DateRequest(QDate first, QDate last, QDate initial, QObject* parent);
+
+    QDate first() const { return _first; }
+    QDate last() const { return _last; }
+    QDate initial() const { return _initial; }
+    QVariantList firstDay() const { return parts(_first); }
+    QVariantList lastDay() const { return parts(_last); }
+    QVariantList initialDay() const { return parts(_initial); }
+
+    // A day outside the range is refused (nothing happens).
+    Q_INVOKABLE void pick(const QDate& day);
+    // `month` is 1-12.
+    Q_INVOKABLE void pickDay(int year, int month, int day) { pick(QDate(year, month, day)); }
+    Q_INVOKABLE bool allows(int year, int month, int day) const;
+    Q_INVOKABLE void cancel() { dismiss(); }
+
+private:
+    static QVariantList parts(QDate day) { return {day.year(), day.month(), day.day()}; }
+
+    QDate _first;
+    QDate _last;
+    QDate _initial;
 };
 
 }  // namespace hub

@@ -1,0 +1,200 @@
+#include "budget/app/sync.h"
+
+#include "budget/data/remote/api_exception.h"
+
+namespace budget {
+
+SyncState SyncState::copyWith(std::optional<SyncStatus> newStatus, std::optional<DateTime> newLastSyncedAt,
+                              std::optional<std::int64_t> newPending, std::optional<std::string> newMessage,
+                              std::optional<std::vector<std::string>> newRejected, bool clearMessage) const {
+    SyncState out = *this;
+    if (newStatus) out.status = *newStatus;
+    if (newLastSyncedAt) out.lastSyncedAt = newLastSyncedAt;
+    if (newPending) out.pending = *newPending;
+    if (clearMessage) {
+        out.message.reset();
+    } else if (newMessage) {
+        out.message = std::move(newMessage);
+    }
+    if (newRejected) out.rejected = std::move(*newRejected);
+    return out;
+}
+
+SyncNotifier::SyncNotifier(Deps deps, std::optional<std::chrono::milliseconds> interval, bool embedded,
+                           std::chrono::milliseconds debounce, QObject* parent)
+    : QObject(parent), _deps(std::move(deps)), _embedded(embedded) {
+    _debounce.setSingleShot(true);
+    _debounce.setInterval(debounce);
+    connect(&_debounce, &QTimer::timeout, this, [this] { syncNow(); });
+    if (interval) {
+        _interval.setInterval(*interval);
+        connect(&_interval, &QTimer::timeout, this, [this] { syncNow(); });
+        _interval.start();
+    }
+    if (_deps.dirtyCount) {
+        if (const auto& count = _deps.dirtyCount->value()) _lastCount = *count;
+        connect(_deps.dirtyCount, &LiveSignal::changed, this, &SyncNotifier::_onDirtyCount);
+    }
+    if (_deps.auth) {
+        _lastAuth = _deps.auth->state().status;
+        connect(_deps.auth, &AuthNotifier::changed, this, &SyncNotifier::_onAuth);
+    }
+    if (_deps.connectivity) {
+        _lastOnline = _deps.connectivity->online();
+        connect(_deps.connectivity, &platform::connectivity::Connectivity::changed, this,
+                &SyncNotifier::_onConnectivity);
+    }
+    if (_deps.storedCursor) {
+        if (const auto text = _deps.storedCursor()) {
+            if (const auto instant = platform::sql::parseIso8601(*text)) _state.lastSyncedAt = instant->toLocal();
+        }
+    }
+}
+
+SyncNotifier::~SyncNotifier() { *_alive = false; }
+
+void SyncNotifier::_set(SyncState state) {
+    _state = std::move(state);
+    Q_EMIT changed();
+}
+
+void SyncNotifier::_scheduleSoon() { _debounce.start(); }
+
+void SyncNotifier::_onDirtyCount() {
+    const auto& value = _deps.dirtyCount->value();
+    if (!value) return;
+    const std::int64_t count = *value;
+    const std::int64_t previous = _lastCount;
+    _lastCount = count;
+    _set(_state.copyWith(std::nullopt, std::nullopt, count));
+    if (count > 0 && count != previous) _scheduleSoon();
+}
+
+void SyncNotifier::_onAuth() {
+    const AuthStatus now = _deps.auth->state().status;
+    const AuthStatus before = _lastAuth;
+    _lastAuth = now;
+    if (now == AuthStatus::signedIn) {
+        if (before != AuthStatus::signedIn) {
+            _set(SyncState{});
+            syncNow();
+        }
+        return;
+    }
+    _debounce.stop();
+    _set(SyncState{});
+}
+
+void SyncNotifier::_onConnectivity() {
+    const std::optional<bool> now = _deps.connectivity->online();
+    const std::optional<bool> before = _lastOnline;
+    if (now == before) return;
+    _lastOnline = now;
+    if (now == true && before == false) {
+        syncNow();
+    } else if (now == false) {
+        _set(_state.copyWith(SyncStatus::offline));
+    }
+}
+
+QCoro::Task<std::optional<SyncReport>> SyncNotifier::syncNow() {
+    if (!_inFlight.valid()) {
+        platform::async::Shared<Outcome> run(_run(_epoch));
+        // A run that ended at once (signed out, offline) is not kept as in flight.
+        if (!run.isDone()) _inFlight = run;
+        return run.get();
+    }
+    return _inFlight.get();
+}
+
+QCoro::Task<> SyncNotifier::stop() {
+    auto alive = _alive;
+    _held = true;
+    ++_epoch;
+    _debounce.stop();
+    if (!_inFlight.valid()) co_return;
+    if (_deps.cancel) _deps.cancel();
+    auto run = _inFlight;
+    co_await run.get();
+    if (*alive && _inFlight.valid() && _inFlight.isDone()) _inFlight = {};
+}
+
+void SyncNotifier::resume() { _held = false; }
+
+QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
+    auto alive = _alive;
+    struct Forget {
+        SyncNotifier* self;
+        std::shared_ptr<bool> alive;
+        ~Forget() {
+            if (*alive) self->_inFlight = {};
+        }
+    } forget{this, alive};
+
+    if (_held || !_deps.auth || !_deps.auth->signedIn()) co_return std::nullopt;
+    if (_deps.connectivity && _deps.connectivity->online() == false) {
+        _set(_state.copyWith(SyncStatus::offline, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true));
+        co_return std::nullopt;
+    }
+    _set(_state.copyWith(SyncStatus::syncing, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true));
+
+    // Errors are kept as values: the state is changed outside the handlers, after the
+    // checks that the scope and this run are still current.
+    std::optional<ApiException> apiFailure;
+    std::optional<std::string> otherFailure;
+    bool cancelled = false;
+    SyncReport report;
+    std::vector<std::string> sharedMessages;
+    try {
+        auto ledgerSync = _deps.ledgerSync;
+        auto sharedSync = _deps.sharedSync;
+        auto currency = _deps.currency;
+        report = co_await ledgerSync(currency());
+        if (!_current(alive, epoch)) co_return std::nullopt;
+        try {
+            const SharedSyncReport shared = co_await sharedSync();
+            if (!_current(alive, epoch)) co_return std::nullopt;
+            sharedMessages = shared.rejected;
+            if (shared.links > 0) {
+                report = co_await ledgerSync(_deps.currency());
+                if (!_current(alive, epoch)) co_return std::nullopt;
+            }
+        } catch (const ApiException& error) {
+            if (!error.statusCode() || *error.statusCode() == 401) throw;
+            sharedMessages = {"Shared: " + error.message()};
+        }
+    } catch (const SyncCancelled&) {
+        cancelled = true;
+    } catch (const ApiException& error) {
+        apiFailure = error;
+    } catch (const std::exception& error) {
+        otherFailure = error.what();
+    } catch (...) {
+        otherFailure = "unknown error";
+    }
+    if (cancelled || !_current(alive, epoch)) co_return std::nullopt;
+
+    if (apiFailure) {
+        const auto& status = apiFailure->statusCode();
+        if (status == 401 && _embedded && _deps.auth) _deps.auth->sessionExpired();
+        const std::string message = status == 401 ? std::string(kSessionExpiredMessage) : apiFailure->message();
+        _set(_state.copyWith(status ? SyncStatus::error : SyncStatus::offline, std::nullopt, std::nullopt, message));
+        co_return std::nullopt;
+    }
+    if (otherFailure) {
+        _set(_state.copyWith(SyncStatus::error, std::nullopt, std::nullopt, "Sync failed: " + *otherFailure));
+        co_return std::nullopt;
+    }
+
+    std::vector<std::string> all = report.rejected;
+    all.insert(all.end(), sharedMessages.begin(), sharedMessages.end());
+    std::optional<std::string> message;
+    if (!all.empty()) message = std::to_string(all.size()) + " change(s) need attention";
+    SyncState next = _state.copyWith(SyncStatus::idle, report.finishedAt, std::nullopt, std::nullopt, all);
+    next.message = message;
+    _set(std::move(next));
+    if (_deps.auth) _deps.auth->sessionHealthy();
+    co_return report;
+}
+
+}  // namespace budget

@@ -1,0 +1,176 @@
+#include "platform/notify/freedesktop_notifications.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCall>
+#include <qcoro/qcorodbuspendingcall.h>
+
+#include "platform/async/detach.h"
+
+namespace platform::notify {
+
+namespace {
+Q_LOGGING_CATEGORY(lcNotify, "platform.notify")
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+QDBusMessage call(const QString& method) { return QDBusMessage::createMethodCall(kService, kPath, kInterface, method); }
+}  // namespace
+
+std::string escapeBodyMarkup(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+FreedesktopNotifications::FreedesktopNotifications(Options options, QObject* parent)
+    : QObject(parent), _options(std::move(options)) {
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+        fireDue();
+        rearm();
+    });
+}
+
+Micros FreedesktopNotifications::now() const {
+    if (_options.clock) return _options.clock();
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
+QCoro::Task<bool> FreedesktopNotifications::init(AppIdentity identity) {
+    QPointer<FreedesktopNotifications> self(this);
+    _identity = std::move(identity);
+    if (!_options.connection.isConnected()) co_return false;
+    const QDBusMessage reply = co_await _options.connection.asyncCall(call(QStringLiteral("GetCapabilities")));
+    if (!self) co_return false;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        qCInfo(lcNotify, "no notification service: %s", qPrintable(reply.errorMessage()));
+        co_return false;
+    }
+    _bodyMarkup = reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+    _options.connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                                SLOT(onNotificationClosed(uint, uint)));
+    co_return true;
+}
+
+QCoro::Task<> FreedesktopNotifications::schedule(Notification n) {
+    if (n.at <= now()) throw NotifyError("the notification's time has passed");
+    const std::int32_t id = n.id;
+    _waiting[id] = std::move(n);
+    rearm();
+    co_return;
+}
+
+QCoro::Task<> FreedesktopNotifications::cancel(std::int32_t id) {
+    _waiting.erase(id);
+    _sending.erase(id);
+    rearm();
+    const auto shown = _shown.find(id);
+    if (shown == _shown.end()) co_return;
+    const std::uint32_t serverId = shown->second;
+    _shown.erase(shown);
+    co_await close(serverId);
+}
+
+QCoro::Task<> FreedesktopNotifications::cancelAll() {
+    _waiting.clear();
+    _sending.clear();
+    rearm();
+    const auto shown = std::exchange(_shown, {});
+    for (const auto& [id, serverId] : shown) co_await close(serverId);
+}
+
+void FreedesktopNotifications::onNotificationClosed(uint serverId, uint) {
+    for (auto it = _shown.begin(); it != _shown.end();) {
+        if (it->second == serverId) it = _shown.erase(it);
+        else ++it;
+    }
+}
+
+void FreedesktopNotifications::rearm() {
+    if (_waiting.empty()) {
+        _timer.stop();
+        return;
+    }
+    Micros earliest = _waiting.begin()->second.at;
+    for (const auto& [id, n] : _waiting) earliest = std::min(earliest, n.at);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - now());
+    _timer.start(std::clamp(wait, std::chrono::milliseconds(0), _options.maxArm));
+}
+
+void FreedesktopNotifications::fireDue() {
+    const Micros t = now();
+    std::vector<Notification> due;
+    for (auto it = _waiting.begin(); it != _waiting.end();) {
+        if (it->second.at <= t) {
+            due.push_back(std::move(it->second));
+            it = _waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(due.begin(), due.end(), [](const Notification& a, const Notification& b) { return a.at < b.at; });
+    for (Notification& n : due) platform::async::detach(send(std::move(n)), "show a notification");
+}
+
+QCoro::Task<> FreedesktopNotifications::send(Notification n) {
+    QPointer<FreedesktopNotifications> self(this);
+    const std::int32_t id = n.id;
+    const std::uint64_t sendNumber = ++_sendCount;
+    _sending[id] = sendNumber;
+    const auto shown = _shown.find(id);
+    const uint replaces = shown == _shown.end() ? 0u : shown->second;
+    QString body = QString::fromStdString(n.body.value_or(""));
+    if (_bodyMarkup) body = QString::fromStdString(escapeBodyMarkup(n.body.value_or("")));
+    QDBusMessage message = call(QStringLiteral("Notify"));
+    message << QString::fromStdString(_identity.appName) << replaces << QString() << QString::fromStdString(n.title)
+            << body << QStringList() << QVariantMap() << int(-1);
+    const QDBusMessage reply = co_await _options.connection.asyncCall(message);
+    if (!self) co_return;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        qCWarning(lcNotify, "could not show a notification: %s", qPrintable(reply.errorMessage()));
+        co_return;
+    }
+    const std::uint32_t serverId = reply.arguments().constFirst().toUInt();
+    const auto current = _sending.find(id);
+    if (current == _sending.end() || current->second != sendNumber) {
+        // Cancelled (or sent again) while the call was out: this one must not stay.
+        if (current == _sending.end()) co_await close(serverId);
+        co_return;
+    }
+    _sending.erase(current);
+    _shown[id] = serverId;
+}
+
+QCoro::Task<> FreedesktopNotifications::close(std::uint32_t serverId) {
+    QDBusMessage message = call(QStringLiteral("CloseNotification"));
+    message << serverId;
+    const QDBusMessage reply = co_await _options.connection.asyncCall(message);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        qCInfo(lcNotify, "could not close a notification: %s", qPrintable(reply.errorMessage()));
+}
+
+std::shared_ptr<NotificationService> processNotificationService() {
+    // Kept to the end of the process: the notes app's schedulers come and go, the
+    // notifications they handed over stay.
+    static auto* service = new std::shared_ptr<NotificationService>(
+        std::make_shared<FreedesktopNotifications>(FreedesktopNotifications::Options{}));
+    return *service;
+}
+
+}  // namespace platform::notify

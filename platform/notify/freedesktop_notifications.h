@@ -1,0 +1,64 @@
+#pragma once
+// The Linux stand-in for scheduled toasts: the freedesktop notification service
+// (org.freedesktop.Notifications on the session bus) shows a notification at once, so
+// this object keeps the waiting ones and sends each at its time. One timer serves the
+// earliest, armed at most `maxArm` ahead and checked against the wall clock, because long
+// timer intervals overflow and drift across suspend. Every D-Bus call is asynchronous.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+
+#include "platform/notify/notification_service.h"
+
+namespace platform::notify {
+
+class FreedesktopNotifications : public QObject, public NotificationService {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QDBusConnection connection = QDBusConnection::sessionBus();
+        std::function<Micros()> clock;  // default: the system clock
+        std::chrono::milliseconds maxArm = std::chrono::hours(1);
+    };
+
+    explicit FreedesktopNotifications(Options options, QObject* parent = nullptr);
+
+    QCoro::Task<bool> init(AppIdentity identity) override;
+    QCoro::Task<> schedule(Notification n) override;
+    QCoro::Task<> cancel(std::int32_t id) override;
+    QCoro::Task<> cancelAll() override;
+
+    // How many wait to be shown.
+    std::size_t waitingCount() const { return _waiting.size(); }
+
+private Q_SLOTS:
+    void onNotificationClosed(uint serverId, uint reason);
+
+private:
+    Micros now() const;
+    void rearm();
+    void fireDue();
+    QCoro::Task<> send(Notification n);
+    QCoro::Task<> close(std::uint32_t serverId);
+
+    Options _options;
+    AppIdentity _identity;
+    bool _bodyMarkup = false;
+    QTimer _timer;
+    std::map<std::int32_t, Notification> _waiting;
+    std::map<std::int32_t, std::uint32_t> _shown;  // our id -> the server's id
+    std::map<std::int32_t, std::uint64_t> _sending;  // our id -> the send in flight
+    std::uint64_t _sendCount = 0;
+};
+
+// "&", "<" and ">" as entities, for a server that reads markup in the body.
+std::string escapeBodyMarkup(const std::string& text);
+
+}  // namespace platform::notify

@@ -1,0 +1,268 @@
+// Desktop notifications through the freedesktop service, against a recording fake
+// server on a private bus that the test starts (never the user's own session bus). The
+// fake runs on its own thread; the clock is the test's.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+#include <QtDBus/QDBusConnection>
+#include <gtest/gtest.h>
+
+#include "notify_freedesktop_test.h"
+#include "platform/notify/freedesktop_notifications.h"
+#include "testkit/run_task.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono;
+using platform::notify::FreedesktopNotifications;
+using platform::notify::Micros;
+using platform::notify::Notification;
+using notifytest::FakeNotificationServer;
+using notifytest::Received;
+
+// A bus daemon of our own with a configuration that activates nothing, so "no service"
+// cannot start a notification daemon that happens to be installed.
+class PrivateBus {
+public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) return;
+        const QString config = _dir.qpath() + QStringLiteral("/bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+        file.close();
+        _process.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                QStringLiteral("--print-address")});
+        if (!_process.waitForStarted(10000)) return;
+        while (!_process.canReadLine() && _process.waitForReadyRead(10000)) {
+        }
+        _address = QString::fromUtf8(_process.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        _process.terminate();
+        if (!_process.waitForFinished(5000)) _process.kill();
+        _process.waitForFinished(5000);
+    }
+    const QString& address() const { return _address; }
+
+private:
+    testkit::TempDir _dir;
+    QProcess _process;
+    QString _address;
+};
+
+// The fake server, living on its own thread with its own connection to the bus.
+class ServerThread {
+public:
+    ServerThread(const QString& address, bool markup) {
+        _thread.start();
+        _server = new FakeNotificationServer(markup);
+        _server->moveToThread(&_thread);
+        QMetaObject::invokeMethod(
+            _server,
+            [this, address] {
+                _connection = std::make_unique<QDBusConnection>(
+                    QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications")));
+                _registered = _connection->registerObject(QStringLiteral("/org/freedesktop/Notifications"), _server,
+                                                          QDBusConnection::ExportAllSlots) &&
+                              _connection->registerService(QStringLiteral("org.freedesktop.Notifications"));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(
+            _server,
+            [this] {
+                _connection->unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+                _connection.reset();
+                QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
+                delete _server;
+            },
+            Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+    bool registered() const { return _registered; }
+    std::vector<Received> calls() const { return _server->calls(); }
+    std::vector<Received> notifies() const {
+        std::vector<Received> out;
+        for (const auto& c : calls())
+            if (c.method == QLatin1String("Notify")) out.push_back(c);
+        return out;
+    }
+
+private:
+    QThread _thread;
+    FakeNotificationServer* _server = nullptr;
+    std::unique_ptr<QDBusConnection> _connection;
+    bool _registered = false;
+};
+
+const Micros kStart = Micros{sys_days{year{2025} / March / 14}.time_since_epoch() + hours(9)};
+
+struct FreedesktopTest : ::testing::Test {
+    PrivateBus bus;
+    Micros now = kStart;
+    std::unique_ptr<ServerThread> server;
+    std::unique_ptr<FreedesktopNotifications> service;
+
+    void SetUp() override {
+        if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed (package dbus-daemon)";
+    }
+    void TearDown() override {
+        service.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        server.reset();
+    }
+    void start(bool markup = false, bool withServer = true) {
+        if (withServer) {
+            server = std::make_unique<ServerThread>(bus.address(), markup);
+            ASSERT_TRUE(server->registered());
+        }
+        FreedesktopNotifications::Options options{QDBusConnection::connectToBus(bus.address(), QStringLiteral("client")),
+                                                  [this] { return now; }, milliseconds(5)};
+        service = std::make_unique<FreedesktopNotifications>(std::move(options));
+    }
+    bool init() { return testkit::runTask(service->init({"Zavrik Workspace", "Tarnwick.ZavrikWorkspace", "guid"})); }
+    void schedule(std::int32_t id, Micros at, std::string title, std::optional<std::string> body = std::nullopt) {
+        testkit::runTask(service->schedule(Notification{id, at, std::move(title), std::move(body), "TASK"}));
+    }
+};
+
+TEST_F(FreedesktopTest, ShowsAtTheFireTimeAndARescheduledIdReplaces) {
+    start();
+    ASSERT_TRUE(init());
+    schedule(7, kStart + 1h, "Water plants", "Flat");
+    schedule(8, kStart + 2h, "Later");
+    testkit::drainEvents();
+    EXPECT_TRUE(server->calls().empty());
+    now = kStart + 1h;  // the wall clock reaches the first one
+    ASSERT_TRUE(testkit::waitUntil([&] { return server->notifies().size() == 1; }));
+    const Received shown = server->notifies()[0];
+    EXPECT_EQ(shown.appName, "Zavrik Workspace");
+    EXPECT_EQ(shown.summary, "Water plants");
+    EXPECT_EQ(shown.body, "Flat");
+    EXPECT_EQ(shown.replacesId, 0u);
+    EXPECT_EQ(service->waitingCount(), 1u);
+
+    // The same id again, once shown: the new one replaces it.
+    schedule(7, kStart + 90min, "Water plants again");
+    now = kStart + 2h;
+    ASSERT_TRUE(testkit::waitUntil([&] { return server->notifies().size() == 3; }));
+    const auto all = server->notifies();
+    const auto again = std::find_if(all.begin(), all.end(), [](const Received& r) { return r.summary == "Water plants again"; });
+    ASSERT_NE(again, all.end());
+    EXPECT_EQ(again->replacesId, shown.id);
+}
+
+TEST_F(FreedesktopTest, CancelBeforeTheTimeSendsNothingAndAfterItCloses) {
+    start();
+    ASSERT_TRUE(init());
+    schedule(1, kStart + 1h, "Dropped");
+    schedule(2, kStart + 1h, "Shown");
+    testkit::runTask(service->cancel(1));
+    now = kStart + 1h;
+    ASSERT_TRUE(testkit::waitUntil([&] { return server->notifies().size() == 1; }));
+    EXPECT_EQ(server->notifies()[0].summary, "Shown");
+    const uint serverId = server->notifies()[0].id;
+    // The answer to Notify may still be on its way: the close follows it either way.
+    testkit::runTask(service->cancel(2));
+    ASSERT_TRUE(testkit::waitUntil([&] { return server->calls().size() == 2; }));
+    const auto calls = server->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].method, "CloseNotification");
+    EXPECT_EQ(calls[1].id, serverId);
+    testkit::runTask(service->cancel(99));  // unknown: harmless, nothing sent
+    EXPECT_EQ(server->calls().size(), 2u);
+}
+
+TEST_F(FreedesktopTest, CancelAllClosesTheShownAndDropsTheWaiting) {
+    start();
+    ASSERT_TRUE(init());
+    schedule(1, kStart + 1min, "One");
+    schedule(2, kStart + 2min, "Two");
+    schedule(3, kStart + 1h, "Waiting");
+    now = kStart + 2min;
+    ASSERT_TRUE(testkit::waitUntil([&] { return server->notifies().size() == 2; }));
+    testkit::runTask(service->cancelAll());
+    EXPECT_EQ(service->waitingCount(), 0u);
+    std::vector<uint> closed;
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        closed.clear();
+        for (const auto& c : server->calls())
+            if (c.method == QLatin1String("CloseNotification")) closed.push_back(c.id);
+        return closed.size() == 2;
+    }));
+    std::sort(closed.begin(), closed.end());
+    std::vector<uint> shown{server->notifies()[0].id, server->notifies()[1].id};
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(closed, shown);
+}
+
+TEST_F(FreedesktopTest, APassedTimeIsRefused) {
+    start();
+    ASSERT_TRUE(init());
+    EXPECT_THROW(schedule(1, kStart, "Now"), platform::notify::NotifyError);
+    EXPECT_THROW(schedule(1, kStart - 1s, "Past"), platform::notify::NotifyError);
+    EXPECT_EQ(service->waitingCount(), 0u);
+}
+
+TEST_F(FreedesktopTest, BodyMarkupIsEscapedWhenTheServerReadsIt) {
+    for (const bool markup : {true, false}) {
+        SCOPED_TRACE(markup);
+        TearDown();
+        now = kStart;
+        start(markup);
+        ASSERT_TRUE(init());
+        schedule(1, kStart + 1min, "<b>Title</b>", "<a href=\"x\">list</a> & <img src=y>");
+        now = kStart + 1min;
+        ASSERT_TRUE(testkit::waitUntil([&] { return server->notifies().size() == 1; }));
+        const Received r = server->notifies()[0];
+        EXPECT_EQ(r.summary, "<b>Title</b>");  // the summary is never markup
+        EXPECT_EQ(r.body, markup ? "&lt;a href=\"x\"&gt;list&lt;/a&gt; &amp; &lt;img src=y&gt;"
+                                 : "<a href=\"x\">list</a> & <img src=y>");
+    }
+}
+
+TEST_F(FreedesktopTest, NoServiceOnTheBusFailsInitQuietly) {
+    start(false, /*withServer=*/false);
+    bool ok = true;
+    EXPECT_NO_THROW(ok = init());
+    EXPECT_FALSE(ok);
+}
+
+TEST(FreedesktopNotifications, NoBusAtAllFailsInit) {
+    FreedesktopNotifications::Options options{
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/zavrik-bus"), QStringLiteral("nowhere")),
+        {}, hours(1)};
+    FreedesktopNotifications service(std::move(options));
+    EXPECT_FALSE(testkit::runTask(service.init({"Zavrik Workspace", "id", "guid"})));
+    QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
+TEST(FreedesktopNotifications, EscapesTheThreeMarkupCharacters) {
+    EXPECT_EQ(platform::notify::escapeBodyMarkup("a & b < c > d \"e\""), "a &amp; b &lt; c &gt; d \"e\"");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "radar/features/feed/feed_list_model.h"
+
+#include <unordered_set>
+
+#include "radar/widgets/radar_format.h"
+
+namespace radar {
+
+FeedListModel::FeedListModel(Clock clock, QObject* parent) : QAbstractListModel(parent), _clock(std::move(clock)) {}
+
+int FeedListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_items.size());
+}
+
+QVariant FeedListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Item& item = _items[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case UlidRole: return QString::fromStdString(item.ulid);
+    case TitleRole: return QString::fromStdString(item.title);
+    case SummaryRole: return QString::fromStdString(item.summary);
+    case LevelRole: return static_cast<int>(item.level);
+    case UnreadRole: return item.unread;
+    case StatusRole: return static_cast<int>(item.status);
+    case MetaRole: return QString::fromStdString(cardMetaLine(item, _clock()));
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> FeedListModel::roleNames() const {
+    return {{UlidRole, "ulid"},     {TitleRole, "title"},   {SummaryRole, "summary"}, {LevelRole, "level"},
+            {UnreadRole, "unread"}, {StatusRole, "status"}, {MetaRole, "meta"}};
+}
+
+void FeedListModel::apply(const std::vector<Item>& items) {
+    std::unordered_set<std::string> wanted;
+    for (const auto& item : items) wanted.insert(item.ulid);
+
+    // Rows that go, from the end so the indexes ahead stay valid.
+    for (int row = static_cast<int>(_items.size()) - 1; row >= 0; --row) {
+        if (wanted.count(_items[static_cast<std::size_t>(row)].ulid)) continue;
+        beginRemoveRows({}, row, row);
+        _items.erase(_items.begin() + row);
+        endRemoveRows();
+    }
+
+    // Walk the target order: a row in place is updated, an out-of-place one moves, a new one is inserted.
+    for (std::size_t target = 0; target < items.size(); ++target) {
+        const Item& item = items[target];
+        const int row = static_cast<int>(target);
+        if (target < _items.size() && _items[target].ulid == item.ulid) {
+            if (!(_items[target] == item)) {
+                _items[target] = item;
+                emit dataChanged(index(row), index(row));
+            }
+            continue;
+        }
+        std::size_t found = target + 1;
+        while (found < _items.size() && _items[found].ulid != item.ulid) ++found;
+        if (found < _items.size()) {
+            beginMoveRows({}, static_cast<int>(found), static_cast<int>(found), {}, row);
+            Item moved = std::move(_items[found]);
+            _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(found));
+            _items.insert(_items.begin() + row, std::move(moved));
+            endMoveRows();
+            if (!(_items[target] == item)) {
+                _items[target] = item;
+                emit dataChanged(index(row), index(row));
+            }
+        } else {
+            beginInsertRows({}, row, row);
+            _items.insert(_items.begin() + row, item);
+            endInsertRows();
+        }
+    }
+}
+
+}  // namespace radar
