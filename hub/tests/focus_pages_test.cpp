@@ -161,7 +161,8 @@ TEST_F(FocusPages, WhileTheServiceIsProbedThePageAreaIsEmptyButTheSidebarWorks) 
     // The hanging probe ends with the service.
     service.reset();
     ASSERT_TRUE(testkit::waitUntil([&] { return hub->focus().mode() == focus::FocusMode::cloud; }));
-    EXPECT_TRUE(shown("focus.historyAbsent"));
+    EXPECT_TRUE(testkit::waitUntil([&] { return shown("focus.historyAbsent"); }))
+        << "content " << frame()->content().toStdString() << " page " << frame()->page().toStdString();
 }
 
 TEST_F(FocusPages, WithoutTheServiceHomeInvitesToInstallAndSumsUpTheCloud) {
@@ -257,8 +258,11 @@ TEST_F(FocusPages, AServiceOfAnotherAccountIsSwitchedOnlyThroughThePrompt) {
     click("focus.otherAccount.use");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("password.field") && item("password.field")->hasActiveFocus(); }));
     type(QString::fromStdString(session_test::kPassword));
-    s.on("account.status", ServiceReply::ok({{"signed_in", true}, {"email", kEmail}}));
     click("password.submit");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !sent("account.set_session").empty(); }));
+    // Only now does the service report this account; earlier, the poll would take the banner away
+    // before the prompt answers.
+    s.on("account.status", ServiceReply::ok({{"signed_in", true}, {"email", kEmail}}));
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.quick"); }));
     ASSERT_EQ(sent("account.set_session").size(), 1u);
     EXPECT_EQ(sent("account.set_session")[0].value("email", ""), kEmail);
@@ -327,7 +331,7 @@ TEST_F(FocusPages, AQuickStartSendsTheChosenListsAndShowsTheCountdown) {
     ASSERT_TRUE(shown("focus.reloadNote"));
     EXPECT_EQ(textOf("focus.reloadNote.text"), "Sites already open may need a reload.");
     click("focus.reloadNote.dismiss");
-    EXPECT_FALSE(shown("focus.reloadNote"));
+    EXPECT_TRUE(testkit::waitUntil([&] { return !shown("focus.reloadNote"); }));
 
     // The countdown follows the clock on the controller's tick.
     now += 4min + 55s;

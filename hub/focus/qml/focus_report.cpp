@@ -12,7 +12,7 @@
 namespace focus {
 
 namespace {
-constexpr auto kDialogUrl = "qrc:/Zavrik/Hub/focus/ConfirmDialog.qml";
+constexpr auto kDialogUrl = "qrc:/Zavrik/Hub/ConfirmDialog.qml";
 // The dialog goes this long after the answer, when it has faded.
 constexpr int kDisposeAfterMs = 400;
 }  // namespace
@@ -39,6 +39,11 @@ QCoro::Task<bool> askConfirm(QQuickItem* context, QString title, QString message
     QQmlComponent component(engine, QUrl(QString::fromLatin1(kDialogUrl)));
     auto* prompt = new ConfirmPrompt(std::move(title), std::move(message), std::move(actionLabel),
                                      std::move(actionKey), nullptr);
+    // Creating from a component that failed to load crashes inside Qt.
+    if (!component.isReady()) {
+        qmlWarning(context) << component.errorString();
+        co_return false;
+    }
     QObject* dialog = component.createWithInitialProperties(
         {{QStringLiteral("request"), QVariant::fromValue(prompt)},
          {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}});
