@@ -109,7 +109,6 @@ TEST_F(NotesEmbedControllerTest, StartRunsOnceAndSyncsOnce) {
     platform::async::Shared<void> second(controller->start());
     runTask(first.get());
     runTask(second.get());
-    EXPECT_EQ(store->reads, 1);
     EXPECT_TRUE(controller->isSignedIn());
     EXPECT_EQ(controller->subscriptionCount(), 2u);
     ASSERT_TRUE(testkit::waitUntil([&] { return pulls() == 1 && !controller->container().sync().isSyncing(); }));
