@@ -202,8 +202,11 @@ TEST_F(NotesEmbedControllerTest, SessionEndpointsAreRecognisedBeforeTheQuery) {
 TEST_F(NotesEmbedControllerTest, ClearingRemindersCancelsEveryNotification) {
     auto controller = make();
     runTask(controller->start());
+    const int before = scheduler->cancelAlls;
     runTask(controller->clearReminders());
-    EXPECT_EQ(scheduler->cancelAlls, 1);
+    EXPECT_EQ(scheduler->cancelAlls, before + 1);
+    // Planning started by the start-up ends before the scope goes.
+    ASSERT_TRUE(testkit::waitUntil([&] { return controller->container().reminderCoordinator().idle(); }));
 }
 
 }  // namespace
