@@ -251,7 +251,8 @@ TEST_F(SyncCoordinatorTest, FailuresOfEachAppBecomeItsStatusAndMessage) {
             // Let a clean run set the last-sync time, then fail.
             testkit::runTask(coordinator->syncNow());
             const auto before = coordinator->state(app);
-            script(app, c.reply);
+            // Lasting: the network layer retries a dropped GET once by itself.
+            script(app, c.reply, false);
             testkit::runTask(coordinator->syncNow());
             const auto state = coordinator->state(app);
             EXPECT_EQ(state.status, c.status);

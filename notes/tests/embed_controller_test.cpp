@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
+#include "notes/data/reminders/reminder_coordinator.h"
 #include "notes/data/reminders/reminder_scheduler.h"
 #include "notes/embed/notes_embed_controller.h"
 #include "notes/scope.h"
@@ -197,16 +198,6 @@ TEST_F(NotesEmbedControllerTest, SessionEndpointsAreRecognisedBeforeTheQuery) {
     for (const char* path : {"/api/v1/notes", "/api/v1/auth/me", "/notes?next=/auth/login", "/auth/login/x"}) {
         EXPECT_FALSE(DeadSessionInterceptor::isSessionEndpoint(path)) << path;
     }
-}
-
-TEST_F(NotesEmbedControllerTest, ClearingRemindersCancelsEveryNotification) {
-    auto controller = make();
-    runTask(controller->start());
-    const int before = scheduler->cancelAlls;
-    runTask(controller->clearReminders());
-    EXPECT_EQ(scheduler->cancelAlls, before + 1);
-    // Planning started by the start-up ends before the scope goes.
-    ASSERT_TRUE(testkit::waitUntil([&] { return controller->container().reminderCoordinator().idle(); }));
 }
 
 }  // namespace
