@@ -46,6 +46,7 @@ std::string ulidFor(int n) {
 }
 
 // A ULID made of a fixed prefix and a number, so the sample rows are the same on every reset.
+// Prefixes are Crockford base 32 (no I, L, O or U): the apps skip rows with other ULIDs.
 std::string sampleUlid(const std::string& prefix, int n) {
     std::string digits = std::to_string(n);
     return prefix + std::string(26 - prefix.size() - digits.size(), '0') + digits;
@@ -356,7 +357,7 @@ void seedNotes(testkit::FakeNotesServer& notes, const SamplePeople& people, std:
     using std::chrono::hours;
     using std::chrono::minutes;
 
-    const std::string home = sampleUlid("01JNL", 1), work = sampleUlid("01JNL", 2), groceries = sampleUlid("01JNL", 3);
+    const std::string home = sampleUlid("01JNK", 1), work = sampleUlid("01JNK", 2), groceries = sampleUlid("01JNK", 3);
     notes.putTaskList(people.me, {{"ulid", home}, {"title", "Home"}, {"color", "default"}, {"archived", false},
                                   {"created_at", at(hours(24 * 20))}, {"updated_at", at(hours(30))}});
     notes.putTaskList(people.me, {{"ulid", work}, {"title", "Work"}, {"color", "default"}, {"archived", false},

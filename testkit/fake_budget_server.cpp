@@ -367,7 +367,6 @@ FakeBudgetServer::Json FakeBudgetServer::saveState() const {
         Json ai = user.ai;
         ai.erase("api_key");  // a person's key for another service is not written to disk
         users.push_back({{"ulid", ulid},
-                         {"email", user.account.email},
                          {"username", user.account.username},
                          {"name", user.account.name},
                          {"default_currency", user.account.defaultCurrency ? Json(*user.account.defaultCurrency)

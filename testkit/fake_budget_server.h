@@ -76,8 +76,8 @@ public:
 
     // Everything the server holds (people, ledgers with receipt images, splits, groups,
     // invites and its id and clock counters) as JSON, and back; not the scripts, switches
-    // or the account server's sessions. Passwords are not written: a loaded person who is
-    // not added again keeps their data but cannot sign in.
+    // or the account server's sessions. Passwords and e-mail addresses are not written: a
+    // loaded person who is not added again keeps their data but cannot sign in.
     Json saveState() const;
     void loadState(const Json& state);
 

@@ -275,7 +275,6 @@ FakeNotesServer::Json FakeNotesServer::saveState() const {
     Json users = Json::array();
     for (const auto& user : _users) {
         users.push_back({{"ulid", user.account.ulid},
-                         {"email", user.account.email},
                          {"username", user.account.username},
                          {"name", user.account.name},
                          {"discoverable", user.discoverable}});
@@ -361,7 +360,9 @@ void FakeNotesServer::loadState(const Json& state) {
         _activities = lists(state.value("activities", Json::object()));
         _attachments = lists(state.value("attachments", Json::object()));
         _purged.clear();
-        for (const auto& [collection, list] : state.value("purged", Json::object()).items()) {
+        // Held here: items() of a temporary would outlive it.
+        const Json purged = state.value("purged", Json::object());
+        for (const auto& [collection, list] : purged.items()) {
             if (!list.is_array()) continue;
             for (const auto& p : list) _purged[collection].push_back({textOr(p, "ulid"), textOr(p, "at")});
         }

@@ -96,8 +96,8 @@ public:
     // Everything the server holds (people and whether they can be found, notes, lists,
     // tasks with their shares, activity, purged ids, attachments, friendships, counters)
     // as JSON, and back; not the scripts, switches, malformed rows or the account
-    // server's sessions. Passwords are not written: a loaded person who is not added
-    // again keeps their data but cannot sign in.
+    // server's sessions. Passwords and e-mail addresses are not written: a loaded person
+    // who is not added again keeps their data but cannot sign in.
     Json saveState() const;
     void loadState(const Json& state);
 

@@ -2,10 +2,13 @@
 // reached by the apps' own sync: the demo account pulls the sample data, what a client
 // pushes is still there after a restart, and --reset brings the sample data back.
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -94,11 +97,33 @@ private:
     bool _ready = false;
 };
 
-std::int64_t count(const fs::path& file, const std::string& sql) {
+std::int64_t count(const fs::path& file, const std::string& sql, const std::vector<std::string>& values = {}) {
     SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
     SQLite::Statement statement(db, sql);
+    for (std::size_t i = 0; i < values.size(); ++i) statement.bind(static_cast<int>(i + 1), values[i]);
     statement.executeStep();
     return statement.getColumn(0).isNull() ? 0 : statement.getColumn(0).getInt64();
+}
+
+// Today's local midnight and the next one, in UTC: the app stores a day as an instant, so
+// the sum is taken over the local day the way Home takes it.
+std::pair<std::string, std::string> todayInUtc() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto utcText = [](std::tm day) {
+        day.tm_hour = day.tm_min = day.tm_sec = 0;
+        day.tm_isdst = -1;
+        const std::time_t midnight = std::mktime(&day);
+        std::tm utc{};
+        gmtime_r(&midnight, &utc);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        return std::string(text);
+    };
+    std::tm tomorrow = local;
+    tomorrow.tm_mday += 1;
+    return {utcText(local), utcText(tomorrow)};
 }
 
 std::string today() {
@@ -208,8 +233,12 @@ protected:
         out.folios = count(budgetFile, "SELECT COUNT(*) FROM accounts WHERE name IN ('Checking', 'Cash', 'Savings')");
         out.categories = count(budgetFile, "SELECT COUNT(*) FROM categories WHERE name IN ('Groceries', 'Salary')");
         out.transactions = count(budgetFile, "SELECT COUNT(*) FROM transactions WHERE deleted_at IS NULL");
+        const auto [dayStart, dayEnd] = todayInUtc();
         out.spentTodayMinor = count(budgetFile, "SELECT SUM(amount_minor) FROM transactions WHERE type = 'expense' "
-                                                "AND currency = 'EUR' AND occurred_on = '" + today() + "'");
+                                                "AND currency = 'EUR' AND deleted_at IS NULL "
+                                                "AND julianday(occurred_on) >= julianday(?) "
+                                                "AND julianday(occurred_on) < julianday(?)",
+                                    {dayStart, dayEnd});
         out.pushedTransaction = count(budgetFile, "SELECT COUNT(*) FROM transactions WHERE note = 'Pushed before the restart'");
         out.groups = count(budgetFile, "SELECT COUNT(*) FROM shared_groups WHERE name = 'Home'");
         out.members = count(budgetFile, "SELECT COUNT(*) FROM shared_members");
