@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "radar/app/radar_router.h"
 #include "radar/embed/radar_embed_controller.h"
 #include "radar/features/feed/feeds.h"
 #include "radar/qml/feed_page_model.h"
@@ -78,6 +79,8 @@ protected:
         return found ? found->property("text").toString() : QStringLiteral("<absent>");
     }
     void click(const QString& name) {
+        // Delegates are made at the next layout after their rows arrive.
+        waitUntil([&] { return shown(name); });
         QQuickItem* target = item(name);
         ASSERT_TRUE(target) << name.toStdString();
         ASSERT_TRUE(target->isVisible()) << name.toStdString();
@@ -337,6 +340,47 @@ TEST_F(RadarPages, MarkAllAsksExplainsAndOffersUndo) {
     click("mark-all-confirm");
     ASSERT_TRUE(noticeReads("Marked 1 item as seen"));
     EXPECT_FALSE(shown("radar-notice-action"));
+}
+
+TEST_F(RadarPages, CardShowsItsLabelsAndLines) {
+    signIn();
+    addItem(1, {{"level", "critical"},
+                {"kev", true},
+                {"unconfirmed", true},
+                {"last_change", "fix"},
+                {"fix", "Update to 2.4.1"},
+                {"affected", json::array({{{"asset_name", "web-1"}}, {{"asset_name", "web-2"}}, {{"asset_name", "web-1"}}})},
+                {"cve_ids", json::array({"CVE-2026-1", "CVE-2026-2", "CVE-2026-3"})}});
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1 && shown("change-label"); }));
+    EXPECT_EQ(text("change-label"), "Fix released");
+    EXPECT_EQ(text("card-fix"), "Update to 2.4.1");
+    EXPECT_EQ(text("card-affected"), "web-1, web-2");
+    EXPECT_TRUE(text("card-meta").startsWith(QString::fromUtf8("CVE-2026-1 \u00B7 CVE-2026-2  \u00B7  +1")))
+        << text("card-meta").toStdString();
+}
+
+TEST_F(RadarPages, WideSelectsBesideTheListAndNarrowOpensAboveTheTabs) {
+    signIn();
+    addItem(1);
+    load(1000);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1 && shown("detail-pane-empty"); }));
+    const QString ulid = QString::fromStdString(ulidOf(1));
+    click("swipe-" + ulid);
+    ASSERT_TRUE(waitUntil([&] { return item("pane-" + ulid); }));
+    EXPECT_FALSE(shown("detail-pane-empty"));
+    EXPECT_FALSE(shown("item-page"));
+
+    click("filter-new");
+    ASSERT_TRUE(waitUntil([&] { return shown("detail-pane-empty"); }));
+    click("filter-all");
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1; }));
+
+    qml.root()->setProperty("paneWidth", 700);
+    ASSERT_TRUE(waitUntil([&] { return shown("home-bottom-bar"); }));
+    click("swipe-" + ulid);
+    ASSERT_TRUE(waitUntil([&] { return shown("item-page"); }));
+    EXPECT_EQ(controller->container()->router().location(), "/item/" + ulidOf(1));
 }
 
 TEST_F(RadarPages, BadgeFollowsTheServerCount) {
