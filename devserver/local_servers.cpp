@@ -14,7 +14,9 @@
 #include "devserver/local_focus_service.h"
 #include "devserver/sample_data.h"
 #include "platform/files/atomic_file.h"
+#include "testkit/fake_budget_server.h"
 #include "testkit/fake_focus_cloud.h"
+#include "testkit/fake_notes_server.h"
 #include "testkit/fake_radar_server.h"
 #include "testkit/fake_update_site.h"
 
@@ -40,6 +42,10 @@ Reply page(const std::string& title, const std::string& text) {
 
 const char* kStandIn = "This is the local stand-in of the site; there is nothing to do here.";
 
+SamplePeople samplePeople(const Accounts& accounts) {
+    return {accounts.demo.ulid, accounts.demo.name, accounts.noRadar.ulid, accounts.noRadar.name};
+}
+
 // An app's account server on its own port, with both accounts.
 class AccountUnit : public Unit {
 public:
@@ -58,25 +64,66 @@ protected:
     FakeAccountServer _accounts;
 };
 
-class NotesUnit : public AccountUnit {
+// The notes account server with the notes data on the same origin.
+class NotesUnit : public Unit {
 public:
-    NotesUnit(int port, const UnitContext& context) : AccountUnit("notes", port, context) {
+    NotesUnit(int port, const UnitContext& context)
+        : _accounts("notes", port), _notes(_accounts), _people(samplePeople(context.accounts)) {
+        _accounts.http().setRecording(false);
+        _notes.addAccount(context.accounts.demo);
+        _notes.addAccount(context.accounts.noRadar);
         std::ifstream in(context.themeFile, std::ios::binary);
         if (in) {
             std::string theme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             http().on("GET", "/api/v1/theme", Reply::text(200, std::move(theme), "application/json"));
         }
-        // The notes data (task lists, notes and tasks) joins here once the test kit has a
-        // fake notes server: its state goes under "notes" in save() and load().
     }
+    FakeServer& http() override { return _accounts.http(); }
+    json save() const override { return {{"accounts", _accounts.saveState()}, {"notes", _notes.saveState()}}; }
+    void load(const json& state) override {
+        if (!state.is_object()) return;
+        if (state.contains("accounts")) _accounts.loadState(state["accounts"]);
+        if (state.contains("notes")) {
+            _notes.loadState(state["notes"]);
+        } else {
+            seedNotes(_notes, _people, std::chrono::system_clock::now());
+        }
+    }
+    void seed() override { seedNotes(_notes, _people, std::chrono::system_clock::now()); }
+
+private:
+    FakeAccountServer _accounts;
+    testkit::FakeNotesServer _notes;
+    SamplePeople _people;
 };
 
-class BudgetUnit : public AccountUnit {
+// The budget server with its own account server on one origin.
+class BudgetUnit : public Unit {
 public:
-    BudgetUnit(int port, const UnitContext& context) : AccountUnit("budget", port, context) {
-        // The budget data (folios, categories, a month of transactions, a shared group)
-        // joins here once the test kit has a fake budget server.
+    BudgetUnit(int port, const UnitContext& context) : _budget(port), _people(samplePeople(context.accounts)) {
+        _budget.http().setRecording(false);
+        _budget.addAccount(context.accounts.demo);
+        _budget.addAccount(context.accounts.noRadar);
     }
+    FakeServer& http() override { return _budget.http(); }
+    json save() const override {
+        return {{"accounts", _budget.auth().saveState()}, {"budget", json::parse(_budget.saveState().dump())}};
+    }
+    void load(const json& state) override {
+        if (!state.is_object()) return;
+        if (state.contains("accounts")) _budget.auth().loadState(state["accounts"]);
+        if (state.contains("budget")) {
+            _budget.loadState(testkit::FakeBudgetServer::Json::parse(state["budget"].dump()));
+        } else {
+            seedBudget(_budget, _people, std::chrono::system_clock::now());
+        }
+    }
+    void seed() override { seedBudget(_budget, _people, std::chrono::system_clock::now()); }
+
+private:
+    // Its account server is reached through a non-const accessor only.
+    mutable testkit::FakeBudgetServer _budget;
+    SamplePeople _people;
 };
 
 // The focus account server and the focus cloud on one origin, plus the focus web site.

@@ -31,6 +31,7 @@
 #include "platform/async/detach.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
+Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <QtCore/QByteArray>
+
 namespace testkit {
 
 namespace {
@@ -344,6 +346,137 @@ std::string FakeBudgetServer::httpDate(std::chrono::system_clock::time_point whe
     std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday], utc.tm_mday,
                   kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return buffer;
+}
+
+FakeBudgetServer::FakeBudgetServer(int port) : _auth("budget", port) {
+    http().on("*", "/api/v1/(?!auth/(login|refresh|logout)$).*",
+              [this](const RecordedRequest& request) { return _serve(request); });
+}
+
+FakeBudgetServer::Json FakeBudgetServer::saveState() const {
+    std::lock_guard lock(_mutex);
+    Json users = Json::array();
+    for (const auto& [ulid, user] : _users) {
+        Json images = Json::object();
+        // Receipt pictures are bytes; JSON text needs them encoded.
+        for (const auto& [transaction, bytes] : user.images) {
+            images[transaction] = QByteArray::fromStdString(bytes).toBase64().toStdString();
+        }
+        Json removed = Json::array();
+        for (const auto& [group, at] : user.removedGroups) removed.push_back({{"group", group}, {"at", at}});
+        Json ai = user.ai;
+        ai.erase("api_key");  // a person's key for another service is not written to disk
+        users.push_back({{"ulid", ulid},
+                         {"username", user.account.username},
+                         {"name", user.account.name},
+                         {"default_currency", user.account.defaultCurrency ? Json(*user.account.defaultCurrency)
+                                                                            : Json(nullptr)},
+                         {"ledger", user.ledger},
+                         {"images", std::move(images)},
+                         {"splits", user.splits},
+                         {"ai", std::move(ai)},
+                         {"removed_groups", std::move(removed)}});
+    }
+    Json groups = Json::array();
+    for (const auto& [ulid, group] : _groups) {
+        Json members = Json::array();
+        for (const auto& m : group.members) {
+            members.push_back({{"ulid", m.ulid}, {"user", m.user}, {"role", m.role}, {"status", m.status}});
+        }
+        groups.push_back({{"row", group.row},
+                          {"members", std::move(members)},
+                          {"categories", group.categories},
+                          {"expenses", group.expenses},
+                          {"settlements", group.settlements}});
+    }
+    Json invites = Json::array();
+    for (const auto& i : _invites) {
+        invites.push_back({{"ulid", i.ulid}, {"group", i.group}, {"invitee", i.invitee}, {"invited_by", i.invitedBy},
+                           {"open", i.open}});
+    }
+    const auto last = std::chrono::duration_cast<std::chrono::microseconds>(_last.time_since_epoch()).count();
+    return {{"users", std::move(users)},
+            {"groups", std::move(groups)},
+            {"invites", std::move(invites)},
+            {"ids", _ids},
+            {"last_tick_us", static_cast<long long>(last)}};
+}
+
+void FakeBudgetServer::loadState(const Json& state) {
+    if (!state.is_object()) return;
+    std::lock_guard lock(_mutex);
+    const auto rows = [](const Json& value) {
+        std::vector<Json> out;
+        if (value.is_array()) {
+            for (const auto& row : value) out.push_back(row);
+        }
+        return out;
+    };
+    for (const auto& saved : state.value("users", Json::array())) {
+        const std::string ulid = textOr(saved, "ulid");
+        if (ulid.empty()) continue;
+        // Known people keep their password; their profile is as last saved.
+        User& user = _users[ulid];
+        user.account.ulid = ulid;
+        if (user.account.email.empty()) user.account.email = textOr(saved, "email");
+        if (user.account.username.empty()) user.account.username = textOr(saved, "username");
+        user.account.name = textOr(saved, "name", user.account.name);
+        if (saved.contains("default_currency")) {
+            user.account.defaultCurrency = saved["default_currency"].is_string()
+                                               ? std::optional<std::string>(saved["default_currency"].get<std::string>())
+                                               : std::nullopt;
+        }
+        user.ledger.clear();
+        for (const char* c : {"accounts", "categories", "transactions"}) user.ledger[c];
+        if (const auto it = saved.find("ledger"); it != saved.end() && it->is_object()) {
+            for (const auto& [collection, list] : it->items()) user.ledger[collection] = rows(list);
+        }
+        user.images.clear();
+        if (const auto it = saved.find("images"); it != saved.end() && it->is_object()) {
+            for (const auto& [transaction, text] : it->items()) {
+                if (text.is_string()) {
+                    user.images[transaction] =
+                        QByteArray::fromBase64(QByteArray::fromStdString(text.get<std::string>())).toStdString();
+                }
+            }
+        }
+        user.splits.clear();
+        if (const auto it = saved.find("splits"); it != saved.end() && it->is_object()) {
+            for (const auto& [split, row] : it->items()) user.splits[split] = row;
+        }
+        user.ai = saved.value("ai", Json::object());
+        user.removedGroups.clear();
+        for (const auto& entry : saved.value("removed_groups", Json::array())) {
+            user.removedGroups.emplace_back(textOr(entry, "group"), textOr(entry, "at"));
+        }
+    }
+    _groups.clear();
+    for (const auto& saved : state.value("groups", Json::array())) {
+        Group group;
+        group.row = saved.value("row", Json::object());
+        const std::string ulid = textOr(group.row, "ulid");
+        if (ulid.empty()) continue;
+        for (const auto& m : saved.value("members", Json::array())) {
+            group.members.push_back(
+                {textOr(m, "ulid"), textOr(m, "user"), textOr(m, "role", "member"), textOr(m, "status", "active")});
+        }
+        group.categories = rows(saved.value("categories", Json::array()));
+        group.expenses = rows(saved.value("expenses", Json::array()));
+        group.settlements = rows(saved.value("settlements", Json::array()));
+        _groups[ulid] = std::move(group);
+    }
+    _invites.clear();
+    for (const auto& i : state.value("invites", Json::array())) {
+        _invites.push_back({textOr(i, "ulid"), textOr(i, "group"), textOr(i, "invitee"), textOr(i, "invited_by"),
+                            i.value("open", false)});
+    }
+    // Ids and times go on from where they were, so nothing new sorts before what is kept.
+    if (const auto it = state.find("ids"); it != state.end() && it->is_number_unsigned()) {
+        _ids = std::max(_ids, it->get<std::uint64_t>());
+    }
+    if (const auto it = state.find("last_tick_us"); it != state.end() && it->is_number_integer()) {
+        _last = std::max(_last, std::chrono::system_clock::time_point(std::chrono::microseconds(it->get<long long>())));
+    }
 }
 
 // Internals. Every helper below runs with the mutex held.

@@ -31,6 +31,8 @@ public:
     using Account = FakeAccountServer::Account;
 
     FakeBudgetServer();
+    // On a fixed port (0: a free one), for a program that serves it.
+    explicit FakeBudgetServer(int port);
     FakeBudgetServer(const FakeBudgetServer&) = delete;
     FakeBudgetServer& operator=(const FakeBudgetServer&) = delete;
 
@@ -71,6 +73,13 @@ public:
     std::vector<Json> expenses(const std::string& groupUlid) const;
     std::vector<Json> settlements(const std::string& groupUlid) const;
     std::optional<Json> aiSettings(const std::string& accountUlid) const;
+
+    // Everything the server holds (people, ledgers with receipt images, splits, groups,
+    // invites and its id and clock counters) as JSON, and back; not the scripts, switches
+    // or the account server's sessions. Passwords and e-mail addresses are not written: a
+    // loaded person who is not added again keeps their data but cannot sign in.
+    Json saveState() const;
+    void loadState(const Json& state);
 
     // Every request that reached the server.
     std::vector<RecordedRequest> requests() const { return _auth.http().requests(); }

@@ -270,6 +270,117 @@ std::size_t FakeNotesServer::noteCount() const {
     return _notes.size();
 }
 
+FakeNotesServer::Json FakeNotesServer::saveState() const {
+    std::lock_guard lock(_mutex);
+    Json users = Json::array();
+    for (const auto& user : _users) {
+        users.push_back({{"ulid", user.account.ulid},
+                         {"username", user.account.username},
+                         {"name", user.account.name},
+                         {"discoverable", user.discoverable}});
+    }
+    const auto rows = [](const std::map<std::string, Row>& from) {
+        Json out = Json::array();
+        for (const auto& [ulid, row] : from) {
+            out.push_back({{"data", row.data}, {"owner", row.ownerUlid}, {"shares", row.shares}});
+        }
+        return out;
+    };
+    Json purged = Json::object();
+    for (const auto& [collection, list] : _purged) {
+        Json entries = Json::array();
+        for (const auto& p : list) entries.push_back({{"ulid", p.ulid}, {"at", p.at}});
+        purged[collection] = std::move(entries);
+    }
+    Json friendships = Json::array();
+    for (const auto& f : _friendships) {
+        friendships.push_back(
+            {{"id", f.id}, {"from", f.from}, {"to", f.to}, {"status", f.status}, {"created_at", f.createdAt}});
+    }
+    return {{"users", std::move(users)},
+            {"notes", rows(_notes)},
+            {"task_lists", rows(_lists)},
+            {"tasks", rows(_tasks)},
+            {"activities", _activities},
+            {"purged", std::move(purged)},
+            {"attachments", _attachments},
+            {"friendships", std::move(friendships)},
+            {"next_friend_id", _nextFriendId},
+            {"counter", _counter}};
+}
+
+void FakeNotesServer::loadState(const Json& state) {
+    if (!state.is_object()) return;
+    std::lock_guard lock(_mutex);
+    {
+        for (const auto& saved : state.value("users", Json::array())) {
+            const std::string ulid = textOr(saved, "ulid");
+            if (ulid.empty()) continue;
+            auto known = std::find_if(_users.begin(), _users.end(), [&](const User& u) { return u.account.ulid == ulid; });
+            if (known == _users.end()) {
+                // Someone who registered here: kept with their data; without a password
+                // the account server does not know them.
+                Account account{ulid, textOr(saved, "email"), textOr(saved, "username"), textOr(saved, "name"), "",
+                                std::nullopt};
+                _users.push_back({account, true});
+                known = std::prev(_users.end());
+            }
+            known->discoverable = saved.value("discoverable", true);
+        }
+        const auto rows = [](const Json& list) {
+            std::map<std::string, Row> out;
+            if (!list.is_array()) return out;
+            for (const auto& saved : list) {
+                const Json data = saved.value("data", Json());
+                const std::string ulid = textOr(data, "ulid");
+                if (ulid.empty()) continue;
+                Row row;
+                row.data = data;
+                row.ownerUlid = textOr(saved, "owner");
+                if (const auto it = saved.find("shares"); it != saved.end() && it->is_object()) {
+                    for (const auto& [user, permission] : it->items()) {
+                        if (permission.is_string()) row.shares[user] = permission.get<std::string>();
+                    }
+                }
+                out[ulid] = std::move(row);
+            }
+            return out;
+        };
+        _notes = rows(state.value("notes", Json::array()));
+        _lists = rows(state.value("task_lists", Json::array()));
+        _tasks = rows(state.value("tasks", Json::array()));
+        const auto lists = [](const Json& object) {
+            std::map<std::string, std::vector<Json>> out;
+            if (!object.is_object()) return out;
+            for (const auto& [key, list] : object.items()) {
+                if (list.is_array()) out[key] = list.get<std::vector<Json>>();
+            }
+            return out;
+        };
+        _activities = lists(state.value("activities", Json::object()));
+        _attachments = lists(state.value("attachments", Json::object()));
+        _purged.clear();
+        // Held here: items() of a temporary would outlive it.
+        const Json purged = state.value("purged", Json::object());
+        for (const auto& [collection, list] : purged.items()) {
+            if (!list.is_array()) continue;
+            for (const auto& p : list) _purged[collection].push_back({textOr(p, "ulid"), textOr(p, "at")});
+        }
+        _friendships.clear();
+        for (const auto& f : state.value("friendships", Json::array())) {
+            if (!f.is_object() || !f.contains("id") || !f["id"].is_number_integer()) continue;
+            _friendships.push_back({f["id"].get<std::int64_t>(), textOr(f, "from"), textOr(f, "to"),
+                                    textOr(f, "status", "pending"), textOr(f, "created_at")});
+        }
+        if (const auto it = state.find("next_friend_id"); it != state.end() && it->is_number_integer()) {
+            _nextFriendId = std::max(_nextFriendId, it->get<std::int64_t>());
+        }
+        if (const auto it = state.find("counter"); it != state.end() && it->is_number_unsigned()) {
+            _counter = std::max(_counter, it->get<std::uint64_t>());
+        }
+    }
+}
+
 const FakeNotesServer::User* FakeNotesServer::_user(const std::string& ulid) const {
     for (const auto& user : _users)
         if (user.account.ulid == ulid) return &user;
@@ -281,7 +392,10 @@ std::optional<std::string> FakeNotesServer::_userOf(const RecordedRequest& reque
     if (!header || header->rfind("Bearer ", 0) != 0) return std::nullopt;
     const std::string token = header->substr(7);
     const auto issued = _accounts->issuedTokens();
-    if (std::find(issued.begin(), issued.end(), token) == issued.end()) return std::nullopt;
+    if (std::find(issued.begin(), issued.end(), token) == issued.end()) {
+        // Issued before the account server was restarted from saved state.
+        return _accounts->ownerOfAccessToken(token);
+    }
     const auto first = token.find('.');
     const auto second = token.find('.', first + 1);
     if (first == std::string::npos || second == std::string::npos) return std::nullopt;

@@ -93,6 +93,14 @@ public:
     // The current time as the server writes it ("2025-03-14T08:30:00.123Z").
     static std::string nowText();
 
+    // Everything the server holds (people and whether they can be found, notes, lists,
+    // tasks with their shares, activity, purged ids, attachments, friendships, counters)
+    // as JSON, and back; not the scripts, switches, malformed rows or the account
+    // server's sessions. Passwords and e-mail addresses are not written: a loaded person
+    // who is not added again keeps their data but cannot sign in.
+    Json saveState() const;
+    void loadState(const Json& state);
+
 private:
     struct Scripted {
         std::string method;

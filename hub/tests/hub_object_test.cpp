@@ -279,7 +279,10 @@ TEST_F(HubTest, SignOutClearsTheUsersDataAndKeepsThisInstallationsOwn) {
         currencyAtNotice.push_back(hub->settings().getString("budget.currency").has_value());
     });
 
-    testkit::runTask(hub->signOut());
+    // Both rows are unsynced changes: they go only with the user's word.
+    EXPECT_EQ(testkit::runTask(hub->signOut()), 2);
+    EXPECT_TRUE(hub->signedIn());
+    EXPECT_EQ(testkit::runTask(hub->signOut(true)), 2);
 
     EXPECT_FALSE(hub->signedIn());
     EXPECT_FALSE(hub->radarVisible());

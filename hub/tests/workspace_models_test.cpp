@@ -108,18 +108,21 @@ TEST(HomeTexts, GlanceLinesCountZeroOneAndMany) {
         const char* tasks;
         const char* spentUsd;
         const char* spentEur;
+        const char* critical;
     } cases[] = {
-        {std::nullopt, "Notes and tasks", "Spending and folios", "Spending and folios"},
-        {0, "Nothing due today", "Nothing spent today", "Nothing spent today"},
-        {1, "1 task due today", "$0.01 spent today", "€0.01 spent today"},
-        {2, "2 tasks due today", "$0.02 spent today", "€0.02 spent today"},
-        {123456, "123456 tasks due today", "$1,234.56 spent today", "€1,234.56 spent today"},
+        {std::nullopt, "Notes and tasks", "Spending and folios", "Spending and folios", "Security advisories"},
+        {0, "Nothing due today", "Nothing spent today", "Nothing spent today", "Nothing critical"},
+        {1, "1 task due today", "$0.01 spent today", "€0.01 spent today", "1 critical advisory"},
+        {2, "2 tasks due today", "$0.02 spent today", "€0.02 spent today", "2 critical advisories"},
+        {123456, "123456 tasks due today", "$1,234.56 spent today", "€1,234.56 spent today",
+         "123456 critical advisories"},
     };
     for (const auto& c : cases) {
         const std::string what = c.value ? std::to_string(*c.value) : "no value yet";
         EXPECT_EQ(hub::tasksDueLine(c.value), c.tasks) << what;
         EXPECT_EQ(hub::spentTodayLine(c.value, "USD"), c.spentUsd) << what;
         EXPECT_EQ(hub::spentTodayLine(c.value, "EUR"), c.spentEur) << what;
+        EXPECT_EQ(hub::criticalLine(c.value), c.critical) << what;
     }
 }
 

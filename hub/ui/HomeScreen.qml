@@ -20,6 +20,8 @@ Item {
         id: homeModel
         objectName: "home.model"
         hub: Hub
+        // Radar's line follows the controller while the workspace has one.
+        radar: Hub.radarEmbed ?? null
     }
 
     RowLayout {

@@ -133,6 +133,7 @@ void RadarEmbedController::dispose() {
             QTimer::singleShot(0, QCoreApplication::instance(), [container] {});
         }
     }
+    if (*_alive) emit released();
 }
 
 void RadarEmbedController::attach() { _attached = true; }

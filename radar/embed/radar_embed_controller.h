@@ -98,6 +98,8 @@ public:
 signals:
     void criticalCountChanged();
     void signedInChanged();
+    // The deferred or immediate disposal has finished; the owner may delete the object.
+    void released();
 
 private:
     QCoro::Task<> _startUp();

@@ -39,6 +39,12 @@ std::string tasksDueLine(std::optional<std::int64_t> count) {
     return std::to_string(*count) + (*count == 1 ? " task" : " tasks") + " due today";
 }
 
+std::string criticalLine(std::optional<std::int64_t> count) {
+    if (!count) return std::string(tagline(WorkspaceApp::radar));
+    if (*count == 0) return "Nothing critical";
+    return std::to_string(*count) + (*count == 1 ? " critical advisory" : " critical advisories");
+}
+
 std::string spentTodayLine(std::optional<std::int64_t> minorUnits, const std::string& currency) {
     if (!minorUnits) return std::string(tagline(WorkspaceApp::budget));
     if (*minorUnits == 0) return "Nothing spent today";

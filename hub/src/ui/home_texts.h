@@ -25,6 +25,9 @@ std::string tasksDueLine(std::optional<std::int64_t> count);
 // Today's expenses in the workspace currency; the tagline until the first sum arrives.
 std::string spentTodayLine(std::optional<std::int64_t> minorUnits, const std::string& currency);
 
+// Radar: the critical advisories that need action; the tagline until the first count.
+std::string criticalLine(std::optional<std::int64_t> count);
+
 // Focus: the tagline while not focusing, "Focusing now" without an end time, else
 // "Focusing until " and the end as a local time of day (see timeOfDay).
 std::string focusLine(const focus::FocusStatus& status, bool use24HourClock);

@@ -23,13 +23,29 @@ QVariant FeedListModel::data(const QModelIndex& index, int role) const {
     case UnreadRole: return item.unread;
     case StatusRole: return static_cast<int>(item.status);
     case MetaRole: return QString::fromStdString(cardMetaLine(item, _clock()));
+    case LevelLabelRole: return QString::fromUtf8(label(item.level));
+    case UnconfirmedRole: return item.unconfirmed;
+    case KevRole: return item.kev;
+    case SnoozedTextRole:
+        if (item.status != ItemStatus::snoozed || !item.snoozedUntil) return QString();
+        return QString::fromStdString("Snoozed until " + shortDateTime(*item.snoozedUntil));
+    case AcknowledgedRole: return item.status == ItemStatus::acknowledged;
+    case ChangeRole: return item.lastChange ? static_cast<int>(*item.lastChange) : -1;
+    case ChangeLabelRole: return item.lastChange ? QString::fromUtf8(label(*item.lastChange)) : QString();
+    case AffectedRole: return QString::fromStdString(item.affectedNames());
+    case FixRole: return QString::fromStdString(item.fix.value_or(std::string()));
+    case CanAcknowledgeRole: return item.status != ItemStatus::acknowledged;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> FeedListModel::roleNames() const {
     return {{UlidRole, "ulid"},     {TitleRole, "title"},   {SummaryRole, "summary"}, {LevelRole, "level"},
-            {UnreadRole, "unread"}, {StatusRole, "status"}, {MetaRole, "meta"}};
+            {UnreadRole, "unread"}, {StatusRole, "status"}, {MetaRole, "meta"},
+            {LevelLabelRole, "levelLabel"}, {UnconfirmedRole, "unconfirmed"}, {KevRole, "kev"},
+            {SnoozedTextRole, "snoozedText"}, {AcknowledgedRole, "acknowledged"}, {ChangeRole, "change"},
+            {ChangeLabelRole, "changeLabel"}, {AffectedRole, "affected"}, {FixRole, "fix"},
+            {CanAcknowledgeRole, "canAcknowledge"}};
 }
 
 void FeedListModel::apply(const std::vector<Item>& items) {
@@ -73,6 +89,13 @@ void FeedListModel::apply(const std::vector<Item>& items) {
             endInsertRows();
         }
     }
+}
+
+int FeedListModel::rowOf(const std::string& ulid) const {
+    for (std::size_t row = 0; row < _items.size(); ++row) {
+        if (_items[row].ulid == ulid) return static_cast<int>(row);
+    }
+    return -1;
 }
 
 }  // namespace radar

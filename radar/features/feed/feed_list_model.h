@@ -16,7 +16,12 @@ class FeedListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { UlidRole = Qt::UserRole + 1, TitleRole, SummaryRole, LevelRole, UnreadRole, StatusRole, MetaRole };
+    enum Role {
+        UlidRole = Qt::UserRole + 1, TitleRole, SummaryRole, LevelRole, UnreadRole, StatusRole, MetaRole,
+        // The card's labels and lines.
+        LevelLabelRole, UnconfirmedRole, KevRole, SnoozedTextRole, AcknowledgedRole, ChangeRole, ChangeLabelRole,
+        AffectedRole, FixRole, CanAcknowledgeRole
+    };
 
     using Clock = std::function<Timestamp()>;
     explicit FeedListModel(Clock clock, QObject* parent = nullptr);
@@ -28,6 +33,8 @@ public:
     const std::vector<Item>& items() const { return _items; }
     // Brings the rows to `items` with the fewest row signals the diff finds.
     void apply(const std::vector<Item>& items);
+    // The row of `ulid`, or -1.
+    int rowOf(const std::string& ulid) const;
 
 private:
     Clock _clock;

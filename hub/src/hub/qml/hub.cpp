@@ -10,7 +10,17 @@
 #include <QtCore/QPointer>
 #include <QtQml/QQmlEngine>
 
+#include <QtCore/QPromise>
+#include <QtCore/QTimer>
+#include <qcoro/qcorofuture.h>
+
+#include "budget/app/budget_prefs.h"
+#include "budget/embed/budget_embed_controller.h"
+#include "hub/src/apps/app_clients.h"
 #include "hub/src/config/data_dir.h"
+#include "hub/src/sync/embedded_syncs.h"
+#include "notes/embed/notes_embed_controller.h"
+#include "radar/embed/radar_embed_controller.h"
 #include "hub/src/platform/device_ids.h"
 #include "hub/src/update/download_folder.h"
 #include "platform/async/detach.h"
@@ -36,6 +46,47 @@ std::string updateSite(const HubConfig& config) {
     return url;
 }
 
+// The first count a database reports of its unsent rows; none when it cannot be read.
+template <class Db>
+QCoro::Task<std::optional<std::int64_t>> firstDirtyCount(Db& db) {
+    auto promise = std::make_shared<QPromise<std::optional<std::int64_t>>>();
+    QFuture<std::optional<std::int64_t>> future = promise->future();
+    promise->start();
+    auto settle = [promise](std::optional<std::int64_t> value) {
+        if (promise->future().isFinished()) return;
+        promise->addResult(value);
+        promise->finish();
+    };
+    auto watch = db.watchDirtyCount([settle](const std::int64_t& count) { settle(count); },
+                                    [settle](std::exception_ptr) { settle(std::nullopt); });
+    const std::optional<std::int64_t> count = co_await future;
+    watch.stop();
+    co_return count;
+}
+
+// Awaits `task` for at most `bound`; it goes on by itself after that.
+QCoro::Task<> within(QCoro::Task<> task, std::chrono::milliseconds bound) {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    auto finish = [promise] {
+        if (!promise->future().isFinished()) promise->finish();
+    };
+    platform::async::detach(
+        [](QCoro::Task<> t, std::function<void()> done) -> QCoro::Task<> {
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                done();
+                throw;
+            }
+            done();
+        }(std::move(task), finish),
+        "bounded sync");
+    QTimer::singleShot(bound, finish);
+    co_await future;
+}
+
 }  // namespace
 
 QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overrides) {
@@ -58,15 +109,15 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
 
     auto hub = std::make_unique<Hub>(std::move(config), std::move(data), dataDir, std::move(settings), std::move(prefs),
                                      std::move(themes), std::move(tokens), std::move(updater), std::move(vault),
-                                     std::move(overrides.session), nullptr, std::move(overrides.focus),
-                                     std::move(overrides.focusPipeTransport));
+                                     std::move(overrides.session), std::move(overrides.apps), nullptr,
+                                     std::move(overrides.focus), std::move(overrides.focusPipeTransport));
     co_return hub;
 }
 
 Hub::Hub(HubConfig config, std::unique_ptr<HubData> data, fs::path dataDir, std::unique_ptr<KvStore> settings,
          std::unique_ptr<platform::prefs::Prefs> prefs, std::unique_ptr<ThemeRepository> themes, HubTokens tokens,
          std::unique_ptr<Updater> updater, std::unique_ptr<DpapiFileVault> vault, SessionOptions sessionOptions,
-         QObject* parent, focus::FocusControllerOptions focusOptions,
+         HubAppOptions appOptions, QObject* parent, focus::FocusControllerOptions focusOptions,
          std::shared_ptr<platform::pipe::PipeTransport> focusPipeTransport)
     : QObject(parent),
       _config(std::move(config)),
@@ -76,6 +127,7 @@ Hub::Hub(HubConfig config, std::unique_ptr<HubData> data, fs::path dataDir, std:
       _prefs(std::move(prefs)),
       _themes(std::move(themes)),
       _updater(std::move(updater)),
+      _appOptions(std::move(appOptions)),
       _tokens(std::move(tokens)),
       _themeMode(readThemeMode(*_settings)),
       _theme(_tokens, _themeMode) {
@@ -83,12 +135,20 @@ Hub::Hub(HubConfig config, std::unique_ptr<HubData> data, fs::path dataDir, std:
     _serviceDeviceUlid = ids.service;
     _deviceInfo = DeviceInfo::forThisPc(ids.device);
     _session = std::make_unique<SessionManager>(_config, _deviceInfo, std::move(vault), std::move(sessionOptions));
+    _sync = std::make_unique<SyncCoordinator>(_config, *_data, *_settings, *_session, _appOptions.sync);
     connect(_session.get(), &SessionManager::changed, this, &Hub::_sessionChanged);
     _focus = focus::FocusController::forSession(*_session, ids.device, ids.service, std::move(focusOptions),
                                                 std::move(focusPipeTransport));
 }
 
-Hub::~Hub() = default;
+Hub::~Hub() {
+    // The controllers go before the session and the databases they work over.
+    disconnect(_session.get(), nullptr, this, nullptr);
+    _radarEmbed.reset();
+    _notesEmbed.reset();
+    _budgetEmbed.reset();
+    _sync.reset();
+}
 
 Hub* Hub::create(QQmlEngine* engine, QJSEngine*) {
     auto& map = provided();
@@ -111,9 +171,18 @@ void Hub::provide(QQmlEngine* engine, Hub* hub) {
 }
 
 QCoro::Task<> Hub::boot() {
-    // Starting the embedded apps, the coordinator and Focus for a stored user joins here
-    // once those services exist.
-    if (_session->isSignedIn()) platform::async::detach(_focus->refresh(), "focus refresh");
+    QPointer<Hub> self(this);
+    if (_session->isSignedIn()) {
+        try {
+            co_await _startApps();
+        } catch (const std::exception& error) {
+            qWarning("starting the apps failed: %s", error.what());
+        }
+        if (!self || _disposed) co_return;
+        _sync->start();
+        platform::async::detach(_sync->syncNow(), "sync at start");
+        platform::async::detach(_focus->refresh(), "focus refresh");
+    }
     platform::async::detach(refreshTheme(), "theme refresh");
     _updater->start();
     co_return;
@@ -144,6 +213,14 @@ QCoro::Task<SignInResult> Hub::signIn(std::string identifier, std::string passwo
     const auto* ok = std::get_if<SignInOk>(&result);
     if (!ok) co_return result;
     if (ok->user.currency) _settings->set(kCurrencyKey, *ok->user.currency);
+    try {
+        co_await _startApps();
+    } catch (const std::exception& error) {
+        qWarning("starting the apps failed: %s", error.what());
+    }
+    if (!self || _disposed) co_return result;
+    _sync->start();
+    platform::async::detach(_sync->syncNow(), "sync after sign-in");
     // The local blocking service shares the sign-in; its refusal must not turn a
     // successful sign-in into a failed one.
     try {
@@ -160,7 +237,6 @@ QCoro::Task<SignInResult> Hub::reconnect(HubApp app, std::string password) {
     QPointer<Hub> self(this);
     SignInResult result = co_await _session->reconnect(app, std::move(password));
     if (!self || !std::holds_alternative<SignInOk>(result)) co_return result;
-    // Resuming the notes and budget apps and syncing join here once those services exist.
     // Focus is reloaded before the caller hears back, so its pages show the reconnected
     // state at once; a failed reload is Focus's own error, not the reconnect's.
     if (app == HubApp::focus) {
@@ -169,26 +245,99 @@ QCoro::Task<SignInResult> Hub::reconnect(HubApp app, std::string password) {
         } catch (const std::exception& error) {
             qWarning("focus refresh after reconnect failed: %s", error.what());
         }
+    } else if (app == HubApp::notes && _notesEmbed) {
+        QPointer<notes::NotesEmbedController> notesEmbed(_notesEmbed.get());
+        co_await notesEmbed->reconnected();
+    } else if (app == HubApp::budget && _budgetEmbed && _budgetEmbed->container()) {
+        QPointer<budget::BudgetEmbedController> budgetEmbed(_budgetEmbed.get());
+        co_await budgetEmbed->reconnect();
+    } else {
+        platform::async::detach(_sync->syncNow(), "sync after reconnect");
     }
     co_return result;
 }
 
-QCoro::Task<> Hub::signOut() {
+QCoro::Task<std::int64_t> Hub::unsyncedCount() {
     QPointer<Hub> self(this);
+    const auto notesCount = co_await firstDirtyCount(_data->notesDb());
+    if (!self) co_return 0;
+    const auto budgetCount = co_await firstDirtyCount(_data->budgetDb());
+    if (!notesCount || !budgetCount) throw std::runtime_error("The unsynced changes could not be counted.");
+    co_return *notesCount + *budgetCount;
+}
+
+QCoro::Task<std::int64_t> Hub::syncBeforeSignOut() {
+    QPointer<Hub> self(this);
+    const std::int64_t before = co_await unsyncedCount();
+    if (!self || before == 0 || !_session->isSignedIn()) co_return before;
+    co_await within(_sync->syncNow(), _appOptions.finalSyncBound);
+    if (!self) co_return before;
+    co_return co_await unsyncedCount();
+}
+
+QCoro::Task<std::int64_t> Hub::signOut(bool discardUnsynced) {
+    QPointer<Hub> self(this);
+    const std::int64_t unsynced = co_await unsyncedCount();
+    if (!self) co_return unsynced;
+    // Changes that never reached a server are not deleted without the user's word.
+    if (unsynced > 0 && !discardUnsynced) co_return unsynced;
+
+    _sync->stop();
+    // Every run that could still write ends before the rows go: an answer arriving
+    // after the wipe must not bring the old account's rows or cursors back.
+    co_await _sync->cancelRuns();
+    if (!self) co_return unsynced;
+    if (_budgetEmbed) {
+        QPointer<budget::BudgetEmbedController> budgetEmbed(_budgetEmbed.get());
+        co_await budgetEmbed->cancelSync();
+        if (!self) co_return unsynced;
+    }
+    // The old account's reminders must not fire for the next one.
+    if (_notesEmbed) {
+        QPointer<notes::NotesEmbedController> notesEmbed(_notesEmbed.get());
+        try {
+            co_await notesEmbed->clearReminders();
+        } catch (const std::exception& error) {
+            qWarning("cancelling the reminders failed: %s", error.what());
+        }
+        if (!self) co_return unsynced;
+    }
     _stopApps();
     _focus->reset();
     co_await _session->signOut();
-    if (!self) co_return;
+    if (!self) co_return unsynced;
     co_await _data->wipe();
-    if (!self) co_return;
-    _settings->removeWhere([](const std::string& key) { return key.rfind("sync.", 0) == 0; });
+    if (!self) co_return unsynced;
+    _sync->reset();
     _settings->set(kCurrencyKey, std::nullopt);
     _notify();
+    co_return unsynced;
+}
+
+void Hub::budgetShown() {
+    if (_budgetEmbed) _sync->attach(HubApp::budget, std::make_shared<BudgetSync>(*_budgetEmbed));
+}
+
+void Hub::budgetHidden() {
+    _sync->detach(HubApp::budget);
+    if (!_session->isSignedIn() || !_budgetEmbed) return;
+    if (auto currency = _prefs->getString(std::string("budget.") + budget::kCurrencyKey)) {
+        _settings->set(kCurrencyKey, *currency);
+    }
+    _sync->start();
+}
+
+std::shared_ptr<budget::SharedPreferencesBudgetPrefs> Hub::budgetPrefs() {
+    return std::make_shared<budget::SharedPreferencesBudgetPrefs>(*_prefs, "budget.");
 }
 
 void Hub::dispose() {
     disconnect(_session.get(), nullptr, this, nullptr);
+    _sync->dispose();
     _focus->dispose();
+    if (_notesEmbed) _notesEmbed->dispose();
+    if (_budgetEmbed) _budgetEmbed->dispose();
+    if (_radarEmbed) _radarEmbed->dispose();
     _updater->dispose();
     _session->dispose();
     _disposed = true;
@@ -219,12 +368,90 @@ QString Hub::themeModeName() const {
 
 QString Hub::dataDirText() const { return QString::fromStdU16String(_dataDir.u16string()); }
 
-void Hub::_sessionChanged() { _notify(); }
+QObject* Hub::syncObject() const { return _sync.get(); }
+QObject* Hub::notesEmbedObject() const { return _notesEmbed.get(); }
+QObject* Hub::budgetEmbedObject() const { return _budgetEmbed.get(); }
+QObject* Hub::radarEmbedObject() const { return _radarEmbed.get(); }
+
+void Hub::_sessionChanged() {
+    _syncRadar();
+    _notify();
+}
+
+QCoro::Task<> Hub::_startApps() {
+    if (!_session->isSignedIn() || _notesEmbed || _disposed) co_return;
+    // Both are set before the first wait: a second call meanwhile finds them and leaves.
+    _budgetEmbed = std::make_unique<budget::BudgetEmbedController>();
+    QPointer<SessionManager> session(_session.get());
+    const HubConfig* config = &_config;
+    notes::NotesEmbedController::Options options;
+    options.syncInterval = _appOptions.notesSyncInterval;
+    options.connectivity = _appOptions.connectivity;
+    options.reminderScheduler = _appOptions.reminderScheduler;
+    options.followApplicationState = _appOptions.followApplicationState;
+    _notesEmbed = std::make_unique<notes::NotesEmbedController>(
+        [session, config]() -> std::shared_ptr<notes::ApiClient> {
+            return std::make_shared<HubNotesApiClient>(*session, *config);
+        },
+        // The hub owns the database; the app only borrows it.
+        std::shared_ptr<notes::AppDatabase>(std::shared_ptr<void>(), &_data->notesDb()),
+        [session] {
+            if (session) session->markNeedsSignIn(HubApp::notes);
+        },
+        *_prefs, std::make_shared<HubNotesTokenStore>(*_session), std::move(options));
+    _sync->attach(HubApp::notes, std::make_shared<NotesSync>(*_notesEmbed));
+    _syncRadar();
+    _notify();
+    QPointer<notes::NotesEmbedController> notesEmbed(_notesEmbed.get());
+    co_await notesEmbed->start();
+}
+
+void Hub::_syncRadar() {
+    if (!radarVisible()) {
+        _stopRadar();
+        return;
+    }
+    if (_radarEmbed || _disposed) return;
+    QPointer<SessionManager> session(_session.get());
+    const HubConfig* config = &_config;
+    _radarEmbed = std::make_unique<radar::RadarEmbedController>(
+        [session, config]() -> std::unique_ptr<radar::ApiClient> {
+            return std::make_unique<HubRadarApiClient>(*session, *config);
+        },
+        [session] {
+            if (session) session->markNeedsSignIn(HubApp::radar);
+        },
+        [session] {
+            if (session) session->markNoAccess();
+        },
+        *_prefs, std::make_shared<HubRadarTokenStore>(*_session));
+    _radarEmbed->startDetached();
+}
+
+void Hub::_stopRadar() {
+    if (auto* controller = _radarEmbed.release()) {
+        controller->dispose();
+        // A pane still showing it finishes the disposal when it goes.
+        if (controller->disposed()) {
+            controller->deleteLater();
+        } else {
+            controller->setParent(this);
+            connect(controller, &radar::RadarEmbedController::released, controller, &QObject::deleteLater);
+        }
+    }
+    _removePrefs("radar.");
+}
 
 void Hub::_stopApps() {
+    _sync->detach(HubApp::notes);
+    _sync->detach(HubApp::budget);
+    if (_notesEmbed) _notesEmbed->dispose();
+    _notesEmbed.reset();
+    if (_budgetEmbed) _budgetEmbed->dispose();
+    _budgetEmbed.reset();
+    _stopRadar();
     _removePrefs("notes.");
     _removePrefs("budget.");
-    _removePrefs("radar.");
     std::error_code error;
     fs::remove_all(receiptOutboxDir(), error);
     if (error) qWarning().noquote() << "Could not delete the receipt outbox:" << QString::fromStdString(error.message());

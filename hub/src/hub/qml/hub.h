@@ -4,6 +4,8 @@
 // QML singleton `Hub` of the Zavrik.Hub module, which tells its listeners (`changed`) on
 // every session change, theme change and sign-out.
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +25,7 @@
 #include "hub/src/platform/device_info.h"
 #include "hub/src/storage/dpapi_file_vault.h"
 #include "hub/src/storage/kv_store.h"
+#include "hub/src/sync/sync_coordinator.h"
 #include "hub/src/theme/hub_tokens.h"
 #include "hub/src/theme/qml/hub_theme.h"
 #include "hub/src/theme/theme_mode.h"
@@ -35,7 +38,37 @@
 class QQmlEngine;
 class QJSEngine;
 
+namespace notes {
+class NotesEmbedController;
+class ReminderScheduler;
+}  // namespace notes
+namespace budget {
+class BudgetEmbedController;
+class SharedPreferencesBudgetPrefs;
+}  // namespace budget
+namespace radar {
+class RadarEmbedController;
+}  // namespace radar
+namespace platform::connectivity {
+class Connectivity;
+}
+
 namespace hub {
+
+// What the embedded apps and the sync run with; the defaults are the product's.
+struct HubAppOptions {
+    SyncCoordinator::Options sync;
+    // Longest wait for the final sync before a sign-out.
+    std::chrono::milliseconds finalSyncBound = std::chrono::seconds(15);
+    // The notes app's reminders; default: the desktop's notifications.
+    std::shared_ptr<notes::ReminderScheduler> reminderScheduler;
+    // The notes app's view of the network; default: the platform's.
+    std::shared_ptr<platform::connectivity::Connectivity> connectivity;
+    // The notes app's own timer.
+    std::chrono::milliseconds notesSyncInterval = std::chrono::seconds(60);
+    // The controllers follow the application's foreground state.
+    bool followApplicationState = true;
+};
 
 // What the entry leaves at the product's defaults and tests replace.
 struct HubOverrides {
@@ -47,6 +80,7 @@ struct HubOverrides {
     std::shared_ptr<platform::protect::DataProtector> protector;
     SessionOptions session;
     InstallerLauncher launcher = launchInstallerAndExit;
+    HubAppOptions apps;
     // The focus controller's poll, countdown and clock, and how it reaches the pipe (the
     // system's transport when null).
     focus::FocusControllerOptions focus;
@@ -64,6 +98,12 @@ class Hub : public QObject {
     // "system", "light" or "dark".
     Q_PROPERTY(QString themeMode READ themeModeName NOTIFY changed)
     Q_PROPERTY(QString dataDir READ dataDirText CONSTANT)
+    // The sync coordinator (one state per app).
+    Q_PROPERTY(QObject* sync READ syncObject CONSTANT)
+    // The embedded apps' controllers; null while they do not run.
+    Q_PROPERTY(QObject* notesEmbed READ notesEmbedObject NOTIFY changed)
+    Q_PROPERTY(QObject* budgetEmbed READ budgetEmbedObject NOTIFY changed)
+    Q_PROPERTY(QObject* radarEmbed READ radarEmbedObject NOTIFY changed)
 
 public:
     static constexpr const char* kSettingsFile = "settings.json";
@@ -81,7 +121,7 @@ public:
         std::unique_ptr<KvStore> settings,
         std::unique_ptr<platform::prefs::Prefs> prefs, std::unique_ptr<ThemeRepository> themes, HubTokens tokens,
         std::unique_ptr<Updater> updater, std::unique_ptr<DpapiFileVault> vault, SessionOptions sessionOptions = {},
-        QObject* parent = nullptr, focus::FocusControllerOptions focusOptions = {},
+        HubAppOptions appOptions = {}, QObject* parent = nullptr, focus::FocusControllerOptions focusOptions = {},
         std::shared_ptr<platform::pipe::PipeTransport> focusPipeTransport = nullptr);
     ~Hub() override;
     Hub(const Hub&) = delete;
@@ -102,8 +142,21 @@ public:
     QCoro::Task<SignInResult> signIn(std::string identifier, std::string password);
     // Signs one app in again for the stored user; on success that app resumes.
     QCoro::Task<SignInResult> reconnect(HubApp app, std::string password);
-    // Signs out at the servers and clears this user's rows, settings, preferences and files.
-    QCoro::Task<> signOut();
+    // Rows of both databases not yet sent to their servers.
+    QCoro::Task<std::int64_t> unsyncedCount();
+    // With changes waiting: one final sync of both apps (bounded), then the count of
+    // changes still unsynced. Zero means signing out loses nothing.
+    QCoro::Task<std::int64_t> syncBeforeSignOut();
+    // Signs out at the servers and clears this user's rows, settings, preferences and
+    // files, unless unsynced changes would go without `discardUnsynced`: then nothing
+    // changes. Answers the count of unsynced changes found.
+    QCoro::Task<std::int64_t> signOut(bool discardUnsynced = false);
+    // The budget pane's first frame, and its disposal: budget syncing goes to the pane
+    // and back to the coordinator.
+    Q_INVOKABLE void budgetShown();
+    Q_INVOKABLE void budgetHidden();
+    // The budget app's preferences (prefix "budget."); a new one on every read.
+    std::shared_ptr<budget::SharedPreferencesBudgetPrefs> budgetPrefs();
     // Stops the updater and the session and stops notifying.
     void dispose();
 
@@ -117,6 +170,10 @@ public:
     Updater& updater() { return *_updater; }
     focus::FocusController& focus() { return *_focus; }
     platform::prefs::Prefs& prefs() { return *_prefs; }
+    SyncCoordinator& sync() { return *_sync; }
+    notes::NotesEmbedController* notesEmbed() const { return _notesEmbed.get(); }
+    budget::BudgetEmbedController* budgetEmbed() const { return _budgetEmbed.get(); }
+    radar::RadarEmbedController* radarEmbed() const { return _radarEmbed.get(); }
     const std::filesystem::path& dataDirPath() const { return _dataDir; }
     const DeviceInfo& deviceInfo() const { return _deviceInfo; }
     const std::string& serviceDeviceUlid() const { return _serviceDeviceUlid; }
@@ -130,6 +187,10 @@ public:
     bool radarVisible() const;
     QString themeModeName() const;
     QString dataDirText() const;
+    QObject* syncObject() const;
+    QObject* notesEmbedObject() const;
+    QObject* budgetEmbedObject() const;
+    QObject* radarEmbedObject() const;
 
 signals:
     void changed();
@@ -138,8 +199,13 @@ signals:
 
 private:
     void _sessionChanged();
-    // The preferences and files of the embedded apps go when the user signs out.
+    // Makes the notes and budget controllers (once while signed in) and starts notes.
+    QCoro::Task<> _startApps();
+    // Disposes the controllers; their preferences and files go.
     void _stopApps();
+    // Radar's controller follows Radar's sign-in state.
+    void _syncRadar();
+    void _stopRadar();
     void _removePrefs(const std::string& prefix);
     void _notify();
 
@@ -155,6 +221,11 @@ private:
     DeviceInfo _deviceInfo;
     std::unique_ptr<SessionManager> _session;
     std::unique_ptr<focus::FocusController> _focus;
+    HubAppOptions _appOptions;
+    std::unique_ptr<SyncCoordinator> _sync;
+    std::unique_ptr<budget::BudgetEmbedController> _budgetEmbed;
+    std::unique_ptr<notes::NotesEmbedController> _notesEmbed;
+    std::unique_ptr<radar::RadarEmbedController> _radarEmbed;
     HubTokens _tokens;
     ThemeMode _themeMode = ThemeMode::system;
     HubTheme _theme;

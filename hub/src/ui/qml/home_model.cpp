@@ -9,6 +9,7 @@
 #include "hub/src/ui/home_texts.h"
 #include "hub/src/ui/time_of_day.h"
 #include "platform/sql/open_check.h"
+#include "radar/embed/radar_embed_controller.h"
 
 namespace hub {
 
@@ -52,6 +53,17 @@ HomeModel::~HomeModel() = default;
 void HomeModel::setClockFormat(ClockFormat uses24HourClock) {
     _uses24HourClock = uses24HourClock ? std::move(uses24HourClock) : ClockFormat(systemUses24HourClock);
     _refreshApps();
+}
+
+void HomeModel::setRadar(QObject* radar) {
+    if (_radar == radar) return;
+    if (_radar) disconnect(_radar, nullptr, this, nullptr);
+    _radar = radar;
+    if (auto* controller = qobject_cast<radar::RadarEmbedController*>(radar)) {
+        connect(controller, &radar::RadarEmbedController::criticalCountChanged, this, &HomeModel::_refreshApps);
+    }
+    _refreshApps();
+    emit radarChanged();
 }
 
 void HomeModel::setHub(Hub* hub) {
@@ -144,10 +156,14 @@ void HomeModel::_refreshApps() {
                 case WorkspaceApp::focus:
                     glance = focusLine(_hub->focus().status(), _uses24HourClock());
                     break;
-                case WorkspaceApp::radar:
-                    // Its live line comes with the radar count.
-                    glance = tagline(app);
+                case WorkspaceApp::radar: {
+                    std::optional<std::int64_t> count;
+                    if (auto* controller = qobject_cast<radar::RadarEmbedController*>(_radar.data())) {
+                        if (auto critical = controller->criticalCount()) count = *critical;
+                    }
+                    glance = criticalLine(count);
                     break;
+                }
             }
             const Color c = tint(app, palette);
             entries.push_back({app, session.state(hubApp(app)) == AppAuthState::needsSignIn,

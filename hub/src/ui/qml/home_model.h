@@ -31,6 +31,8 @@ class HomeModel : public QObject {
     Q_PROPERTY(hub::Hub* hub READ hub WRITE setHub NOTIFY hubChanged)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(hub::WorkspaceAppList* apps READ apps CONSTANT)
+    // The radar embed controller whose critical count Radar's line shows; none: the tagline.
+    Q_PROPERTY(QObject* radar READ radar WRITE setRadar NOTIFY radarChanged)
 
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -50,12 +52,15 @@ public:
     // Worked out at every read, from the clock's local hour.
     QString greeting() const;
     WorkspaceAppList* apps() { return &_apps; }
+    QObject* radar() const { return _radar; }
+    void setRadar(QObject* radar);
     // The currency of the budget line.
     const std::string& currency() const { return _currency; }
 
 signals:
     void hubChanged();
     void changed();
+    void radarChanged();
 
 private:
     void _hubChanged();
@@ -65,6 +70,7 @@ private:
     Clock _clock;
     ClockFormat _uses24HourClock;
     QPointer<Hub> _hub;
+    QPointer<QObject> _radar;
     WorkspaceAppList _apps;
     std::unique_ptr<Glance> _glance;
     platform::sql::Watch<std::int64_t> _tasksWatch;

@@ -1,0 +1,274 @@
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "budget/embed/budget_embed_controller.h"
+#include "hub/src/apps/app_clients.h"
+#include "hub/src/hub/qml/hub.h"
+#include "hub/tests/sync_fixture.h"
+#include "notes/data/note_repository.h"
+#include "notes/data/reminders/reminder_scheduler.h"
+#include "notes/embed/notes_embed_controller.h"
+#include "notes/scope.h"
+#include "platform/connectivity/connectivity.h"
+#include "platform/prefs/prefs.h"
+#include "radar/embed/radar_embed_controller.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hub::Hub;
+using hub::HubApp;
+using hub::SyncStatus;
+using testkit::Reply;
+using namespace std::chrono_literals;
+
+class CountingScheduler : public notes::ReminderScheduler {
+public:
+    int cancelAlls = 0;
+    QCoro::Task<bool> requestPermission() override { co_return true; }
+    QCoro::Task<> schedule(notes::PlannedReminder) override { co_return; }
+    QCoro::Task<> cancel(std::int32_t) override { co_return; }
+    QCoro::Task<> cancelAll() override {
+        ++cancelAlls;
+        co_return;
+    }
+};
+
+class HubLifecycleTest : public sync_test::SyncFixture {
+protected:
+    void TearDown() override { hub.reset(); }
+
+    std::unique_ptr<Hub> openHub() {
+        hub::HubOverrides overrides;
+        overrides.prefsFile = fs::path(dir.path()) / "prefs" / "shared_preferences.json";
+        overrides.updateDir = fs::path(dir.path()) / "update";
+        overrides.protector = protector();
+        overrides.launcher = [](hub::InstallerFile&) { ADD_FAILURE() << "nothing may be installed here"; };
+        overrides.apps.sync.tick = 1h;
+        overrides.apps.sync.debounce = 1h;
+        overrides.apps.finalSyncBound = 10s;
+        overrides.apps.reminderScheduler = reminders;
+        overrides.apps.connectivity = std::make_shared<platform::connectivity::FakeConnectivity>(true);
+        overrides.apps.followApplicationState = false;
+        return testkit::runTask(Hub::open(config(), std::move(overrides)));
+    }
+
+    void signInHub() {
+        const auto result = testkit::runTask(hub->signIn(ana.email, sync_test::kPassword));
+        ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(result));
+        ASSERT_TRUE(testkit::waitUntil([&] { return hub->notesEmbed() && hub->notesEmbed()->isSignedIn(); }));
+        settle();
+    }
+
+    // Lets the syncs that sign-in started end.
+    void settle() {
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            return !hub->sync().isSyncing() &&
+                   (!hub->notesEmbed() || !hub->notesEmbed()->container().sync().isSyncing());
+        }));
+    }
+
+    void createNotes(int n) {
+        notes::NoteRepository repo(hub->data().notesDb());
+        for (int i = 0; i < n; ++i) testkit::runTask(repo.create("Ana Lima", ana.ulid));
+    }
+
+    std::size_t liveNotes() {
+        std::optional<std::size_t> rows;
+        auto watch =
+            hub->data().notesDb().watchAllLiveNotes([&](const std::vector<notes::NoteRow>& r) { rows = r.size(); });
+        EXPECT_TRUE(testkit::waitUntil([&] { return rows.has_value(); }));
+        return rows.value_or(999);
+    }
+
+    std::size_t budgetAccounts() {
+        std::optional<std::size_t> rows;
+        auto watch =
+            hub->data().budgetDb().watchAccounts([&](const std::vector<budget::AccountRow>& r) { rows = r.size(); });
+        EXPECT_TRUE(testkit::waitUntil([&] { return rows.has_value(); }));
+        return rows.value_or(999);
+    }
+
+    std::vector<std::string> keysWithPrefix(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const auto& key : hub->prefs().keys()) {
+            if (key.rfind(prefix, 0) == 0) out.push_back(key);
+        }
+        return out;
+    }
+
+    std::shared_ptr<CountingScheduler> reminders = std::make_shared<CountingScheduler>();
+    std::unique_ptr<Hub> hub;
+};
+
+TEST_F(HubLifecycleTest, SignInAndBootStartEachControllerOnce) {
+    hub = openHub();
+    testkit::runTask(hub->boot());
+    EXPECT_EQ(hub->notesEmbed(), nullptr);
+    EXPECT_EQ(hub->budgetEmbed(), nullptr);
+    EXPECT_EQ(hub->radarEmbed(), nullptr);
+
+    signInHub();
+    auto* notesEmbed = hub->notesEmbed();
+    auto* budgetEmbed = hub->budgetEmbed();
+    ASSERT_NE(budgetEmbed, nullptr);
+    ASSERT_NE(hub->radarEmbed(), nullptr);
+    EXPECT_TRUE(hub->sync().isDelegated(HubApp::notes));
+    EXPECT_FALSE(hub->sync().isDelegated(HubApp::budget));
+    EXPECT_TRUE(hub->sync().running());
+    EXPECT_EQ(hub->sync().state(HubApp::budget).status, SyncStatus::idle);
+    EXPECT_TRUE(hub->sync().state(HubApp::budget).lastSyncedAt);
+
+    testkit::runTask(hub->boot());
+    EXPECT_EQ(hub->notesEmbed(), notesEmbed);
+    EXPECT_EQ(hub->budgetEmbed(), budgetEmbed);
+
+    // A start with the stored user makes them at boot, before its first wait.
+    hub.reset();
+    hub = openHub();
+    EXPECT_EQ(hub->notesEmbed(), nullptr);
+    platform::async::Shared<void> boot(hub->boot());
+    auto* made = hub->notesEmbed();
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(hub->budgetEmbed(), nullptr);
+    platform::async::Shared<void> again(hub->boot());
+    testkit::runTask(boot.get());
+    testkit::runTask(again.get());
+    EXPECT_EQ(hub->notesEmbed(), made);
+    EXPECT_TRUE(made->isSignedIn());
+    settle();
+}
+
+TEST_F(HubLifecycleTest, RadarFollowsItsSignInState) {
+    hub = openHub();
+    signInHub();
+    auto* radar = hub->radarEmbed();
+    ASSERT_NE(radar, nullptr);
+    hub->prefs().setString("radar.feed.cache", "x");
+    hub->prefs().setString("notes.kept", "y");
+
+    hub->session().markNeedsSignIn(HubApp::radar);
+    EXPECT_EQ(hub->radarEmbed(), nullptr);
+    EXPECT_FALSE(hub->radarVisible());
+    EXPECT_TRUE(keysWithPrefix("radar.").empty());
+    EXPECT_EQ(hub->prefs().getString("notes.kept"), "y");
+
+    const auto result = testkit::runTask(hub->reconnect(HubApp::radar, sync_test::kPassword));
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(result));
+    ASSERT_NE(hub->radarEmbed(), nullptr);
+    settle();
+}
+
+TEST_F(HubLifecycleTest, ReconnectGoesToTheControllerThatRunsTheApp) {
+    hub = openHub();
+    signInHub();
+
+    // Notes: its controller restores and syncs.
+    hub->session().markNeedsSignIn(HubApp::notes);
+    const auto notesBefore = hub->notesEmbed()->syncState().lastSyncedAt;
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(
+        testkit::runTask(hub->reconnect(HubApp::notes, sync_test::kPassword))));
+    EXPECT_NE(hub->notesEmbed()->syncState().lastSyncedAt, notesBefore);
+
+    // Budget with its pane closed: the coordinator syncs it.
+    hub->session().markNeedsSignIn(HubApp::budget);
+    const auto budgetBefore = hub->sync().state(HubApp::budget).lastSyncedAt;
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(
+        testkit::runTask(hub->reconnect(HubApp::budget, sync_test::kPassword))));
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return hub->sync().state(HubApp::budget).lastSyncedAt != budgetBefore && !hub->sync().isSyncing();
+    }));
+    EXPECT_EQ(hub->sync().state(HubApp::budget).status, SyncStatus::idle);
+}
+
+TEST_F(HubLifecycleTest, TheOpenBudgetPaneTakesTheSyncAndHandsBackTheCurrency) {
+    hub = openHub();
+    signInHub();
+    hub->budgetShown();
+    EXPECT_TRUE(hub->sync().isDelegated(HubApp::budget));
+    hub->prefs().setString("budget.currency", "JPY");
+    hub->budgetHidden();
+    EXPECT_FALSE(hub->sync().isDelegated(HubApp::budget));
+    EXPECT_TRUE(hub->sync().running());
+    EXPECT_EQ(hub->settings().getString("budget.currency"), "JPY");
+    EXPECT_EQ(hub->budgetPrefs()->getString("currency"), "JPY");
+}
+
+TEST_F(HubLifecycleTest, BudgetHiddenWhileSignedOutOnlyDetaches) {
+    hub = openHub();
+    hub->prefs().setString("budget.currency", "JPY");
+    hub->budgetHidden();
+    EXPECT_FALSE(hub->sync().running());
+    EXPECT_EQ(hub->settings().getString("budget.currency"), std::nullopt);
+}
+
+TEST_F(HubLifecycleTest, ASyncAnsweredAfterSignOutLeavesNothingOfTheOldAccount) {
+    notesServer.putNote(ana.ulid, {{"ulid", "01J00000000000000000000N01"}, {"title", "From the server"}});
+    hub = openHub();
+    signInHub();
+    // The next pulls of both apps are held until after the sign-out.
+    notesServer.script("GET", "/notes", Reply::json(200, {{"data", nlohmann::json::array()}}).after(1500ms));
+    budgetServer.script("GET", "/accounts", Reply::json(200, nlohmann::json::array()).after(1500ms));
+    platform::async::Shared<void> run(hub->sync().syncNow());
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return hub->sync().state(HubApp::budget).status == SyncStatus::syncing &&
+               hub->sync().state(HubApp::notes).status == SyncStatus::syncing;
+    }));
+
+    testkit::runTask(hub->signOut(true));
+    EXPECT_FALSE(hub->signedIn());
+    EXPECT_EQ(hub->notesEmbed(), nullptr);
+    EXPECT_EQ(hub->budgetEmbed(), nullptr);
+    EXPECT_GE(reminders->cancelAlls, 1) << "the old account's reminders are cancelled";
+    testkit::runTask(run.get());
+    // Answers that came late had nothing to write into.
+    notesServer.clearScripts();
+    budgetServer.clearScripts();
+    testkit::runTask(hub->sync().syncNow());
+    EXPECT_EQ(liveNotes(), 0u);
+    EXPECT_EQ(budgetAccounts(), 0u);
+    EXPECT_EQ(testkit::runTask(hub->unsyncedCount()), 0);
+    const auto& stored = hub->settings();
+    for (const char* key : {hub::SyncCoordinator::kNotesCursor, hub::SyncCoordinator::kBudgetCursor,
+                            hub::SyncCoordinator::kNotesLastSyncedAt, hub::SyncCoordinator::kBudgetLastSyncedAt}) {
+        EXPECT_FALSE(stored.getString(key)) << key;
+    }
+    EXPECT_TRUE(keysWithPrefix("budget.").empty());
+    EXPECT_TRUE(keysWithPrefix("notes.").empty());
+    EXPECT_EQ(hub->sync().state(HubApp::notes), hub::AppSyncState{});
+}
+
+TEST_F(HubLifecycleTest, OfflineChangesAreCountedAndKeptUntilTheLossIsConfirmed) {
+    hub = openHub();
+    signInHub();
+    notesServer.script("POST", "/notes", Reply::drop());
+    createNotes(3);
+    EXPECT_EQ(testkit::runTask(hub->syncBeforeSignOut()), 3);
+    EXPECT_EQ(testkit::runTask(hub->signOut()), 3);
+    EXPECT_TRUE(hub->signedIn());
+    EXPECT_NE(hub->notesEmbed(), nullptr);
+    EXPECT_EQ(liveNotes(), 3u);
+
+    EXPECT_EQ(testkit::runTask(hub->signOut(true)), 3);
+    EXPECT_FALSE(hub->signedIn());
+    EXPECT_EQ(liveNotes(), 0u);
+}
+
+TEST_F(HubLifecycleTest, OnlineTheFinalSyncSendsTheChangesAndSignOutGoesOn) {
+    hub = openHub();
+    signInHub();
+    createNotes(3);
+    EXPECT_EQ(testkit::runTask(hub->syncBeforeSignOut()), 0);
+    EXPECT_EQ(notesServer.noteCount(), 3u);
+    EXPECT_EQ(testkit::runTask(hub->signOut()), 0);
+    EXPECT_FALSE(hub->signedIn());
+    EXPECT_EQ(liveNotes(), 0u);
+}
+
+}  // namespace

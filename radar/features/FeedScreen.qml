@@ -1,0 +1,292 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Radar
+
+// One advisory list: title and menu, All / New, status line, the cards with paging and
+// pull to refresh, and on wide layouts the detail pane beside the list.
+FocusScope {
+    id: screen
+
+    required property var page
+    required property bool wide
+    // Opens an advisory above the tabs (narrow layouts).
+    signal openItem(string ulid)
+
+    property string selectedUlid
+    readonly property alias list: list
+
+    function refresh() {
+        page.refresh();
+    }
+
+    Connections {
+        target: screen.page
+        function onMarkAllSheetRequested() {
+            markAllSheet.ask();
+        }
+    }
+
+    MarkAllSheet {
+        id: markAllSheet
+        page: screen.page
+    }
+
+    SnoozeSheet {
+        id: snoozeSheet
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 8
+            Layout.preferredHeight: 56
+
+            Text {
+                objectName: "feed-title"
+                Layout.fillWidth: true
+                text: screen.page.title
+                textFormat: Text.PlainText
+                font.pixelSize: 22
+                font.bold: true
+                color: RadarTheme.foreground
+            }
+            ToolButton {
+                id: menuButton
+                objectName: "feed-menu"
+                text: "\u22EF"
+                ToolTip.visible: hovered
+                ToolTip.text: "More"
+                Accessible.name: "More"
+                onClicked: menu.open()
+
+                Menu {
+                    id: menu
+                    y: menuButton.height
+
+                    MenuItem {
+                        objectName: "mark-all"
+                        text: "Mark everything as seen"
+                        onTriggered: screen.page.markEverythingSeen()
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            ListView {
+                id: list
+                objectName: "feed-list"
+                Layout.fillHeight: true
+                Layout.fillWidth: !screen.wide
+                Layout.preferredWidth: screen.wide ? 420 : -1
+                clip: true
+                focus: true
+                spacing: 12
+                leftMargin: 16
+                rightMargin: 16
+                topMargin: 4
+                bottomMargin: 24
+                boundsBehavior: Flickable.DragAndOvershootBounds
+                keyNavigationEnabled: true
+                model: screen.page.items
+
+                property bool pulled: false
+
+                // Within 400 of the end asks for the next page; the feed decides whether one goes out.
+                onContentYChanged: {
+                    const remaining = originY + contentHeight + bottomMargin - (contentY + height);
+                    if (contentHeight > 0 && remaining < 400)
+                        screen.page.loadMore();
+                }
+                onDragEnded: {
+                    if (contentY - originY < -72) {
+                        pulled = true;
+                        screen.page.refresh();
+                    }
+                }
+
+                header: ColumnLayout {
+                    width: list.width - list.leftMargin - list.rightMargin
+                    spacing: 8
+
+                    BusyIndicator {
+                        objectName: "feed-refreshing"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: list.pulled && screen.page.loading
+                        running: visible
+                    }
+                    Row {
+                        objectName: "feed-filter"
+                        spacing: 4
+
+                        Button {
+                            objectName: "filter-all"
+                            text: "All"
+                            checkable: true
+                            checked: screen.page.filter === 0
+                            flat: !checked
+                            onClicked: screen.chooseFilter(0)
+                        }
+                        Button {
+                            objectName: "filter-new"
+                            text: screen.page.newLabel
+                            checkable: true
+                            checked: screen.page.filter === 1
+                            flat: !checked
+                            onClicked: screen.chooseFilter(1)
+                        }
+                    }
+                    Text {
+                        objectName: "feed-status"
+                        Layout.fillWidth: true
+                        text: screen.page.statusText
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: RadarTheme.muted
+
+                        property string icon: screen.page.statusIcon
+                    }
+                    Item {
+                        visible: screen.page.initialLoading
+                        Layout.preferredHeight: 200
+                    }
+                    BusyIndicator {
+                        objectName: "feed-loading"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: screen.page.initialLoading
+                        running: visible
+                    }
+                    Item {
+                        Layout.preferredHeight: 4
+                    }
+                }
+
+                footer: Item {
+                    width: list.width - list.leftMargin - list.rightMargin
+                    height: footerContent.implicitHeight + 12
+
+                    Loader {
+                        id: footerContent
+                        y: 12
+                        width: parent.width
+                        sourceComponent: screen.page.initialLoading ? null
+                                       : screen.page.empty ? emptyView
+                                       : screen.page.loadingMore ? moreSpinner : null
+                    }
+                }
+
+                delegate: Loader {
+                    id: entry
+
+                    required property var model
+                    required property int index
+
+                    width: list.width - list.leftMargin - list.rightMargin
+                    sourceComponent: screen.page.swipeable ? swipeCard : plainCard
+                    Keys.onReturnPressed: screen.open(model.ulid)
+                    Keys.onEnterPressed: screen.open(model.ulid)
+
+                    Component {
+                        id: swipeCard
+                        SwipeableItem {
+                            row: entry.model
+                            page: screen.page
+                            selected: screen.wide && screen.selectedUlid === entry.model.ulid
+                            askSnooze: function (callback) { snoozeSheet.ask(callback); }
+                            onOpened: screen.open(entry.model.ulid)
+                        }
+                    }
+                    Component {
+                        id: plainCard
+                        ItemCard {
+                            objectName: "card-" + entry.model.ulid
+                            row: entry.model
+                            selected: screen.wide && screen.selectedUlid === entry.model.ulid
+                            onTapped: screen.open(entry.model.ulid)
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                visible: screen.wide
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                color: RadarTheme.line
+            }
+
+            Item {
+                visible: screen.wide
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                ColumnLayout {
+                    objectName: "detail-pane-empty"
+                    anchors.centerIn: parent
+                    visible: screen.selectedUlid.length === 0
+
+                    Text {
+                        text: "Choose an advisory to see the details."
+                        textFormat: Text.PlainText
+                        color: RadarTheme.muted
+                    }
+                }
+
+                Repeater {
+                    // A fresh detail for every advisory chosen.
+                    model: screen.selectedUlid.length > 0 ? [screen.selectedUlid] : []
+                    delegate: Item {
+                        required property string modelData
+                        objectName: "pane-" + modelData
+                        anchors.fill: parent
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: emptyView
+        FeedEmpty {
+            page: screen.page
+        }
+    }
+    Component {
+        id: moreSpinner
+        BusyIndicator {
+            objectName: "feed-more"
+            running: true
+        }
+    }
+
+    function chooseFilter(value) {
+        page.setFilter(value);
+        if (wide)
+            selectedUlid = "";
+    }
+
+    function open(ulid) {
+        if (wide)
+            selectedUlid = ulid;
+        else
+            screen.openItem(ulid);
+    }
+
+    Binding {
+        target: list
+        property: "pulled"
+        value: false
+        when: !screen.page.loading
+        restoreMode: Binding.RestoreNone
+    }
+}

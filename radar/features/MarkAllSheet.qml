@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Radar
+
+// Explains what marking everything as seen does and asks; any close but "Mark as seen"
+// answers false.
+Popup {
+    id: sheet
+
+    required property var page
+    property bool _answered: false
+
+    objectName: "mark-all-popup"
+    parent: Overlay.overlay
+    width: parent ? Math.min(parent.width, 560) : 400
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    function ask() {
+        _answered = false;
+        open();
+    }
+
+    function _answer(confirmed) {
+        if (_answered)
+            return;
+        _answered = true;
+        close();
+        page.answerMarkAll(confirmed);
+    }
+
+    onClosed: _answer(false)
+
+    background: Rectangle {
+        color: RadarTheme.surface
+        radius: 18
+    }
+
+    contentItem: ColumnLayout {
+        objectName: "mark-all-sheet"
+        spacing: 0
+
+        Text {
+            objectName: "mark-all-title"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 24
+            text: sheet.page.markAllTitle
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 20
+            font.weight: Font.ExtraBold
+            color: RadarTheme.foreground
+        }
+        Text {
+            objectName: "mark-all-text"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 8
+            text: sheet.page.markAllText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            lineHeight: 1.4
+            color: RadarTheme.muted
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 20
+            Layout.bottomMargin: 20
+            spacing: 12
+
+            RadarButton {
+                objectName: "mark-all-ok"
+                visible: sheet.page.markAllNothing
+                Layout.fillWidth: true
+                text: "OK"
+                onClicked: sheet._answer(false)
+            }
+            RadarButton {
+                objectName: "mark-all-cancel"
+                visible: !sheet.page.markAllNothing
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                filled: false
+                text: "Cancel"
+                onClicked: sheet._answer(false)
+            }
+            RadarButton {
+                objectName: "mark-all-confirm"
+                visible: !sheet.page.markAllNothing
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: "Mark as seen"
+                onClicked: sheet._answer(true)
+            }
+        }
+    }
+}

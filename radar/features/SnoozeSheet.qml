@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Radar
+
+// "Snooze for" with its three choices; closing it any other way answers none.
+Popup {
+    id: sheet
+
+    property var _callback: null
+
+    objectName: "snooze-sheet"
+    parent: Overlay.overlay
+    width: parent ? Math.min(parent.width, 560) : 400
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    function ask(callback) {
+        if (_callback)
+            _answer(null);
+        _callback = callback;
+        open();
+    }
+
+    function _answer(choice) {
+        const callback = _callback;
+        _callback = null;
+        if (callback)
+            callback(choice);
+    }
+
+    onClosed: _answer(null)
+
+    background: Rectangle {
+        color: RadarTheme.surface
+        radius: 18
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Text {
+            Layout.margins: 20
+            text: "Snooze for"
+            textFormat: Text.PlainText
+            font.pixelSize: 17
+            font.bold: true
+            color: RadarTheme.foreground
+        }
+
+        Repeater {
+            model: [{ "label": "24 hours", "hours": 24 }, { "label": "3 days", "hours": 72 },
+                { "label": "1 week", "hours": 168 }]
+
+            delegate: ItemDelegate {
+                required property var modelData
+
+                objectName: "snooze-" + modelData.hours
+                Layout.fillWidth: true
+                text: "\u23F0  " + modelData.label
+                onClicked: {
+                    const choice = { "label": modelData.label, "hours": modelData.hours };
+                    const callback = sheet._callback;
+                    sheet._callback = null;
+                    sheet.close();
+                    if (callback)
+                        callback(choice);
+                }
+            }
+        }
+
+        Item {
+            Layout.preferredHeight: 12
+        }
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import Zavrik.Radar
+
+// The swipe wrapper of one card: right acknowledges (only while the advisory can be),
+// left asks how long to snooze. On Needs action the card leaves; on Watching it stays.
+SwipeDelegate {
+    id: swipeable
+
+    required property var row
+    required property var page
+    property bool selected: false
+    // Asks the snooze sheet; the answer comes to `callback` as {label, hours} or null.
+    property var askSnooze: function (callback) { callback(null); }
+    signal opened()
+
+    objectName: "swipe-" + row.ulid
+    padding: 0
+    topInset: 0
+    bottomInset: 0
+    implicitHeight: card.implicitHeight
+    background: Item {}
+
+    contentItem: ItemCard {
+        id: card
+        row: swipeable.row
+        selected: swipeable.selected
+        handlesTaps: false
+    }
+    onClicked: swipeable.opened()
+
+    // The directions change only while the card rests: acknowledging on Watching keeps the
+    // card, which then may only go left.
+    property bool _canAcknowledge: true
+    Binding on _canAcknowledge {
+        value: swipeable.row.canAcknowledge
+        when: swipeable.swipe.position === 0
+        restoreMode: Binding.RestoreNone
+    }
+    swipe.left: _canAcknowledge ? acknowledgeBackground : null
+    swipe.right: snoozeBackground
+
+    Component {
+        id: acknowledgeBackground
+        Rectangle {
+            width: swipeable.width
+            height: swipeable.height
+            radius: 18
+            color: RadarTheme.ok
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 20
+                text: "\u2713  Acknowledge"
+                textFormat: Text.PlainText
+                font.bold: true
+                color: "white"
+            }
+        }
+    }
+
+    Component {
+        id: snoozeBackground
+        Rectangle {
+            width: swipeable.width
+            height: swipeable.height
+            radius: 18
+            color: RadarTheme.headsUp
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                text: "Snooze  \u23F0"
+                textFormat: Text.PlainText
+                font.bold: true
+                color: "white"
+            }
+        }
+    }
+
+    swipe.onCompleted: {
+        const ulid = swipeable.row.ulid;
+        const page = swipeable.page;
+        const leaves = page.cardsLeave;
+        if (swipe.position > 0) {
+            page.acknowledge(ulid);
+            if (!leaves)
+                swipe.close();
+            return;
+        }
+        const self = swipeable;
+        swipeable.askSnooze(function (choice) {
+            if (!choice) {
+                if (self)
+                    self.swipe.close();
+                return;
+            }
+            page.snooze(ulid, choice.hours, choice.label);
+            if (!leaves && self)
+                self.swipe.close();
+        });
+    }
+}

@@ -1,0 +1,396 @@
+// The radar pane offscreen against the fake radar server: sign-in state, wide and narrow
+// by the pane's own width, the feed page with its filter, status and empty texts, paging,
+// swipes with undo, both sheets and the badge. Any QML warning fails a test.
+#include <memory>
+#include <set>
+#include <string>
+
+#include <QtCore/QFile>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "radar/app/radar_router.h"
+#include "radar/embed/radar_embed_controller.h"
+#include "radar/features/feed/feeds.h"
+#include "radar/qml/feed_page_model.h"
+#include "radar_test_support.h"
+#include "testkit/qml_harness.h"
+#include "testkit/temp_dir.h"
+
+Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
+
+using namespace radar;
+using nlohmann::json;
+using testkit::Reply;
+using testkit::waitUntil;
+
+namespace {
+
+class NoRefreshClient : public ApiClient {
+public:
+    using ApiClient::ApiClient;
+    QCoro::Task<std::optional<StoredSession>> refreshSession() override { co_return std::nullopt; }
+};
+
+std::string ulidOf(int n) {
+    std::string digits = std::to_string(n);
+    return "01HITEM" + std::string(19 - digits.size(), '0') + digits;
+}
+
+class RadarPages : public ::testing::Test {
+protected:
+    RadarPages() : prefs(dir.file("prefs.json")), tokens(std::make_shared<radar_test::MemoryTokenStore>()) {}
+
+    void signIn() { tokens->session = radar_test::sessionFrom(server.issueSession()); }
+
+    void addItem(int n, json fields = json::object()) {
+        fields["ulid"] = ulidOf(n);
+        if (!fields.contains("title")) fields["title"] = "Advisory " + std::to_string(n);
+        server.addItem(fields);
+    }
+
+    // Loads the pane at `width` inside a window of 1280 × 800.
+    void load(int width = 1000) {
+        controller = std::make_unique<RadarEmbedController>(
+            [this] { return std::make_unique<NoRefreshClient>(tokens, nullptr, server.baseUrl()); },
+            [this] { ++needsSignIn; }, [this] { ++noAccess; }, prefs, tokens);
+        const QString path = dir.file("pane.qml").c_str();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nimport Zavrik.Radar\n"
+                   "Item {\n  property alias paneWidth: pane.width\n"
+                   "  RadarEmbedded { id: pane; objectName: 'pane'; height: parent.height; controller: radarController }\n}\n");
+        file.close();
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        qml.setContextObject(QStringLiteral("radarController"), controller.get());
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
+        qml.root()->setProperty("paneWidth", width);
+    }
+
+    QQuickItem* item(const QString& name) const { return qml.item(name); }
+    bool shown(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QStringLiteral("<absent>");
+    }
+    void click(const QString& name) {
+        // Delegates are made at the next layout after their rows arrive.
+        waitUntil([&] { return shown(name); });
+        QQuickItem* target = item(name);
+        ASSERT_TRUE(target) << name.toStdString();
+        ASSERT_TRUE(target->isVisible()) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    // Drags the card `ulid` by `dx` pixels.
+    void swipe(const std::string& ulid, int dx) {
+        const QString name = QString::fromStdString("swipe-" + ulid);
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* found = item(name);
+            return found && found->isVisible() &&
+                   found->property("swipe").value<QObject*>()->property("position").toDouble() == 0;
+        })) << ulid;
+        QQuickItem* card = item(name);
+        const QPoint start = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+        QTest::mousePress(qml.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 20; ++step) {
+            QTest::mouseMove(qml.window(), start + QPoint(dx * step / 20, 0), 5);
+        }
+        QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, start + QPoint(dx, 0), 5);
+    }
+    int rows(int list = 0) const {
+        auto* page = paneModelPage(list);
+        return page ? page->items()->rowCount() : -1;
+    }
+    radar::FeedPageModel* paneModelPage(int list) const {
+        QObject* model = item("pane")->property("model").value<QObject*>();
+        radar::FeedPageModel* page = nullptr;
+        QMetaObject::invokeMethod(model, "feedPage", Q_RETURN_ARG(radar::FeedPageModel*, page), Q_ARG(int, list));
+        return page;
+    }
+    bool noticeReads(const QString& wanted) {
+        return waitUntil([&] { return shown("radar-notice") && text("radar-notice-text") == wanted; });
+    }
+    std::size_t requests(const std::string& method, const std::string& path) {
+        return server.http().requests(method, "/api/v1" + path).size();
+    }
+
+    testkit::FakeRadarServer server;
+    testkit::TempDir dir;
+    platform::prefs::Prefs prefs;
+    std::shared_ptr<radar_test::MemoryTokenStore> tokens;
+    int needsSignIn = 0;
+    int noAccess = 0;
+    std::unique_ptr<RadarEmbedController> controller;
+    testkit::QmlHarness qml;
+};
+
+TEST_F(RadarPages, NotSignedInShowsTheEmptyPageAndAsksTheWorkspaceOnce) {
+    load();
+    ASSERT_TRUE(waitUntil([&] { return needsSignIn == 1; }));
+    EXPECT_TRUE(shown("radar-unavailable"));
+    EXPECT_FALSE(item("home-rail"));
+    EXPECT_FALSE(item("home-bottom-bar"));
+    EXPECT_TRUE(controller->attached());
+}
+
+TEST_F(RadarPages, ThePaneWidthChoosesRailOrBottomBar) {
+    signIn();
+    load(840);
+    ASSERT_TRUE(waitUntil([&] { return shown("home-rail"); }));
+    EXPECT_FALSE(shown("home-bottom-bar"));
+    EXPECT_FALSE(shown("radar-unavailable"));
+    qml.root()->setProperty("paneWidth", 839);
+    ASSERT_TRUE(waitUntil([&] { return shown("home-bottom-bar"); }));
+    EXPECT_FALSE(shown("home-rail"));
+}
+
+TEST_F(RadarPages, FilterNewCountAndEveryEmptyText) {
+    signIn();
+    load();
+    ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "All clear"; }));
+    EXPECT_EQ(text("feed-empty-text"), "Nothing needs your attention right now.");
+    EXPECT_EQ(text("filter-new"), "New");
+    EXPECT_TRUE(text("feed-status").startsWith("Last updated ")) << text("feed-status").toStdString();
+
+    click("filter-new");
+    ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Nothing new"; }));
+    EXPECT_EQ(text("feed-empty-text"), "New advisories and real updates show up here.");
+
+    click("tab-watching");
+    ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Nothing to watch"; }));
+    click("tab-resolved");
+    ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Nothing resolved yet"; }));
+    EXPECT_EQ(text("feed-empty-text"), "Fixed advisories collect here.");
+}
+
+TEST_F(RadarPages, NewSegmentCountsUnreadItems) {
+    signIn();
+    addItem(1, {{"unread", true}});
+    addItem(2, {{"unread", true}});
+    addItem(3, {{"unread", true}});
+    addItem(4, {{"unread", false}});
+    load();
+    ASSERT_TRUE(waitUntil([&] { return text("filter-new") == "New 3"; }));
+    EXPECT_EQ(rows(), 4);
+}
+
+TEST_F(RadarPages, LoadFailuresShowInTheStatusLineAndTheEmptyPage) {
+    signIn();
+    server.http().on("GET", "/api/v1/feed", Reply::json(500, {{"message", "The feed is down."}}));
+    load();
+    ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Could not load"; }));
+    EXPECT_EQ(text("feed-empty-text"), "The feed is down.");
+    EXPECT_EQ(text("feed-status"), "The feed is down.");
+
+    server.http().on("GET", "/api/v1/feed", Reply::drop());
+    controller->container()->feeds().feed(FeedList::needsAction).build();
+    ASSERT_TRUE(waitUntil([&] { return text("feed-status") == "Offline"; }));
+    EXPECT_EQ(text("feed-empty-title"), "Could not load");
+}
+
+TEST_F(RadarPages, ScrollingNearTheEndLoadsTheNextPageOnceWithoutDuplicates) {
+    signIn();
+    server.setPageSize(20);
+    for (int n = 1; n <= 45; ++n) addItem(n);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 20; }));
+    auto* list = item("feed-list");
+    ASSERT_TRUE(list);
+    const std::size_t before = requests("GET", "/feed");
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(waitUntil([&] { return rows() == 40; }));
+    testkit::drainEvents();
+    EXPECT_EQ(requests("GET", "/feed"), before + 1);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(waitUntil([&] { return rows() == 45; }));
+    const auto& items = controller->container()->feeds().feed(FeedList::needsAction).state().items;
+    std::set<std::string> distinct;
+    for (const auto& it : items) distinct.insert(it.ulid);
+    EXPECT_EQ(distinct.size(), 45u);
+}
+
+TEST_F(RadarPages, SwipeRightAcknowledgesWithUndoAndFailuresPutTheCardBack) {
+    signIn();
+    addItem(1);
+    addItem(2);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 2 && item("swipe-" + QString::fromStdString(ulidOf(1))); }));
+
+    swipe(ulidOf(1), 600);
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    EXPECT_EQ(text("radar-notice-action"), "Undo");
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(server.item(ulidOf(1))->value("status", ""), "acknowledged");
+
+    click("radar-notice-action");
+    ASSERT_TRUE(waitUntil([&] { return rows() == 2 && server.item(ulidOf(1))->value("status", "") == "open"; }));
+
+    server.refuseActions(409, "Already handled elsewhere.");
+    swipe(ulidOf(2), 600);
+    ASSERT_TRUE(noticeReads("Already handled elsewhere."));
+    EXPECT_EQ(rows(), 2);
+
+    server.refuseActions(std::nullopt);
+    server.http().on("POST", "/api/v1/items/.*", Reply::drop());
+    swipe(ulidOf(2), 600);
+    ASSERT_TRUE(noticeReads("You are offline. Nothing was changed."));
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(RadarPages, SwipeLeftAsksTheSnoozeSheet) {
+    signIn();
+    addItem(1);
+    addItem(2);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 2; }));
+
+    swipe(ulidOf(1), -600);
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(requests("POST", "/items/" + ulidOf(1) + "/snooze"), 0u);
+    EXPECT_EQ(rows(), 2);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* card = item("swipe-" + QString::fromStdString(ulidOf(1)));
+        return card && card->property("swipe").value<QObject*>()->property("position").toDouble() == 0;
+    }));
+
+    swipe(ulidOf(2), -600);
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); }));
+    click("snooze-72");
+    ASSERT_TRUE(noticeReads("Snoozed for 3 days"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(server.item(ulidOf(2))->value("status", ""), "snoozed");
+}
+
+TEST_F(RadarPages, WatchingSwipesAcknowledgedOnlyLeftAndResolvedDoesNotSwipe) {
+    signIn();
+    addItem(1, {{"status", "acknowledged"}});
+    addItem(2, {{"status", "snoozed"}, {"snoozed_until", "2030-01-01T00:00:00Z"}});
+    addItem(3, {{"status", "resolved"}});
+    load();
+    ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "All clear"; }));
+    click("tab-watching");
+    const bool ready = waitUntil([&] { return rows(1) == 2 && item("swipe-" + QString::fromStdString(ulidOf(2))); });
+    ASSERT_TRUE(ready) << rows(1) << " " << text("feed-title").toStdString() << (item("swipe-" + QString::fromStdString(ulidOf(1))) != nullptr);
+    auto* acknowledged = item("swipe-" + QString::fromStdString(ulidOf(1)));
+    ASSERT_TRUE(acknowledged);
+    auto* swipeOf = acknowledged->property("swipe").value<QObject*>();
+    EXPECT_FALSE(swipeOf->property("left").value<QObject*>());
+    EXPECT_TRUE(swipeOf->property("right").value<QObject*>());
+
+    // A right swipe on Watching acknowledges the snoozed advisory and keeps the card.
+    swipe(ulidOf(2), 600);
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    EXPECT_EQ(rows(1), 2);
+
+    click("tab-resolved");
+    ASSERT_TRUE(waitUntil([&] { return item("card-" + QString::fromStdString(ulidOf(3))); }));
+    EXPECT_FALSE(item("swipe-" + QString::fromStdString(ulidOf(3))));
+}
+
+TEST_F(RadarPages, MarkAllAsksExplainsAndOffersUndo) {
+    signIn();
+    load();
+    ASSERT_TRUE(waitUntil([&] { return shown("feed-menu"); }));
+    auto* page = paneModelPage(0);
+
+    QMetaObject::invokeMethod(page, "markEverythingSeen");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-ok"); }));
+    EXPECT_EQ(text("mark-all-title"), "Nothing to mark");
+    click("mark-all-ok");
+    ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+    EXPECT_EQ(requests("POST", "/feed/mark-all-seen"), 0u);
+
+    server.http().on("GET", "/api/v1/feed/mark-all-seen", Reply::json(200, {{"count", 1234}, {"needs_action", 12}}));
+    server.http().on("POST", "/api/v1/feed/mark-all-seen", Reply::json(200, {{"batch", "b-1"}, {"count", 1234}}));
+    server.http().on("POST", "/api/v1/feed/mark-all-seen/undo",
+                     Reply::json(409, {{"message", "Gone."}, {"error", "undo_expired"}}));
+    click("feed-menu");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all"); }));
+    click("mark-all");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    EXPECT_EQ(text("mark-all-title"), "Mark 1,234 items as seen?");
+    EXPECT_TRUE(text("mark-all-text").startsWith("12 leave Needs action. You'll still get alerts"));
+    click("mark-all-confirm");
+    ASSERT_TRUE(noticeReads("Marked 1,234 items as seen"));
+    // The sheet's closing transition must end before the notice takes clicks.
+    ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+    EXPECT_EQ(text("radar-notice-action"), "Undo");
+    click("radar-notice-action");
+    ASSERT_TRUE(noticeReads("Too late to undo")) << text("radar-notice-text").toStdString() << " "
+                                                 << requests("POST", "/feed/mark-all-seen/undo");
+
+    server.http().on("POST", "/api/v1/feed/mark-all-seen", Reply::json(200, {{"batch", ""}, {"count", 1}}));
+    QMetaObject::invokeMethod(page, "markEverythingSeen");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(requests("POST", "/feed/mark-all-seen"), 1u);
+    QMetaObject::invokeMethod(page, "markEverythingSeen");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    click("mark-all-confirm");
+    ASSERT_TRUE(noticeReads("Marked 1 item as seen"));
+    EXPECT_FALSE(shown("radar-notice-action"));
+}
+
+TEST_F(RadarPages, CardShowsItsLabelsAndLines) {
+    signIn();
+    addItem(1, {{"level", "critical"},
+                {"kev", true},
+                {"unconfirmed", true},
+                {"last_change", "fix"},
+                {"fix", "Update to 2.4.1"},
+                {"affected", json::array({{{"asset_name", "web-1"}}, {{"asset_name", "web-2"}}, {{"asset_name", "web-1"}}})},
+                {"cve_ids", json::array({"CVE-2026-1", "CVE-2026-2", "CVE-2026-3"})}});
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1 && shown("change-label"); }));
+    EXPECT_EQ(text("change-label"), "Fix released");
+    EXPECT_EQ(text("card-fix"), "Update to 2.4.1");
+    EXPECT_EQ(text("card-affected"), "web-1, web-2");
+    EXPECT_TRUE(text("card-meta").startsWith(QString::fromUtf8("CVE-2026-1 \u00B7 CVE-2026-2  \u00B7  +1")))
+        << text("card-meta").toStdString();
+}
+
+TEST_F(RadarPages, WideSelectsBesideTheListAndNarrowOpensAboveTheTabs) {
+    signIn();
+    addItem(1);
+    load(1000);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1 && shown("detail-pane-empty"); }));
+    const QString ulid = QString::fromStdString(ulidOf(1));
+    click("swipe-" + ulid);
+    ASSERT_TRUE(waitUntil([&] { return item("pane-" + ulid); }));
+    EXPECT_FALSE(shown("detail-pane-empty"));
+    EXPECT_FALSE(shown("item-page"));
+
+    click("filter-new");
+    ASSERT_TRUE(waitUntil([&] { return shown("detail-pane-empty"); }));
+    click("filter-all");
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1; }));
+
+    qml.root()->setProperty("paneWidth", 700);
+    ASSERT_TRUE(waitUntil([&] { return shown("home-bottom-bar"); }));
+    click("swipe-" + ulid);
+    ASSERT_TRUE(waitUntil([&] { return shown("item-page"); }));
+    EXPECT_EQ(controller->container()->router().location(), "/item/" + ulidOf(1));
+}
+
+TEST_F(RadarPages, BadgeFollowsTheServerCount) {
+    signIn();
+    server.setPageSize(20);
+    for (int n = 1; n <= 25; ++n) addItem(n);
+    load();
+    // The fake reports its needs-action count with every page.
+    ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "25"; }));
+    EXPECT_TRUE(shown("needs-action-badge"));
+}
+
+}  // namespace
