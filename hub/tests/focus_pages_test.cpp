@@ -557,12 +557,19 @@ TEST_F(FocusPages, AccountShowsTheServiceSyncThePlanAndSignsOnlyOtherPcsOut) {
     click("confirm.cancel");
     ASSERT_TRUE(testkit::waitUntil([&] { return !shown("confirm.cancel"); }));
     testkit::drainEvents();
-    EXPECT_TRUE(cloud->requests("DELETE", "/api/v1/devices/01J00000000THERPC000000000").empty());
+    EXPECT_TRUE(cloud->requests("DELETE", "/devices/01J00000000THERPC000000000").empty());
 
     click("focus.revoke.01J00000000THERPC000000000");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.revokeConfirm"); }));
     click("focus.revokeConfirm");
-    ASSERT_TRUE(testkit::waitUntil([&] { return cloud->requests("DELETE", "/api/v1/devices/01J00000000THERPC000000000").size() == 1; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return cloud->requests("DELETE", "/devices/01J00000000THERPC000000000").size() == 1; }));
+    // The list reloads after the sign-out; by then a DELETE of an answer "no" would show too.
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        const auto all = cloud->requests();
+        return !all.empty() && all.back().method == "GET" && all.back().path.ends_with("/devices");
+    }));
+    EXPECT_EQ(cloud->requests("DELETE", "/devices/01J00000000THERPC000000000").size(), 1u);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("focus.revokeConfirm"); }));
 
     // Manage on the web opens the dashboard.
     std::vector<QUrl> opened;

@@ -220,17 +220,21 @@ std::vector<std::string> FocusHomeModel::effectiveSelection() const {
     return ids;
 }
 
+QStringList FocusHomeModel::selectedIds() const {
+    QStringList ids;
+    for (const auto& id : effectiveSelection()) ids << text(id);
+    return ids;
+}
+
 bool FocusHomeModel::canStart() const { return !_busy && !effectiveSelection().empty(); }
 
 void FocusHomeModel::_updateLists() {
     QVariantList lists;
     if (const auto* c = _controller()) {
-        const auto selected = effectiveSelection();
         for (const auto& list : c->lists()) {
             lists.append(QVariantMap{
                 {QStringLiteral("id"), text(list.id)},
-                {QStringLiteral("label"), text(list.name) + QStringLiteral(" · ") + QString::number(list.items.size())},
-                {QStringLiteral("selected"), std::find(selected.begin(), selected.end(), list.id) != selected.end()}});
+                {QStringLiteral("label"), text(list.name) + QStringLiteral(" · ") + QString::number(list.items.size())}});
         }
     }
     if (lists == _lists) return;
@@ -250,7 +254,6 @@ void FocusHomeModel::toggleList(const QString& id) {
     const std::string key = id.toStdString();
     if (!chosen.erase(key)) chosen.insert(key);
     _chosen = std::move(chosen);
-    _updateLists();
     emit quickChanged();
 }
 

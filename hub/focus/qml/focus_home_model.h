@@ -12,6 +12,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickItem>
@@ -47,8 +48,11 @@ class FocusHomeModel : public QObject {
     Q_PROPERTY(QVariantList durations READ durations CONSTANT)
     Q_PROPERTY(int minutes READ minutes NOTIFY quickChanged)
     Q_PROPERTY(QString customText READ customText WRITE setCustomText NOTIFY quickChanged)
-    // One map per list with "id", "label" and "selected"; replaced only when it changes.
+    // One map per list with "id" and "label"; replaced only when the lists change, so the
+    // chips (and the one holding the keyboard focus) outlive a change of selection.
     Q_PROPERTY(QVariantList lists READ lists NOTIFY listsChanged)
+    // The ids of the effective selection.
+    Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY quickChanged)
     Q_PROPERTY(bool strict READ strict WRITE setStrict NOTIFY quickChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY quickChanged)
     Q_PROPERTY(bool canStart READ canStart NOTIFY quickChanged)
@@ -74,6 +78,7 @@ public:
     QString customText() const { return _customText; }
     void setCustomText(const QString& text);
     QVariantList lists() const { return _lists; }
+    QStringList selectedIds() const;
     bool strict() const { return _strict; }
     void setStrict(bool strict);
     bool busy() const { return _busy; }

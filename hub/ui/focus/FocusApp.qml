@@ -33,62 +33,20 @@ Item {
             model: frameModel
         }
 
-        ColumnLayout {
+        // Anchored rather than laid out: the note and the page move the moment the note
+        // shows or goes, so nothing of the page lies over the note, even before the next
+        // frame.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
-
-            Rectangle {
-                id: reloadNote
-                objectName: "focus.reloadNote"
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.topMargin: 12
-                visible: frameModel.reloadNote
-                implicitHeight: noteRow.implicitHeight + 8
-                radius: HubTheme.controlRadius
-                color: HubTheme.accent
-
-                RowLayout {
-                    id: noteRow
-                    anchors.fill: parent
-                    anchors.leftMargin: 14
-                    anchors.rightMargin: 4
-                    spacing: 10
-
-                    HubIcon {
-                        name: "refresh"
-                        size: 16
-                        color: HubTheme.accentForeground
-                    }
-
-                    Text {
-                        objectName: "focus.reloadNote.text"
-                        Layout.fillWidth: true
-                        text: "Sites already open may need a reload."
-                        textFormat: Text.PlainText
-                        font: HubTheme.bodyMedium
-                        color: HubTheme.accentForeground
-                        elide: Text.ElideRight
-                    }
-
-                    IconButton {
-                        objectName: "focus.reloadNote.dismiss"
-                        iconName: "close"
-                        iconSize: 14
-                        iconColor: HubTheme.accentForeground
-                        toolTip: "Dismiss"
-                        onClicked: frameModel.dismissReloadNote()
-                    }
-                }
-            }
 
             Loader {
                 id: pageArea
                 objectName: "focus.pageArea"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.top: reloadNote.visible ? reloadNote.bottom : parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
                 sourceComponent: {
                     switch (frameModel.content) {
                     case "reconnect":
@@ -102,6 +60,61 @@ Item {
                     default:
                         return null;
                     }
+                }
+            }
+
+            Rectangle {
+                id: reloadNote
+                objectName: "focus.reloadNote"
+                // Over the page, whatever its content does.
+                z: 1
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.topMargin: 12
+                anchors.leftMargin: 24
+                anchors.rightMargin: 24
+                visible: frameModel.reloadNote
+                height: Math.max(dismissNote.implicitHeight, noteText.implicitHeight) + 8
+                radius: HubTheme.controlRadius
+                color: HubTheme.accent
+
+                HubIcon {
+                    id: noteIcon
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "refresh"
+                    size: 16
+                    color: HubTheme.accentForeground
+                }
+
+                Text {
+                    id: noteText
+                    objectName: "focus.reloadNote.text"
+                    anchors.left: noteIcon.right
+                    anchors.leftMargin: 10
+                    anchors.right: dismissNote.left
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Sites already open may need a reload."
+                    textFormat: Text.PlainText
+                    font: HubTheme.bodyMedium
+                    color: HubTheme.accentForeground
+                    elide: Text.ElideRight
+                }
+
+                IconButton {
+                    id: dismissNote
+                    objectName: "focus.reloadNote.dismiss"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "close"
+                    iconSize: 14
+                    iconColor: HubTheme.accentForeground
+                    toolTip: "Dismiss"
+                    onClicked: frameModel.dismissReloadNote()
                 }
             }
         }

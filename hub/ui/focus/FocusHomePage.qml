@@ -296,7 +296,7 @@ Item {
                             required property var modelData
                             objectName: "focus.list." + modelData.id
                             text: modelData.label
-                            selected: modelData.selected
+                            selected: home.selectedIds.indexOf(modelData.id) >= 0
                             onClicked: home.toggleList(modelData.id)
                         }
                     }
