@@ -554,6 +554,8 @@ TEST_F(TasksPage, SavesPicturesWhenAsked) {
         ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-sheet-" + name + ".png")));
         QTest::keyClick(window(), Qt::Key_Escape);
         ASSERT_TRUE(testkit::waitUntil([&] { return pane()->sheet() == nullptr; }));
+        // The sheet's closing slide still covers the tabs for a moment.
+        settle();
     }
 }
 
