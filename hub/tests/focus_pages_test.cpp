@@ -545,6 +545,8 @@ TEST_F(FocusPages, AccountShowsTheServiceSyncThePlanAndSignsOnlyOtherPcsOut) {
     EXPECT_EQ(textOf("focus.device.01J00000000THERPC000000000.line"), "Last seen May 6 1:00 PM");
     EXPECT_EQ(textOf("focus.device.01J00000000BARE0000000000X.line"), "");
     EXPECT_FALSE(shown("focus.device.01J00000000THERPC000000000.thisPc"));
+    // A short name is shown whole, not cut to an ellipsis.
+    EXPECT_FALSE(item("focus.device.01J00000000THERPC000000000.name")->property("truncated").toBool());
 
     // Cancel sends nothing; confirming signs the other PC out.
     click("focus.revoke.01J00000000THERPC000000000");

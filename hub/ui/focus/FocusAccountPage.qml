@@ -207,7 +207,9 @@ Item {
                                     Text {
                                         objectName: deviceRow.objectName + ".name"
                                         Layout.fillWidth: true
-                                        Layout.maximumWidth: implicitWidth
+                                        // Whole pixels: the layout rounds, and a fraction short
+                                        // elides a name that fits.
+                                        Layout.maximumWidth: Math.ceil(implicitWidth)
                                         text: deviceRow.modelData.name
                                         textFormat: Text.PlainText
                                         font: HubTheme.bodyMedium
