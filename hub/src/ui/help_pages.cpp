@@ -55,8 +55,8 @@ std::vector<HelpPage> helpPagesFor(bool radarVisible, const HelpAddresses& addre
           "so nothing is counted twice.",
           "A split reads like a sentence: who paid and how it is shared. Choose Equally, Amounts, Percent, Shares, "
           "Adjust or By item, or Only mine in a group.",
-          "You paid is the default. Choose Several people when more than one person paid. A household takes one "
-          "payer, and several payers work when you split with one friend.",
+          "The payer is You unless you choose someone else, or Several people when more than one person paid. A "
+          "household takes one payer, and several payers work when you split with one friend.",
           "Your ledger stays honest. If you pay 1,000 and split it 50/50, your folio goes down by 1,000, 500 counts "
           "as your spending, and your friend's 500 waits in the Shared balances folio.",
           "You see one total per friend. Choose Settle up to pay all of it or part of it back. Settling up is never "
