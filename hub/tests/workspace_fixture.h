@@ -49,6 +49,9 @@ protected:
         auto opened = testkit::runTask(hub::Hub::open(config(), std::move(overrides)));
         // The platform's light/dark setting must not decide what the tests see.
         opened->theme().setSystemDark(false);
+        // What's new would cover the window after every first sign-in; tests that look at
+        // it clear this flag.
+        if (whatsNewSeen) opened->settings().set("whatsNew.seen", std::string(hub::kAppVersion));
         return opened;
     }
 
@@ -133,6 +136,8 @@ protected:
 
     std::unique_ptr<hub::Hub> hub;
     std::unique_ptr<testkit::QmlHarness> qml;
+    // The hub opens with this version's notes already seen.
+    bool whatsNewSeen = true;
 };
 
 }  // namespace workspace_test

@@ -180,7 +180,11 @@ Item {
 
     readonly property var sectionViews: ({
         "notes": notesPane,
-        "tasks": notesPane
+        "tasks": notesPane,
+        // Workspace pages and the budget pane: see the block at the end.
+        "budget": Hub.budgetEmbed ? budgetPane : null,
+        "help": helpPage,
+        "settings": settingsPage
     })
 
     Component {
@@ -190,4 +194,46 @@ Item {
             onChoose: tasks => frame.shell.go(tasks ? "tasks" : "notes")
         }
     }
+
+    // ---- Settings, Help and the budget pane ----
+
+    Component {
+        id: settingsPage
+        SettingsScreen {
+            nav: frame.shell.nav
+        }
+    }
+
+    Component {
+        id: helpPage
+        HelpScreen {
+            topic: frame.shell.helpTopic
+            onTopicChosen: slug => frame.shell.openHelp(slug)
+        }
+    }
+
+    // Keyed by the controller: a new one makes a new pane.
+    Component {
+        id: budgetPane
+        Loader {
+            id: budgetKey
+            property QtObject controller: Hub.budgetEmbed
+            sourceComponent: null
+            onControllerChanged: {
+                sourceComponent = null;
+                if (controller)
+                    sourceComponent = budgetHost;
+            }
+            Component.onCompleted: sourceComponent = controller ? budgetHost : null
+
+            Component {
+                id: budgetHost
+                BudgetHost {
+                    objectName: "budget.host"
+                    controller: budgetKey.controller
+                }
+            }
+        }
+    }
+    // ---- end of Settings, Help and the budget pane ----
 }

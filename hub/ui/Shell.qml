@@ -117,5 +117,8 @@ FocusScope {
         }
     }
 
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: {
+        forceActiveFocus();
+        shellModel.shellShown(shell);
+    }
 }
