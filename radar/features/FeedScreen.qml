@@ -196,6 +196,17 @@ FocusScope {
                     Keys.onReturnPressed: screen.open(model.ulid)
                     Keys.onEnterPressed: screen.open(model.ulid)
 
+                    // A card that stays after its swipe is made again once the swipe's
+                    // own handling has returned.
+                    Timer {
+                        id: remake
+                        interval: 0
+                        onTriggered: {
+                            entry.active = false;
+                            entry.active = true;
+                        }
+                    }
+
                     Component {
                         id: swipeCard
                         SwipeableItem {
@@ -204,6 +215,7 @@ FocusScope {
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
                             askSnooze: function (callback) { snoozeSheet.ask(callback); }
                             onOpened: screen.open(entry.model.ulid)
+                            onSettled: remake.restart()
                         }
                     }
                     Component {

@@ -13,6 +13,10 @@ SwipeDelegate {
     // Asks the snooze sheet; the answer comes to `callback` as {label, hours} or null.
     property var askSnooze: function (callback) { callback(null); }
     signal opened()
+    // The swipe is over and the card stays: its holder makes the wrapper afresh. A closed
+    // SwipeDelegate that keeps the items of its last swipe recurses without end on the
+    // next press that starts a swipe, so no wrapper is swiped twice.
+    signal settled()
 
     objectName: "swipe-" + row.ulid
     padding: 0
@@ -84,19 +88,15 @@ SwipeDelegate {
         if (swipe.position > 0) {
             page.acknowledge(ulid);
             if (!leaves)
-                swipe.close();
+                swipeable.settled();
             return;
         }
         const self = swipeable;
         swipeable.askSnooze(function (choice) {
-            if (!choice) {
-                if (self)
-                    self.swipe.close();
-                return;
-            }
-            page.snooze(ulid, choice.hours, choice.label);
-            if (!leaves && self)
-                self.swipe.close();
+            if (choice)
+                page.snooze(ulid, choice.hours, choice.label);
+            if ((!choice || !leaves) && self)
+                self.settled();
         });
     }
 }

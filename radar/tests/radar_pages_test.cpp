@@ -270,6 +270,30 @@ TEST_F(RadarPages, SwipeLeftAsksTheSnoozeSheet) {
     EXPECT_EQ(server.item(ulidOf(2))->value("status", ""), "snoozed");
 }
 
+// The same card swiped left again after its sheet was dismissed with Escape asks again,
+// and the second answer snoozes it.
+TEST_F(RadarPages, TheSameCardSwipedLeftAgainAfterEscapeAsksAgain) {
+    signIn();
+    addItem(1);
+    addItem(2);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 2; }));
+
+    for (int round = 0; round < 2; ++round) {
+        swipe(ulidOf(1), -600);
+        ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); })) << round;
+        QTest::keyClick(qml.window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); })) << round;
+    }
+    swipe(ulidOf(1), -600);
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-24"); }));
+    click("snooze-24");
+    ASSERT_TRUE(noticeReads("Snoozed for 24 hours"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(server.item(ulidOf(1))->value("status", ""), "snoozed");
+    EXPECT_EQ(requests("POST", "/items/" + ulidOf(1) + "/snooze"), 1u);
+}
+
 TEST_F(RadarPages, WatchingSwipesAcknowledgedOnlyLeftAndResolvedDoesNotSwipe) {
     signIn();
     addItem(1, {{"status", "acknowledged"}});
@@ -290,6 +314,11 @@ TEST_F(RadarPages, WatchingSwipesAcknowledgedOnlyLeftAndResolvedDoesNotSwipe) {
     swipe(ulidOf(2), 600);
     ASSERT_TRUE(noticeReads("Acknowledged"));
     EXPECT_EQ(rows(1), 2);
+    // The card that stayed swipes again, now only to the left.
+    swipe(ulidOf(2), -600);
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); }));
 
     click("tab-resolved");
     ASSERT_TRUE(waitUntil([&] { return item("card-" + QString::fromStdString(ulidOf(3))); }));

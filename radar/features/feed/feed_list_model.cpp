@@ -14,7 +14,10 @@ int FeedListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant FeedListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const Item& item = _items[static_cast<std::size_t>(index.row())];
+    return roleData(_items[static_cast<std::size_t>(index.row())], role, _clock());
+}
+
+QVariant FeedListModel::roleData(const Item& item, int role, Timestamp now) {
     switch (role) {
     case UlidRole: return QString::fromStdString(item.ulid);
     case TitleRole: return QString::fromStdString(item.title);
@@ -22,7 +25,7 @@ QVariant FeedListModel::data(const QModelIndex& index, int role) const {
     case LevelRole: return static_cast<int>(item.level);
     case UnreadRole: return item.unread;
     case StatusRole: return static_cast<int>(item.status);
-    case MetaRole: return QString::fromStdString(cardMetaLine(item, _clock()));
+    case MetaRole: return QString::fromStdString(cardMetaLine(item, now));
     case LevelLabelRole: return QString::fromUtf8(label(item.level));
     case UnconfirmedRole: return item.unconfirmed;
     case KevRole: return item.kev;
