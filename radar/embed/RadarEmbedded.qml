@@ -72,6 +72,7 @@ FocusScope {
         active: paneModel.signedIn
         focus: true
         sourceComponent: HomeShell {
+            focus: true
             pane: paneModel
             wide: embedded.wide
         }

@@ -90,6 +90,7 @@ FocusScope {
                 Layout.preferredWidth: screen.wide ? 420 : -1
                 clip: true
                 focus: true
+                activeFocusOnTab: true
                 spacing: 12
                 leftMargin: 16
                 rightMargin: 16
@@ -213,6 +214,7 @@ FocusScope {
                             row: entry.model
                             page: screen.page
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
+                            keyFocus: entry.activeFocus
                             askSnooze: function (callback) { snoozeSheet.ask(callback); }
                             onOpened: screen.open(entry.model.ulid)
                             onSettled: remake.restart()
@@ -224,6 +226,7 @@ FocusScope {
                             objectName: "card-" + entry.model.ulid
                             row: entry.model
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
+                            keyFocus: entry.activeFocus
                             onTapped: screen.open(entry.model.ulid)
                         }
                     }

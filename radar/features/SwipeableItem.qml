@@ -10,6 +10,7 @@ SwipeDelegate {
     required property var row
     required property var page
     property bool selected: false
+    property bool keyFocus: false
     // Asks the snooze sheet; the answer comes to `callback` as {label, hours} or null.
     property var askSnooze: function (callback) { callback(null); }
     signal opened()
@@ -19,7 +20,10 @@ SwipeDelegate {
     signal settled()
 
     objectName: "swipe-" + row.ulid
+    // The style pads delegates vertically; the card brings its own padding.
     padding: 0
+    horizontalPadding: 0
+    verticalPadding: 0
     topInset: 0
     bottomInset: 0
     implicitHeight: card.implicitHeight
@@ -29,6 +33,7 @@ SwipeDelegate {
         id: card
         row: swipeable.row
         selected: swipeable.selected
+        keyFocus: swipeable.keyFocus
         handlesTaps: false
     }
     onClicked: swipeable.opened()

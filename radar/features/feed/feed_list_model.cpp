@@ -1,5 +1,6 @@
 #include "radar/features/feed/feed_list_model.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "radar/widgets/radar_format.h"
@@ -52,12 +53,14 @@ QHash<int, QByteArray> FeedListModel::roleNames() const {
 }
 
 void FeedListModel::apply(const std::vector<Item>& items) {
-    std::unordered_set<std::string> wanted;
+    // Views into `items`: the set costs no copies of the ulids.
+    std::unordered_set<std::string_view> wanted;
+    wanted.reserve(items.size());
     for (const auto& item : items) wanted.insert(item.ulid);
 
     // Rows that go, from the end so the indexes ahead stay valid.
     for (int row = static_cast<int>(_items.size()) - 1; row >= 0; --row) {
-        if (wanted.count(_items[static_cast<std::size_t>(row)].ulid)) continue;
+        if (wanted.count(std::string_view(_items[static_cast<std::size_t>(row)].ulid))) continue;
         beginRemoveRows({}, row, row);
         _items.erase(_items.begin() + row);
         endRemoveRows();
