@@ -101,6 +101,17 @@ FocusScope {
                 model: screen.page.items
 
                 property bool pulled: false
+                // There is always a current card while there are cards, for the keys.
+                onCountChanged: {
+                    if (currentIndex < 0 && count > 0)
+                        currentIndex = 0;
+                }
+                // The ring on the current card shows once the keyboard is used here.
+                property bool keyboardUsed: false
+                Keys.onPressed: event => {
+                    list.keyboardUsed = true;
+                    event.accepted = false;
+                }
 
                 // Within 400 of the end asks for the next page; the feed decides whether one goes out.
                 onContentYChanged: {
@@ -214,7 +225,7 @@ FocusScope {
                             row: entry.model
                             page: screen.page
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
-                            keyFocus: entry.activeFocus
+                            keyFocus: entry.activeFocus && list.keyboardUsed
                             askSnooze: function (callback) { snoozeSheet.ask(callback); }
                             onOpened: screen.open(entry.model.ulid)
                             onSettled: remake.restart()
@@ -226,7 +237,7 @@ FocusScope {
                             objectName: "card-" + entry.model.ulid
                             row: entry.model
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
-                            keyFocus: entry.activeFocus
+                            keyFocus: entry.activeFocus && list.keyboardUsed
                             onTapped: screen.open(entry.model.ulid)
                         }
                     }

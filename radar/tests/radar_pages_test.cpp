@@ -432,7 +432,9 @@ protected:
         load(width);
         qml.window()->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(qml.window()));
-        ASSERT_TRUE(waitUntil([&] { return rows() == 3 && onList(); })) << focusedName().toStdString();
+        // The view takes the rows at its next layout; the first card then becomes current.
+        ASSERT_TRUE(waitUntil([&] { return rows() == 3 && onList() && currentCard() == 0; }))
+            << focusedName().toStdString() << " " << currentCard();
     }
     QQuickItem* focused() const { return qml.window()->activeFocusItem(); }
     // The list of cards, or its current card, has the keyboard.
@@ -464,7 +466,6 @@ TEST_F(RadarKeys, ArrowsMoveBetweenCardsAndEnterOpensOne) {
     signIn();
     for (int n = 1; n <= 3; ++n) addItem(n);
     loadFocused(1000);
-    EXPECT_EQ(currentCard(), 0);
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     EXPECT_EQ(currentCard(), 2);
