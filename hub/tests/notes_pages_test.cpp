@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtQuick/QQuickItem>
+#include <SQLiteCpp/Database.h>
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
@@ -181,6 +182,26 @@ TEST_F(NotesPages, EmptyListsSayWhyAndBlankTitlesShowThePreviewOrNewNote) {
     EXPECT_EQ(textOf(bodyTile), QString(59, QLatin1Char('x')) + QStringLiteral("…"));
     EXPECT_EQ(textOf(QString::fromStdString("note.tile." + blank + ".heading")), "New note");
     EXPECT_FALSE(note(blank)->title.has_value()) << "a title of spaces is stored as none";
+}
+
+// A list whose query fails says why and offers to subscribe again.
+TEST_F(NotesPages, AFailedListQueryShowsItsMessageAndTryAgainSubscribesAgain) {
+    const std::string kept = ownNote("Kept");
+    openNotes();
+    const QString tile = QString::fromStdString("note.tile." + kept);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(tile); }));
+    auto& db = hub->data().notesDb().executor();
+    testkit::runTask(db.write({"notes"}, [](SQLite::Database& c) { c.exec("ALTER TABLE notes RENAME TO notes_away"); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes.retry"); }));
+    EXPECT_TRUE(textOf("notes.listError").contains("notes")) << textOf("notes.listError").toStdString();
+    EXPECT_FALSE(shown(tile));
+    // Put back without a change notice: only the button can bring the list back.
+    testkit::runTask(db.read([](SQLite::Database& c) { c.exec("ALTER TABLE notes_away RENAME TO notes"); }));
+    nextFrame();
+    ASSERT_TRUE(shown("notes.retry"));
+    click("notes.retry");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(tile); }));
+    EXPECT_FALSE(shown("notes.retry"));
 }
 
 TEST_F(NotesPages, AReadOnlySharedNoteOffersNoWritingControls) {
@@ -554,6 +575,8 @@ TEST_F(TasksPage, SavesPicturesWhenAsked) {
         ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-sheet-" + name + ".png")));
         QTest::keyClick(window(), Qt::Key_Escape);
         ASSERT_TRUE(testkit::waitUntil([&] { return pane()->sheet() == nullptr; }));
+        // The sheet's closing slide still covers the tabs for a moment.
+        settle();
     }
 }
 

@@ -72,18 +72,24 @@ QCoro::Task<> NotesEmbedController::start() {
     co_await started.get();
 }
 
-QCoro::Task<> NotesEmbedController::_start() {
+QCoro::Task<bool> NotesEmbedController::_restore() {
     auto alive = _alive;
     auto container = _container;
     ++_restores;
     co_await container->auth().restore();
-    if (!*alive) co_return;
+    if (!*alive) co_return false;
     --_restores;
     if (_disposed) {
         // Disposal waited for the restore to let go of the scope.
         if (_restores == 0) container->dispose();
-        co_return;
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<> NotesEmbedController::_start() {
+    if (!co_await _restore()) co_return;
+    auto container = _container;
     emit signedInChanged();
     SyncNotifier& sync = container->sync();
     _subscriptions.push_back(connect(&sync, &SyncNotifier::changed, this, [this, &sync] { _setSyncState(sync.state()); }));
@@ -115,18 +121,9 @@ QCoro::Task<SyncState> NotesEmbedController::syncNow() {
 }
 
 QCoro::Task<> NotesEmbedController::reconnected() {
-    auto alive = _alive;
     if (_disposed) co_return;
     _gate->reset();
-    auto container = _container;
-    ++_restores;
-    co_await container->auth().restore();
-    if (!*alive) co_return;
-    --_restores;
-    if (_disposed) {
-        if (_restores == 0) container->dispose();
-        co_return;
-    }
+    if (!co_await _restore()) co_return;
     if (isSignedIn()) co_await syncNow();
 }
 

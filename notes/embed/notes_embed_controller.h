@@ -108,6 +108,9 @@ signals:
 
 private:
     QCoro::Task<> _start();
+    // Restores the stored sign-in. False once the controller is gone or disposed; the last
+    // restore to come back then disposes the scope it held.
+    QCoro::Task<bool> _restore();
     void _setSyncState(SyncState state);
 
     std::function<void()> _onNeedsSignIn;

@@ -200,6 +200,16 @@ TEST_F(NotesEmbedControllerTest, SessionEndpointsAreRecognisedBeforeTheQuery) {
     }
 }
 
+TEST_F(NotesEmbedControllerTest, ClearingRemindersCancelsEveryNotification) {
+    auto controller = make();
+    runTask(controller->start());
+    const int before = scheduler->cancelAlls;
+    runTask(controller->clearReminders());
+    EXPECT_EQ(scheduler->cancelAlls, before + 1);
+    // Planning started by the start-up ends before the scope goes.
+    ASSERT_TRUE(testkit::waitUntil([&] { return controller->container().reminderCoordinator().idle(); }));
+}
+
 }  // namespace
 
 #include "embed_controller_test.moc"

@@ -52,6 +52,7 @@ struct NotesServerFixture : ::testing::Test {
     std::shared_ptr<notes::ApiClient> api;
     std::optional<std::string> cursor;
     int cursorWrites = 0;
+    int cursorReads = 0;
 
     NotesServerFixture() {
         server.addAccount({kAnna, "anna@example.com", "anna", "Anna", "secret-a", std::nullopt});
@@ -64,6 +65,7 @@ struct NotesServerFixture : ::testing::Test {
         return notes::SyncService(
             db, api,
             [this]() -> QCoro::Task<std::optional<std::string>> {
+                ++cursorReads;
                 std::optional<std::string> copy = cursor;
                 co_return copy;
             },

@@ -1,6 +1,8 @@
 // The sync pass against the fake notes server: push order and bodies, the pull with its
 // cursor and apply rules, refusals, failures and the mends for lost edits and bad rows.
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "notes/data/activity_repository.h"
@@ -469,6 +471,17 @@ TEST_F(SyncServiceTest, APassStopsAtItsNextStepOnceNoLongerWanted) {
     EXPECT_FALSE(localNote(kNoteA));
     EXPECT_EQ(cursorWrites, 0);
     EXPECT_EQ(requestsTo("GET", "/task-lists").size(), 0u);
+}
+
+TEST_F(SyncServiceTest, APassNoLongerWantedAfterItsPushLeavesTheCursorAlone) {
+    // The cursor belongs to the pass's owner, which may be gone by now: wanted for the
+    // push's first step only.
+    bool wanted = true;
+    auto once = [&] { return std::exchange(wanted, false); };
+    EXPECT_THROW(runTask(service(once).sync()), notes::SyncCancelled);
+    EXPECT_EQ(cursorReads, 0);
+    EXPECT_EQ(cursorWrites, 0);
+    EXPECT_TRUE(requestsTo("GET", "/notes").empty());
 }
 
 }  // namespace

@@ -62,37 +62,27 @@ Row {
                 cursorShape: Qt.PointingHandCursor
             }
 
-            background: Rectangle {
-                radius: 0
-                color: segment.selected ? HubTheme.accent : "transparent"
-                border.width: segment.visualFocus ? 2 : 1
-                border.color: segment.visualFocus ? HubTheme.ring : HubTheme.line
+            // Only the row's outer ends are round. Each segment's shape runs past its inner
+            // edges and is clipped there; the line between two segments is the right one's.
+            background: Item {
+                clip: true
 
-                // Round only the outer corners of the row.
                 Rectangle {
-                    visible: segment.first || segment.last
-                    anchors.fill: parent
-                    radius: height / 2
-                    color: parent.color
-                    border.width: parent.border.width
-                    border.color: parent.border.color
+                    readonly property real leftOver: segment.last && !segment.first ? height / 2 : 0
+                    readonly property real rightOver: segment.last ? 0 : (segment.first ? height / 2 : 1)
+                    x: -leftOver
+                    width: parent.width + leftOver + rightOver
+                    height: parent.height
+                    radius: segment.first || segment.last ? height / 2 : 0
+                    color: segment.selected ? HubTheme.accent : "transparent"
+                    border.width: segment.visualFocus ? 2 : 1
+                    border.color: segment.visualFocus ? HubTheme.ring : HubTheme.line
                 }
                 Rectangle {
-                    visible: segment.first && !segment.last
-                    x: parent.width / 2
-                    width: parent.width / 2
+                    visible: !segment.first
+                    width: 1
                     height: parent.height
-                    color: parent.color
-                    border.width: parent.border.width
-                    border.color: parent.border.color
-                }
-                Rectangle {
-                    visible: segment.last && !segment.first
-                    width: parent.width / 2
-                    height: parent.height
-                    color: parent.color
-                    border.width: parent.border.width
-                    border.color: parent.border.color
+                    color: HubTheme.line
                 }
                 Ripple {
                     anchors.fill: parent

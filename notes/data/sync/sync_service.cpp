@@ -657,6 +657,8 @@ QCoro::Task<> applyInBatches(std::shared_ptr<SyncService::Parts> parts, platform
 QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
     AppDatabase& db = *parts->database;
     const std::string me = parts->myUlid ? parts->myUlid() : std::string();
+    // The cursor lives with the scope: a pass that outlived it must not read it.
+    parts->check();
     const auto since = SyncService::sinceFromCursor(co_await parts->readCursor());
     QueryParams query{{"include_deleted", "1"}};
     if (since) query.emplace_back("updated_since", *since);
