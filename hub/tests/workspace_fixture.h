@@ -59,6 +59,8 @@ protected:
     void showWindow() {
         if (!hub) hub = openHub();
         qml = std::make_unique<testkit::QmlHarness>();
+        // As the application does: the apps' QML modules are found under qrc:/.
+        qml->engine().addImportPath(QStringLiteral("qrc:/"));
         hub::Hub::provide(&qml->engine(), hub.get());
         ASSERT_TRUE(qml->load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/ZavrikHubApp.qml"))));
         ASSERT_NE(window(), nullptr);
