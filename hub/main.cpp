@@ -193,6 +193,9 @@ extern "C" int zavrik_app_run(int argc, const char* const* argv) {
     // The hub outlives the engine whose pages bind to it.
     std::unique_ptr<hub::Hub> hub;
     QQmlApplicationEngine engine;
+    // The project's QML modules sit at qrc:/<uri path>/; the engine searches only its own
+    // folders, so the workspace's pages would not find the apps' modules they host.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     platform::async::detach(start(&engine, &hub, std::move(config)), "opening the workspace");

@@ -118,6 +118,8 @@ protected:
 
     // Points the app at a port where nothing listens.
     void makeUnreachable(HubApp app) { _origins[app] = testkit::FakeAccountServer::unreachableOrigin(); }
+    // Points the app at another server (one that serves more than the sign-in).
+    void useOrigin(HubApp app, std::string origin) { _origins[app] = std::move(origin); }
 
     hub::HubConfig config() {
         const auto origin = [&](HubApp app) {

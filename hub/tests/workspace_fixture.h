@@ -49,6 +49,9 @@ protected:
         auto opened = testkit::runTask(hub::Hub::open(config(), std::move(overrides)));
         // The platform's light/dark setting must not decide what the tests see.
         opened->theme().setSystemDark(false);
+        // What's new would cover the window after every first sign-in; tests that look at
+        // it clear this flag.
+        if (whatsNewSeen) opened->settings().set("whatsNew.seen", std::string(hub::kAppVersion));
         return opened;
     }
 
@@ -56,6 +59,8 @@ protected:
     void showWindow() {
         if (!hub) hub = openHub();
         qml = std::make_unique<testkit::QmlHarness>();
+        // As the application does: the apps' QML modules are found under qrc:/.
+        qml->engine().addImportPath(QStringLiteral("qrc:/"));
         hub::Hub::provide(&qml->engine(), hub.get());
         ASSERT_TRUE(qml->load(QUrl(QStringLiteral("qrc:/Zavrik/Hub/ZavrikHubApp.qml"))));
         ASSERT_NE(window(), nullptr);
@@ -133,6 +138,8 @@ protected:
 
     std::unique_ptr<hub::Hub> hub;
     std::unique_ptr<testkit::QmlHarness> qml;
+    // The hub opens with this version's notes already seen.
+    bool whatsNewSeen = true;
 };
 
 }  // namespace workspace_test

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Radar
 
 // Every section but Home: a header with the Home button, the section's title, the update
 // button and one switch icon per other visible app, and the section's view below it.
@@ -181,8 +182,40 @@ Item {
     readonly property var sectionViews: ({
         "notes": notesPane,
         "tasks": notesPane,
-        "focus": focusView
+        "focus": focusView,
+        "radar": radarPane,
+        // Workspace pages and the budget pane: see the block at the end.
+        "budget": Hub.budgetEmbed ? budgetPane : null,
+        "help": helpPage,
+        "settings": settingsPage
     })
+
+    // Radar's pane, keyed by the workspace's radar controller: a new controller gets a new
+    // pane, the same one keeps it. Radar takes the workspace's current look as plain colours.
+    Component {
+        id: radarPane
+        FocusScope {
+            Repeater {
+                model: Hub.radarEmbed ? [Hub.radarEmbed] : []
+                delegate: RadarEmbedded {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    height: parent ? parent.height : 0
+                    focus: true
+                    controller: modelData
+                    look: ({
+                        "background": HubTheme.background,
+                        "surface": HubTheme.card,
+                        "foreground": HubTheme.foreground,
+                        "primary": HubTheme.primary,
+                        "onPrimary": HubTheme.primaryForeground,
+                        "line": HubTheme.line,
+                        "dark": HubTheme.dark
+                    })
+                }
+            }
+        }
+    }
 
     Component {
         id: notesPane
@@ -198,4 +231,46 @@ Item {
             helpHandler: topic => frame.shell.openHelp(topic)
         }
     }
+
+    // ---- Settings, Help and the budget pane ----
+
+    Component {
+        id: settingsPage
+        SettingsScreen {
+            nav: frame.shell.nav
+        }
+    }
+
+    Component {
+        id: helpPage
+        HelpScreen {
+            topic: frame.shell.helpTopic
+            onTopicChosen: slug => frame.shell.openHelp(slug)
+        }
+    }
+
+    // Keyed by the controller: a new one makes a new pane.
+    Component {
+        id: budgetPane
+        Loader {
+            id: budgetKey
+            property QtObject controller: Hub.budgetEmbed
+            sourceComponent: null
+            onControllerChanged: {
+                sourceComponent = null;
+                if (controller)
+                    sourceComponent = budgetHost;
+            }
+            Component.onCompleted: sourceComponent = controller ? budgetHost : null
+
+            Component {
+                id: budgetHost
+                BudgetHost {
+                    objectName: "budget.host"
+                    controller: budgetKey.controller
+                }
+            }
+        }
+    }
+    // ---- end of Settings, Help and the budget pane ----
 }

@@ -77,7 +77,7 @@ Item {
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.bottom: syncLine.top
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 48)
         boundsBehavior: Flickable.StopAtBounds
@@ -155,6 +155,24 @@ Item {
                         onOpen: app => home.openApp(app)
                     }
                 }
+            }
+        }
+    }
+
+    // How notes and budget stand with their servers.
+    StatusDot {
+        id: syncLine
+        objectName: "home.sync"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+        label: homeModel.syncText
+        color: {
+            switch (homeModel.syncColour) {
+            case "primary": return HubTheme.primary;
+            case "destructive": return HubTheme.destructive;
+            case "success": return HubTheme.success;
+            default: return HubTheme.warning;
             }
         }
     }

@@ -119,5 +119,8 @@ FocusScope {
         }
     }
 
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: {
+        forceActiveFocus();
+        shellModel.shellShown(shell);
+    }
 }

@@ -88,7 +88,9 @@ QCoro::Task<bool> NotesEmbedController::_restore() {
 }
 
 QCoro::Task<> NotesEmbedController::_start() {
-    if (!co_await _restore()) co_return;
+    // Awaited on its own line: GCC 12 mishandles a co_await inside an if condition.
+    const bool restored = co_await _restore();
+    if (!restored) co_return;
     auto container = _container;
     emit signedInChanged();
     SyncNotifier& sync = container->sync();
@@ -123,7 +125,9 @@ QCoro::Task<SyncState> NotesEmbedController::syncNow() {
 QCoro::Task<> NotesEmbedController::reconnected() {
     if (_disposed) co_return;
     _gate->reset();
-    if (!co_await _restore()) co_return;
+    // Awaited on its own line: GCC 12 mishandles a co_await inside an if condition.
+    const bool restored = co_await _restore();
+    if (!restored) co_return;
     if (isSignedIn()) co_await syncNow();
 }
 

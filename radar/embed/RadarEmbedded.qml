@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zavrik.Radar
 
 // Radar inside the workspace: shows the radar app of one embed controller with the
@@ -18,6 +19,9 @@ FocusScope {
     readonly property alias model: paneModel
 
     objectName: "radar-pane"
+    // The controls' own look follows the workspace's mode too.
+    Material.theme: look.dark ? Material.Dark : Material.Light
+    Material.accent: RadarTheme.primary
 
     RadarPaneModel {
         id: paneModel
@@ -72,6 +76,7 @@ FocusScope {
         active: paneModel.signedIn
         focus: true
         sourceComponent: HomeShell {
+            focus: true
             pane: paneModel
             wide: embedded.wide
         }

@@ -90,6 +90,7 @@ FocusScope {
                 Layout.preferredWidth: screen.wide ? 420 : -1
                 clip: true
                 focus: true
+                activeFocusOnTab: true
                 spacing: 12
                 leftMargin: 16
                 rightMargin: 16
@@ -100,6 +101,17 @@ FocusScope {
                 model: screen.page.items
 
                 property bool pulled: false
+                // There is always a current card while there are cards, for the keys.
+                onCountChanged: {
+                    if (currentIndex < 0 && count > 0)
+                        currentIndex = 0;
+                }
+                // The ring on the current card shows once the keyboard is used here.
+                property bool keyboardUsed: false
+                Keys.onPressed: event => {
+                    list.keyboardUsed = true;
+                    event.accepted = false;
+                }
 
                 // Within 400 of the end asks for the next page; the feed decides whether one goes out.
                 onContentYChanged: {
@@ -196,14 +208,27 @@ FocusScope {
                     Keys.onReturnPressed: screen.open(model.ulid)
                     Keys.onEnterPressed: screen.open(model.ulid)
 
+                    // A card that stays after its swipe is made again once the swipe's
+                    // own handling has returned.
+                    Timer {
+                        id: remake
+                        interval: 0
+                        onTriggered: {
+                            entry.active = false;
+                            entry.active = true;
+                        }
+                    }
+
                     Component {
                         id: swipeCard
                         SwipeableItem {
                             row: entry.model
                             page: screen.page
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
+                            keyFocus: entry.activeFocus && list.keyboardUsed
                             askSnooze: function (callback) { snoozeSheet.ask(callback); }
                             onOpened: screen.open(entry.model.ulid)
+                            onSettled: remake.restart()
                         }
                     }
                     Component {
@@ -212,6 +237,7 @@ FocusScope {
                             objectName: "card-" + entry.model.ulid
                             row: entry.model
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
+                            keyFocus: entry.activeFocus && list.keyboardUsed
                             onTapped: screen.open(entry.model.ulid)
                         }
                     }

@@ -31,6 +31,14 @@ FocusScope {
 
         required property var modelData
         required property int index
+        // The Repeater of this rail or bar, to reach the neighbouring tabs.
+        property Repeater row: null
+
+        function _focusTab(step) {
+            const next = row ? row.itemAt(index + step) : null;
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason);
+        }
 
         objectName: "tab-" + modelData.key
         checkable: false
@@ -41,6 +49,11 @@ FocusScope {
         Accessible.name: text
         onClicked: shell.pane.goBranch(index)
         Keys.onReturnPressed: shell.pane.goBranch(index)
+        Keys.onEnterPressed: shell.pane.goBranch(index)
+        Keys.onUpPressed: event => { if (shell.wide) _focusTab(-1); else event.accepted = false; }
+        Keys.onDownPressed: event => { if (shell.wide) _focusTab(1); else event.accepted = false; }
+        Keys.onLeftPressed: event => { if (!shell.wide) _focusTab(-1); else event.accepted = false; }
+        Keys.onRightPressed: event => { if (!shell.wide) _focusTab(1); else event.accepted = false; }
 
         implicitWidth: shell.wide ? 96 : 72
         implicitHeight: 56
@@ -103,9 +116,11 @@ FocusScope {
             spacing: 4
 
             Repeater {
+                id: railTabs
                 model: shell.wide ? shell.destinations : []
                 delegate: Destination {
                     Layout.alignment: Qt.AlignHCenter
+                    row: railTabs
                 }
             }
             Item {
@@ -134,6 +149,7 @@ FocusScope {
                     active: shell.pane.currentBranch === index || item !== null
                     focus: shell.pane.currentBranch === index
                     sourceComponent: FeedScreen {
+                        focus: true
                         page: shell.pane.feedPage(index)
                         wide: shell.wide
                         onOpenItem: ulid => shell.pane.openItem(ulid)
@@ -166,9 +182,11 @@ FocusScope {
                 spacing: 0
 
                 Repeater {
+                    id: barTabs
                     model: shell.wide ? [] : shell.destinations
                     delegate: Destination {
                         Layout.fillWidth: true
+                        row: barTabs
                     }
                 }
             }

@@ -10,12 +10,20 @@ SwipeDelegate {
     required property var row
     required property var page
     property bool selected: false
+    property bool keyFocus: false
     // Asks the snooze sheet; the answer comes to `callback` as {label, hours} or null.
     property var askSnooze: function (callback) { callback(null); }
     signal opened()
+    // The swipe is over and the card stays: its holder makes the wrapper afresh. A closed
+    // SwipeDelegate that keeps the items of its last swipe recurses without end on the
+    // next press that starts a swipe, so no wrapper is swiped twice.
+    signal settled()
 
     objectName: "swipe-" + row.ulid
+    // The style pads delegates vertically; the card brings its own padding.
     padding: 0
+    horizontalPadding: 0
+    verticalPadding: 0
     topInset: 0
     bottomInset: 0
     implicitHeight: card.implicitHeight
@@ -25,6 +33,7 @@ SwipeDelegate {
         id: card
         row: swipeable.row
         selected: swipeable.selected
+        keyFocus: swipeable.keyFocus
         handlesTaps: false
     }
     onClicked: swipeable.opened()
@@ -84,19 +93,15 @@ SwipeDelegate {
         if (swipe.position > 0) {
             page.acknowledge(ulid);
             if (!leaves)
-                swipe.close();
+                swipeable.settled();
             return;
         }
         const self = swipeable;
         swipeable.askSnooze(function (choice) {
-            if (!choice) {
-                if (self)
-                    self.swipe.close();
-                return;
-            }
-            page.snooze(ulid, choice.hours, choice.label);
-            if (!leaves && self)
-                self.swipe.close();
+            if (choice)
+                page.snooze(ulid, choice.hours, choice.label);
+            if ((!choice || !leaves) && self)
+                self.settled();
         });
     }
 }

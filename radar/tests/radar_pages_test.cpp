@@ -1,10 +1,13 @@
 // The radar pane offscreen against the fake radar server: sign-in state, wide and narrow
 // by the pane's own width, the feed page with its filter, status and empty texts, paging,
 // swipes with undo, both sheets and the badge. Any QML warning fails a test.
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
@@ -61,7 +64,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("import QtQuick\nimport Zavrik.Radar\n"
                    "Item {\n  property alias paneWidth: pane.width\n"
-                   "  RadarEmbedded { id: pane; objectName: 'pane'; height: parent.height; controller: radarController }\n}\n");
+                   "  RadarEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true; controller: radarController }\n}\n");
         file.close();
         qml.engine().addImportPath(QStringLiteral("qrc:/"));
         qml.setContextObject(QStringLiteral("radarController"), controller.get());
@@ -189,8 +192,11 @@ TEST_F(RadarPages, LoadFailuresShowInTheStatusLineAndTheEmptyPage) {
     EXPECT_EQ(text("feed-status"), "The feed is down.");
 
     server.http().on("GET", "/api/v1/feed", Reply::drop());
-    controller->container()->feeds().feed(FeedList::needsAction).build();
-    ASSERT_TRUE(waitUntil([&] { return text("feed-status") == "Offline"; }));
+    // Each tab's page keeps its own status line; Needs action's is the one shown.
+    auto* needsAction = paneModelPage(0);
+    QMetaObject::invokeMethod(needsAction, "refresh");
+    ASSERT_TRUE(waitUntil([&] { return needsAction->statusText().startsWith("Offline"); }))
+        << needsAction->statusText().toStdString();
     EXPECT_EQ(text("feed-empty-title"), "Could not load");
 }
 
@@ -270,6 +276,30 @@ TEST_F(RadarPages, SwipeLeftAsksTheSnoozeSheet) {
     EXPECT_EQ(server.item(ulidOf(2))->value("status", ""), "snoozed");
 }
 
+// The same card swiped left again after its sheet was dismissed with Escape asks again,
+// and the second answer snoozes it.
+TEST_F(RadarPages, TheSameCardSwipedLeftAgainAfterEscapeAsksAgain) {
+    signIn();
+    addItem(1);
+    addItem(2);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 2; }));
+
+    for (int round = 0; round < 2; ++round) {
+        swipe(ulidOf(1), -600);
+        ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); })) << round;
+        QTest::keyClick(qml.window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); })) << round;
+    }
+    swipe(ulidOf(1), -600);
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-24"); }));
+    click("snooze-24");
+    ASSERT_TRUE(noticeReads("Snoozed for 24 hours"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(server.item(ulidOf(1))->value("status", ""), "snoozed");
+    EXPECT_EQ(requests("POST", "/items/" + ulidOf(1) + "/snooze"), 1u);
+}
+
 TEST_F(RadarPages, WatchingSwipesAcknowledgedOnlyLeftAndResolvedDoesNotSwipe) {
     signIn();
     addItem(1, {{"status", "acknowledged"}});
@@ -290,6 +320,11 @@ TEST_F(RadarPages, WatchingSwipesAcknowledgedOnlyLeftAndResolvedDoesNotSwipe) {
     swipe(ulidOf(2), 600);
     ASSERT_TRUE(noticeReads("Acknowledged"));
     EXPECT_EQ(rows(1), 2);
+    // The card that stayed swipes again, now only to the left.
+    swipe(ulidOf(2), -600);
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); }));
 
     click("tab-resolved");
     ASSERT_TRUE(waitUntil([&] { return item("card-" + QString::fromStdString(ulidOf(3))); }));
@@ -358,6 +393,12 @@ TEST_F(RadarPages, CardShowsItsLabelsAndLines) {
     EXPECT_EQ(text("card-affected"), "web-1, web-2");
     EXPECT_TRUE(text("card-meta").startsWith(QString::fromUtf8("CVE-2026-1 \u00B7 CVE-2026-2  \u00B7  +1")))
         << text("card-meta").toStdString();
+    // The whole card shows: its last line ends 14 above the bottom of the swipe wrapper.
+    QQuickItem* wrapper = item("swipe-" + QString::fromStdString(ulidOf(1)));
+    QQuickItem* meta = item("card-meta");
+    ASSERT_TRUE(wrapper && meta);
+    const QRectF metaRect = meta->mapRectToItem(wrapper, QRectF(0, 0, meta->width(), meta->height()));
+    EXPECT_NEAR(wrapper->height() - metaRect.bottom(), 14, 1);
 }
 
 TEST_F(RadarPages, WideSelectsBesideTheListAndNarrowOpensAboveTheTabs) {
@@ -383,6 +424,119 @@ TEST_F(RadarPages, WideSelectsBesideTheListAndNarrowOpensAboveTheTabs) {
     EXPECT_EQ(controller->container()->router().location(), "/item/" + ulidOf(1));
 }
 
+// The keyboard alone: the arrows move between cards, Enter opens one, Tab reaches the
+// tabs and the arrows move along them, Escape cancels a sheet, F5 refreshes.
+class RadarKeys : public RadarPages {
+protected:
+    void loadFocused(int width) {
+        load(width);
+        qml.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(qml.window()));
+        // The view takes the rows at its next layout; the first card then becomes current.
+        ASSERT_TRUE(waitUntil([&] { return rows() == 3 && onList() && currentCard() == 0; }))
+            << focusedName().toStdString() << " " << currentCard();
+    }
+    QQuickItem* focused() const { return qml.window()->activeFocusItem(); }
+    // The list of cards, or its current card, has the keyboard.
+    bool onList() const {
+        QQuickItem* list = item("feed-list");
+        return list && focused() && (focused() == list || list->isAncestorOf(focused()));
+    }
+    // The focused item's name, or its type and the first named item above it.
+    QString focusedName() const {
+        QQuickItem* at = focused();
+        if (!at) return QStringLiteral("(nothing)");
+        if (!at->objectName().isEmpty()) return at->objectName();
+        QString path = QString::fromLatin1(at->metaObject()->className());
+        for (QQuickItem* up = at->parentItem(); up; up = up->parentItem()) {
+            if (!up->objectName().isEmpty()) return path + QStringLiteral(" in ") + up->objectName();
+        }
+        return path;
+    }
+    void key(Qt::Key key) { QTest::keyClick(qml.window(), key); }
+    int currentCard() const { return item("feed-list")->property("currentIndex").toInt(); }
+    // Presses Tab until `name` has the focus, at most `limit` times.
+    bool tabTo(const QString& name, int limit = 12) {
+        for (int i = 0; i < limit && focusedName() != name; ++i) key(Qt::Key_Tab);
+        return focusedName() == name;
+    }
+};
+
+TEST_F(RadarKeys, ArrowsMoveBetweenCardsAndEnterOpensOne) {
+    signIn();
+    for (int n = 1; n <= 3; ++n) addItem(n);
+    loadFocused(1000);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(currentCard(), 2);
+    key(Qt::Key_Up);
+    EXPECT_EQ(currentCard(), 1);
+    const QString second = QString::fromStdString(ulidOf(2));
+    EXPECT_TRUE(item("swipe-" + second)->property("keyFocus").toBool()) << "the current card shows the ring";
+
+    // Wide: Enter shows it beside the list; narrow: above the tabs.
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return item("pane-" + second); }));
+    qml.root()->setProperty("paneWidth", 700);
+    ASSERT_TRUE(waitUntil([&] { return shown("home-bottom-bar"); }));
+    key(Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil([&] { return shown("item-page"); }));
+    EXPECT_EQ(controller->container()->router().location(), "/item/" + ulidOf(2));
+}
+
+TEST_F(RadarKeys, TabReachesTheTabsAndTheArrowsMoveAlongThem) {
+    signIn();
+    for (int n = 1; n <= 3; ++n) addItem(n);
+    loadFocused(1000);
+    ASSERT_TRUE(tabTo("tab-needs-action")) << focusedName().toStdString();
+    key(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "tab-watching");
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    EXPECT_EQ(focusedName(), "tab-watching");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return text("feed-title") == "Watching" && shown("feed-title"); }));
+    // Tab goes on from the tabs into the page and back to its list of cards.
+    for (int i = 0; i < 12 && !onList(); ++i) key(Qt::Key_Tab);
+    EXPECT_TRUE(onList()) << focusedName().toStdString();
+
+    // Narrow: the bottom bar's tabs follow Left and Right.
+    qml.root()->setProperty("paneWidth", 600);
+    ASSERT_TRUE(waitUntil([&] { return shown("home-bottom-bar"); }));
+    ASSERT_TRUE(tabTo("tab-needs-action")) << focusedName().toStdString();
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "tab-resolved");
+    key(Qt::Key_Left);
+    EXPECT_EQ(focusedName(), "tab-watching");
+}
+
+TEST_F(RadarKeys, EscapeCancelsEitherSheetAndF5Refreshes) {
+    signIn();
+    for (int n = 1; n <= 3; ++n) addItem(n);
+    loadFocused(1000);
+
+    swipe(ulidOf(1), -600);
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); }));
+
+    QMetaObject::invokeMethod(paneModelPage(0), "markEverythingSeen");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(requests("POST", "/items/" + ulidOf(1) + "/snooze"), 0u);
+    EXPECT_EQ(requests("POST", "/feed/mark-all-seen"), 0u);
+    EXPECT_EQ(rows(), 3);
+
+    const std::size_t before = requests("GET", "/feed");
+    addItem(4);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 4; }));
+    EXPECT_EQ(requests("GET", "/feed"), before + 1);
+}
+
 TEST_F(RadarPages, BadgeFollowsTheServerCount) {
     signIn();
     server.setPageSize(20);
@@ -391,6 +545,104 @@ TEST_F(RadarPages, BadgeFollowsTheServerCount) {
     // The fake reports its needs-action count with every page.
     ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "25"; }));
     EXPECT_TRUE(shown("needs-action-badge"));
+}
+
+// Pictures for a person to look at: the wide and narrow feed, a swipe, both sheets, the
+// empty and offline states, in light and dark. Only when RADAR_SHOTS names a folder.
+TEST_F(RadarPages, SavesPicturesWhenAsked) {
+    const char* folder = std::getenv("RADAR_SHOTS");
+    if (!folder) GTEST_SKIP() << "set RADAR_SHOTS to a folder to save pictures";
+    const QDir dir(QString::fromLocal8Bit(folder));
+    ASSERT_TRUE(dir.exists());
+    // Lets transitions and the theme change finish before a picture.
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
+    };
+    const auto save = [&](const QString& name) {
+        settle();
+        ASSERT_TRUE(qml.savePng(dir.filePath(name + ".png"))) << name.toStdString();
+    };
+    const QVariantMap light{{"background", QColor(0xFA, 0xFA, 0xFC)}, {"surface", QColor(0xFF, 0xFF, 0xFF)},
+                            {"foreground", QColor(0x1C, 0x1B, 0x22)}, {"primary", QColor(0x5B, 0x4B, 0xDB)},
+                            {"onPrimary", QColor(0xFF, 0xFF, 0xFF)},  {"line", QColor(0xE3, 0xE1, 0xEA)},
+                            {"dark", false}};
+    const QVariantMap dark{{"background", QColor(0x14, 0x13, 0x1A)}, {"surface", QColor(0x1E, 0x1D, 0x26)},
+                           {"foreground", QColor(0xEC, 0xEB, 0xF2)}, {"primary", QColor(0xA9, 0x9C, 0xFF)},
+                           {"onPrimary", QColor(0x1C, 0x1B, 0x22)},  {"line", QColor(0x34, 0x32, 0x40)},
+                           {"dark", true}};
+
+    signIn();
+    addItem(1, {{"level", "critical"}, {"kev", true}, {"last_change", "fix"}, {"fix", "Update to 2.4.1"},
+                {"summary", "A crafted request can run code on the server."},
+                {"affected", json::array({{{"asset_name", "web-1"}}, {{"asset_name", "web-2"}}})},
+                {"cve_ids", json::array({"CVE-2026-1", "CVE-2026-2", "CVE-2026-3"})}});
+    addItem(2, {{"level", "heads_up"}, {"unconfirmed", true}, {"unread", false}});
+    addItem(3, {{"level", "important"}, {"summary", "Disable the legacy endpoint until patched."}});
+    addItem(4, {{"level", "fyi"}, {"unread", false}});
+    load(1200);
+    // Keys reach the sheets only in the active window.
+    qml.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qml.window()));
+    ASSERT_TRUE(waitUntil([&] { return rows() == 4; }));
+    auto* pane = item("pane");
+    for (const auto& [name, look] : {std::pair{QStringLiteral("light"), light}, std::pair{QStringLiteral("dark"), dark}}) {
+        pane->setProperty("look", look);
+        qml.root()->setProperty("paneWidth", 1200);
+        ASSERT_TRUE(waitUntil([&] { return shown("home-rail"); }));
+        save("feed-wide-" + name);
+        qml.root()->setProperty("paneWidth", 600);
+        ASSERT_TRUE(waitUntil([&] { return shown("home-bottom-bar"); }));
+        save("feed-narrow-" + name);
+
+        // A swipe held half way, then let go back to rest.
+        const QString card = "swipe-" + QString::fromStdString(ulidOf(3));
+        ASSERT_TRUE(waitUntil([&] { return shown(card); }));
+        QQuickItem* target = item(card);
+        const QPoint start = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(qml.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step) QTest::mouseMove(qml.window(), start + QPoint(16 * step, 0), 5);
+        save("swipe-" + name);
+        // Back to where it started before letting go, so nothing is acknowledged.
+        for (int step = 9; step >= 0; --step) QTest::mouseMove(qml.window(), start + QPoint(16 * step, 0), 5);
+        QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, start, 200);
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* found = item(card);
+            return found && found->property("swipe").value<QObject*>()->property("position").toDouble() == 0;
+        }));
+
+        swipe(ulidOf(4), -500);
+        ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); }));
+        save("snooze-sheet-" + name);
+        QTest::keyClick(qml.window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); }));
+
+        server.http().on("GET", "/api/v1/feed/mark-all-seen", Reply::json(200, {{"count", 1234}, {"needs_action", 12}}));
+        QMetaObject::invokeMethod(paneModelPage(0), "markEverythingSeen");
+        ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+        save("mark-all-sheet-" + name);
+        QTest::keyClick(qml.window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+
+        click("tab-resolved");
+        ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Nothing resolved yet"; }));
+        save("empty-" + name);
+        click("tab-needs-action");
+        ASSERT_TRUE(waitUntil([&] { return rows() == 4; }));
+    }
+
+    // Offline last: the server stays silent from here on.
+    server.http().on("GET", "/api/v1/feed", Reply::drop());
+    // Each tab's page keeps its own status line; Needs action's is the one shown.
+    auto* needsAction = paneModelPage(0);
+    QMetaObject::invokeMethod(needsAction, "refresh");
+    ASSERT_TRUE(waitUntil([&] { return needsAction->statusText().startsWith("Offline"); }))
+        << needsAction->statusText().toStdString();
+    for (const auto& [name, look] : {std::pair{QStringLiteral("light"), light}, std::pair{QStringLiteral("dark"), dark}}) {
+        pane->setProperty("look", look);
+        save("offline-" + name);
+    }
 }
 
 }  // namespace

@@ -61,4 +61,13 @@ std::string unavailableLine(bool newerVersion) {
     return newerVersion ? "Unavailable: its data was made by a newer version." : "Unavailable: its data is damaged.";
 }
 
+SyncLine syncLine(SyncStatus notes, SyncStatus budget, bool syncing, std::int64_t pending) {
+    const auto either = [&](SyncStatus status) { return notes == status || budget == status; };
+    if (syncing) return {"Syncing…", "primary"};
+    if (either(SyncStatus::offline)) return {"Offline: changes are kept on this PC", "warning"};
+    if (either(SyncStatus::needsSignIn) || either(SyncStatus::error)) return {"Sync needs attention", "destructive"};
+    if (pending < 1) return {"Up to date", "success"};
+    return {std::to_string(pending) + " to sync", "warning"};
+}
+
 }  // namespace hub

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hub/src/auth/hub_user.h"
+#include "hub/src/sync/sync_coordinator.h"
 
 namespace focus {
 struct FocusStatus;
@@ -35,6 +36,15 @@ std::string focusLine(const focus::FocusStatus& status, bool use24HourClock);
 // The glance line of an app whose database this build cannot use: "Unavailable: its data
 // was made by a newer version." or "Unavailable: its data is damaged."
 std::string unavailableLine(bool newerVersion);
+
+// Home's sync line: its text and the palette role of its dot ("primary", "warning",
+// "destructive" or "success"), from the first rule that holds over the notes and budget states.
+struct SyncLine {
+    std::string text;
+    std::string colour;
+    bool operator==(const SyncLine&) const = default;
+};
+SyncLine syncLine(SyncStatus notes, SyncStatus budget, bool syncing, std::int64_t pending);
 
 // The setting "budget.currency", else the user's currency, else "USD".
 std::string workspaceCurrency(const std::optional<std::string>& setting, const std::optional<HubUser>& user);

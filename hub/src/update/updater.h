@@ -16,6 +16,7 @@
 #include <QtCore/QTimer>
 #include <qcoro/qcorotask.h>
 
+#include "hub/src/platform/device_info.h"
 #include "hub/src/update/installer_file.h"
 #include "hub/src/update/update_release.h"
 #include "platform/http/http_client.h"
@@ -27,7 +28,7 @@ class KvStore;
 struct UpdaterOptions {
     // "https://host[:port]"; the manifest is its "/updates/latest.json".
     std::string updateSite;
-    std::string currentVersion = "0.2.10";
+    std::string currentVersion = kAppVersion;
     std::chrono::milliseconds firstDelay = std::chrono::seconds(20);
     std::chrono::milliseconds interval = std::chrono::hours(3);
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(10);

@@ -14,6 +14,9 @@ T.Button {
     font: PageKit.asTyped(HubTheme.filledButtonFont)
     hoverEnabled: true
     Accessible.name: text
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor

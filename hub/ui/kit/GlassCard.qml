@@ -64,6 +64,16 @@ Item {
         color: Qt.rgba(HubTheme.foreground.r, HubTheme.foreground.g, HubTheme.foreground.b, 0.08)
     }
 
+    // A tappable card that takes keyboard focus shows it.
+    Rectangle {
+        anchors.fill: parent
+        visible: card.tappable && card.activeFocus
+        radius: HubTheme.radius
+        color: "transparent"
+        border.width: 2
+        border.color: HubTheme.ring
+    }
+
     MouseArea {
         id: tapArea
         objectName: card.objectName.length > 0 ? card.objectName + ".tap" : ""

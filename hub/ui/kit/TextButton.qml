@@ -14,19 +14,38 @@ T.Button {
     font: PageKit.asTyped(HubTheme.buttonFont)
     hoverEnabled: true
     Accessible.name: text
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
 
-    contentItem: Text {
-        text: control.text
-        textFormat: Text.PlainText
-        font: control.font
-        color: control.enabled ? HubTheme.textButtonText : HubTheme.mutedForeground
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    // An icon of the set before the label, when named.
+    property string iconName
+
+    contentItem: Row {
+        spacing: 8
+
+        HubIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.iconName.length > 0
+            name: control.iconName.length > 0 ? control.iconName : "apps"
+            size: 18
+            color: control.enabled ? HubTheme.textButtonText : HubTheme.mutedForeground
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            textFormat: Text.PlainText
+            font: control.font
+            color: control.enabled ? HubTheme.textButtonText : HubTheme.mutedForeground
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
     }
 
     background: Item {

@@ -1,5 +1,6 @@
 #include "radar/features/feed/feed_list_model.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "radar/widgets/radar_format.h"
@@ -14,7 +15,10 @@ int FeedListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant FeedListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const Item& item = _items[static_cast<std::size_t>(index.row())];
+    return roleData(_items[static_cast<std::size_t>(index.row())], role, _clock());
+}
+
+QVariant FeedListModel::roleData(const Item& item, int role, Timestamp now) {
     switch (role) {
     case UlidRole: return QString::fromStdString(item.ulid);
     case TitleRole: return QString::fromStdString(item.title);
@@ -22,7 +26,7 @@ QVariant FeedListModel::data(const QModelIndex& index, int role) const {
     case LevelRole: return static_cast<int>(item.level);
     case UnreadRole: return item.unread;
     case StatusRole: return static_cast<int>(item.status);
-    case MetaRole: return QString::fromStdString(cardMetaLine(item, _clock()));
+    case MetaRole: return QString::fromStdString(cardMetaLine(item, now));
     case LevelLabelRole: return QString::fromUtf8(label(item.level));
     case UnconfirmedRole: return item.unconfirmed;
     case KevRole: return item.kev;
@@ -49,12 +53,14 @@ QHash<int, QByteArray> FeedListModel::roleNames() const {
 }
 
 void FeedListModel::apply(const std::vector<Item>& items) {
-    std::unordered_set<std::string> wanted;
+    // Views into `items`: the set costs no copies of the ulids.
+    std::unordered_set<std::string_view> wanted;
+    wanted.reserve(items.size());
     for (const auto& item : items) wanted.insert(item.ulid);
 
     // Rows that go, from the end so the indexes ahead stay valid.
     for (int row = static_cast<int>(_items.size()) - 1; row >= 0; --row) {
-        if (wanted.count(_items[static_cast<std::size_t>(row)].ulid)) continue;
+        if (wanted.count(std::string_view(_items[static_cast<std::size_t>(row)].ulid))) continue;
         beginRemoveRows({}, row, row);
         _items.erase(_items.begin() + row);
         endRemoveRows();

@@ -29,6 +29,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // What a row of `item` gives for `role`, at `now`.
+    static QVariant roleData(const Item& item, int role, Timestamp now);
 
     const std::vector<Item>& items() const { return _items; }
     // Brings the rows to `items` with the fewest row signals the diff finds.

@@ -72,6 +72,7 @@ void HomeModel::setHub(Hub* hub) {
         disconnect(_hub, nullptr, this, nullptr);
         disconnect(&_hub->theme(), nullptr, this, nullptr);
         disconnect(&_hub->focus(), nullptr, this, nullptr);
+        disconnect(&_hub->sync(), nullptr, this, nullptr);
     }
     _tasksWatch.stop();
     _spentWatch.stop();
@@ -86,6 +87,7 @@ void HomeModel::setHub(Hub* hub) {
         connect(_hub, &Hub::changed, this, &HomeModel::_hubChanged);
         connect(&_hub->theme(), &HubTheme::changed, this, &HomeModel::_refreshApps);
         connect(&_hub->focus(), &focus::FocusController::changed, this, &HomeModel::_refreshApps);
+        connect(&_hub->sync(), &SyncCoordinator::changed, this, &HomeModel::syncChanged);
         _glance = std::make_unique<Glance>(_hub->data(), _clock);
         QPointer<HomeModel> self(this);
         _tasksWatch = _glance->tasksDue(
@@ -110,10 +112,24 @@ QString HomeModel::greeting() const {
     return QString::fromStdString(hub::greeting(localHour(_clock()), user));
 }
 
+namespace {
+SyncLine currentSyncLine(Hub* hub) {
+    if (!hub) return {};
+    const SyncCoordinator& sync = hub->sync();
+    return syncLine(sync.state(HubApp::notes).status, sync.state(HubApp::budget).status, sync.isSyncing(),
+                    sync.pending());
+}
+}  // namespace
+
+QString HomeModel::syncText() const { return QString::fromStdString(currentSyncLine(_hub).text); }
+
+QString HomeModel::syncColour() const { return QString::fromStdString(currentSyncLine(_hub).colour); }
+
 void HomeModel::_hubChanged() {
     _watchSpending();
     _refreshApps();
     emit changed();
+    emit syncChanged();
 }
 
 void HomeModel::_watchSpending() {

@@ -33,6 +33,9 @@ class HomeModel : public QObject {
     Q_PROPERTY(hub::WorkspaceAppList* apps READ apps CONSTANT)
     // The radar embed controller whose critical count Radar's line shows; none: the tagline.
     Q_PROPERTY(QObject* radar READ radar WRITE setRadar NOTIFY radarChanged)
+    // The sync line over notes and budget, and the palette role of its dot.
+    Q_PROPERTY(QString syncText READ syncText NOTIFY syncChanged)
+    Q_PROPERTY(QString syncColour READ syncColour NOTIFY syncChanged)
 
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -54,6 +57,8 @@ public:
     WorkspaceAppList* apps() { return &_apps; }
     QObject* radar() const { return _radar; }
     void setRadar(QObject* radar);
+    QString syncText() const;
+    QString syncColour() const;
     // The currency of the budget line.
     const std::string& currency() const { return _currency; }
 
@@ -61,6 +66,7 @@ signals:
     void hubChanged();
     void changed();
     void radarChanged();
+    void syncChanged();
 
 private:
     void _hubChanged();

@@ -1,6 +1,12 @@
 #include "hub/src/ui/qml/shell_model.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
 #include "hub/src/hub/qml/hub.h"
+#include "hub/src/ui/qml/page_dialogs.h"
+#include "platform/async/detach.h"
 
 namespace hub {
 
@@ -14,7 +20,39 @@ void ShellNav::go(const QString& section) { _shell.go(section); }
 
 void ShellNav::openHelp(const QString& topic) { _shell.openHelp(topic); }
 
-ShellModel::ShellModel(QObject* parent) : QObject(parent), _switchApps(this) {}
+ShellModel::ShellModel(QObject* parent) : QObject(parent), _switchApps(this) {
+    // Disconnected with the model: each shell listens while it lives.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) _resumed();
+        });
+    }
+}
+
+void ShellModel::_resumed() {
+    // Looked up now: the hub may have changed since the shell was made.
+    if (_hub && _hub->signedIn()) platform::async::detach(_hub->sync().syncNow(), "sync on resume");
+}
+
+void ShellModel::shellShown(QQuickItem* view) {
+    if (!view || !view->window() || _firstFrame) return;
+    QPointer<QQuickItem> shown(view);
+    _firstFrame = connect(
+        view->window(), &QQuickWindow::frameSwapped, this,
+        [this, shown] {
+            disconnect(_firstFrame);
+            if (!shown || !shown->window() || !shown->isVisible() || !_hub) return;
+            QPointer<ShellModel> self(this);
+            platform::async::detach(maybeShowWhatsNew(shown, _hub->settings(),
+                                                      [self](const QString& slug) {
+                                                          if (self) self->openHelp(slug);
+                                                      },
+                                                      _hub->radarVisible()),
+                                    "what's new");
+        },
+        Qt::QueuedConnection);
+    view->window()->update();
+}
 
 void ShellModel::setHub(Hub* hub) {
     if (_hub == hub) return;

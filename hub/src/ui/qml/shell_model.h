@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtQml/qqmlregistration.h>
+#include <QtQuick/QQuickItem>
 
 #include "hub/src/ui/qml/workspace_app_list.h"
 #include "hub/src/ui/section.h"
@@ -82,6 +83,8 @@ public:
     Q_INVOKABLE void openHelp(const QString& topic);
     // Ctrl plus a main-row digit; answers whether it went anywhere.
     Q_INVOKABLE bool shortcut(int digit);
+    // The shell's view is made: after its first frame, What's new if the view is still shown.
+    Q_INVOKABLE void shellShown(QQuickItem* view);
 
 signals:
     void hubChanged();
@@ -94,8 +97,11 @@ private:
     // Radar's section without Radar is Home.
     Section _shown(Section wanted) const;
     void _refreshApps();
+    // The application is active again.
+    void _resumed();
 
     QPointer<Hub> _hub;
+    QMetaObject::Connection _firstFrame;
     Section _section = Section::home;
     QString _helpTopic = QStringLiteral("sign-in");
     WorkspaceAppList _switchApps;

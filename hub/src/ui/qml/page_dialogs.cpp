@@ -1,0 +1,89 @@
+#include "hub/src/ui/qml/page_dialogs.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQml/QQmlInfo>
+#include <QtQuick/QQuickWindow>
+
+#include "hub/src/platform/device_info.h"
+#include "hub/src/storage/kv_store.h"
+#include "hub/src/ui/settings_texts.h"
+
+namespace hub {
+
+namespace {
+
+// The dialog goes this long after its answer, when it has faded.
+constexpr int kDisposeAfterMs = 400;
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+SignOutPrompt::SignOutPrompt(qint64 unsynced, QObject* parent)
+    : KitRequest(QString::fromUtf8(kSignOutTitle), parent),
+      _paragraphs{QString::fromStdString(signOutFirstParagraph(unsynced)), QString::fromUtf8(kSignOutFocusParagraph)},
+      _actionLabel(QString::fromUtf8(unsynced > 0 ? kSignOutAnywayAction : kSignOutAction)),
+      _warns(unsynced > 0) {}
+
+WhatsNewPrompt::WhatsNewPrompt(const std::vector<Feature>& features, QObject* parent)
+    : KitRequest(QStringLiteral("What's new in Zavrik Workspace"), parent) {
+    for (const Feature& feature : features) {
+        _features.push_back(QVariantMap{{QStringLiteral("id"), text(feature.id)},
+                                        {QStringLiteral("icon"), text(feature.icon)},
+                                        {QStringLiteral("title"), text(feature.title)},
+                                        {QStringLiteral("body"), text(feature.body)},
+                                        {QStringLiteral("helpSlug"), text(feature.helpSlug)}});
+    }
+}
+
+QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url, KitRequest* request) {
+    QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
+    QQuickWindow* window = context ? context->window() : nullptr;
+    if (!engine || !window) {
+        delete request;
+        co_return std::nullopt;
+    }
+    QQmlComponent component(engine, QUrl(url));
+    QObject* dialog = component.createWithInitialProperties(
+        {{QStringLiteral("request"), QVariant::fromValue(request)},
+         {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}});
+    if (!dialog) {
+        qmlWarning(context) << component.errorString();
+        delete request;
+        co_return std::nullopt;
+    }
+    // Both go with the window at the latest.
+    dialog->setParent(window->contentItem());
+    request->setParent(dialog);
+    QPointer<QObject> alive(dialog);
+    QMetaObject::invokeMethod(dialog, "open");
+
+    auto answer = co_await request->result();
+    if (alive) QTimer::singleShot(kDisposeAfterMs, alive.data(), [alive] {
+        if (alive) alive->deleteLater();
+    });
+    co_return answer;
+}
+
+QCoro::Task<> showWhatsNew(QQuickItem* context, std::vector<Feature> features,
+                           std::function<void(const QString&)> onHelp) {
+    auto* request = new WhatsNewPrompt(features, nullptr);
+    const auto answer = co_await openDialog(context, QStringLiteral("qrc:/Zavrik/Hub/WhatsNewDialog.qml"), request);
+    if (!answer || !onHelp) co_return;
+    const QString slug = answer->toString();
+    if (!slug.isEmpty()) onHelp(slug);
+}
+
+QCoro::Task<> maybeShowWhatsNew(QQuickItem* context, KvStore& store, std::function<void(const QString&)> onHelp,
+                                bool radarVisible) {
+    QPointer<QQuickItem> caller(context);
+    auto features = unseenFeatures(store.getString(kWhatsNewSeenKey), radarVisible);
+    store.set(kWhatsNewSeenKey, std::string(kAppVersion));
+    if (features.empty() || !caller || !caller->window()) co_return;
+    co_await showWhatsNew(caller, std::move(features), std::move(onHelp));
+}
+
+}  // namespace hub
