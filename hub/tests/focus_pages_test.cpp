@@ -75,6 +75,7 @@ protected:
         overrides.focusPipeTransport = std::make_shared<platform::pipe::UnixSocketTransport>(pipe);
         hub = testkit::runTask(hub::Hub::open(config(), std::move(overrides)));
         hub->theme().setSystemDark(false);
+        if (whatsNewSeen) hub->settings().set("whatsNew.seen", std::string(hub::kAppVersion));
         ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(testkit::runTask(hub->signIn(kEmail, session_test::kPassword))));
         showWindow();
         ASSERT_TRUE(shown("home.open.focus"));

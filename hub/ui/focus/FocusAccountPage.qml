@@ -80,7 +80,7 @@ Item {
                         }
                     }
 
-                    OutlinedButton {
+                    FocusOutlinedButton {
                         objectName: "focus.syncNow"
                         text: "Sync now"
                         onClicked: account.syncNow(page)

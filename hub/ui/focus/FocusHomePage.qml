@@ -174,7 +174,7 @@ Item {
                     }
                 }
 
-                OutlinedButton {
+                FocusOutlinedButton {
                     id: stopButton
                     objectName: "focus.stop"
                     Layout.alignment: Qt.AlignHCenter
