@@ -171,7 +171,9 @@ TEST(WhatsNew, NotesNotForTheDesktopOrForRadarAloneStayHidden) {
             const auto shown = ids(hub::unseenFeatures(seen, radar));
             EXPECT_EQ(std::count(shown.begin(), shown.end(), "zavrikIdAccount"), 0) << seen;
             EXPECT_EQ(std::count(shown.begin(), shown.end(), "updates"), 0) << seen;
-            if (!radar) EXPECT_EQ(std::count(shown.begin(), shown.end(), "radar"), 0) << seen;
+            if (!radar) {
+                EXPECT_EQ(std::count(shown.begin(), shown.end(), "radar"), 0) << seen;
+            }
         }
     }
 }
