@@ -419,6 +419,11 @@ TEST_F(RadarPages, WideSelectsBesideTheListAndNarrowOpensAboveTheTabs) {
 
     qml.root()->setProperty("paneWidth", 700);
     ASSERT_TRUE(waitUntil([&] { return shown("home-bottom-bar"); }));
+    // The list leaves its 420 px column at the next layout; a click before it lands beside the card.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* card = item("swipe-" + ulid);
+        return card && card->isVisible() && card->width() > 450;
+    }));
     click("swipe-" + ulid);
     ASSERT_TRUE(waitUntil([&] { return shown("item-page"); }));
     EXPECT_EQ(controller->container()->router().location(), "/item/" + ulidOf(1));
