@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QUrl>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -655,11 +654,6 @@ TEST_F(FocusPages, SavesPicturesWhenAsked) {
     if (!folder) GTEST_SKIP() << "set FOCUS_SHOTS to a folder to save pictures";
     const QDir dir(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(dir.exists());
-    const auto settle = [] {
-        QElapsedTimer clock;
-        clock.start();
-        testkit::waitUntil([&] { return clock.elapsed() > 400; }, 2s);
-    };
     cloud->putRow("blocklists", {{"ulid", "c1"}, {"name", "Social"}, {"sort_order", 0}, {"deleted_at", nullptr}});
     cloud->setDevices(json::array({{{"ulid", "01J00000000THERPC000000000"}, {"name", "Office PC"}, {"app_version", "1.2.0"}, {"last_seen_at", at(now - 2h)}}}));
     openSignedIn();

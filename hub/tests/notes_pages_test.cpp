@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtQuick/QQuickItem>
 #include <SQLiteCpp/Database.h>
 #include <date/tz.h>
@@ -525,11 +524,6 @@ TEST_F(TasksPage, SavesPicturesWhenAsked) {
     if (!folder) GTEST_SKIP() << "set WORKSPACE_SHOTS to a folder to save pictures";
     const QDir dir(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(dir.exists());
-    const auto settle = [] {
-        QElapsedTimer clock;
-        clock.start();
-        testkit::waitUntil([&] { return clock.elapsed() > 500; }, 2s);
-    };
     notes::NewNote plan;
     plan.title = "Weekend plan";
     plan.body.text = "Pick up the bikes on Saturday.\nCall grandma.";

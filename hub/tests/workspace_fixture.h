@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlProperty>
@@ -88,6 +89,13 @@ protected:
     template <class T>
     T* object(const QString& key) const {
         return qobject_cast<T*>(qml->object(key));
+    }
+
+    // Before a picture: lets animations and ripples end.
+    static void settle() {
+        QElapsedTimer clock;
+        clock.start();
+        testkit::waitUntil([&] { return clock.elapsed() > 500; }, 2s);
     }
 
     // Lets pending layouts settle: waits for the next frame.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -609,11 +608,6 @@ TEST_F(WorkspacePages, SavesPicturesWhenAsked) {
     if (!folder) GTEST_SKIP() << "set WORKSPACE_SHOTS to a folder to save pictures";
     const QDir dir(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(dir.exists());
-    const auto settle = [] {
-        QElapsedTimer clock;
-        clock.start();
-        testkit::waitUntil([&] { return clock.elapsed() > 400; }, 2s);
-    };
     signedInWindow();
     useFakeSyncs();
     const auto lastSync = platform::sql::DateTime::utc(platform::sql::Micros(std::chrono::seconds(1765700000)));

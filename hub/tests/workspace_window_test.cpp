@@ -518,11 +518,6 @@ TEST_F(WorkspaceWindow, SavesPicturesWhenAsked) {
     if (!folder) GTEST_SKIP() << "set WORKSPACE_SHOTS to a folder to save pictures";
     const QDir dir(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(dir.exists());
-    const auto settle = [] {
-        QElapsedTimer clock;
-        clock.start();
-        testkit::waitUntil([&] { return clock.elapsed() > 400; }, 2s);
-    };
     showWindow();
     settle();
     ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("signin-light.png")));
