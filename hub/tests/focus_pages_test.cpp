@@ -13,6 +13,7 @@
 
 #include "hub/focus/cloud_focus_backend.h"
 #include "hub/focus/qml/focus_frame_model.h"
+#include "hub/focus/qml/focus_schedules_model.h"
 #include "hub/src/ui/qml/shell_model.h"
 #include "hub/tests/workspace_fixture.h"
 #include "platform/pipe/unix_socket_transport.h"
@@ -134,6 +135,59 @@ protected:
         QQuickItem* item = find(key);
         return item && item->hasActiveFocus();
     }
+
+    // The cloud's live rows of `table`.
+    std::vector<json> liveRows(const std::string& table) const {
+        std::vector<json> out;
+        for (const auto& row : cloud->rows(table)) {
+            if (row.value("deleted_at", json()).is_null()) out.push_back(row);
+        }
+        return out;
+    }
+    // Opens a card's sites when they are closed.
+    void openCard(const std::string& id) {
+        const QString key = QStringLiteral("focus.list.") + QString::fromStdString(id);
+        if (!shown(key + ".body")) click(key + ".header");
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown(key + ".body"); }));
+    }
+    // Answers the text dialog with `text` and its action button.
+    void answerDialog(const QString& text) {
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("ask.field") && item("ask.field")->hasActiveFocus(); }));
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+        type(text);
+        click("ask.submit");
+        ASSERT_TRUE(testkit::waitUntil([&] { return !shown("ask.field"); }));
+    }
+    void menuEntry(const std::string& id, const char* entry) {
+        click(QStringLiteral("focus.listMenu.") + QString::fromStdString(id));
+        const QString key = QStringLiteral("focus.listMenu.") + QString::fromStdString(id) + "." + entry;
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown(key); }));
+        nextFrame();
+        click(key);
+    }
+    bool sheetOpen() const { return shown("sheet.title"); }
+    void openSchedules() {
+        click("focus.nav.schedules");
+        ASSERT_TRUE(shown("focus.schedulesPage"));
+        object<focus::FocusSchedulesModel>("focus.schedulesModel")->setZoneSource([] { return std::string("Pacific/Auckland"); });
+    }
+    void openEditor(const QString& opener) {
+        click(opener);
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.scheduleEditor") && shown("focus.scheduleSave"); }));
+        nextFrame();
+    }
+    // Picks a time on the open time picker with its wheels.
+    void pickTime(const QString& button, int hour, int minute) {
+        click(button);
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("timePicker.ok"); }));
+        item("timePicker.hours")->setProperty("currentIndex", hour);
+        item("timePicker.minutes")->setProperty("currentIndex", minute);
+        nextFrame();
+        click("timePicker.ok");
+        ASSERT_TRUE(testkit::waitUntil([&] { return !shown("timePicker.ok"); }));
+    }
+    bool selected(const QString& key) const { return item(key)->property("selected").toBool(); }
 
     testkit::ScopedTz tz{"America/New_York"};
     Timestamp now = kNow;
@@ -647,6 +701,429 @@ TEST_F(FocusPages, TheKeyboardDrivesTheSidebarAndTheQuickStart) {
     EXPECT_EQ(sent("session.start")[0], json({{"minutes", 50}, {"blocklist_ids", {"l2"}}, {"strict", true}}));
 }
 
+TEST_F(FocusPages, CloudBlockListsAreMadeFilledAndDeletedFromThePage) {
+    openSignedIn();
+    openFocus();
+    click("focus.nav.lists");
+    ASSERT_TRUE(shown("focus.listsPage"));
+    EXPECT_FALSE(shown("focus.presets")) << "presets come from the service only";
+    EXPECT_EQ(textOf("focus.listsEmpty.text"),
+              "No block lists yet. Make one, for example Social with instagram.com and tiktok.com.");
+
+    // A blank name and a cancelled dialog send nothing; the name is stored without blanks.
+    click("focus.newList");
+    answerDialog("   ");
+    click("focus.newList");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("ask.field"); }));
+    EXPECT_EQ(textOf("ask.title"), "New block list");
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("ask.field"); }));
+    testkit::drainEvents();
+    EXPECT_TRUE(cloud->pushes("blocklists").empty());
+    click("focus.newList");
+    answerDialog("  Work  ");
+    ASSERT_TRUE(testkit::waitUntil([&] { return liveRows("blocklists").size() == 1; }));
+    EXPECT_EQ(liveRows("blocklists")[0].value("name", ""), "Work");
+    const std::string work = liveRows("blocklists")[0].value("ulid", "");
+    const QString card = QStringLiteral("focus.list.") + QString::fromStdString(work);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(card); }));
+    EXPECT_FALSE(shown("focus.listsEmpty"));
+    EXPECT_EQ(textOf(card + ".name"), "Work");
+    EXPECT_EQ(textOf(card + ".count"), "0 sites");
+    EXPECT_FALSE(shown(card + ".body")) << "a card starts closed";
+
+    // The pattern check refuses a site: its message, and the text stays to be corrected.
+    openCard(work);
+    const QString field = QStringLiteral("focus.addSite.") + QString::fromStdString(work);
+    EXPECT_EQ(item(field)->property("placeholderText").toString(), "Add a website, like youtube.com or reddit.com/r/all");
+    typeInto(field, "youtube");
+    key(Qt::Key_Return);
+    EXPECT_TRUE(toastSays("Add the ending too, like youtube.com."));
+    EXPECT_EQ(textOf(field), "youtube");
+    EXPECT_TRUE(cloud->pushes("blocklist_items").empty());
+    type(".com/watch");
+    key(Qt::Key_Enter);
+    ASSERT_TRUE(testkit::waitUntil([&] { return liveRows("blocklist_items").size() == 1; }));
+    EXPECT_EQ(liveRows("blocklist_items")[0].value("pattern", ""), "youtube.com/watch");
+    ASSERT_TRUE(testkit::waitUntil([&] { return textOf(field).isEmpty(); }));
+    const std::string itemId = liveRows("blocklist_items")[0].value("ulid", "");
+    const QString row = QStringLiteral("focus.item.") + QString::fromStdString(itemId);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(row); }));
+    EXPECT_EQ(textOf(row + ".pattern"), "youtube.com/watch");
+    EXPECT_EQ(textOf(row + ".kind"), "this page only, in browsers");
+    EXPECT_EQ(textOf(card + ".count"), "1 site");
+
+    // Blanks send nothing.
+    const auto pushes = cloud->pushes("blocklist_items").size();
+    typeInto(field, "   ");
+    key(Qt::Key_Return);
+    testkit::drainEvents();
+    EXPECT_EQ(cloud->pushes("blocklist_items").size(), pushes);
+
+    // Another list appears around this card: it stays open and keeps what is typed.
+    clearField(field);
+    type("draft");
+    click("focus.newList");
+    answerDialog("Games");
+    ASSERT_TRUE(testkit::waitUntil([&] { return liveRows("blocklists").size() == 2; }));
+    std::string games;
+    for (const auto& r : liveRows("blocklists")) {
+        if (r.value("name", "") == "Games") games = r.value("ulid", "");
+    }
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(QStringLiteral("focus.list.") + QString::fromStdString(games)); }));
+    EXPECT_TRUE(shown(card + ".body"));
+    EXPECT_EQ(textOf(field), "draft");
+
+    // Removing a site, then deleting the list, at once and without a question.
+    click(QStringLiteral("focus.removeItem.") + QString::fromStdString(itemId));
+    ASSERT_TRUE(testkit::waitUntil([&] { return liveRows("blocklist_items").empty(); }));
+    menuEntry(work, "delete");
+    ASSERT_TRUE(testkit::waitUntil([&] { return liveRows("blocklists").size() == 1; }));
+    EXPECT_EQ(liveRows("blocklists")[0].value("ulid", ""), games);
+    EXPECT_TRUE(testkit::waitUntil([&] { return !find(card); }));
+    EXPECT_FALSE(shown("ask.field"));
+}
+
+TEST_F(FocusPages, AListHeldByAStrictSessionCanBeRenamedAndFilledButNotEmptied) {
+    openSignedIn();
+    auto& s = standardService();
+    for (const char* method : {"blocklist.create", "blocklist.rename", "blocklist.delete", "item.add", "item.remove"})
+        s.on(method, ServiceReply::okWithoutData());
+    focusing({session("s1", now - 5min, now + 20min, true, {"l1"})});
+    openFocus();
+    click("focus.nav.lists");
+    ASSERT_TRUE(shown("focus.list.l1"));
+    EXPECT_TRUE(shown("focus.presets"));
+    EXPECT_TRUE(shown("focus.listLock.l1"));
+    EXPECT_EQ(item("focus.listLock.l1")->property("message").toString(), "Locked while a strict session uses this list");
+    EXPECT_FALSE(shown("focus.listLock.l2"));
+    EXPECT_EQ(textOf("focus.list.l1.count"), "2 sites");
+    EXPECT_EQ(textOf("focus.list.l2.count"), "1 site");
+
+    openCard("l1");
+    EXPECT_TRUE(shown("focus.list.l1.lockNote"));
+    EXPECT_EQ(textOf("focus.list.l1.lockNote"),
+              "A strict session is using this list. You can add sites; removing them waits until it ends.");
+    EXPECT_EQ(textOf("focus.item.l1-i0.pattern"), "site0.example");
+    EXPECT_EQ(textOf("focus.item.l1-i0.kind"), "and its subdomains");
+    for (const char* id : {"focus.removeItem.l1-i0", "focus.removeItem.l1-i1"}) {
+        EXPECT_FALSE(item(id)->isEnabled()) << id;
+        EXPECT_EQ(item(id)->property("toolTip").toString(), "Locked while a strict session uses this list") << id;
+    }
+    click("focus.removeItem.l1-i0");
+    testkit::drainEvents();
+    EXPECT_TRUE(sent("item.remove").empty());
+
+    // "Delete list" is off; "Rename" works, starting from the name.
+    click("focus.listMenu.l1");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.listMenu.l1.delete"); }));
+    EXPECT_FALSE(item("focus.listMenu.l1.delete")->isEnabled());
+    EXPECT_TRUE(item("focus.listMenu.l1.rename")->isEnabled());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("focus.listMenu.l1.delete"); }));
+    menuEntry("l1", "rename");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("ask.field"); }));
+    EXPECT_EQ(textOf("ask.title"), "Rename list");
+    EXPECT_EQ(textOf("ask.field"), "Social");
+    EXPECT_EQ(textOf("ask.submit"), "Save");
+    answerDialog(" Friends ");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("blocklist.rename").size() == 1; }));
+    EXPECT_EQ(sent("blocklist.rename")[0], json({{"id", "l1"}, {"name", "Friends"}}));
+
+    // Adding stays possible: Enter sends the trimmed text and empties the field.
+    typeInto("focus.addSite.l1", " news.example ");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("item.add").size() == 1; }));
+    EXPECT_EQ(sent("item.add")[0].value("blocklist_id", ""), "l1");
+    EXPECT_EQ(sent("item.add")[0].value("pattern", ""), "news.example");
+    EXPECT_TRUE(testkit::waitUntil([&] { return textOf("focus.addSite.l1").isEmpty(); }));
+
+    // The service's refusal becomes a notice and the text stays.
+    s.on("item.add", ServiceReply::refuse("INTERNAL", "That site is already on the list."));
+    typeInto("focus.addSite.l1", "dup.example");
+    key(Qt::Key_Return);
+    EXPECT_TRUE(toastSays("That site is already on the list."));
+    EXPECT_EQ(textOf("focus.addSite.l1"), "dup.example");
+
+    // The free list: its remove button works, and so does "Delete list".
+    openCard("l2");
+    EXPECT_TRUE(item("focus.removeItem.l2-i0")->isEnabled());
+    EXPECT_EQ(item("focus.removeItem.l2-i0")->property("toolTip").toString(), "Remove");
+    click("focus.removeItem.l2-i0");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("item.remove").size() == 1; }));
+    EXPECT_EQ(sent("item.remove")[0].value("blocklist_id", ""), "l2");
+    EXPECT_EQ(sent("item.remove")[0].value("item_id", ""), "l2-i0");
+    menuEntry("l2", "delete");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("blocklist.delete").size() == 1; }));
+    EXPECT_EQ(sent("blocklist.delete")[0], json({{"id", "l2"}}));
+
+    // In service mode too the name goes out without its blanks.
+    click("focus.newList");
+    answerDialog("  Work  ");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("blocklist.create").size() == 1; }));
+    EXPECT_EQ(sent("blocklist.create")[0].value("name", ""), "Work");
+
+    // When the session ends the lock goes with the next status.
+    focusing({});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("focus.listLock.l1"); }));
+    EXPECT_FALSE(shown("focus.list.l1.lockNote"));
+    EXPECT_TRUE(item("focus.removeItem.l1-i0")->isEnabled());
+}
+
+TEST_F(FocusPages, PresetsOpenASheetOfTheServicesListsAndImportTheChosenOne) {
+    openSignedIn();
+    auto& s = standardService(json::array());
+    s.on("preset.list", ServiceReply::ok({{"presets", {{{"key", "social"}, {"name", "Social media"}, {"pattern_count", 12}},
+                                                        {{"key", "news"}, {"name", "News"}, {"pattern_count", 1}}}}}));
+    s.on("preset.import", ServiceReply::okWithoutData());
+    openFocus();
+    click("focus.nav.lists");
+    EXPECT_EQ(textOf("focus.listsEmpty.text"), "No block lists yet. Make one, or start from a preset like Social media.");
+
+    click("focus.presets");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.preset.news"); }));
+    EXPECT_EQ(textOf("sheet.title"), "Presets");
+    EXPECT_EQ(textOf("focus.presets.note"), "Each preset is added as a new block list you can change.");
+    EXPECT_EQ(textOf("focus.preset.social.name"), "Social media");
+    EXPECT_EQ(textOf("focus.preset.social.count"), "12 sites");
+    EXPECT_EQ(textOf("focus.preset.news.count"), "1 site");
+    nextFrame();
+    click("focus.preset.news");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("preset.import").size() == 1; }));
+    EXPECT_EQ(sent("preset.import")[0], json({{"key", "news"}}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !sheetOpen(); }));
+
+    // No presets: only the explanation; closing imports nothing.
+    s.on("preset.list", ServiceReply::ok({{"presets", json::array()}}));
+    click("focus.presets");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.presets.note"); }));
+    EXPECT_FALSE(find("focus.preset.social"));
+    EXPECT_FALSE(find("focus.preset.news"));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !sheetOpen(); }));
+    testkit::drainEvents();
+    EXPECT_EQ(sent("preset.import").size(), 1u);
+
+    // A failure to load: its message and no sheet.
+    s.on("preset.list", ServiceReply::refuse("INTERNAL", "Presets are not available."));
+    click("focus.presets");
+    EXPECT_TRUE(toastSays("Presets are not available."));
+    EXPECT_FALSE(sheetOpen());
+}
+
+TEST_F(FocusPages, ANewScheduleStartsOnWeekdaysAndIsSentWithItsChoices) {
+    openSignedIn();
+    auto& s = standardService(json::array());
+    s.on("schedule.upsert", ServiceReply::okWithoutData());
+    openFocus();
+    openSchedules();
+    EXPECT_FALSE(item("focus.newSchedule")->isEnabled());
+    EXPECT_EQ(textOf("focus.schedulesEmpty.text"),
+              "Make a block list first. Then a schedule can start focus on its own, for example on weekdays from 9:00 "
+              "to 17:00.");
+    click("focus.newSchedule");
+    testkit::drainEvents();
+    EXPECT_FALSE(sheetOpen());
+
+    s.on("blocklist.list", ServiceReply::ok({{"blocklists", {list("l1", "Social", 2), list("l2", "News", 1)}}}));
+    testkit::runTask(hub->focus().refresh());
+    EXPECT_TRUE(item("focus.newSchedule")->isEnabled());
+    EXPECT_EQ(textOf("focus.schedulesEmpty.text"),
+              "No schedules yet. A schedule starts focus on its own, for example on weekdays from 9:00 to 17:00, even "
+              "when this window is closed.");
+
+    openEditor("focus.newSchedule");
+    EXPECT_EQ(textOf("sheet.title"), "New schedule");
+    EXPECT_EQ(item("focus.scheduleName")->property("placeholderText").toString(), "Name, like Work hours");
+    for (int day = 1; day <= 7; ++day) EXPECT_EQ(selected(QStringLiteral("focus.day.%1").arg(day)), day <= 5) << day;
+    EXPECT_EQ(textOf("focus.day.1"), "Mon");
+    EXPECT_EQ(textOf("focus.day.7"), "Sun");
+    EXPECT_EQ(textOf("focus.scheduleFrom"), "From 09:00");
+    EXPECT_EQ(textOf("focus.scheduleTo"), "To 17:00");
+    EXPECT_EQ(textOf("focus.scheduleZone"), "Pacific/Auckland");
+    EXPECT_FALSE(selected("focus.scheduleList.l1"));
+    EXPECT_FALSE(shown("focus.scheduleDelete"));
+    EXPECT_FALSE(shown("focus.scheduleError"));
+
+    // Named, but no list: the one error, nothing sent.
+    typeInto("focus.scheduleName", "  Night  ");
+    click("focus.scheduleSave");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.scheduleError"); }));
+    EXPECT_EQ(textOf("focus.scheduleError"), "Give it a name, pick days and at least one list.");
+    EXPECT_TRUE(sent("schedule.upsert").empty());
+
+    click("focus.day.7");
+    click("focus.day.6");
+    pickTime("focus.scheduleFrom", 22, 0);
+    pickTime("focus.scheduleTo", 6, 0);
+    EXPECT_EQ(textOf("focus.scheduleFrom"), "From 22:00");
+    EXPECT_EQ(textOf("focus.scheduleTo"), "To 06:00");
+    EXPECT_EQ(textOf("focus.scheduleZone"), "Pacific/Auckland · ends the next day");
+    click("focus.scheduleList.l2");
+    click("focus.scheduleList.l1");
+    EXPECT_TRUE(selected("focus.scheduleList.l1"));
+    click("focus.scheduleSave");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("schedule.upsert").size() == 1; }));
+    EXPECT_EQ(sent("schedule.upsert")[0],
+              json({{"schedule",
+                     {{"id", ""}, {"name", "Night"}, {"enabled", true}, {"days_of_week", {1, 2, 3, 4, 5, 6, 7}},
+                      {"start_time", "22:00"}, {"end_time", "06:00"}, {"timezone", "Pacific/Auckland"},
+                      {"strict", false}, {"blocklist_ids", {"l1", "l2"}}}}}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !sheetOpen(); }));
+
+    // The rows: days, times, lists by name (a deleted one too), strict.
+    s.on("schedule.list",
+         ServiceReply::ok({{"schedules",
+                            {{{"id", "n1"}, {"name", "Night"}, {"days_of_week", {1, 2, 3, 4, 5, 6, 7}}, {"start_time", "22:00"},
+                              {"end_time", "06:00"}, {"timezone", "Pacific/Auckland"}, {"blocklist_ids", {"l1", "l2"}}},
+                             {{"id", "w1"}, {"name", "Work"}, {"days_of_week", {5, 4, 3, 2, 1}}, {"start_time", "09:00"},
+                              {"end_time", "17:00"}, {"strict", true}, {"blocklist_ids", {"gone"}}}}}}));
+    testkit::runTask(hub->focus().refresh());
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.schedule.w1"); }));
+    EXPECT_FALSE(shown("focus.schedulesEmpty"));
+    EXPECT_EQ(textOf("focus.schedule.n1.name"), "Night");
+    EXPECT_EQ(textOf("focus.schedule.n1.line"), QString::fromUtf8("Every day · 22:00–06:00 (next day) · Social, News"));
+    EXPECT_EQ(textOf("focus.schedule.w1.line"), QString::fromUtf8("Weekdays · 09:00–17:00 · Deleted list · Strict"));
+    EXPECT_TRUE(item("focus.schedule.n1.switch")->property("checked").toBool());
+    EXPECT_FALSE(shown("focus.scheduleLock.n1"));
+}
+
+TEST_F(FocusPages, ALockedScheduleOnlyExplainsItselfAndARefusedSaveKeepsTheForm) {
+    openSignedIn();
+    auto& s = standardService();
+    s.on("schedule.toggle", ServiceReply::okWithoutData());
+    s.on("schedule.delete", ServiceReply::okWithoutData());
+    s.on("schedule.upsert", ServiceReply::refuse("STRICT_LOCKED", "locked"));
+    s.on("schedule.list",
+         ServiceReply::ok({{"schedules",
+                            {{{"id", "on"}, {"name", "Mornings"}, {"enabled", true}, {"days_of_week", {1}}, {"blocklist_ids", {"l1"}}},
+                             {{"id", "off"}, {"name", "Evenings"}, {"enabled", false}, {"days_of_week", {2}}, {"blocklist_ids", {"l1"}}},
+                             {{"id", "free"}, {"name", "Free"}, {"enabled", true}, {"days_of_week", {6, 7}},
+                              {"start_time", "10:00"}, {"end_time", "12:00"}, {"timezone", "Europe/Lisbon"},
+                              {"blocklist_ids", {"l2"}}}}}}));
+    json first = session("s1", now - 5min, now + 20min, true, {"l1"});
+    first["schedule_id"] = "on";
+    json second = session("s2", now - 5min, now + 20min, true, {"l1"});
+    second["schedule_id"] = "off";
+    focusing({first, second});
+    openFocus();
+    openSchedules();
+    ASSERT_TRUE(shown("focus.schedule.on"));
+    EXPECT_TRUE(shown("focus.scheduleLock.on"));
+    EXPECT_TRUE(shown("focus.scheduleLock.off"));
+    EXPECT_FALSE(shown("focus.scheduleLock.free"));
+    EXPECT_FALSE(item("focus.schedule.on.switch")->isEnabled()) << "a locked schedule cannot be turned off";
+    EXPECT_TRUE(item("focus.schedule.off.switch")->isEnabled()) << "but one that is off can be turned on";
+    EXPECT_TRUE(item("focus.schedule.free.switch")->isEnabled());
+
+    click("focus.schedule.on");
+    EXPECT_TRUE(toastSays("Its strict session is running. You can change it when it ends."));
+    testkit::drainEvents();
+    EXPECT_FALSE(sheetOpen());
+    click("focus.schedule.on.switch");
+    click("focus.schedule.off.switch");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("schedule.toggle").size() == 1; }));
+    EXPECT_EQ(sent("schedule.toggle")[0], json({{"id", "off"}, {"enabled", true}}));
+
+    // A refused save: the message in the sheet, and every choice kept.
+    openEditor("focus.schedule.free");
+    EXPECT_EQ(textOf("sheet.title"), "Schedule");
+    EXPECT_EQ(textOf("focus.scheduleName"), "Free");
+    EXPECT_EQ(textOf("focus.scheduleZone"), "Europe/Lisbon");
+    EXPECT_TRUE(shown("focus.scheduleDelete"));
+    typeInto("focus.scheduleName", " time");
+    click("focus.day.1");
+    click("focus.scheduleList.l1");
+    click("focus.scheduleStrict");
+    click("focus.scheduleSave");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.scheduleError"); }));
+    EXPECT_EQ(textOf("focus.scheduleError"), "A strict session is running. It ends on its own.");
+    ASSERT_EQ(sent("schedule.upsert").size(), 1u);
+    const json sentSchedule = sent("schedule.upsert")[0]["schedule"];
+    EXPECT_EQ(sentSchedule["id"], "free");
+    EXPECT_EQ(sentSchedule["days_of_week"], json({1, 6, 7}));
+    EXPECT_EQ(sentSchedule["blocklist_ids"], json({"l1", "l2"}));
+    EXPECT_EQ(sentSchedule["strict"], true);
+    EXPECT_TRUE(sheetOpen());
+    EXPECT_EQ(textOf("focus.scheduleName"), "Free time");
+    EXPECT_TRUE(selected("focus.day.1"));
+    EXPECT_TRUE(selected("focus.day.6"));
+    EXPECT_TRUE(selected("focus.scheduleList.l1"));
+    EXPECT_TRUE(item("focus.scheduleStrict")->property("checked").toBool());
+
+    // Delete goes at once and closes the sheet.
+    click("focus.scheduleDelete");
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("schedule.delete").size() == 1; }));
+    EXPECT_EQ(sent("schedule.delete")[0], json({{"id", "free"}}));
+    EXPECT_TRUE(testkit::waitUntil([&] { return !sheetOpen(); }));
+}
+
+TEST_F(FocusPages, TheKeyboardDrivesTheScheduleEditorAndItsTimePicker) {
+    openSignedIn();
+    auto& s = standardService();
+    s.on("schedule.upsert", ServiceReply::okWithoutData());
+    s.on("schedule.toggle", ServiceReply::okWithoutData());
+    s.on("schedule.list", ServiceReply::ok({{"schedules", {{{"id", "w1"}, {"name", "Work"}, {"enabled", true},
+                                                            {"days_of_week", {1}}, {"blocklist_ids", {"l1"}}}}}}));
+    openFocus();
+    openSchedules();
+
+    // Space flips a row's switch.
+    item("focus.schedule.w1.switch")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(testkit::waitUntil([&] { return sent("schedule.toggle").size() == 1; }));
+    EXPECT_EQ(sent("schedule.toggle")[0], json({{"id", "w1"}, {"enabled", false}}));
+
+    openEditor("focus.newSchedule");
+    EXPECT_TRUE(hasFocus("focus.scheduleName"));
+    type("Deep work");
+    // Space toggles the day chips; Tab goes on to From and To.
+    item("focus.day.6")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(selected("focus.day.6"));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(hasFocus("focus.day.7"));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(hasFocus("focus.scheduleFrom"));
+
+    // Enter opens the picker at the value; arrows turn the wheels, Enter takes the time.
+    key(Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("timePicker.hours") && hasFocus("timePicker.hours"); }));
+    EXPECT_EQ(item("timePicker.hours")->property("currentIndex").toInt(), 9);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    EXPECT_TRUE(hasFocus("timePicker.minutes"));
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("timePicker.hours"); }));
+    EXPECT_EQ(textOf("focus.scheduleFrom"), "From 11:01");
+
+    // Escape on the picker cancels only the picker.
+    item("focus.scheduleTo")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return hasFocus("timePicker.hours"); }));
+    key(Qt::Key_Up);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("timePicker.hours"); }));
+    EXPECT_EQ(textOf("focus.scheduleTo"), "To 17:00");
+    EXPECT_TRUE(sheetOpen());
+
+    // Space picks a list and turns Strict on.
+    item("focus.scheduleList.l2")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(selected("focus.scheduleList.l2"));
+    item("focus.scheduleStrict")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(item("focus.scheduleStrict")->property("checked").toBool());
+
+    // Escape closes the sheet without saving.
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !sheetOpen(); }));
+    testkit::drainEvents();
+    EXPECT_TRUE(sent("schedule.upsert").empty());
+}
+
 // Pictures for a person to look at: FOCUS_SHOTS names a folder. Run under xvfb for complete
 // Material drawing.
 TEST_F(FocusPages, SavesPicturesWhenAsked) {
@@ -692,5 +1169,61 @@ TEST_F(FocusPages, SavesPicturesWhenAsked) {
         ASSERT_TRUE(shown("focus.otherAccount"));
         settle();
         ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("focus-banner-" + name + ".png")));
+    }
+}
+
+// Pictures of the Blocklists and Schedules pages: FOCUS_SHOTS names a folder. Run under xvfb.
+TEST_F(FocusPages, SavesListAndSchedulePicturesWhenAsked) {
+    const char* folder = std::getenv("FOCUS_SHOTS");
+    if (!folder) GTEST_SKIP() << "set FOCUS_SHOTS to a folder to save pictures";
+    const QDir dir(QString::fromLocal8Bit(folder));
+    ASSERT_TRUE(dir.exists());
+    openSignedIn();
+    json lists = json::array({list("l1", "Social", 2), list("l2", "News", 1), list("l3", "Shopping", 0)});
+    lists[0]["items"].push_back({{"id", "l1-url"}, {"pattern", "video.example/watch"}, {"kind", "url"}});
+    lists[1]["items"].push_back({{"id", "l2-host"}, {"pattern", "mail.example"}, {"kind", "host"}});
+    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
+        const QString name = mode == hub::ThemeMode::light ? "light" : "dark";
+        hub->setThemeMode(mode);
+        auto& s = standardService(lists);
+        s.on("preset.list", ServiceReply::ok({{"presets", {{{"key", "social"}, {"name", "Social media"}, {"pattern_count", 12}},
+                                                            {{"key", "news"}, {"name", "News"}, {"pattern_count", 1}}}}}));
+        s.on("schedule.list",
+             ServiceReply::ok({{"schedules",
+                                {{{"id", "w1"}, {"name", "Work hours"}, {"days_of_week", {1, 2, 3, 4, 5}}, {"blocklist_ids", {"l1", "l2"}}},
+                                 {{"id", "n1"}, {"name", "Night"}, {"enabled", false}, {"days_of_week", {1, 2, 3, 4, 5, 6, 7}},
+                                  {"start_time", "22:00"}, {"end_time", "06:00"}, {"strict", true}, {"blocklist_ids", {"l1", "gone"}}}}}}));
+        json held = session("s1", now - 5min, now + 20min, true, {"l2"});
+        held["schedule_id"] = "w1";
+        focusing({held});
+        ctrl(Qt::Key_0);
+        openFocus();
+        click("focus.nav.lists");
+        openCard("l1");
+        openCard("l2");
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("focus-lists-" + name + ".png")));
+        click("focus.presets");
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.preset.news"); }));
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("focus-presets-" + name + ".png")));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !sheetOpen(); }));
+        openSchedules();
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("focus.schedule.n1"); }));
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("focus-schedules-" + name + ".png")));
+        openEditor("focus.schedule.n1");
+        click("focus.scheduleSave");
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("focus-editor-" + name + ".png")));
+        click("focus.scheduleFrom");
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("timePicker.ok"); }));
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("focus-time-" + name + ".png")));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !shown("timePicker.ok"); }));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !sheetOpen(); }));
     }
 }

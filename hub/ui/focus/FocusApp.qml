@@ -123,6 +123,8 @@ Item {
     // The view of each page, made fresh whenever the page changes.
     readonly property var pageViews: ({
             "home": homePage,
+            "lists": listsPage,
+            "schedules": schedulesPage,
             "history": historyPage,
             "account": accountPage
         })
@@ -130,6 +132,16 @@ Item {
     Component {
         id: homePage
         FocusHomePage {}
+    }
+
+    Component {
+        id: listsPage
+        FocusListsPage {}
+    }
+
+    Component {
+        id: schedulesPage
+        FocusSchedulesPage {}
     }
 
     Component {
@@ -142,7 +154,6 @@ Item {
         FocusAccountPage {}
     }
 
-    // Blocklists and schedules have no page here yet.
     Component {
         id: emptyPage
         Item {}

@@ -1,5 +1,7 @@
 #include "hub/src/ui_kit/qml/kit_request.h"
 
+#include <QtCore/QStringList>
+
 namespace hub {
 
 KitRequest::KitRequest(QString title, QObject* parent) : QObject(parent), _title(std::move(title)) {}
@@ -70,6 +72,26 @@ bool DateRequest::allows(int year, int month, int day) const {
 void DateRequest::pick(const QDate& day) {
     if (!day.isValid() || day < _first || day > _last) return;
     finish(day);
+}
+
+TimeRequest::TimeRequest(const QString& initial, QObject* parent) : KitRequest(QString(), parent) {
+    const QStringList parts = initial.split(QLatin1Char(':'));
+    if (parts.size() != 2) return;
+    bool hourOk = false, minuteOk = false;
+    const int hour = parts[0].trimmed().toInt(&hourOk);
+    const int minute = parts[1].trimmed().toInt(&minuteOk);
+    if (!hourOk || !minuteOk || hour < 0 || hour > 23 || minute < 0 || minute > 59) return;
+    _hour = hour;
+    _minute = minute;
+}
+
+QString TimeRequest::text(int hour, int minute) {
+    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+void TimeRequest::pick(int hour, int minute) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return;
+    finish(text(hour, minute));
 }
 
 }  // namespace hub

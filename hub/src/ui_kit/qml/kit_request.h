@@ -153,4 +153,29 @@ private:
     QDate _initial;
 };
 
+// The time picker's question: a time of day on the 24-hour clock, starting at `initial`
+// ("HH:mm"; an unreadable text starts at 00:00). It answers "HH:mm", or none when cancelled.
+class TimeRequest : public KitRequest {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the page that asks")
+    Q_PROPERTY(int initialHour READ initialHour CONSTANT)
+    Q_PROPERTY(int initialMinute READ initialMinute CONSTANT)
+
+public:
+    TimeRequest(const QString& initial, QObject* parent);
+
+    int initialHour() const { return _hour; }
+    int initialMinute() const { return _minute; }
+
+    // "HH:mm" with two digits each; a value out of range is refused (nothing happens).
+    static QString text(int hour, int minute);
+    Q_INVOKABLE void pick(int hour, int minute);
+    Q_INVOKABLE void cancel() { dismiss(); }
+
+private:
+    int _hour = 0;
+    int _minute = 0;
+};
+
 }  // namespace hub
