@@ -58,8 +58,10 @@ GlassCard {
 
                     Text {
                         objectName: "focus.list." + card.listId + ".name"
+                        // Whole pixels: a fractional width elides a text that fits.
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: card.name
                         textFormat: Text.PlainText
                         font: PageKit.font(HubTheme.fontFamilies, 15, Font.DemiBold)
@@ -161,8 +163,10 @@ GlassCard {
 
                     Text {
                         objectName: "focus.item." + itemRow.modelData.id + ".pattern"
-                        Layout.maximumWidth: implicitWidth
+                        // Whole pixels: a fractional width elides a text that fits.
                         Layout.fillWidth: true
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: itemRow.modelData.pattern
                         textFormat: Text.PlainText
                         font: HubTheme.bodyMedium

@@ -143,8 +143,10 @@ Item {
 
                                         Text {
                                             objectName: "focus.schedule." + row.scheduleId + ".name"
+                                            // Whole pixels: a fractional width elides a text that fits.
                                             Layout.fillWidth: true
-                                            Layout.maximumWidth: implicitWidth
+                                            Layout.preferredWidth: Math.ceil(implicitWidth)
+                                            Layout.maximumWidth: Math.ceil(implicitWidth)
                                             text: row.name
                                             textFormat: Text.PlainText
                                             font: PageKit.font(HubTheme.fontFamilies, 15, Font.Medium)
