@@ -18,6 +18,7 @@
 #include "hub/src/ui/page_time.h"
 #include "hub/src/ui/qml/budget_page_model.h"
 #include "hub/src/ui/qml/shell_model.h"
+#include "hub/tests/fake_app_sync.h"
 #include "hub/tests/workspace_fixture.h"
 #include "platform/sql/date_time.h"
 
@@ -36,18 +37,6 @@ Micros utc(int y, unsigned m, unsigned d, int hour = 0) {
 
 // Tuesday 15 December 2026, 11:00 in New York.
 const Micros kNow = utc(2026, 12, 15, 16);
-
-// Counts the coordinator's requests to the budget app's own sync.
-class CountingSync : public hub::EmbeddedSync {
-public:
-    QMetaObject::Connection listen(QObject*, std::function<void()>) override { return {}; }
-    hub::AppSyncState current() const override { return {}; }
-    QCoro::Task<> syncNow() override {
-        ++calls;
-        co_return;
-    }
-    int calls = 0;
-};
 
 class BudgetPages : public WorkspaceFixture {
 protected:
@@ -150,7 +139,7 @@ TEST_F(BudgetPages, BeforeBothQueriesAnswerOnlyTheHeaderThenTheEmptyStateWhoseSy
     EXPECT_FALSE(item("budget.add")->isEnabled());
     EXPECT_FALSE(shown("budget.scroll"));
 
-    auto counting = std::make_shared<CountingSync>();
+    auto counting = std::make_shared<hub_test::FakeAppSync>();
     hub->sync().attach(HubApp::budget, counting);
     click("budget.syncNow");
     ASSERT_TRUE(testkit::waitUntil([&] { return counting->calls == 1; }));
