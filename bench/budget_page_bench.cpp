@@ -24,6 +24,7 @@
 #include "budget/data/repositories/account_repository.h"
 #include "budget/data/repositories/category_repository.h"
 #include "budget/data/repositories/transaction_repository.h"
+#include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/budget_figures.h"
 #include "hub/src/ui/qml/budget_page_model.h"
 #include "platform/sql/date_time.h"
