@@ -185,7 +185,7 @@ Item {
         "focus": focusView,
         "radar": radarPane,
         // Workspace pages and the budget pane: see the block at the end.
-        "budget": Hub.budgetEmbed ? budgetPane : null,
+        "budget": Hub.budgetEmbed ? budgetPane : budgetPage,
         "help": helpPage,
         "settings": settingsPage
     })
@@ -247,6 +247,12 @@ Item {
             topic: frame.shell.helpTopic
             onTopicChosen: slug => frame.shell.openHelp(slug)
         }
+    }
+
+    // Without the budget app running, the workspace's own budget page.
+    Component {
+        id: budgetPage
+        BudgetScreen {}
     }
 
     // Keyed by the controller: a new one makes a new pane.

@@ -14,6 +14,8 @@ Row {
     property var current
     // A check mark before the chosen segment's label.
     property bool showCheck: false
+    // Tab reaches only the chosen segment; Left and Right still walk them all.
+    property bool tabStopOnCurrent: false
 
     signal chosen(var value)
 
@@ -37,7 +39,7 @@ Row {
             checkable: false
             checked: selected
             focusPolicy: Qt.StrongFocus
-            activeFocusOnTab: true
+            activeFocusOnTab: !root.tabStopOnCurrent || selected
             hoverEnabled: true
             implicitWidth: content.implicitWidth + 32
             implicitHeight: 36
