@@ -32,8 +32,10 @@ public:
     static Reply drip(std::chrono::milliseconds every, std::string body = "{");
     // `bytes` of filler with their Content-Length announced.
     static Reply huge(std::uint64_t bytes, std::string contentType = "application/json");
-    // Filler without end, chunked.
-    static Reply endless(std::string contentType = "application/json");
+    // Filler without end, chunked. The default type is one the server never compresses: a
+    // compressed stream of filler leaves the server only now and then, so the client would
+    // wait on a server busy compressing and the count below would not be the wire's.
+    static Reply endless(std::string contentType = "application/octet-stream");
 
     FakeServer& server() { return _server; }
     FakeServer& capture() { return _capture; }

@@ -11,6 +11,7 @@
 
 #include "hub/src/apps/app_clients.h"
 #include "hub/src/sync/sync_coordinator.h"
+#include "hub/tests/fake_app_sync.h"
 #include "hub/tests/sync_fixture.h"
 #include "notes/data/note_repository.h"
 #include "testkit/short_timeout.h"
@@ -22,31 +23,8 @@ using hub::HubApp;
 using hub::SyncCoordinator;
 using hub::SyncStatus;
 using testkit::Reply;
+using hub_test::FakeAppSync;
 using namespace std::chrono_literals;
-
-// An embedded app's sync that the test drives.
-class FakeEmbeddedSync : public QObject, public hub::EmbeddedSync {
-    Q_OBJECT
-public:
-    QMetaObject::Connection listen(QObject* context, std::function<void()> listener) override {
-        return connect(this, &FakeEmbeddedSync::changed, context, std::move(listener));
-    }
-    AppSyncState current() const override { return state; }
-    QCoro::Task<> syncNow() override {
-        ++calls;
-        co_return;
-    }
-    void set(AppSyncState next) {
-        state = std::move(next);
-        emit changed();
-    }
-
-    AppSyncState state;
-    int calls = 0;
-
-signals:
-    void changed();
-};
 
 class SyncCoordinatorTest : public sync_test::SyncFixture {
 protected:
@@ -173,7 +151,7 @@ TEST_F(SyncCoordinatorTest, ADelegatedAppIsLeftOutOfTicksButReachedByRequests) {
     SyncCoordinator::Options options;
     options.tick = 20ms;
     auto coordinator = make(options);
-    auto budget = std::make_shared<FakeEmbeddedSync>();
+    auto budget = std::make_shared<FakeAppSync>();
     AppSyncState mirrored;
     mirrored.status = SyncStatus::offline;
     mirrored.pending = 5;
@@ -382,4 +360,3 @@ TEST(SyncStatusTest, AppStatusesMapByPosition) {
 
 }  // namespace
 
-#include "sync_coordinator_test.moc"

@@ -700,7 +700,7 @@ TEST(UpdaterHostile, ADownloadPastItsSizeStopsAndIsNotUpToDate) {
     const std::string url = rig.site.siteUrl() + testkit::FakeUpdateSite::installerPath("0.2.11");
     rig.site.setManifest({{"version", "0.2.11"}, {"url", url}, {"sha256", std::string(64, 'a')}, {"size", 1000}});
     rig.site.server().on("GET", testkit::FakeUpdateSite::installerPath("0.2.11"),
-                         testkit::HostileServer::endless("application/octet-stream"));
+                         testkit::HostileServer::endless());
     EXPECT_FALSE(rig.check());
     EXPECT_EQ(rig.updater->state(), UpdateState::Idle);
     EXPECT_EQ(rig.updater->statusText(), QStringLiteral("Updates install themselves."));

@@ -19,6 +19,7 @@
 #include "hub/src/ui/qml/budget_host.h"
 #include "hub/src/ui/qml/settings_model.h"
 #include "hub/src/ui/qml/shell_model.h"
+#include "hub/tests/fake_app_sync.h"
 #include "hub/tests/workspace_fixture.h"
 #include "notes/data/note_repository.h"
 #include "platform/sql/date_time.h"
@@ -47,29 +48,7 @@ AppSyncState syncState(SyncStatus status, std::int64_t pending = 0, std::vector<
     return state;
 }
 
-// An embedded app's own sync, driven by the test.
-class FakeAppSync : public QObject, public hub::EmbeddedSync {
-    Q_OBJECT
-public:
-    QMetaObject::Connection listen(QObject* context, std::function<void()> listener) override {
-        return connect(this, &FakeAppSync::changed, context, std::move(listener));
-    }
-    AppSyncState current() const override { return state; }
-    QCoro::Task<> syncNow() override {
-        ++calls;
-        co_return;
-    }
-    void set(AppSyncState next) {
-        state = std::move(next);
-        emit changed();
-    }
-
-    AppSyncState state;
-    int calls = 0;
-
-signals:
-    void changed();
-};
+using hub_test::FakeAppSync;
 
 class WorkspacePages : public WorkspaceFixture {
 protected:
@@ -660,4 +639,3 @@ TEST_F(WorkspacePages, SavesPicturesWhenAsked) {
 
 }  // namespace
 
-#include "workspace_pages_test.moc"

@@ -261,6 +261,9 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
         streaming = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         writeFailed = !streaming;
     }
+    // Qt reports a body it cannot unpack (a broken stream, or one that unpacks far past its
+    // packed size) as a content error beside a status that is none; what it kept is cut short.
+    if (answered && error != QNetworkReply::NoError && status < 400) oversized = true;
     if (answered && !writeFailed) take(reply->readAll());
     if (streaming && !writeFailed && !file.flush()) writeFailed = true;
     if (file.isOpen()) file.close();

@@ -18,7 +18,8 @@ struct Response {
     std::string body;
     // Set when the request asked for JSON and the answer is a JSON document.
     std::optional<Json> json;
-    // The body passed the size bound: it was dropped (and a download file removed) unread.
+    // The body passed the size bound or could not be unpacked: it was dropped (and a
+    // download file removed) unread.
     bool oversized = false;
     // The request this answers (after every request step).
     Request request;

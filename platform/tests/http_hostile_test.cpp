@@ -128,12 +128,8 @@ TEST(HttpAnswerSize, AHugeOrEndlessAnswerIsRefusedNearTheBound) {
         const char* what;
         Reply reply;
     };
-    std::vector<Case> cases = {{"announced 100 MB", HostileServer::huge(100ull << 20)}};
-    // Qt's network thread reads a chunked body in one loop for as long as the socket has
-    // bytes, so a loopback server that never stops can keep it from seeing the abort.
-    if (qEnvironmentVariableIsSet("ZAVRIK_ENDLESS_CHUNKED_TESTS")) {
-        cases.push_back({"endless, chunked", HostileServer::endless()});
-    }
+    const std::vector<Case> cases = {{"announced 100 MB", HostileServer::huge(100ull << 20)},
+                                     {"endless, chunked", HostileServer::endless()}};
     for (const auto& c : cases) {
         HostileServer hostile;
         hostile.server().on("GET", "/big", c.reply);
@@ -151,6 +147,26 @@ TEST(HttpAnswerSize, AHugeOrEndlessAnswerIsRefusedNearTheBound) {
     }
     // Every client is bounded unless it says otherwise.
     EXPECT_EQ(BaseOptions{}.maxAnswerBytes, 16u << 20);
+}
+
+TEST(HttpAnswerSize, ACompressedBodyThatCannotBeUnpackedWhollyIsUnreadable) {
+    // 40 MB of filler packs into about 40 KB: Qt's own bomb check stops unpacking it.
+    const QByteArray bomb = qCompress(QByteArray(40 << 20, ' ')).mid(4);  // zlib stream, no length prefix
+    const QByteArray broken = qCompress(QByteArray(4096, 'x')).mid(4).left(12) + QByteArray(64, '\xff');
+    for (const auto& [what, packed] : {std::pair{"broken stream", broken}, std::pair{"bomb", bomb}}) {
+        HostileServer hostile;
+        Reply reply = Reply::text(200, packed.toStdString(), "application/octet-stream");
+        reply.headers.emplace_back("Content-Encoding", "deflate");
+        hostile.server().on("GET", "/packed", reply);
+        BaseOptions options;
+        options.maxAnswerBytes = 1 << 20;
+        HttpClient client(options);
+        const auto error = failureOf(client.get(hostile.baseUrl() + "/packed"), 60s);
+        ASSERT_TRUE(error) << what;
+        EXPECT_EQ(error->kind(), ErrorKind::Unreadable) << what;
+        ASSERT_TRUE(error->response()) << what;
+        EXPECT_TRUE(error->response()->body.empty()) << what;
+    }
 }
 
 TEST(HttpAnswerSize, AClientThatTakesEveryStatusGetsTheAnswerWithoutItsBody) {
@@ -171,7 +187,7 @@ TEST(HttpAnswerSize, AClientThatTakesEveryStatusGetsTheAnswerWithoutItsBody) {
 TEST(HttpAnswerSize, ADownloadStopsPastItsBoundAndLeavesNoFile) {
     testkit::TempDir dir;
     HostileServer hostile;
-    hostile.server().on("GET", "/setup.exe", HostileServer::endless("application/octet-stream"));
+    hostile.server().on("GET", "/setup.exe", HostileServer::endless());
     HttpClient client;
     Request request("GET", hostile.baseUrl() + "/setup.exe");
     request.responseType = ResponseType::Bytes;
