@@ -1,13 +1,15 @@
 // A Radar feed of 2,000 advisories arriving in 40 pages, then 200 single-advisory changes
 // (acknowledged: the row leaves; marked seen: the row changes), each followed by the list
-// view's layout, with the radar cards loaded offscreen. The feed's list model takes every
-// new item list whole and works out the row signals by ulid; the baseline is a plain list
-// model that is told the same single-row change directly. Both run in the same process,
-// alternately. Prints the medians, the 99th percentiles and the ratios of the medians.
+// view's layout, with the radar cards loaded offscreen. The feed's list model takes each
+// new item list with the edit the feed describes it by (a page appended, one row gone or
+// changed), as the feed page hands them on; the baseline is a plain list model that is
+// told the same single-row change directly. Both run in the same process, alternately.
+// Prints the medians, the 99th percentiles and the ratios of the medians.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
 
 using Clock = std::chrono::steady_clock;
+using radar::FeedEdit;
 using radar::FeedListModel;
 using radar::Item;
 
@@ -122,22 +125,30 @@ void runFeedModel(QQuickItem* view, const std::vector<Item>& feed, Sample& sampl
     for (int page = 0; page < kPages; ++page) {
         items.insert(items.end(), feed.begin() + page * kPageSize, feed.begin() + (page + 1) * kPageSize);
         const auto start = Clock::now();
-        model.apply(items);
+        model.apply(items, FeedEdit::one(FeedEdit::Kind::append, page * kPageSize));
         view->ensurePolished();
         sample.pages.push_back(millisecondsSince(start));
     }
     for (int i = 0; i < kChanges; ++i) {
         // The feed's next item list is made by the feed before the model sees it.
         const auto row = static_cast<std::size_t>(targetRow(i));
+        FeedEdit edit;
         if (i % 2 == 0) {
             items.erase(items.begin() + static_cast<std::ptrdiff_t>(row));
+            edit = FeedEdit::one(FeedEdit::Kind::remove, static_cast<int>(row));
         } else {
             items[row] = items[row].copyWith(std::nullopt, std::nullopt, false, false);
+            edit = FeedEdit::one(FeedEdit::Kind::change, static_cast<int>(row));
         }
         const auto start = Clock::now();
-        model.apply(items);
+        model.apply(items, edit);
         view->ensurePolished();
         sample.changes.push_back(millisecondsSince(start));
+    }
+    // The rows must have followed the feed, or the figures measure the wrong thing.
+    if (model.items() != items) {
+        std::fprintf(stderr, "the feed model's rows differ from the feed\n");
+        std::exit(1);
     }
     view->setProperty("model", QVariant());
 }
@@ -216,9 +227,9 @@ ListView {
     const auto report = [](const char* what, const std::vector<double>& values) {
         std::printf("%-44s median %.3f ms, p99 %.3f ms\n", what, percentile(values, 0.5), percentile(values, 0.99));
     };
-    report("page of 50, feed model (diff by ulid):", feedModel.pages);
+    report("page of 50, feed model (feed edit):", feedModel.pages);
     report("page of 50, plain model (insert rows):", plainModel.pages);
-    report("one change, feed model (diff by ulid):", feedModel.changes);
+    report("one change, feed model (feed edit):", feedModel.changes);
     report("one change, plain model (same signal):", plainModel.changes);
     std::printf("pages: ratio of medians: %.2fx\n",
                 percentile(feedModel.pages, 0.5) / percentile(plainModel.pages, 0.5));

@@ -79,6 +79,7 @@ FocusScope {
             focus: true
             pane: paneModel
             wide: embedded.wide
+            sheetHost: embedded
         }
     }
 

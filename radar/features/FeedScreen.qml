@@ -14,6 +14,8 @@ FocusScope {
     signal openItem(string ulid)
 
     property string selectedUlid
+    // Where the sheets sit: the Radar pane, so they centre on it rather than the window.
+    property Item sheetHost: null
     readonly property alias list: list
 
     function refresh() {
@@ -30,10 +32,12 @@ FocusScope {
     MarkAllSheet {
         id: markAllSheet
         page: screen.page
+        host: screen.sheetHost
     }
 
     SnoozeSheet {
         id: snoozeSheet
+        host: screen.sheetHost
     }
 
     ColumnLayout {
@@ -77,17 +81,19 @@ FocusScope {
             }
         }
 
-        RowLayout {
+        // The list and, on wide layouts, the divider and the detail beside it. Placed by plain
+        // bindings: a layout switching its children's fill and visibility while the pane
+        // goes narrow and back could keep stale sizes and leave the list at no width.
+        Item {
+            id: body
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
             ListView {
                 id: list
                 objectName: "feed-list"
-                Layout.fillHeight: true
-                Layout.fillWidth: !screen.wide
-                Layout.preferredWidth: screen.wide ? 420 : -1
+                width: screen.wide ? Math.min(420, body.width) : body.width
+                height: body.height
                 clip: true
                 focus: true
                 activeFocusOnTab: true
@@ -246,22 +252,35 @@ FocusScope {
 
             Rectangle {
                 visible: screen.wide
-                Layout.fillHeight: true
-                Layout.preferredWidth: 1
+                x: list.width
+                width: 1
+                height: body.height
                 color: RadarTheme.line
             }
 
             Item {
+                objectName: "detail-pane"
                 visible: screen.wide
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                x: list.width + 1
+                width: Math.max(0, body.width - x)
+                height: body.height
 
                 ColumnLayout {
                     objectName: "detail-pane-empty"
                     anchors.centerIn: parent
                     visible: screen.selectedUlid.length === 0
+                    spacing: 12
 
+                    RadarIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: 44
+                        Layout.preferredHeight: 44
+                        name: "shield"
+                        color: RadarTheme.muted
+                    }
                     Text {
+                        objectName: "detail-pane-empty-text"
+                        Layout.alignment: Qt.AlignHCenter
                         text: "Choose an advisory to see the details."
                         textFormat: Text.PlainText
                         color: RadarTheme.muted

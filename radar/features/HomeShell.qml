@@ -11,6 +11,8 @@ FocusScope {
 
     required property var pane
     required property bool wide
+    // Handed to the feed pages for their sheets.
+    property Item sheetHost: null
 
     readonly property var destinations: [
         { "key": "needs-action", "label": "Needs action" },
@@ -100,45 +102,46 @@ FocusScope {
         }
     }
 
-    GridLayout {
+    // Placed by plain bindings rather than a grid that switches its flow: the pane may go
+    // narrow and back before a layout pass, and each part's place must follow at once.
+    Item {
+        id: frame
         anchors.fill: parent
-        flow: shell.wide ? GridLayout.LeftToRight : GridLayout.TopToBottom
-        rows: shell.wide ? 1 : 2
-        columns: shell.wide ? 3 : 1
-        rowSpacing: 0
-        columnSpacing: 0
 
-        ColumnLayout {
+        // Positioners, not layouts, hold the tabs: the tabs are made afresh on every switch
+        // between rail and bar, and a layout resized in the same step could still reach the
+        // ones just destroyed.
+        Column {
+            id: rail
             objectName: "home-rail"
             visible: shell.wide
-            Layout.fillHeight: true
-            Layout.preferredWidth: 104
+            width: 104
+            height: frame.height
             spacing: 4
 
             Repeater {
                 id: railTabs
                 model: shell.wide ? shell.destinations : []
                 delegate: Destination {
-                    Layout.alignment: Qt.AlignHCenter
+                    x: (rail.width - width) / 2
                     row: railTabs
                 }
-            }
-            Item {
-                Layout.fillHeight: true
             }
         }
 
         Rectangle {
             visible: shell.wide
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
+            x: rail.width
+            width: 1
+            height: frame.height
             color: RadarTheme.line
         }
 
         StackLayout {
             id: branches
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            x: shell.wide ? rail.width + 1 : 0
+            width: frame.width - x
+            height: frame.height - (shell.wide ? 0 : bottomBar.height)
             currentIndex: shell.pane.currentBranch
 
             Repeater {
@@ -152,6 +155,7 @@ FocusScope {
                         focus: true
                         page: shell.pane.feedPage(index)
                         wide: shell.wide
+                        sheetHost: shell.sheetHost
                         onOpenItem: ulid => shell.pane.openItem(ulid)
                     }
                 }
@@ -165,10 +169,12 @@ FocusScope {
         }
 
         Rectangle {
+            id: bottomBar
             objectName: "home-bottom-bar"
             visible: !shell.wide
-            Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            y: frame.height - height
+            width: frame.width
+            height: 64
             color: RadarTheme.surface
 
             Rectangle {
@@ -176,7 +182,8 @@ FocusScope {
                 height: 1
                 color: RadarTheme.line
             }
-            RowLayout {
+            Row {
+                id: barRow
                 anchors.fill: parent
                 anchors.margins: 4
                 spacing: 0
@@ -185,7 +192,8 @@ FocusScope {
                     id: barTabs
                     model: shell.wide ? [] : shell.destinations
                     delegate: Destination {
-                        Layout.fillWidth: true
+                        // The tabs share the bar evenly.
+                        width: barRow.width / shell.destinations.length
                         row: barTabs
                     }
                 }

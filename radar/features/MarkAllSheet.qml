@@ -11,8 +11,11 @@ Popup {
     required property var page
     property bool _answered: false
 
+    // The item it sits on, normally the Radar pane; the window's overlay without one.
+    property Item host: null
+
     objectName: "mark-all-popup"
-    parent: Overlay.overlay
+    parent: host ? host : Overlay.overlay
     width: parent ? Math.min(parent.width, 560) : 400
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0

@@ -9,8 +9,11 @@ Popup {
 
     property var _callback: null
 
+    // The item it sits on, normally the Radar pane; the window's overlay without one.
+    property Item host: null
+
     objectName: "snooze-sheet"
-    parent: Overlay.overlay
+    parent: host ? host : Overlay.overlay
     width: parent ? Math.min(parent.width, 560) : 400
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
@@ -57,11 +60,33 @@ Popup {
                 { "label": "1 week", "hours": 168 }]
 
             delegate: ItemDelegate {
+                id: choice
+
                 required property var modelData
 
                 objectName: "snooze-" + modelData.hours
                 Layout.fillWidth: true
-                text: "\u23F0  " + modelData.label
+                leftPadding: 20
+                text: modelData.label
+                contentItem: Row {
+                    spacing: 12
+
+                    RadarIcon {
+                        objectName: "snooze-icon-" + choice.modelData.hours
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        name: "timer"
+                        color: RadarTheme.foreground
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: choice.text
+                        textFormat: Text.PlainText
+                        font: choice.font
+                        color: RadarTheme.foreground
+                    }
+                }
                 onClicked: {
                     const choice = { "label": modelData.label, "hours": modelData.hours };
                     const callback = sheet._callback;

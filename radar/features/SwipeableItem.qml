@@ -74,14 +74,26 @@ SwipeDelegate {
             height: swipeable.height
             radius: 18
             color: RadarTheme.headsUp
-            Text {
+            Row {
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: parent.right
                 anchors.rightMargin: 20
-                text: "Snooze  \u23F0"
-                textFormat: Text.PlainText
-                font.bold: true
-                color: "white"
+                spacing: 8
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Snooze"
+                    textFormat: Text.PlainText
+                    font.bold: true
+                    color: "white"
+                }
+                RadarIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    name: "timer"
+                    color: "white"
+                }
             }
         }
     }

@@ -53,7 +53,7 @@ void FeedPageModel::_follow() {
 
 void FeedPageModel::_update() {
     const FeedState& state = _current().state();
-    _items.apply(state.items);
+    _items.show(_current());
 
     std::optional<std::int64_t> newCount;
     if (state.counts) {

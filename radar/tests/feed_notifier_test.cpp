@@ -4,6 +4,7 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "radar/features/feed/feed_list_model.h"
 #include "radar/features/feed/feeds.h"
 #include "radar_test_support.h"
 #include "testkit/temp_dir.h"
@@ -411,6 +412,51 @@ TEST_F(FeedTest, MarkSeenLocallyChangesOnlyAnUnreadItemAndWritesNothing) {
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(prefs->getString("radar.cache.feed.needs_action"), entry);
     EXPECT_EQ(server.http().requestCount(), sent);
+}
+
+// What a view of the feed receives: each change of the list arrives as its own row signals,
+// a further page as one insert, and the rows always equal the feed's items.
+TEST_F(FeedTest, TheRowsFollowEachChangeWithSingleRowSignals) {
+    server.setPageSize(3);
+    addOpen({"A", "B", "C", "D", "E"});
+    auto& needs = feeds->feed(FeedList::needsAction);
+    FeedListModel rows([this] { return now; });
+    QObject::connect(&needs, &FeedNotifier::changed, &rows, [&] { rows.show(needs); });
+    rows.show(needs);
+    settle(needs);
+    ASSERT_EQ(ulidsOf(rows.items()), (Ulids{"A", "B", "C"}));
+
+    std::vector<std::string> seen;
+    QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, &rows, [&](const QModelIndex&, int first, int last) {
+        seen.push_back("-" + std::to_string(first) + ":" + std::to_string(last));
+    });
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, &rows, [&](const QModelIndex&, int first, int last) {
+        seen.push_back("+" + std::to_string(first) + ":" + std::to_string(last));
+    });
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged, &rows, [&](const QModelIndex& from, const QModelIndex& to) {
+        seen.push_back("~" + std::to_string(from.row()) + ":" + std::to_string(to.row()));
+    });
+    QObject::connect(&rows, &QAbstractItemModel::rowsMoved, &rows, [&] { seen.push_back("moved"); });
+    QObject::connect(&rows, &QAbstractItemModel::modelReset, &rows, [&] { seen.push_back("reset"); });
+    const auto step = [&](const char* what, auto&& act, std::vector<std::string> wanted) {
+        SCOPED_TRACE(what);
+        seen.clear();
+        act();
+        EXPECT_EQ(seen, wanted);
+        EXPECT_EQ(rows.items(), needs.state().items);
+    };
+
+    step("next page", [&] { runTask(needs.loadMore()); }, {"+3:4"});
+    step("seen here", [&] { needs.markSeenLocally("B"); }, {"~1:1"});
+    SwipeOutcome outcome;
+    step("acknowledged", [&] { outcome = runTask(needs.acknowledge(needs.state().items.at(3))); }, {"-3:3"});
+    step("undone", [&] { runTask(needs.undo(outcome)); }, {"+3:3"});
+    // A refused action puts the list back as it was: the rows follow that too.
+    server.http().on("POST", "/api/v1/items/A/acknowledge", Reply::json(422, {{"message", "No."}}));
+    step("refused", [&] { EXPECT_TRUE(apiFailureOf(needs.acknowledge(needs.state().items.at(0)))); }, {"-0:0", "+0:0"});
+    // A fresh first page is compared by ulid: the rows it keeps stay (B is unread again on
+    // the server), never a reset.
+    step("reloaded", [&] { runTask(needs.refresh()); }, {"-4:4", "-3:3", "~1:1"});
 }
 
 TEST_F(FeedTest, TheCacheSurvivesARestartWithTheNetworkDown) {

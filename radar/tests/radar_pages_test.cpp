@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("import QtQuick\nimport Zavrik.Radar\n"
-                   "Item {\n  property alias paneWidth: pane.width\n"
+                   "Item {\n  property alias paneWidth: pane.width\n  property alias paneX: pane.x\n"
                    "  RadarEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true; controller: radarController }\n}\n");
         file.close();
         qml.engine().addImportPath(QStringLiteral("qrc:/"));
@@ -76,6 +77,18 @@ protected:
     bool shown(const QString& name) const {
         QQuickItem* found = item(name);
         return found && found->isVisible();
+    }
+    // The first item named `name` that is shown: pages kept behind other tabs hold their own.
+    QQuickItem* shownItem(const QString& name) const {
+        std::vector<QQuickItem*> pending{qml.window()->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem* current = pending.back();
+            pending.pop_back();
+            if (!current->isVisible()) continue;
+            if (current->objectName() == name) return current;
+            for (auto* child : current->childItems()) pending.push_back(child);
+        }
+        return nullptr;
     }
     QString text(const QString& name) const {
         QQuickItem* found = item(name);
@@ -127,6 +140,12 @@ protected:
     testkit::TempDir dir;
     platform::prefs::Prefs prefs;
     std::shared_ptr<radar_test::MemoryTokenStore> tokens;
+    // Gone after the pane and the controller, before the prefs and the server: the
+    // controller lets its container go on the next turn of the loop, and the container's
+    // late answers still write to the prefs, so that turn must come while they live.
+    struct LetTheContainerGo {
+        ~LetTheContainerGo() { testkit::drainEvents(); }
+    } letTheContainerGo;
     int needsSignIn = 0;
     int noAccess = 0;
     std::unique_ptr<RadarEmbedController> controller;
@@ -209,10 +228,15 @@ TEST_F(RadarPages, ScrollingNearTheEndLoadsTheNextPageOnceWithoutDuplicates) {
     auto* list = item("feed-list");
     ASSERT_TRUE(list);
     const std::size_t before = requests("GET", "/feed");
+    // The page reaches the view as one insert of its rows after the ones shown.
+    QSignalSpy inserted(paneModelPage(0)->items(), &QAbstractItemModel::rowsInserted);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     ASSERT_TRUE(waitUntil([&] { return rows() == 40; }));
     testkit::drainEvents();
     EXPECT_EQ(requests("GET", "/feed"), before + 1);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 20);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 39);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     ASSERT_TRUE(waitUntil([&] { return rows() == 45; }));
     const auto& items = controller->container()->feeds().feed(FeedList::needsAction).state().items;
@@ -427,6 +451,115 @@ TEST_F(RadarPages, WideSelectsBesideTheListAndNarrowOpensAboveTheTabs) {
     click("swipe-" + ulid);
     ASSERT_TRUE(waitUntil([&] { return shown("item-page"); }));
     EXPECT_EQ(controller->container()->router().location(), "/item/" + ulidOf(1));
+}
+
+// Both sheets sit on the Radar pane, wherever the workspace places it in the window, and
+// the snooze choices carry a drawn icon.
+TEST_F(RadarPages, SheetsSitOnThePaneAndTheSnoozeRowsDrawTheirIcon) {
+    signIn();
+    addItem(1);
+    load(700);
+    qml.root()->setProperty("paneX", 480);
+    qml.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qml.window()));
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1; }));
+    QQuickItem* pane = item("pane");
+    const QRectF paneRect = pane->mapRectToScene(QRectF(0, 0, pane->width(), pane->height()));
+    ASSERT_EQ(paneRect.left(), 480);
+    // A sheet's own item: the one above `inside` that sits right on the window's overlay.
+    const auto sheetRect = [&](const char* inside) {
+        QQuickItem* at = item(inside);
+        while (at && at->parentItem() && !at->parentItem()->inherits("QQuickOverlay")) at = at->parentItem();
+        return at && at->parentItem() ? at->mapRectToScene(QRectF(0, 0, at->width(), at->height())) : QRectF();
+    };
+
+    swipe(ulidOf(1), -500);
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); }));
+    // Once the sheet has opened fully.
+    ASSERT_TRUE(waitUntil([&] { return sheetRect("snooze-72").bottom() == paneRect.bottom(); }));
+    const QRectF snooze = sheetRect("snooze-72");
+    EXPECT_TRUE(paneRect.contains(snooze)) << snooze.x() << "," << snooze.y() << " " << snooze.width();
+    EXPECT_NEAR(snooze.center().x(), paneRect.center().x(), 1);
+
+    // The icon of the set is there and drawn in the text colour, not a missing glyph's box.
+    QQuickItem* icon = item("snooze-icon-72");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->property("valid").toBool());
+    const QColor ink = icon->property("color").value<QColor>();
+    const QImage picture = qml.window()->grabWindow();
+    const QRect iconRect = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())).toRect();
+    int inked = 0;
+    for (int y = iconRect.top(); y <= iconRect.bottom(); ++y) {
+        for (int x = iconRect.left(); x <= iconRect.right(); ++x) {
+            const QColor at = picture.pixelColor(x, y);
+            if (std::abs(at.red() - ink.red()) + std::abs(at.green() - ink.green()) + std::abs(at.blue() - ink.blue()) < 40)
+                ++inked;
+        }
+    }
+    EXPECT_GT(inked, 20);
+    EXPECT_LT(inked, iconRect.width() * iconRect.height() / 2);
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); }));
+
+    server.http().on("GET", "/api/v1/feed/mark-all-seen", Reply::json(200, {{"count", 3}, {"needs_action", 1}}));
+    QMetaObject::invokeMethod(paneModelPage(0), "markEverythingSeen");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    ASSERT_TRUE(waitUntil([&] { return sheetRect("mark-all-sheet").bottom() == paneRect.bottom(); }));
+    const QRectF markAll = sheetRect("mark-all-sheet");
+    EXPECT_TRUE(paneRect.contains(markAll)) << markAll.x() << "," << markAll.y() << " " << markAll.width();
+    EXPECT_NEAR(markAll.center().x(), paneRect.center().x(), 1);
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+}
+
+// Going narrow and back to wide lays the page out as it was first: the list in its
+// column with its cards drawn, the empty detail centred in the space beside it.
+TEST_F(RadarPages, NarrowThenWideShowsTheCardsAndCentresTheEmptyDetail) {
+    signIn();
+    for (int n = 1; n <= 3; ++n) addItem(n);
+    load(1000);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 3 && shown("detail-pane-empty"); }));
+    // The fault showed only now and then, depending on when the layout pass came: a few
+    // rounds, with a tab change while narrow as in the pictures.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        qml.root()->setProperty("paneWidth", 600);
+        ASSERT_TRUE(waitUntil([&] { return shown("home-bottom-bar"); }));
+        if (round % 2 == 1) {
+            (void)qml.window()->grabWindow();  // the bar's tabs take their places in a layout pass
+            click("tab-resolved");
+            ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Nothing resolved yet"; }));
+            click("tab-needs-action");
+        }
+        qml.root()->setProperty("paneWidth", 1000);
+        ASSERT_TRUE(waitUntil([&] { return shown("home-rail") && shownItem("feed-list"); }));
+        // What a picture of the window shows, after its layout pass.
+        const QImage picture = qml.window()->grabWindow();
+
+        QQuickItem* list = shownItem("feed-list");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->width(), 420);
+        const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (int n = 1; n <= 3; ++n) {
+            QQuickItem* card = shownItem("swipe-" + QString::fromStdString(ulidOf(n)));
+            ASSERT_TRUE(card) << n;
+            const QRectF cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+            EXPECT_TRUE(listRect.contains(cardRect)) << n << ": " << cardRect.x() << "," << cardRect.y();
+        }
+        // Drawn, not only placed: the first card's middle differs from the list's empty end.
+        QQuickItem* first = shownItem("swipe-" + QString::fromStdString(ulidOf(1)));
+        const QPoint middle = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
+        const QPoint emptyEnd(int(listRect.center().x()), int(listRect.bottom()) - 4);
+        EXPECT_NE(picture.pixelColor(middle), picture.pixelColor(emptyEnd));
+
+        // The empty detail sits in the middle of the space right of the list and its divider.
+        QQuickItem* empty = shownItem("detail-pane-empty");
+        ASSERT_TRUE(empty);
+        const QRectF pane = item("pane")->mapRectToScene(QRectF(0, 0, 1000, item("pane")->height()));
+        const QPointF centre = empty->mapToScene(QPointF(empty->width() / 2, empty->height() / 2));
+        EXPECT_NEAR(centre.x(), (listRect.right() + 1 + pane.right()) / 2, 2);
+        EXPECT_GT(empty->mapToScene(QPointF(0, 0)).x(), listRect.right());
+    }
 }
 
 // The keyboard alone: the arrows move between cards, Enter opens one, Tab reaches the

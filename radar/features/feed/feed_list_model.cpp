@@ -1,8 +1,10 @@
 #include "radar/features/feed/feed_list_model.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
+#include "radar/features/feed/feed_notifier.h"
 #include "radar/widgets/radar_format.h"
 
 namespace radar {
@@ -95,6 +97,76 @@ void FeedListModel::apply(const std::vector<Item>& items) {
             endInsertRows();
         }
     }
+}
+
+void FeedListModel::apply(const std::vector<Item>& items, const FeedEdit& edit) {
+    if (edit.steps) {
+        bool followed = true;
+        for (const auto& step : *edit.steps) {
+            if (!_step(items, step)) {
+                followed = false;
+                break;
+            }
+        }
+        // A cheap check that the steps led where the feed went: the same length, and the
+        // same items at and beside every row they touched. Otherwise the diff repairs it.
+        followed = followed && _items.size() == items.size();
+        for (std::size_t i = 0; followed && i < edit.steps->size(); ++i) {
+            const int row = (*edit.steps)[i].row;
+            for (int near = std::max(row - 1, 0); near <= row + 1 && near < static_cast<int>(items.size()); ++near) {
+                const auto at = static_cast<std::size_t>(near);
+                if (_items[at].ulid != items[at].ulid) followed = false;
+            }
+        }
+        if (followed) return;
+    }
+    apply(items);
+}
+
+void FeedListModel::show(const FeedNotifier& feed) {
+    if (feed.revision() == _revision) return;
+    if (feed.previousRevision() == _revision) {
+        apply(feed.state().items, feed.lastEdit());
+    } else {
+        apply(feed.state().items);
+    }
+    _revision = feed.revision();
+}
+
+bool FeedListModel::_step(const std::vector<Item>& items, const FeedEdit::Step& step) {
+    const int size = static_cast<int>(_items.size());
+    const int wanted = static_cast<int>(items.size());
+    const int row = step.row;
+    const auto at = static_cast<std::size_t>(row);
+    switch (step.kind) {
+    case FeedEdit::Kind::remove:
+        if (row < 0 || row >= size) return false;
+        beginRemoveRows({}, row, row);
+        _items.erase(_items.begin() + row);
+        endRemoveRows();
+        return true;
+    case FeedEdit::Kind::insert:
+        if (row < 0 || row > size || row >= wanted) return false;
+        beginInsertRows({}, row, row);
+        _items.insert(_items.begin() + row, items[at]);
+        endInsertRows();
+        return true;
+    case FeedEdit::Kind::change:
+        if (row < 0 || row >= size || row >= wanted || _items[at].ulid != items[at].ulid) return false;
+        if (!(_items[at] == items[at])) {
+            _items[at] = items[at];
+            emit dataChanged(index(row), index(row));
+        }
+        return true;
+    case FeedEdit::Kind::append:
+        if (row != size || row > wanted) return false;
+        if (row == wanted) return true;
+        beginInsertRows({}, row, wanted - 1);
+        _items.insert(_items.end(), items.begin() + row, items.end());
+        endInsertRows();
+        return true;
+    }
+    return false;
 }
 
 int FeedListModel::rowOf(const std::string& ulid) const {

@@ -1,6 +1,8 @@
 #include "radar/features/feed/feed_notifier.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <unordered_set>
 
 #include <QtCore/QPointer>
@@ -12,6 +14,12 @@ namespace radar {
 
 namespace {
 
+// Shared by all notifiers, so a revision never names a change of another notifier.
+std::uint64_t nextRevision() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 FeedFilter otherFilter(FeedFilter filter) {
     return filter == FeedFilter::all ? FeedFilter::newOnly : FeedFilter::all;
 }
@@ -21,10 +29,25 @@ FeedFilter otherFilter(FeedFilter filter) {
 FeedNotifier::FeedNotifier(FeedList list, Feeds& feeds) : FeedNotifier(list, FeedFilter::all, feeds) {}
 
 FeedNotifier::FeedNotifier(FeedList list, FeedFilter filter, Feeds& feeds)
-    : _list(list), _filter(filter), _feeds(feeds) {}
+    : _list(list), _filter(filter), _feeds(feeds), _revision(nextRevision()) {}
 
-void FeedNotifier::_setState(FeedState state) {
+void FeedNotifier::_setState(FeedState state, FeedEdit edit) {
     _state = std::move(state);
+    _changed(std::move(edit));
+}
+
+void FeedNotifier::_setFlags(std::optional<bool> loading, std::optional<bool> loadingMore,
+                             std::optional<ApiException> error) {
+    if (loading) _state.loading = *loading;
+    if (loadingMore) _state.loadingMore = *loadingMore;
+    if (error) _state.error = std::move(error);
+    _changed(FeedEdit::unchanged());
+}
+
+void FeedNotifier::_changed(FeedEdit edit) {
+    _previousRevision = _revision;
+    _revision = nextRevision();
+    _lastEdit = std::move(edit);
     emit changed();
 }
 
@@ -55,7 +78,7 @@ QCoro::Task<> FeedNotifier::refresh() {
     QPointer<FeedNotifier> self(this);
     const unsigned generation = _generation;
     auto& api = _feeds.api();
-    _setState(_state.copyWith({}, {}, false, true));
+    _setFlags(true, std::nullopt);
 
     std::optional<FeedPage> page;
     std::optional<ApiException> failure;
@@ -65,12 +88,12 @@ QCoro::Task<> FeedNotifier::refresh() {
         failure = error;
     } catch (...) {
         // Not an answer failure: let it through, but do not leave the list spinning.
-        if (self && generation == _generation) _setState(_state.copyWith({}, {}, false, false));
+        if (self && generation == _generation) _setFlags(false, std::nullopt);
         throw;
     }
     if (!self || generation != _generation) co_return;  // a rebuild owns the list now
     if (failure) {
-        _setState(_state.copyWith({}, {}, false, false, {}, failure));
+        _setFlags(false, std::nullopt, failure);
         co_return;
     }
 
@@ -90,7 +113,7 @@ QCoro::Task<> FeedNotifier::loadMore() {
     const unsigned generation = _generation;
     auto& api = _feeds.api();
     const std::string cursor = *_state.nextCursor;
-    _setState(_state.copyWith({}, {}, false, {}, true));
+    _setFlags(std::nullopt, true);
 
     std::optional<FeedPage> page;
     std::optional<ApiException> failure;
@@ -99,22 +122,34 @@ QCoro::Task<> FeedNotifier::loadMore() {
     } catch (const ApiException& error) {
         failure = error;
     } catch (...) {
-        if (self && generation == _generation) _setState(_state.copyWith({}, {}, false, {}, false));
+        if (self && generation == _generation) _setFlags(std::nullopt, false);
         throw;
     }
     if (!self || generation != _generation) co_return;
     if (failure) {
-        _setState(_state.copyWith({}, {}, false, {}, false, failure));
+        _setFlags(std::nullopt, false, failure);
         co_return;
     }
 
-    std::unordered_set<std::string> shown;
+    // The page goes on the end of the list in place: the rows above are neither copied nor compared.
+    std::unordered_set<std::string_view> shown;
+    shown.reserve(_state.items.size());
     for (const auto& item : _state.items) shown.insert(item.ulid);
-    std::vector<Item> items = _state.items;
+    const int firstNew = static_cast<int>(_state.items.size());
+    std::vector<Item> fresh;
     for (auto& item : page->items) {
-        if (!shown.count(item.ulid)) items.push_back(std::move(item));
+        if (!shown.count(item.ulid)) fresh.push_back(std::move(item));
     }
-    _setState(_state.copyWith(std::move(items), page->nextCursor, !page->nextCursor, {}, false, {}, true));
+    _state.items.insert(_state.items.end(), std::make_move_iterator(fresh.begin()),
+                        std::make_move_iterator(fresh.end()));
+    if (page->nextCursor) {
+        _state.nextCursor = page->nextCursor;
+    } else {
+        _state.nextCursor.reset();
+    }
+    _state.loadingMore = false;
+    _state.error.reset();
+    _changed(FeedEdit::one(FeedEdit::Kind::append, firstNew));
     co_await _persist();
 }
 
@@ -125,16 +160,23 @@ int FeedNotifier::_indexOf(const std::string& ulid) const {
 }
 
 void FeedNotifier::_place(const Item& item, int index) {
-    std::vector<Item> items;
-    items.reserve(_state.items.size() + 1);
-    for (const auto& existing : _state.items) {
-        if (existing.ulid != item.ulid) items.push_back(existing);
-    }
+    auto& items = _state.items;
+    const int old = _indexOf(item.ulid);
+    if (old >= 0) items.erase(items.begin() + old);
+    int at = -1;
     if (listOf(item.status) == _list) {
-        const int at = std::clamp(index, 0, static_cast<int>(items.size()));
+        at = std::clamp(index, 0, static_cast<int>(items.size()));
         items.insert(items.begin() + at, item);
     }
-    _setState(_state.copyWith(std::move(items)));
+
+    std::vector<FeedEdit::Step> steps;
+    if (old >= 0 && old == at) {
+        steps.push_back({FeedEdit::Kind::change, at});
+    } else {
+        if (old >= 0) steps.push_back({FeedEdit::Kind::remove, old});
+        if (at >= 0) steps.push_back({FeedEdit::Kind::insert, at});
+    }
+    _changed(FeedEdit{std::move(steps)});
 }
 
 QCoro::Task<SwipeOutcome> FeedNotifier::_act(Item before, Item after, Call call, std::string message) {
@@ -214,14 +256,10 @@ QCoro::Task<> FeedNotifier::_persist() {
 }
 
 void FeedNotifier::markSeenLocally(const std::string& ulid) {
-    const bool unreadHere = std::any_of(_state.items.begin(), _state.items.end(),
-                                        [&](const Item& i) { return i.ulid == ulid && i.unread; });
-    if (!unreadHere) return;
-    std::vector<Item> items = _state.items;
-    for (auto& item : items) {
-        if (item.ulid == ulid) item.unread = false;
-    }
-    _setState(_state.copyWith(std::move(items)));
+    const int row = _indexOf(ulid);
+    if (row < 0 || !_state.items[static_cast<std::size_t>(row)].unread) return;
+    _state.items[static_cast<std::size_t>(row)].unread = false;
+    _changed(FeedEdit::one(FeedEdit::Kind::change, row));
 }
 
 }  // namespace radar

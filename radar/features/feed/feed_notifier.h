@@ -2,6 +2,7 @@
 // The state of one feed list under one filter: seeded from the feed cache, reloaded from
 // the server, paged, and changed optimistically by the item actions.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@ public:
     FeedNotifier(FeedList list, Feeds& feeds);
 
     const FeedState& state() const { return _state; }
+    // Every state change gets a new number, unique across notifiers; `lastEdit` says how
+    // the change from `previousRevision` to `revision` moved the items.
+    std::uint64_t revision() const { return _revision; }
+    std::uint64_t previousRevision() const { return _previousRevision; }
+    const FeedEdit& lastEdit() const { return _lastEdit; }
     FeedList list() const { return _list; }
     FeedFilter filter() const { return _filter; }
     // Only the whole-list view reads and writes the cache.
@@ -62,7 +68,12 @@ protected:
 private:
     using Call = std::function<QCoro::Task<std::optional<Item>>()>;
 
-    void _setState(FeedState state);
+    void _setState(FeedState state, FeedEdit edit = FeedEdit::whole());
+    // Sets the given loading flags and error, leaving the items as they are.
+    void _setFlags(std::optional<bool> loading, std::optional<bool> loadingMore,
+                   std::optional<ApiException> error = std::nullopt);
+    // Announces a change already made to the state.
+    void _changed(FeedEdit edit);
     int _indexOf(const std::string& ulid) const;
     void _place(const Item& item, int index);
     QCoro::Task<SwipeOutcome> _act(Item before, Item after, Call call, std::string message);
@@ -73,6 +84,9 @@ private:
     Feeds& _feeds;
     FeedState _state;
     unsigned _generation = 0;
+    std::uint64_t _revision;
+    std::uint64_t _previousRevision = 0;
+    FeedEdit _lastEdit;
 };
 
 // The same list, new items only; never cached.

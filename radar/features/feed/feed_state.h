@@ -46,6 +46,30 @@ struct FeedState {
     }
 };
 
+// How one state change moved the items, so a view can follow it row by row instead of
+// comparing the lists. Without steps the items may have changed anywhere.
+struct FeedEdit {
+    enum class Kind {
+        remove,  // the row goes
+        insert,  // a row comes at `row`
+        change,  // the row keeps its item but its fields changed
+        append,  // rows from `row` to the end of the new list come
+    };
+    struct Step {
+        Kind kind;
+        int row;
+        bool operator==(const Step&) const = default;
+    };
+
+    // Rows count in the list as it is after the steps before; inserted and changed rows
+    // read the new list at their row.
+    std::optional<std::vector<Step>> steps;
+
+    static FeedEdit whole() { return {}; }
+    static FeedEdit unchanged() { return {std::vector<Step>{}}; }
+    static FeedEdit one(Kind kind, int row) { return {std::vector<Step>{{kind, row}}}; }
+};
+
 struct SwipeOutcome {
     Item item;          // as it was before the action
     int index = 0;      // its place in the list before the action, 0 when it was not there
