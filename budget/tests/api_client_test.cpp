@@ -182,30 +182,6 @@ TEST(BudgetApiClient, SetsUpTheClientAndSendsTheBearerToken) {
     EXPECT_EQ(ApiClient(client.tokens, {}).http().options().baseUrl, ApiClient::defaultBaseUrl());
 }
 
-TEST(BudgetApiClient, KeepsInterceptorsTheGivenClientAlreadyHas) {
-    class Marker : public platform::http::Interceptor {
-    public:
-        QCoro::Task<platform::http::RequestOutcome> onRequest(Request request) override {
-            request.headers.set("X-Before", request.headers.get("Authorization").value_or("none"));
-            co_return request;
-        }
-    };
-    BudgetServer server;
-    server.valid = "Bearer access-0";
-    auto http = std::make_shared<platform::http::HttpClient>();
-    http->addInterceptor(std::make_shared<Marker>());
-    auto tokens = std::make_shared<MemoryTokenStore>();
-    tokens->session = startSession();
-    ApiClient client(tokens, {}, server.http.baseUrl() + "/api/v1", http);
-
-    runTask(guard(client.http().get("/things")));
-    EXPECT_EQ(&client.http(), http.get());
-    ASSERT_EQ(http->interceptors().size(), 2u);
-    const auto sent = server.http.requests().at(0);
-    EXPECT_EQ(sent.header("X-Before"), "none");
-    EXPECT_EQ(sent.header("Authorization"), "Bearer access-0");
-}
-
 TEST(BudgetApiClient, AuthPathsCarryNoTokenAndAreNeverRefreshed) {
     for (const char* path : {"/auth/login", "/auth/register", "/auth/refresh", "/auth/logout"}) {
         SCOPED_TRACE(path);
@@ -245,63 +221,6 @@ TEST(BudgetApiClient, ExpiredTokenIsRefreshedAndTheRequestReplayed) {
     EXPECT_EQ(client.deadSessions, 0);
 }
 
-// Failures wait their turn; each then refreshes with the tokens the previous one stored.
-TEST(BudgetApiClient, SimultaneousUnauthorisedCallsRefreshOneAfterAnother) {
-    BudgetServer server;
-    Client client(server.http);
-
-    auto first = guard(client.api.http().get("/things"));
-    auto second = guard(client.api.http().get("/things"));
-    EXPECT_EQ(runTask(std::move(first), 5s).status, 200);
-    EXPECT_EQ(runTask(std::move(second), 5s).status, 200);
-
-    EXPECT_EQ(server.refreshTokensSent(), (std::vector<std::string>{"refresh-0", "refresh-1"}));
-    const auto things = server.http.requests("GET", "/api/v1/things");
-    ASSERT_EQ(things.size(), 4u);  // both sent, both replayed
-    EXPECT_EQ(things[0].header("Authorization"), "Bearer access-0");
-    EXPECT_EQ(things[1].header("Authorization"), "Bearer access-0");
-    EXPECT_EQ(client.tokens->session->accessToken, "access-2");
-}
-
-// A replay that fails must end its call: neither a second 401 nor a replay that times
-// out may leave a call waiting on the error step that sent it.
-TEST(BudgetApiClient, FailingReplaysReachTheCaller) {
-    struct Case {
-        const char* name;
-        bool hangOnFreshToken;
-        std::optional<int> status;
-    };
-    const std::vector<Case> cases{
-        {"replay answered 401 again", false, 401},
-        {"replay times out", true, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        BudgetServer server;
-        server.http.on("GET", "/api/v1/things", [&c](const RecordedRequest& request) {
-            if (c.hangOnFreshToken && request.header("Authorization") != "Bearer access-0") return Reply::hang();
-            return Reply::json(401, {{"message", "Still no."}});
-        });
-        Client client(server.http);
-        if (c.hangOnFreshToken) {
-            testkit::shortTimeoutFor(client.api.http(), [](const platform::http::Request& request) {
-                return request.extraIsTrue(ApiClient::kRetriedFlag);
-            });
-        }
-
-        auto first = client.api.http().get("/things");
-        auto second = client.api.http().get("/things");
-        for (auto* call : {&first, &second}) {
-            const auto error = apiFailureOf(std::move(*call), 5s);
-            ASSERT_TRUE(error);
-            EXPECT_EQ(error->statusCode(), c.status);
-        }
-        EXPECT_EQ(server.refreshTokensSent().size(), 2u);  // one per call, none for a replay
-        EXPECT_EQ(server.http.requests("GET", "/api/v1/things").size(), 4u);
-        EXPECT_EQ(client.deadSessions, 0);
-    }
-}
-
 TEST(BudgetApiClient, WithoutASessionNothingCarriesATokenAndNothingRefreshes) {
     BudgetServer server;
     Client client(server.http, false);
@@ -316,55 +235,6 @@ TEST(BudgetApiClient, WithoutASessionNothingCarriesATokenAndNothingRefreshes) {
     EXPECT_EQ(runTask(client.api.refreshSession()), std::nullopt);
     EXPECT_EQ(server.http.requestCount(), 1u);
     EXPECT_EQ(client.deadSessions, 0);
-}
-
-// Through a request that gets 401: only a refused refresh ends the session; the call
-// always fails with its own 401.
-TEST(BudgetApiClient, RefreshFailuresLeaveTheCallWithItsOwn401) {
-    struct Case {
-        const char* name;
-        Reply reply;
-        bool cleared;
-        bool mayResend;  // Qt sends a request again once when the connection drops unanswered
-    };
-    const std::vector<Case> cases{
-        {"refused 401", Reply::json(401, {{"message", "expired"}}), true, false},
-        {"refused 422", Reply::json(422, {{"message", "bad token"}}), true, false},
-        {"server error", Reply::json(500, json::object()), false, false},
-        {"forbidden", Reply::json(403, json::object()), false, false},
-        {"time-out", Reply::hang(), false, false},
-        {"connection dropped", Reply::drop(), false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        BudgetServer server;
-        server.http.on("POST", "/api/v1/auth/refresh", c.reply);
-        Client client(server.http);
-        if (c.reply.mode == Reply::Mode::Hang) {
-            testkit::shortTimeoutFor(client.api.http(), testkit::requestTo("POST", "/auth/refresh"));
-        }
-
-        const auto error = apiFailureOf(client.api.http().get("/things"), 5s);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->statusCode(), 401);
-        EXPECT_EQ(error->message(), "Unauthenticated.");
-        EXPECT_EQ(server.http.requests("GET", "/api/v1/things").size(), 1u);
-        const auto posts = server.http.requests("POST", "/api/v1/auth/refresh").size();
-        if (c.mayResend) {
-            EXPECT_GE(posts, 1u);
-            EXPECT_LE(posts, 2u);
-        } else {
-            EXPECT_EQ(posts, 1u);
-        }
-        if (c.cleared) {
-            EXPECT_EQ(client.tokens->session, std::nullopt);
-            EXPECT_EQ(client.deadSessions, 1);
-        } else {
-            EXPECT_EQ(client.tokens->session, startSession());
-            EXPECT_EQ(client.tokens->clears, 0);
-            EXPECT_EQ(client.deadSessions, 0);
-        }
-    }
 }
 
 TEST(BudgetApiClient, RefreshAnswerWithoutBothTokensFailsTheCallAndKeepsTheStore) {

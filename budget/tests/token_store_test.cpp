@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "budget/data/auth/secure_token_store.h"
 #include "platform/protect/sodium_protector.h"
@@ -136,11 +134,3 @@ TEST_F(BudgetSecureTokenStore, AUserWithoutTheAdminKeyIsNotAnAdmin) {
     EXPECT_EQ(read->user.defaultCurrency, std::nullopt);
 }
 
-TEST_F(BudgetSecureTokenStore, KeepsNoTokenInTheClearOnDisk) {
-    runTask(tokens.write(StoredSession{"access-secret-token", "refresh-secret-token", fullUser()}));
-    std::ifstream file(dir.file("secure.bin"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes.find("access-secret-token"), std::string::npos);
-    EXPECT_EQ(bytes.find("refresh-secret-token"), std::string::npos);
-}

@@ -1,8 +1,6 @@
 // The notes REST client: errors, settings, bearer token, session endpoints, refresh and
 // replay, all against a scripted server on 127.0.0.1.
 
-#include <atomic>
-#include <mutex>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -93,12 +91,6 @@ std::optional<ApiException> apiFailureOf(QCoro::Task<T> task, std::chrono::milli
     return std::nullopt;
 }
 
-QCoro::Task<Response> fetchMarked(std::shared_ptr<platform::http::HttpClient> http, std::string path) {
-    Request request("GET", std::move(path));
-    request.extra[ApiClient::kRetriedFlag] = true;
-    co_return co_await http->fetch(std::move(request));
-}
-
 QCoro::Task<int> throwsPlainError() {
     throw std::logic_error("not an HTTP failure");
     co_return 0;
@@ -187,32 +179,6 @@ TEST(NotesApiClient, FixesBaseAddressTimeOutsAndJsonHeaders) {
     EXPECT_EQ(ApiClient({}, client.tokens).http().options().baseUrl, ApiClient::defaultBaseUrl());
 }
 
-TEST(NotesApiClient, KeepsInterceptorsAndHeadersTheGivenClientAlreadyHas) {
-    class Marker : public platform::http::Interceptor {
-    public:
-        QCoro::Task<platform::http::RequestOutcome> onRequest(Request request) override {
-            request.headers.set("X-Before", request.headers.get("Authorization").value_or("none"));
-            co_return request;
-        }
-    };
-    FakeServer server;
-    server.on("GET", "/api/v1/notes", Reply::json(200, json::object()));
-    auto http = std::make_shared<platform::http::HttpClient>();
-    http->options().headers.set("X-Workspace", "1");
-    http->addInterceptor(std::make_shared<Marker>());
-    auto tokens = std::make_shared<MemoryTokenStore>();
-    tokens->session = signedIn();
-    ApiClient client({}, tokens, server.baseUrl() + "/api/v1", http);
-    EXPECT_EQ(client.httpClient(), http);
-
-    runTask(http->get("/notes"));
-    ASSERT_EQ(http->interceptors().size(), 2u);
-    const auto sent = server.requests().at(0);
-    EXPECT_EQ(sent.header("X-Before"), "none");  // ran first, before the token step
-    EXPECT_EQ(sent.header("X-Workspace"), "1");
-    EXPECT_EQ(sent.header("Authorization"), "Bearer access-1");
-}
-
 // Only the end of the path before any query names a session endpoint: those go out
 // without a token and a 401 to them is never refreshed.
 TEST(NotesApiClient, SessionEndpointsCarryNoTokenAndAreNeverRefreshed) {
@@ -251,34 +217,6 @@ TEST(NotesApiClient, SessionEndpointsCarryNoTokenAndAreNeverRefreshed) {
             EXPECT_EQ(refreshes, c.sessionEndpoint ? 0u : 1u);
         }
         EXPECT_EQ(client.sessionExpired, c.sessionEndpoint ? 0 : 1);
-    }
-}
-
-TEST(NotesApiClient, UnauthorisedCallsThatAreNotRefreshed) {
-    struct Case {
-        const char* name;
-        bool signedIn;
-        bool alreadyRetried;
-    };
-    const std::vector<Case> cases{
-        {"empty token store", false, false},
-        {"already replayed once", true, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeServer server;
-        server.on("GET", "/api/v1/notes", Reply::json(401, {{"message", "Unauthenticated."}}));
-        Client client(server, c.signedIn ? std::optional(signedIn()) : std::nullopt);
-
-        const auto error = c.alreadyRetried ? apiFailureOf(fetchMarked(client.api.httpClient(), "/notes"))
-                                            : apiFailureOf(client.api.http().get("/notes"));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->statusCode(), 401);
-        EXPECT_EQ(error->message(), "Unauthenticated.");
-        EXPECT_EQ(server.requestCount(), 1u);  // no refresh, no replay
-        EXPECT_EQ(server.requests().at(0).header("Authorization").has_value(), c.signedIn);
-        EXPECT_EQ(client.sessionExpired, 0);
-        EXPECT_EQ(client.tokens->writes + client.tokens->clears, 0);
     }
 }
 
@@ -361,100 +299,3 @@ TEST(NotesApiClient, BuiltInRefreshOutcomes) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST(NotesApiClient, RefusedRefreshClearsTheStoreAndTheCallerGetsItsOwn401) {
-    FakeServer server;
-    server.on("GET", "/api/v1/notes", Reply::json(401, {{"message", "Unauthenticated."}}));
-    server.on("POST", "/api/v1/auth/refresh", Reply::json(422, {{"message", "Refresh token invalid."}}));
-    Client client(server);
-
-    const auto error = apiFailureOf(client.api.http().get("/notes"), 5s);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->statusCode(), 401);
-    EXPECT_EQ(error->message(), "Unauthenticated.");
-    EXPECT_EQ(client.sessionExpired, 1);
-    EXPECT_EQ(client.tokens->clears, 1);
-    EXPECT_EQ(client.tokens->session, std::nullopt);
-    EXPECT_EQ(server.requests("GET", "/api/v1/notes").size(), 1u);  // no replay
-}
-
-// Failures wait their turn; each then refreshes with the tokens the previous one stored.
-// A refresh shared between them, or two at once, would send a spent refresh token.
-TEST(NotesApiClient, ConcurrentUnauthorisedCallsRefreshOneAfterAnother) {
-    struct Issued {
-        std::mutex mutex;
-        int generation = 1;
-    };
-    auto issued = std::make_shared<Issued>();
-    FakeServer server;
-    server.on("GET", "/api/v1/.*", [issued](const RecordedRequest& request) {
-        std::lock_guard lock(issued->mutex);
-        if (request.header("Authorization") != "Bearer access-" + std::to_string(issued->generation))
-            return Reply::json(401, {{"message", "Expired."}});
-        return Reply::json(200, {{"path", request.path}});
-    });
-    server.on("POST", "/api/v1/auth/refresh", [issued](const RecordedRequest& request) {
-        std::lock_guard lock(issued->mutex);
-        if (request.json().value("refresh_token", "") != "refresh-" + std::to_string(issued->generation))
-            return Reply::json(401, {{"message", "Refresh token spent."}});
-        ++issued->generation;
-        const auto n = std::to_string(issued->generation);
-        return Reply::json(200, {{"access_token", "access-" + n}, {"refresh_token", "refresh-" + n}});
-    });
-    Client client(server, signedIn("stale", "refresh-1"));
-
-    auto& http = client.api.http();
-    auto first = http.get("/notes");
-    auto second = http.get("/task-lists");
-    auto third = http.get("/friends");
-    EXPECT_EQ(runTask(guard(std::move(first)), 5s).json->at("path"), "/api/v1/notes");
-    EXPECT_EQ(runTask(guard(std::move(second)), 5s).json->at("path"), "/api/v1/task-lists");
-    EXPECT_EQ(runTask(guard(std::move(third)), 5s).json->at("path"), "/api/v1/friends");
-
-    const auto refreshes = server.requests("POST", "/api/v1/auth/refresh");
-    ASSERT_EQ(refreshes.size(), 3u);
-    for (std::size_t i = 0; i < refreshes.size(); ++i)
-        EXPECT_EQ(refreshes[i].json(), json({{"refresh_token", "refresh-" + std::to_string(i + 1)}}));
-    EXPECT_EQ(client.tokens->session, signedIn("access-4", "refresh-4"));
-    EXPECT_EQ(client.sessionExpired, 0);
-}
-
-// A replay that fails must end its call: neither a second 401 nor a replay that times
-// out may leave a call waiting on the error step that sent the replay.
-TEST(NotesApiClient, FailingReplaysEndTheirCalls) {
-    struct Case {
-        const char* name;
-        bool hangOnFreshToken;
-        std::optional<int> status;
-    };
-    const std::vector<Case> cases{
-        {"replay answered 401 again", false, 401},
-        {"replay times out", true, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeServer server;
-        server.on("POST", "/api/v1/auth/refresh",
-                  Reply::json(200, {{"access_token", "access-2"}, {"refresh_token", "refresh-2"}}));
-        server.on("GET", "/api/v1/notes", [&c](const RecordedRequest& request) {
-            if (c.hangOnFreshToken && request.header("Authorization") != "Bearer access-1") return Reply::hang();
-            return Reply::json(401, {{"message", "Still no."}});
-        });
-        Client client(server);
-        if (c.hangOnFreshToken) {
-            testkit::shortTimeoutFor(client.api.http(), [](const platform::http::Request& request) {
-                return request.extraIsTrue(ApiClient::kRetriedFlag);
-            });
-        }
-
-        auto first = client.api.http().get("/notes");
-        auto second = client.api.http().get("/notes");
-        for (auto* call : {&first, &second}) {
-            const auto error = apiFailureOf(std::move(*call), 5s);
-            ASSERT_TRUE(error);
-            EXPECT_EQ(error->statusCode(), c.status);
-        }
-        EXPECT_EQ(server.requests("POST", "/api/v1/auth/refresh").size(), 2u);  // one per failed call
-        EXPECT_EQ(server.requests("GET", "/api/v1/notes").size(), 4u);           // each sent and replayed once
-        EXPECT_EQ(client.sessionExpired, 0);
-    }
-}

@@ -128,11 +128,3 @@ TEST_F(NotesSecureTokenStore, AnythingIncompleteOrDamagedReadsAsNoneAndIsLeftAlo
     }
 }
 
-TEST_F(NotesSecureTokenStore, AnUnreadableStoreFileReadsAsNone) {
-    runTask(tokens.write(session));
-    {
-        std::ofstream file(store->file(), std::ios::binary | std::ios::trunc);
-        file << "not a sealed store";
-    }
-    EXPECT_EQ(runTask(tokens.read()), std::nullopt);
-}

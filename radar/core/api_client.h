@@ -10,19 +10,17 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "platform/http/http_client.h"
+#include "platform/http/guard.h"
+#include "platform/http/session_client.h"
 #include "radar/core/api_exception.h"
 #include "radar/core/token_store.h"
 
 namespace radar {
 
-class ApiClient {
+class ApiClient : public platform::http::SessionClient<TokenStore, StoredSession> {
 public:
-    using Callback = std::function<void()>;
-
     // The radar server's API base of this build: its origin (ZAVRIK_RADAR_URL) + "/api/v1".
     static std::string defaultBaseUrl();
-    static constexpr const char* kRetriedFlag = "zavrik.retried";
 
     // Without a client it makes one. Either way it sets the base URL (given or built-in),
     // 10 s connect and 20 s receive time-outs, the JSON headers, and appends its queued
@@ -31,30 +29,21 @@ public:
                        std::shared_ptr<platform::http::HttpClient> http = nullptr,
                        std::optional<std::string> baseUrl = std::nullopt, Callback onSessionExpired = {},
                        Callback onNoAccess = {});
-    virtual ~ApiClient();
 
-    ApiClient(const ApiClient&) = delete;
-    ApiClient& operator=(const ApiClient&) = delete;
-
-    platform::http::HttpClient& http() const { return *_http; }
-    const std::shared_ptr<platform::http::HttpClient>& httpClient() const { return _http; }
-    TokenStore& tokens() const { return *_tokens; }
-    const std::shared_ptr<TokenStore>& tokenStore() const { return _tokens; }
+    TokenStore& tokens() const { return *tokenStore(); }
     const Callback& onSessionExpired() const { return _onSessionExpired; }
     const Callback& onNoAccess() const { return _onNoAccess; }
 
     // A session whose access token is valid now, or none; never throws for an HTTP
     // failure. The built-in one posts "/auth/refresh" on a plain client of its own.
-    virtual QCoro::Task<std::optional<StoredSession>> refreshSession();
+    QCoro::Task<std::optional<StoredSession>> refreshSession() override;
 
 private:
-    class Pipeline;
+    // A no-access answer outside auth paths calls onNoAccess and is never refreshed.
+    platform::http::SessionPolicy _policy();
 
-    std::shared_ptr<platform::http::HttpClient> _http;
-    std::shared_ptr<TokenStore> _tokens;
     Callback _onSessionExpired;
     Callback _onNoAccess;
-    std::shared_ptr<Pipeline> _pipeline;
 };
 
 // A request path that belongs to sign-in, refresh or sign-out.
@@ -64,18 +53,7 @@ bool isAuthPath(const std::string& path);
 // unchanged.
 template <typename T>
 QCoro::Task<T> guard(QCoro::Task<T> call) {
-    std::optional<ApiException> failure;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(call);
-            co_return;
-        } else {
-            co_return co_await std::move(call);
-        }
-    } catch (const platform::http::HttpError& error) {
-        failure = ApiException::from(error);
-    }
-    throw *failure;
+    return platform::http::guardAs<ApiException>(std::move(call));
 }
 
 }  // namespace radar

@@ -1,29 +1,19 @@
 #pragma once
-// The standalone app's token store: three entries in the platform's secure store.
+// Radar's own token store when it runs alone: "zavrik.access_token",
+// "zavrik.refresh_token" and "zavrik.user" in the platform's secure store.
 
 #include <memory>
 
-#include "platform/secure_store/secure_store.h"
+#include "platform/secure_store/session_entries.h"
 #include "radar/core/token_store.h"
 
 namespace radar {
 
-class SecureTokenStore : public TokenStore {
+class SecureTokenStore : public platform::secure_store::SecureSessionStore<TokenStore, StoredSession> {
 public:
-    static constexpr const char* kAccessTokenKey = "zavrik.access_token";
-    static constexpr const char* kRefreshTokenKey = "zavrik.refresh_token";
-    static constexpr const char* kUserKey = "zavrik.user";
-
     // Without a store it uses the platform's standard one.
-    explicit SecureTokenStore(std::shared_ptr<platform::secure_store::SecureStore> store = nullptr);
-
-    // None when any entry is missing or anything on the way fails.
-    QCoro::Task<std::optional<StoredSession>> read() override;
-    QCoro::Task<> write(StoredSession session) override;
-    QCoro::Task<> clear() override;
-
-private:
-    std::shared_ptr<platform::secure_store::SecureStore> _store;
+    explicit SecureTokenStore(std::shared_ptr<platform::secure_store::SecureStore> store = nullptr)
+        : SecureSessionStore({"zavrik.access_token", "zavrik.refresh_token", "zavrik.user"}, std::move(store)) {}
 };
 
 }  // namespace radar

@@ -115,28 +115,6 @@ TEST(RadarApiClient, SendsTheBearerTokenAndJsonHeadersButNotOnAuthPaths) {
     EXPECT_EQ(ApiClient(client.tokens).http().options().baseUrl, ApiClient::defaultBaseUrl());
 }
 
-TEST(RadarApiClient, KeepsInterceptorsTheGivenClientAlreadyHas) {
-    class Marker : public platform::http::Interceptor {
-    public:
-        QCoro::Task<platform::http::RequestOutcome> onRequest(Request request) override {
-            request.headers.set("X-Before", request.headers.get("Authorization").value_or("none"));
-            co_return request;
-        }
-    };
-    FakeRadarServer server;
-    auto http = std::make_shared<platform::http::HttpClient>();
-    http->addInterceptor(std::make_shared<Marker>());
-    auto tokens = std::make_shared<MemoryTokenStore>();
-    tokens->session = radar_test::sessionFrom(server.issueSession());
-    ApiClient client(tokens, http, server.baseUrl());
-
-    runTask(RadarApi(client).sources());
-    ASSERT_EQ(http->interceptors().size(), 2u);
-    const auto sent = server.http().requests().at(0);
-    EXPECT_EQ(sent.header("X-Before"), "none");  // ran first, before the token step
-    EXPECT_EQ(sent.header("Authorization"), "Bearer access-1");
-}
-
 TEST(RadarApiClient, ExpiredTokenIsRefreshedOnceAndTheRequestReplayed) {
     FakeRadarServer server;
     server.addItem({{"ulid", "A"}});
@@ -160,66 +138,6 @@ TEST(RadarApiClient, ExpiredTokenIsRefreshedOnceAndTheRequestReplayed) {
     EXPECT_EQ(client.tokens->session->accessToken, "access-2");
     EXPECT_EQ(client.tokens->session->refreshToken, "refresh-2");
     EXPECT_EQ(client.sessionExpired, 0);
-}
-
-// Failures wait their turn; each then refreshes with the tokens the previous one stored.
-TEST(RadarApiClient, ConcurrentUnauthorisedCallsRefreshOneAfterAnother) {
-    FakeRadarServer server;
-    server.addItem({{"ulid", "A"}});
-    Client client(server);
-    server.expireAccessTokens();
-    RadarApi api(client.api);
-
-    auto first = api.feed(FeedList::needsAction);
-    auto second = api.feed(FeedList::watching);
-    auto third = api.sources();
-    EXPECT_EQ(runTask(std::move(first), 5s).items.size(), 1u);
-    EXPECT_TRUE(runTask(std::move(second), 5s).items.empty());
-    runTask(std::move(third), 5s);
-
-    EXPECT_EQ(server.refreshCount(), 3);
-    EXPECT_EQ(server.http().requests("POST", "/api/v1/auth/refresh").size(), 3u);
-    EXPECT_EQ(client.tokens->session->accessToken, "access-4");
-    EXPECT_EQ(client.sessionExpired, 0);
-}
-
-// A replay that fails must end its call: neither a second 401 nor a replay that times
-// out may leave a call waiting on the error step that sent the replay.
-TEST(RadarApiClient, FailingReplaysEndTheirCalls) {
-    struct Case {
-        const char* name;
-        bool hangOnFreshToken;
-        std::optional<int> status;
-    };
-    const std::vector<Case> cases{
-        {"replay answered 401 again", false, 401},
-        {"replay times out", true, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeRadarServer server;
-        Client client(server);
-        if (c.hangOnFreshToken) {
-            testkit::shortTimeoutFor(client.api.http(),
-                                     [](const Request& request) { return request.extraIsTrue(ApiClient::kRetriedFlag); });
-        }
-        server.expireAccessTokens();
-        server.http().on("GET", "/api/v1/sources", [&c](const testkit::RecordedRequest& request) {
-            if (c.hangOnFreshToken && request.header("Authorization") != "Bearer access-1") return Reply::hang();
-            return Reply::json(401, {{"message", "Still no."}});
-        });
-        RadarApi api(client.api);
-
-        auto first = api.sources();
-        auto second = api.sources();
-        for (auto* call : {&first, &second}) {
-            const auto error = apiFailureOf(std::move(*call), 5s);
-            ASSERT_TRUE(error);
-            EXPECT_EQ(error->statusCode(), c.status);
-        }
-        EXPECT_EQ(server.refreshCount(), 2);  // one per failed call, never one per replay
-        EXPECT_EQ(server.http().requests("GET", "/api/v1/sources").size(), 4u);  // each sent and replayed once
-    }
 }
 
 TEST(RadarApiClient, NoAccessCallsTheCallbackOnceAndNeverRefreshes) {

@@ -8,23 +8,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
 #include <qcoro/qcorotask.h>
 
 #include "budget/data/auth/token_store.h"
 #include "budget/data/remote/api_exception.h"
-#include "platform/http/http_client.h"
+#include "platform/http/guard.h"
+#include "platform/http/session_client.h"
 
 namespace budget {
 
-class ApiClient {
+class ApiClient : public platform::http::SessionClient<TokenStore, StoredSession> {
 public:
-    using Callback = std::function<void()>;
-
     // The budget server's API base of this build: its origin (ZAVRIK_BUDGET_URL) + "/api/v1".
     static std::string defaultBaseUrl();
-    static constexpr const char* kRetriedFlag = "zavrik.retried";
 
     // Without an HTTP client it makes one. Either way it sets the base URL, 10 s connect
     // and 20 s receive time-outs, the JSON headers, and appends its queued interceptor
@@ -32,28 +29,16 @@ public:
     ApiClient(std::shared_ptr<TokenStore> tokenStore, Callback onDeadSession,
               std::string baseUrl = defaultBaseUrl(),
               std::shared_ptr<platform::http::HttpClient> httpClient = nullptr);
-    virtual ~ApiClient();
 
-    ApiClient(const ApiClient&) = delete;
-    ApiClient& operator=(const ApiClient&) = delete;
-
-    platform::http::HttpClient& http() const { return *_httpClient; }
-    const std::shared_ptr<platform::http::HttpClient>& httpClient() const { return _httpClient; }
-    const std::shared_ptr<TokenStore>& tokenStore() const { return _tokenStore; }
     const Callback& onDeadSession() const { return _onDeadSession; }
 
     // A session with a fresh access token, or none. The built-in one posts
     // "/auth/refresh" on a plain client of its own; a refused refresh clears the store
     // and runs onDeadSession, any other failure leaves the store as it was.
-    virtual QCoro::Task<std::optional<StoredSession>> refreshSession();
+    QCoro::Task<std::optional<StoredSession>> refreshSession() override;
 
 private:
-    class Pipeline;
-
-    std::shared_ptr<TokenStore> _tokenStore;
     Callback _onDeadSession;
-    std::shared_ptr<platform::http::HttpClient> _httpClient;
-    std::shared_ptr<Pipeline> _pipeline;
 };
 
 // The refresh answer lacks its tokens.
@@ -68,18 +53,7 @@ bool isAuthPath(const std::string& path);
 // unchanged.
 template <typename T>
 QCoro::Task<T> guard(QCoro::Task<T> call) {
-    std::optional<ApiException> failure;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(call);
-            co_return;
-        } else {
-            co_return co_await std::move(call);
-        }
-    } catch (const platform::http::HttpError& error) {
-        failure = ApiException::from(error);
-    }
-    throw *failure;
+    return platform::http::guardAs<ApiException>(std::move(call));
 }
 
 }  // namespace budget

@@ -7,23 +7,20 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include <qcoro/qcorotask.h>
 
 #include "notes/data/auth/token_store.h"
 #include "notes/data/remote/api_exception.h"
-#include "platform/http/http_client.h"
+#include "platform/http/guard.h"
+#include "platform/http/session_client.h"
 
 namespace notes {
 
-class ApiClient {
+class ApiClient : public platform::http::SessionClient<TokenStore, StoredSession> {
 public:
-    using Callback = std::function<void()>;
-
     // The notes server's API base of this build: its origin (ZAVRIK_NOTES_URL) + "/api/v1".
     static std::string defaultBaseUrl();
-    static constexpr const char* kRetriedFlag = "zavrik.retried";
 
     // Without a client it makes one. Either way it sets the base URL (given or built-in),
     // 10 s connect and 20 s receive time-outs and the JSON headers, and appends its queued
@@ -31,49 +28,26 @@ public:
     ApiClient(Callback onSessionExpired, std::shared_ptr<TokenStore> tokenStore,
               std::optional<std::string> baseUrl = std::nullopt,
               std::shared_ptr<platform::http::HttpClient> httpClient = nullptr);
-    virtual ~ApiClient();
 
-    ApiClient(const ApiClient&) = delete;
-    ApiClient& operator=(const ApiClient&) = delete;
-
-    platform::http::HttpClient& http() const { return *_httpClient; }
-    const std::shared_ptr<platform::http::HttpClient>& httpClient() const { return _httpClient; }
-    const std::shared_ptr<TokenStore>& tokenStore() const { return _tokenStore; }
     const Callback& onSessionExpired() const { return _onSessionExpired; }
 
     // A session whose access token is valid now, or none; never throws for an HTTP
     // failure. The built-in one posts "/auth/refresh" on a plain client of its own.
-    virtual QCoro::Task<std::optional<StoredSession>> refreshSession();
+    QCoro::Task<std::optional<StoredSession>> refreshSession() override;
 
 protected:
     // The path up to its first "?" ends with one of the four session endpoints.
     static bool _isAuthPath(const std::string& path);
 
 private:
-    class Pipeline;
-
     Callback _onSessionExpired;
-    std::shared_ptr<TokenStore> _tokenStore;
-    std::shared_ptr<platform::http::HttpClient> _httpClient;
-    std::shared_ptr<Pipeline> _pipeline;
 };
 
 // Awaits `call`; a failed HTTP exchange comes out as ApiException, any other failure
 // unchanged.
 template <typename T>
 QCoro::Task<T> guard(QCoro::Task<T> call) {
-    std::optional<ApiException> failure;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(call);
-            co_return;
-        } else {
-            co_return co_await std::move(call);
-        }
-    } catch (const platform::http::HttpError& error) {
-        failure = ApiException::from(error);
-    }
-    throw *failure;
+    return platform::http::guardAs<ApiException>(std::move(call));
 }
 
 }  // namespace notes
