@@ -126,6 +126,15 @@ protected:
         return testkit::waitUntil([&] { return find("toast.text") && textOf("toast.text") == text && shown("toast.text"); });
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(window(), k, modifiers); }
+    // A dialog or sheet still fading out can take the first click, so click until the field
+    // has the focus before typing.
+    void typeInto(const QString& field, const QString& text) {
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            click(field);
+            return hasFocus(field);
+        })) << field.toStdString();
+        type(text);
+    }
     void clearField(const QString& field) {
         click(field);
         key(Qt::Key_A, Qt::ControlModifier);
@@ -148,7 +157,14 @@ protected:
     void openCard(const std::string& id) {
         const QString key = QStringLiteral("focus.list.") + QString::fromStdString(id);
         if (!shown(key + ".body")) click(key + ".header");
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown(key + ".body"); }));
+        // Shown is not yet placed: until the next layout pass the body lies over the header,
+        // and a click meant for a row would close the card again.
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            QQuickItem* header = find(key + ".header");
+            QQuickItem* body = find(key + ".body");
+            return shown(key + ".body") && header &&
+                   body->mapToScene(QPointF()).y() >= header->mapToScene(QPointF(0, header->height())).y() - 0.5;
+        }));
     }
     // Answers the text dialog with `text` and its action button.
     void answerDialog(const QString& text) {
