@@ -19,6 +19,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <qcoro/qcorotask.h>
 
+#include "bench/bench_support.h"
 #include "budget/core/ulid.h"
 #include "budget/data/local/app_database.h"
 #include "budget/data/repositories/account_repository.h"
@@ -33,30 +34,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::percentile;
+using bench::run;
+
 constexpr int kTransactions = 20000;
 constexpr int kFolios = 10;
 constexpr int kSamples = 60;
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
-template <class T>
-T run(QCoro::Task<T> task) {
-    std::optional<T> value;
-    bool done = false;
-    QEventLoop loop;
-    auto wrapper = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-        value.emplace(co_await std::move(t));
-        done = true;
-        loop.quit();
-    };
-    auto started = wrapper(std::move(task));
-    if (!done) loop.exec();
-    return std::move(*value);
-}
 
 // Spread over the last two years, this month included.
 void seed(const std::string& file, const std::vector<std::string>& folios, const std::string& category) {

@@ -20,6 +20,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <qcoro/qcorotask.h>
 
+#include "bench/bench_support.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/qml/notes_page_model.h"
 #include "notes/core/ulid.h"
@@ -31,14 +32,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::percentile;
+using bench::run;
+
 constexpr int kNotes = 5000;
 constexpr int kSamples = 60;
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 std::vector<std::string> seed(const std::string& file) {
     SQLite::Database db(file, SQLite::OPEN_READWRITE);
@@ -66,33 +64,6 @@ std::vector<std::string> seed(const std::string& file) {
     }
     transaction.commit();
     return ulids;
-}
-
-template <class T>
-T run(QCoro::Task<T> task) {
-    std::optional<T> value;
-    bool done = false;
-    QEventLoop loop;
-    auto wrapper = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-        value.emplace(co_await std::move(t));
-        done = true;
-        loop.quit();
-    };
-    auto started = wrapper(std::move(task));
-    if (!done) loop.exec();
-    return std::move(*value);
-}
-
-void run(QCoro::Task<> task) {
-    bool done = false;
-    QEventLoop loop;
-    auto wrapper = [&](QCoro::Task<> t) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-        loop.quit();
-    };
-    auto started = wrapper(std::move(task));
-    if (!done) loop.exec();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include "bench/bench_support.h"
 #include "notes/core/text.h"
 #include "notes/data/app_database.h"
 #include "notes/data/statements.h"
@@ -27,14 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::percentile;
+
 constexpr int kRows = 10000;
 constexpr int kSamples = 100;
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 void seed(const std::string& path) {
     {

@@ -21,6 +21,7 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
+#include "bench/bench_support.h"
 #include "radar/features/feed/feed_list_model.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
@@ -32,16 +33,12 @@ using radar::Item;
 
 namespace {
 
+using bench::percentile;
+
 constexpr int kPages = 40;
 constexpr int kPageSize = 50;
 constexpr int kChanges = 200;
 constexpr int kRounds = 5;
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

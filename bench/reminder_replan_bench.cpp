@@ -11,6 +11,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include "bench/bench_support.h"
 #include "notes/data/providers.h"
 #include "notes/data/reminders/reminder_coordinator.h"
 #include "testkit/run_task.h"
@@ -19,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono;
 
 namespace {
+
+using bench::percentile;
 
 constexpr int kTasks = 10000;
 constexpr int kSamples = 100;
@@ -37,12 +40,6 @@ public:
     }
     QCoro::Task<> cancelAll() override { co_return; }
 };
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 }  // namespace
 

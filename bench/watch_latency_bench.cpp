@@ -17,6 +17,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <qcoro/qcorotask.h>
 
+#include "bench/bench_support.h"
 #include "budget/core/ulid.h"
 #include "budget/data/local/app_database.h"
 #include "platform/sql/statements.h"
@@ -26,14 +27,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::percentile;
+
 constexpr int kRows = 10000;
 constexpr int kSamples = 200;
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 void seed(const std::string& file) {
     SQLite::Database db(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
