@@ -7,6 +7,7 @@
 #include "budget/data/repositories/repository_errors.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/page_time.h"
+#include "hub/src/ui/qml/page_support.h"
 #include "platform/async/detach.h"
 
 namespace hub {
@@ -14,17 +15,6 @@ namespace hub {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QString messageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what());
-        return text.isEmpty() ? QStringLiteral("Something went wrong.") : text;
-    } catch (...) {
-        return QStringLiteral("Something went wrong.");
-    }
-}
 
 std::string labelled(const std::string& icon, const std::string& name) {
     return icon.empty() ? name : icon + "  " + name;
@@ -41,11 +31,6 @@ int indexOf(const std::vector<Row>& rows, const std::optional<std::string>& ulid
 std::optional<std::string> nonEmpty(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
     return text.toStdString();
-}
-
-QDate qdate(date::year_month_day day) {
-    return QDate(static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-                 static_cast<int>(static_cast<unsigned>(day.day())));
 }
 
 // "12.34" for 1234: the stored amount as the field edits it.

@@ -5,6 +5,7 @@
 
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/page_time.h"
+#include "hub/src/ui/qml/page_support.h"
 #include "platform/async/detach.h"
 
 namespace hub {
@@ -12,22 +13,6 @@ namespace hub {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QString messageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what());
-        return text.isEmpty() ? QStringLiteral("Something went wrong.") : text;
-    } catch (...) {
-        return QStringLiteral("Something went wrong.");
-    }
-}
-
-QDate qdate(date::year_month_day day) {
-    return QDate(static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-                 static_cast<int>(static_cast<unsigned>(day.day())));
-}
 
 }  // namespace
 
