@@ -23,4 +23,11 @@ struct FinanceColors {
     bool operator==(const FinanceColors&) const = default;
 };
 
+// The money colours a host theme ends up with: its own when it carries them, else the
+// dark set for a dark theme and `fallback` for a light one.
+constexpr FinanceColors withFinance(const std::optional<FinanceColors>& carried, bool dark, FinanceColors fallback) {
+    if (carried) return *carried;
+    return dark ? FinanceColors::dark() : fallback;
+}
+
 }  // namespace budget

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import Zavrik.Budget
+
+// The budget app's frame: the tab shell and the pages the router puts above it. Form
+// pages open as dialogs on wide windows and as full pages on narrow ones.
+FocusScope {
+    id: root
+
+    required property BudgetAppModel app
+    required property BudgetTheme theme
+    property SnackHost snackHost: null
+    readonly property bool wide: app.isWide(width)
+
+    // Theme changes fade over 200 ms.
+    Rectangle {
+        id: background
+        anchors.fill: parent
+        color: root.theme.background
+        Behavior on color {
+            ColorAnimation {
+                duration: 200
+                easing.type: Easing.Linear
+            }
+        }
+    }
+
+    // The screen of a route; a route whose screen is not there yet shows the not-found page.
+    function pageFor(pattern) {
+        switch (pattern) {
+        case "/dashboard":
+            return dashboardPage;
+        case "/signed-out":
+            return signedOutPage;
+        case "/login":
+            return loginPage;
+        case "/register":
+            return registerPage;
+        default:
+            return notFoundPage;
+        }
+    }
+
+    Component {
+        id: dashboardPage
+        DashboardScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
+        }
+    }
+    Component {
+        id: signedOutPage
+        SignedOutScreen {
+            app: root.app
+            theme: root.theme
+        }
+    }
+    Component {
+        id: loginPage
+        LoginScreen {
+            app: root.app
+            theme: root.theme
+        }
+    }
+    Component {
+        id: registerPage
+        RegisterScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+        }
+    }
+    Component {
+        id: notFoundPage
+        NotFoundPage {
+            app: root.app
+            theme: root.theme
+        }
+    }
+
+    HomeShell {
+        id: shell
+        anchors.fill: parent
+        visible: root.app.shellShown
+        enabled: root.app.rootPages.length === 0
+        focus: root.app.rootPages.length === 0
+        app: root.app
+        theme: root.theme
+        wide: root.wide
+        pageFor: root.pageFor
+    }
+
+    // Pages above the tab frame, bottom first.
+    Repeater {
+        id: above
+        model: root.app.rootPages
+        delegate: Item {
+            id: page
+            required property var modelData
+            required property int index
+            readonly property bool top: index === above.count - 1
+            readonly property bool dialog: modelData.kind === "form" && root.wide
+
+            anchors.fill: parent
+            objectName: "page:" + modelData.location
+            enabled: top
+
+            // Narrow, or not a form: a full page.
+            Rectangle {
+                anchors.fill: parent
+                visible: !page.dialog
+                color: root.theme.background
+            }
+            // Wide forms: a modal dialog at most 600 wide and 90 % high.
+            Rectangle {
+                anchors.fill: parent
+                visible: page.dialog
+                color: Qt.rgba(0, 0, 0, 0.32)
+                TapHandler {
+                    onTapped: root.app.pop()
+                }
+            }
+            Rectangle {
+                id: frame
+                objectName: page.dialog ? "form-dialog" : "form-page"
+                width: page.dialog ? Math.min(600, parent.width - 48) : parent.width
+                height: page.dialog ? Math.min(parent.height * 0.9, parent.height - 48) : parent.height
+                anchors.centerIn: parent
+                radius: page.dialog ? 24 : 0
+                color: root.theme.background
+                clip: true
+
+                Loader {
+                    anchors.fill: parent
+                    focus: page.top
+                    sourceComponent: root.pageFor(page.modelData.pattern)
+                    onLoaded: {
+                        if (item.entry !== undefined)
+                            item.entry = page.modelData;
+                    }
+                }
+            }
+        }
+    }
+
+    // Esc closes the top page or sheet.
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.app.rootPages.length > 0 && root.app.shellShown
+        onActivated: root.app.pop()
+    }
+}

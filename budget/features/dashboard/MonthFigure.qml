@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// One figure of the month card. A new value counts up from the shown one over 500 ms,
+// ease-out-cubic; each step shows whole minor units.
+ColumnLayout {
+    id: figure
+
+    required property BudgetTheme theme
+    property string label
+    property string arrow
+    property real value: 0
+    property var format: v => String(v)
+    property real shown: 0
+
+    Component.onCompleted: shown = value
+    onValueChanged: {
+        count.from = shown;
+        count.to = value;
+        count.restart();
+    }
+
+    NumberAnimation {
+        id: count
+        target: figure
+        property: "shown"
+        duration: 500
+        easing.type: Easing.OutCubic
+    }
+
+    Text {
+        text: figure.arrow + " " + figure.label
+        color: figure.theme.muted
+    }
+    Text {
+        objectName: figure.objectName + "-value"
+        text: figure.format(Math.round(figure.shown))
+        font.pixelSize: 22
+        font.bold: true
+        color: figure.theme.foreground
+    }
+}

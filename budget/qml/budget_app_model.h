@@ -1,0 +1,87 @@
+#pragma once
+// The budget app inside one pane: the pane's scope, its router and the pages the shell
+// draws. Views find it through the pane (`of`), so a closing pane and a new one never
+// reach each other's scope.
+
+#include <functional>
+#include <memory>
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include "budget/core/router.h"
+
+namespace budget {
+
+class Scope;
+class BudgetEmbedded;
+
+class BudgetAppModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The pane's non-visual half (a BudgetEmbedded) whose scope the app runs in.
+    Q_PROPERTY(QObject* pane READ pane WRITE setPane NOTIFY paneChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY paneChanged)
+    Q_PROPERTY(bool embedded READ embedded NOTIFY paneChanged)
+    Q_PROPERTY(QString location READ location NOTIFY changed)
+    Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
+    Q_PROPERTY(bool shellShown READ shellShown NOTIFY changed)
+    // Pages above the tab frame, bottom first: {location, pattern, kind, params, query}.
+    Q_PROPERTY(QVariantList rootPages READ rootPages NOTIFY changed)
+    // Five lists of the same entries, one stack per tab.
+    Q_PROPERTY(QVariantList tabPages READ tabPages NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+
+public:
+    explicit BudgetAppModel(QObject* parent = nullptr);
+    ~BudgetAppModel() override;
+
+    // The model of the pane `item` sits in; null outside a budget pane.
+    static BudgetAppModel* of(const QObject* item);
+
+    QObject* pane() const;
+    void setPane(QObject* pane);
+    // For a scope without a pane (the standalone configuration in tests).
+    void setScope(Scope* scope);
+    Scope* scope() const { return _scope; }
+    bool ready() const { return _scope != nullptr; }
+    bool embedded() const;
+
+    QString location() const;
+    int currentTab() const { return _router ? _router->currentTab() : 0; }
+    bool shellShown() const { return _router ? _router->shellShown() : true; }
+    QVariantList rootPages() const;
+    QVariantList tabPages() const;
+    bool signedIn() const;
+    const Router* router() const { return _router.get(); }
+
+    Q_INVOKABLE void go(const QString& location);
+    Q_INVOKABLE void push(const QString& location);
+    Q_INVOKABLE bool pop();
+    Q_INVOKABLE void selectTab(int index);
+    Q_INVOKABLE bool showsAddButton(int tab) const { return Router::showsAddButton(tab); }
+    Q_INVOKABLE bool isWide(double width) const { return budget::isWide(width); }
+    // The signed-out page's button: asks the host to sign the budget app in again.
+    Q_INVOKABLE void requestSignIn();
+    // Starts a sync run without waiting for it.
+    Q_INVOKABLE void syncNow();
+
+signals:
+    void paneChanged();
+    void changed();
+
+private:
+    void _attach(Scope* scope);
+    void _onAuth();
+    QVariantMap _entry(const std::string& location) const;
+
+    QPointer<QObject> _pane;
+    Scope* _scope = nullptr;
+    std::shared_ptr<bool> _scopeAlive;
+    std::unique_ptr<Router> _router;
+    QMetaObject::Connection _authConnection;
+};
+
+}  // namespace budget

@@ -1,0 +1,212 @@
+// The budget pane offscreen against the fake budget server: the signed-out page, the
+// dashboard over seeded rows, the tabs by the rail and the bar, form routes and Esc. Any
+// QML warning fails a test.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "budget/embed/budget_embed_controller.h"
+#include "budget/qml/budget_app_model.h"
+#include "budget/qml/dashboard_model.h"
+#include "budget/tests/budget_app_support.h"
+#include "platform/async/detach.h"
+#include "testkit/qml_harness.h"
+#include "testkit/run_task.h"
+
+Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Zavrik_BudgetPlugin)
+
+namespace {
+
+using budget::BudgetEmbedController;
+using budget::BudgetEmbedded;
+using platform::sql::DateTime;
+using testkit::runTask;
+using testkit::waitUntil;
+
+class BudgetPanePages : public ::testing::Test, public budgettest::ScopeFixture {
+protected:
+    BudgetPanePages() { client = makeClient(); }
+
+    // Starts the pane's scope and loads the pane at `width` in a window of 1280 × 800.
+    void load(int width, bool dark = false) {
+        BudgetEmbedded::Params params;
+        params.tokenStore = tokens;
+        params.apiClient = client;
+        params.database = db.get();
+        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
+        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
+        params.onSignedOut = [this] { ++signedOut; };
+        params.controller = &controller;
+        params.options = options();
+        pane = std::make_unique<BudgetEmbedded>(std::move(params));
+        platform::async::detach(pane->start(), "pane start");
+
+        const QString path = QString::fromStdString(dir.file("pane.qml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nimport Zavrik.Budget\n"
+                   "Item {\n  property alias paneWidth: pane.width\n"
+                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
+                   " pane: budgetPane; themeMode: ");
+        file.write(dark ? "2" : "1");
+        file.write(" }\n}\n");
+        file.close();
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
+        qml.root()->setProperty("paneWidth", width);
+    }
+
+    budget::BudgetAppModel* app() const {
+        QObject* embedded = qml.object(QStringLiteral("pane"));
+        return embedded ? qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>())
+                        : nullptr;
+    }
+
+    // The first item of that name that is shown (pages behind other tabs keep their own).
+    QQuickItem* shownItem(const QString& name) const {
+        std::vector<QQuickItem*> pending{qml.window()->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem* current = pending.back();
+            pending.pop_back();
+            if (!current->isVisible()) continue;
+            if (current->objectName() == name) return current;
+            for (auto* child : current->childItems()) pending.push_back(child);
+        }
+        return nullptr;
+    }
+    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
+
+    void click(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        QQuickItem* target = shownItem(name);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QString location() const { return app() ? app()->location() : QString(); }
+
+    std::string folio(std::string name, std::int64_t start) {
+        return runTask(pane->scope()->accountRepository().create(std::move(name), "card", "USD", "\U0001F4B3", start, true));
+    }
+    std::string spend(const std::string& from, std::int64_t amount, std::string note, budget::TxnType type) {
+        const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+        return runTask(pane->scope()->transactionRepository().create(from, amount, std::nullopt, "USD", std::move(note),
+                                                                     DateTime::local(now), type));
+    }
+
+    void picture(const char* name) {
+        const char* folder = std::getenv("BUDGET_PICTURES");
+        if (!folder) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        QTest::qWait(600);  // the count-up ends
+        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+    }
+
+    BudgetEmbedController controller;
+    std::shared_ptr<budget::ApiClient> client;
+    std::unique_ptr<BudgetEmbedded> pane;
+    testkit::QmlHarness qml;
+    int signedOut = 0;
+};
+
+TEST_F(BudgetPanePages, WithoutASessionThePaneShowsTheSignedOutPageAndItsButtonAsksTheHost) {
+    load(1000);
+    ASSERT_TRUE(waitUntil([&] { return shown("signed-out"); }));
+    EXPECT_EQ(location(), "/signed-out");
+    EXPECT_EQ(signedOut, 1);
+    EXPECT_FALSE(shown("nav-rail"));
+    picture("signed-out");
+
+    click("signed-out-sign-in");
+    EXPECT_EQ(signedOut, 2);
+}
+
+TEST_F(BudgetPanePages, TheDashboardShowsSeededRowsAndQuickAddOpensTheFormRoute) {
+    signIn();
+    load(1000);
+    const std::string card = folio("Card", 100000);
+    const std::string save = folio("Savings", 5000);
+    spend(card, 1250, "Lunch", budget::TxnType::expense);
+    spend(card, 300000, "Salary", budget::TxnType::income);
+    ASSERT_TRUE(waitUntil([&] { return shown("month-card"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* dash = qobject_cast<budget::DashboardModel*>(
+            shownItem("dashboard") ? shownItem("dashboard")->property("model").value<QObject*>() : nullptr);
+        return dash && dash->figures().recent.size() == 1 && dash->figures().recent[0].rows.size() == 2 &&
+               dash->figures().yourMoney.size() == 2;
+    }));
+    auto* dash = qobject_cast<budget::DashboardModel*>(shownItem("dashboard")->property("model").value<QObject*>());
+    EXPECT_EQ(dash->figures().spent, 1250);
+    EXPECT_EQ(dash->figures().earned, 300000);
+    EXPECT_TRUE(shown("in-your-folios"));
+    EXPECT_TRUE(shown("your-money-" + QString::fromStdString(save)));
+    EXPECT_FALSE(shown("recent-empty"));
+    EXPECT_FALSE(shown("shared-balance-line"));
+    picture("dashboard-wide-light");
+
+    click("quick-expense");
+    EXPECT_EQ(location(), "/tx?type=expense");
+    // The form's screen comes later: the router's own page, as a dialog over the rail.
+    ASSERT_TRUE(waitUntil([&] { return shown("not-found"); }));
+    EXPECT_TRUE(shown("form-dialog"));
+
+    // Esc closes it.
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    EXPECT_EQ(location(), "/dashboard");
+    EXPECT_FALSE(shown("not-found"));
+}
+
+TEST_F(BudgetPanePages, TheRailSwitchesTabsAndTheBarsAddButtonFloatsOnHomeAndLedgerOnly) {
+    signIn();
+    load(1000);
+    ASSERT_TRUE(waitUntil([&] { return shown("nav-rail"); }));
+    EXPECT_TRUE(shown("nav-add"));
+    EXPECT_TRUE(shown("nav-settings"));
+    EXPECT_FALSE(shown("fab-add"));
+    click("nav-tab-shared");
+    EXPECT_EQ(app()->currentTab(), 2);
+    EXPECT_EQ(location(), "/shared");
+    click("nav-settings");
+    EXPECT_EQ(location(), "/settings");
+
+    // Narrow: the bar and its add button.
+    app()->pop();
+    qml.root()->setProperty("paneWidth", 839);
+    ASSERT_TRUE(waitUntil([&] { return shown("bottom-bar"); }));
+    EXPECT_FALSE(shown("nav-rail"));
+    EXPECT_FALSE(shown("fab-add"));
+    click("bar-tab-dashboard");
+    EXPECT_TRUE(shown("fab-add"));
+    click("bar-tab-transactions");
+    EXPECT_TRUE(shown("fab-add"));
+    click("fab-add");
+    EXPECT_EQ(location(), "/tx");
+    // Narrow, a form is a full page.
+    ASSERT_TRUE(waitUntil([&] { return shown("form-page"); }));
+    EXPECT_FALSE(shown("form-dialog"));
+}
+
+TEST_F(BudgetPanePages, SavesDashboardPicturesNarrowAndDark) {
+    if (!std::getenv("BUDGET_PICTURES")) GTEST_SKIP() << "no BUDGET_PICTURES folder";
+    signIn();
+    load(420, true);
+    const std::string card = folio("Card", 100000);
+    spend(card, 1250, "Lunch", budget::TxnType::expense);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* page = shownItem("dashboard");
+        auto* dash = page ? qobject_cast<budget::DashboardModel*>(page->property("model").value<QObject*>()) : nullptr;
+        return dash && dash->figures().recent.size() == 1;
+    }));
+    picture("dashboard-narrow-dark");
+}
+
+}  // namespace
