@@ -88,7 +88,7 @@ FocusScope {
         app: root.app
         theme: root.theme
         wide: root.wide
-        pageFor: root.pageFor
+        frame: root
     }
 
     // Pages above the tab frame, bottom first.

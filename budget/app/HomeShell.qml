@@ -12,8 +12,8 @@ FocusScope {
     required property BudgetAppModel app
     required property BudgetTheme theme
     required property bool wide
-    // Route pattern → the Component of its screen.
-    required property var pageFor
+    // The app's frame, whose pageFor(pattern) gives a route's screen.
+    required property Item frame
 
     readonly property var tabs: [
         { "label": "Home", "key": "dashboard", "icon": "house.svg" },
@@ -116,7 +116,7 @@ FocusScope {
                         // Pages under the top one keep their state but are not drawn.
                         visible: index === pages.count - 1
                         focus: visible
-                        sourceComponent: shell.pageFor(modelData.pattern)
+                        sourceComponent: shell.frame.pageFor(modelData.pattern)
                         onLoaded: {
                             if (item.entry !== undefined)
                                 item.entry = modelData;

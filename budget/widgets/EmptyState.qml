@@ -6,7 +6,7 @@ import Zavrik.Budget
 // An empty list's placeholder: the icon in a faintly tinted circle, the title, the
 // message and, when given, one filled button.
 ColumnLayout {
-    id: state
+    id: emptyState
 
     required property BudgetTheme theme
     property string iconName
@@ -25,10 +25,10 @@ ColumnLayout {
         width: 72
         height: 72
         radius: 36
-        color: Qt.rgba(state.theme.primary.r, state.theme.primary.g, state.theme.primary.b, 0.10)
+        color: Qt.rgba(emptyState.theme.primary.r, emptyState.theme.primary.g, emptyState.theme.primary.b, 0.10)
         Image {
             anchors.centerIn: parent
-            source: state.iconName.length > 0 ? "icons/" + state.iconName : ""
+            source: emptyState.iconName.length > 0 ? "icons/" + emptyState.iconName : ""
             sourceSize.width: 32
             sourceSize.height: 32
         }
@@ -36,34 +36,34 @@ ColumnLayout {
     Text {
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 320
-        text: state.title
+        text: emptyState.title
         textFormat: Text.PlainText
         font.pixelSize: 18
         font.bold: true
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        color: state.theme.foreground
+        color: emptyState.theme.foreground
     }
     Text {
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 320
-        text: state.message
+        text: emptyState.message
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        color: state.theme.muted
+        color: emptyState.theme.muted
     }
     Button {
-        objectName: state.actionKey
-        visible: state.actionText.length > 0
+        objectName: emptyState.actionKey
+        visible: emptyState.actionText.length > 0
         Layout.alignment: Qt.AlignHCenter
         Layout.minimumWidth: 200
         Layout.minimumHeight: 50
         highlighted: true
-        text: state.actionText
-        focus: state.actionFocus
-        onClicked: state.action()
-        Keys.onReturnPressed: state.action()
-        Keys.onEnterPressed: state.action()
+        text: emptyState.actionText
+        focus: emptyState.actionFocus
+        onClicked: emptyState.action()
+        Keys.onReturnPressed: emptyState.action()
+        Keys.onEnterPressed: emptyState.action()
     }
 }

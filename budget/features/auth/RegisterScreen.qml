@@ -22,7 +22,7 @@ FocusScope {
     }
 
     function submit() {
-        register.submit(name.text, username.text, email.text, password.text);
+        register.submit(nameField.text, usernameField.text, emailField.text, passwordField.text);
     }
 
     AuthScaffold {
@@ -32,12 +32,12 @@ FocusScope {
         subtitle: "It works across every Tarnwick app."
 
         TextField {
-            id: name
+            id: nameField
             objectName: "register-name"
             Layout.fillWidth: true
             placeholderText: "Name"
             focus: true
-            onAccepted: username.forceActiveFocus()
+            onAccepted: usernameField.forceActiveFocus()
         }
         Text {
             objectName: "register-name-note"
@@ -50,12 +50,12 @@ FocusScope {
             color: problem.length > 0 ? page.theme.expense : page.theme.muted
         }
         TextField {
-            id: username
+            id: usernameField
             objectName: "register-username"
             Layout.fillWidth: true
             placeholderText: "Username"
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-            onAccepted: email.forceActiveFocus()
+            onAccepted: emailField.forceActiveFocus()
         }
         Text {
             objectName: "register-username-note"
@@ -68,12 +68,12 @@ FocusScope {
             color: problem.length > 0 ? page.theme.expense : page.theme.muted
         }
         TextField {
-            id: email
+            id: emailField
             objectName: "register-email"
             Layout.fillWidth: true
             placeholderText: "Email"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-            onAccepted: password.forceActiveFocus()
+            onAccepted: passwordField.forceActiveFocus()
         }
         Text {
             objectName: "register-email-note"
@@ -86,7 +86,7 @@ FocusScope {
             color: problem.length > 0 ? page.theme.expense : page.theme.muted
         }
         TextField {
-            id: password
+            id: passwordField
             objectName: "register-password"
             Layout.fillWidth: true
             placeholderText: "Password"

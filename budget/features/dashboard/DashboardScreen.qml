@@ -119,7 +119,7 @@ FocusScope {
                                     label: "Spent"
                                     arrow: "\u2197"
                                     value: dashboard.spent
-                                    format: v => dashboard.money(v)
+                                    model: dashboard
                                 }
                                 MonthFigure {
                                     objectName: "month-earned"
@@ -128,7 +128,7 @@ FocusScope {
                                     label: "Earned"
                                     arrow: "\u2199"
                                     value: dashboard.earned
-                                    format: v => dashboard.money(v)
+                                    model: dashboard
                                 }
                             }
                         }

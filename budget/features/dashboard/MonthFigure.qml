@@ -11,7 +11,7 @@ ColumnLayout {
     property string label
     property string arrow
     property real value: 0
-    property var format: v => String(v)
+    required property DashboardModel model
     property real shown: 0
 
     Component.onCompleted: shown = value
@@ -35,7 +35,7 @@ ColumnLayout {
     }
     Text {
         objectName: figure.objectName + "-value"
-        text: figure.format(Math.round(figure.shown))
+        text: figure.model.money(Math.round(figure.shown))
         font.pixelSize: 22
         font.bold: true
         color: figure.theme.foreground
