@@ -99,12 +99,12 @@ FocusScope {
             id: page
             required property var modelData
             required property int index
-            readonly property bool top: index === above.count - 1
+            readonly property bool isTop: index === above.count - 1
             readonly property bool dialog: modelData.kind === "form" && root.wide
 
             anchors.fill: parent
             objectName: "page:" + modelData.location
-            enabled: top
+            enabled: isTop
 
             // Narrow, or not a form: a full page.
             Rectangle {
@@ -133,7 +133,7 @@ FocusScope {
 
                 Loader {
                     anchors.fill: parent
-                    focus: page.top
+                    focus: page.isTop
                     sourceComponent: root.pageFor(page.modelData.pattern)
                     onLoaded: {
                         if (item.entry !== undefined)

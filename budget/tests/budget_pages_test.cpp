@@ -97,10 +97,15 @@ protected:
     std::string folio(std::string name, std::int64_t start) {
         return runTask(pane->scope()->accountRepository().create(std::move(name), "card", "USD", "\U0001F4B3", start, true));
     }
+    std::string category(std::string name, std::string kind) {
+        return runTask(pane->scope()->categoryRepository().create(std::move(name), std::move(kind), "#888888", "\U0001F354"));
+    }
     std::string spend(const std::string& from, std::int64_t amount, std::string note, budget::TxnType type) {
         const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-        return runTask(pane->scope()->transactionRepository().create(from, amount, std::nullopt, "USD", std::move(note),
-                                                                     DateTime::local(now), type));
+        const std::string kind = type == budget::TxnType::income ? "income" : "expense";
+        const std::string cat = category(note, kind);
+        return runTask(pane->scope()->transactionRepository().create(from, amount, cat, "USD",
+                                                                     std::move(note), DateTime::local(now), type));
     }
 
     void picture(const char* name) {

@@ -77,7 +77,7 @@ Flickable {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12
             text: "A Tarnwick app"
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: scaffold.theme.muted
         }
         Button {
