@@ -32,6 +32,8 @@ class DashboardModel : public QObject {
     Q_PROPERTY(QString recentTitle READ recentTitle NOTIFY changed)
     Q_PROPERTY(QVariantList recent READ recent NOTIFY changed)
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
+    // The budget currency every amount is shown in.
+    Q_PROPERTY(QString currency READ currency NOTIFY changed)
 
 public:
     explicit DashboardModel(QObject* parent = nullptr);
@@ -53,6 +55,7 @@ public:
     QString recentTitle() const;
     QVariantList recent() const;
     bool syncing() const;
+    QString currency() const { return QString::fromStdString(_currency); }
     const DashboardFigures& figures() const { return _figures; }
 
     // An amount in the budget currency, rounded to whole minor units (the count-up).

@@ -35,7 +35,8 @@ ColumnLayout {
     }
     Text {
         objectName: figure.objectName + "-value"
-        text: figure.model.money(Math.round(figure.shown))
+        // Read again when the budget currency changes.
+        text: figure.model.currency.length >= 0 ? figure.model.money(Math.round(figure.shown)) : ""
         font.pixelSize: 22
         font.bold: true
         color: figure.theme.foreground
