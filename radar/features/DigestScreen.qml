@@ -25,7 +25,6 @@ FocusScope {
             id: page
 
             readonly property var m: screenModel.model
-            readonly property var c: m.content
 
             Flickable {
                 id: list
@@ -118,7 +117,7 @@ FocusScope {
                     Text {
                         objectName: "digest-generated"
                         visible: page.m.hasValue && text.length > 0
-                        text: page.c.generated || ""
+                        text: page.m.content.generated || ""
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: RadarTheme.muted
@@ -126,7 +125,7 @@ FocusScope {
 
                     ColumnLayout {
                         objectName: "digest-quiet"
-                        visible: page.m.hasValue && !!page.c.empty
+                        visible: page.m.hasValue && !!page.m.content.empty
                         Layout.fillWidth: true
                         Layout.topMargin: 48
                         spacing: 8
@@ -156,7 +155,7 @@ FocusScope {
                     }
 
                     Repeater {
-                        model: page.m.hasValue ? page.c.sections : []
+                        model: page.m.hasValue ? page.m.content.sections : []
 
                         delegate: ColumnLayout {
                             id: section
@@ -199,14 +198,14 @@ FocusScope {
                     }
 
                     SectionHeading {
-                        visible: page.m.hasValue && page.c.news.length > 0
+                        visible: page.m.hasValue && page.m.content.news.length > 0
                         text: "In the news"
                     }
                     RadarCard {
-                        visible: page.m.hasValue && page.c.news.length > 0
+                        visible: page.m.hasValue && page.m.content.news.length > 0
                         Layout.fillWidth: true
                         Repeater {
-                            model: page.m.hasValue ? page.c.news : []
+                            model: page.m.hasValue ? page.m.content.news : []
                             delegate: RadarRow {
                                 required property var modelData
                                 required property int index

@@ -185,7 +185,11 @@ FocusScope {
                                 checked: page.m.quietOn
                                 focusPolicy: Qt.StrongFocus
                                 Accessible.name: "Quiet hours"
-                                onToggled: page.m.setQuiet(checked)
+                                onToggled: {
+                                    page.m.setQuiet(checked);
+                                    // The model decides from here on.
+                                    checked = Qt.binding(() => page.m.quietOn);
+                                }
                             }
                         }
                         RadarRow {

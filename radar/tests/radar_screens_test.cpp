@@ -130,6 +130,8 @@ protected:
     }
     void click(const QString& name) {
         ASSERT_TRUE(waitUntil([&] { return shown(name) && item(name)->isEnabled(); })) << name.toStdString();
+        // Positioners place their children in the next layout pass, which a picture forces.
+        (void)qml.window()->grabWindow();
         QQuickItem* target = item(name);
         // Rows further down a page are scrolled into view first.
         for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
@@ -141,6 +143,7 @@ protected:
                 break;
             }
         }
+        (void)qml.window()->grabWindow();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
     }
@@ -450,6 +453,7 @@ TEST_F(RadarScreens, QuietHoursLimitAndRefusedSave) {
     click("time-picker-ok");
     ASSERT_TRUE(waitUntil([&] { return server.settings()["quiet_end"] == "06:05"; }));
     ASSERT_TRUE(textIs("quiet-to-trailing", "06:05"));
+    ASSERT_TRUE(waitUntil([&] { return !shown("time-picker-ok"); }));
 
     click("quiet-toggle");
     ASSERT_TRUE(waitUntil([&] { return !shown("quiet-from"); }));
