@@ -618,7 +618,7 @@ TEST_F(RadarScreens, WhatsNewGreetsOncePerVersion) {
     EXPECT_FALSE(item("whats-new-point-7"));
     EXPECT_EQ(prefs.getString(kWhatsNewKey), std::optional<std::string>("1.1.0"));
     key(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-sheet"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-ok"); }));
 }
 
 TEST_F(RadarScreens, WhatsNewForAReturningUserAndNeverEmbedded) {
@@ -629,7 +629,7 @@ TEST_F(RadarScreens, WhatsNewForAReturningUserAndNeverEmbedded) {
     EXPECT_TRUE(item("whats-new-point-2"));
     EXPECT_FALSE(item("whats-new-point-3"));
     click("whats-new-ok");
-    ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-sheet"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-ok"); }));
     EXPECT_EQ(prefs.getString(kWhatsNewKey), std::optional<std::string>("1.1.0"));
 }
 
@@ -638,7 +638,7 @@ TEST_F(RadarScreens, TheEmbeddedPaneNeverGreets) {
     loadEmbedded(1000);
     ASSERT_TRUE(waitUntil([&] { return shown("home-rail"); }));
     testkit::drainEvents();
-    EXPECT_FALSE(shown("whats-new-sheet"));
+    EXPECT_FALSE(shown("whats-new-ok"));
     EXPECT_FALSE(prefs.containsKey(kWhatsNewKey));
     EXPECT_FALSE(prefs.containsKey(std::string("radar.") + kWhatsNewKey));
 }
@@ -678,7 +678,8 @@ TEST_F(RadarScreens, SavesPicturesWhenAsked) {
                                    {{"name", "OSV"}, {"status", "error"}, {"last_run_at", "2026-03-05T08:00:00Z"},
                                     {"last_error", "HTTP 503 from the feed"}}}));
     loadEmbedded(700);
-    ASSERT_TRUE(waitUntil([&] { return page(0) && page(0)->items()->rowCount() == 2; }));
+    // The acknowledged one is under Watching.
+    ASSERT_TRUE(waitUntil([&] { return page(0) && page(0)->items()->rowCount() == 1; }));
     auto* pane = item("pane");
     for (const auto& [name, look] : looks) {
         pane->setProperty("look", look);
@@ -760,7 +761,7 @@ TEST_F(RadarScreens, SavesStandalonePicturesWhenAsked) {
     pane->setProperty("look", dark);
     save("whats-new-welcome-dark");
     key(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-sheet"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-ok"); }));
     click("tab-settings");
     ASSERT_TRUE(waitUntil([&] { return shown("sign-out"); }));
     save("settings-standalone-dark");
