@@ -208,10 +208,20 @@ FocusScope {
                     anchors.margins: 16
                     width: 56
                     height: 56
-                    text: "✎"
-                    font.pixelSize: 22
-                    highlighted: true
                     Accessible.name: "New note"
+                    contentItem: Text {
+                        text: "✎"
+                        font.pixelSize: 22
+                        color: NotesLook.primaryInk
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 28
+                        color: NotesLook.primary
+                        border.width: parent.visualFocus ? 3 : 0
+                        border.color: NotesLook.foreground
+                    }
                     ToolTip.text: "New note"
                     ToolTip.visible: hovered
                     Keys.onReturnPressed: clicked()
