@@ -3,7 +3,9 @@
 // view's layout, with the radar cards loaded offscreen. The feed's list model takes each
 // new item list with the edit the feed describes it by (a page appended, one row gone or
 // changed), as the feed page hands them on; the baseline is a plain list model that is
-// told the same single-row change directly. Both run in the same process, alternately.
+// told the same single-row change directly. Both runs keep the feed's own item list beside
+// their model, grown the same way outside the timing, so the heap they allocate from is
+// alike. Both run in the same process, alternately.
 // Prints the medians, the 99th percentiles and the ratios of the medians.
 
 #include <algorithm>
@@ -153,9 +155,11 @@ void runFeedModel(QQuickItem* view, const std::vector<Item>& feed, Sample& sampl
 void runPlainModel(QQuickItem* view, const std::vector<Item>& feed, Sample& sample) {
     PlainModel model;
     view->setProperty("model", QVariant::fromValue(static_cast<QObject*>(&model)));
+    std::vector<Item> items;
     for (int page = 0; page < kPages; ++page) {
+        items.insert(items.end(), feed.begin() + page * kPageSize, feed.begin() + (page + 1) * kPageSize);
         const auto start = Clock::now();
-        model.append(feed.begin() + page * kPageSize, feed.begin() + (page + 1) * kPageSize);
+        model.append(items.begin() + page * kPageSize, items.end());
         view->ensurePolished();
         sample.pages.push_back(millisecondsSince(start));
     }

@@ -30,6 +30,7 @@
 #include "hub/src/ui_kit/qml/kit_images.h"
 #include "platform/async/detach.h"
 
+Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
 

@@ -275,7 +275,7 @@ TEST_F(BudgetPages, ANewSheetOpensOnExpenseTheFirstFolioAndTodayWithTheAmountFoc
     EXPECT_FALSE(shown("txn.delete"));
 
     // The date picker: 1 January 2000 up to a year from today, starting on the day.
-    hub::DateRequest* request = sheet()->askDate();
+    kit::DateRequest* request = sheet()->askDate();
     EXPECT_EQ(request->first(), QDate(2000, 1, 1));
     EXPECT_EQ(request->last(), QDate(2027, 12, 15));
     EXPECT_EQ(request->initial(), QDate(2026, 12, 15));

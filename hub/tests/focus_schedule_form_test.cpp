@@ -8,7 +8,7 @@
 
 #include "hub/focus/qml/focus_lists_model.h"
 #include "hub/focus/qml/focus_schedules_model.h"
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 
 namespace {
 
@@ -152,18 +152,18 @@ TEST(ScheduleEditorForm, AnExistingScheduleKeepsItsIdSwitchAndZone) {
 
 TEST(ScheduleEditorForm, APickedTimeReplacesTheValueAndCancelKeepsIt) {
     ScheduleEditorModel editor(nullptr, std::nullopt, "UTC");
-    hub::TimeRequest* start = editor.askStart();
+    kit::TimeRequest* start = editor.askStart();
     EXPECT_EQ(start->initialHour(), 9);
     EXPECT_EQ(start->initialMinute(), 0);
     start->pick(7, 30);
     EXPECT_EQ(editor.startTime(), "07:30");
 
-    hub::TimeRequest* end = editor.askEnd();
+    kit::TimeRequest* end = editor.askEnd();
     EXPECT_EQ(end->initialHour(), 17);
     end->cancel();
     EXPECT_EQ(editor.endTime(), "17:00");
 
-    hub::TimeRequest* again = editor.askStart();
+    kit::TimeRequest* again = editor.askStart();
     EXPECT_EQ(again->initialHour(), 7) << "opens at the current value";
     EXPECT_EQ(again->initialMinute(), 30);
 }
@@ -175,12 +175,12 @@ TEST(TimeRequest, ReadsItsStartAndAnswersTwoDigitTimes) {
         int minute;
     } starts[] = {{"07:30", 7, 30}, {"23:59", 23, 59}, {"24:00", 0, 0}, {"noon", 0, 0}, {"", 0, 0}, {"9:5", 9, 5}};
     for (const auto& c : starts) {
-        hub::TimeRequest request(QString::fromUtf8(c.initial), nullptr);
+        kit::TimeRequest request(QString::fromUtf8(c.initial), nullptr);
         EXPECT_EQ(request.initialHour(), c.hour) << c.initial;
         EXPECT_EQ(request.initialMinute(), c.minute) << c.initial;
     }
 
-    hub::TimeRequest refused(QStringLiteral("09:00"), nullptr);
+    kit::TimeRequest refused(QStringLiteral("09:00"), nullptr);
     refused.pick(24, 0);
     refused.pick(3, 60);
     refused.pick(-1, 0);

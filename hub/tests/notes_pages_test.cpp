@@ -452,7 +452,7 @@ TEST_F(TasksPage, TheSheetStoresNineInTheMorningLocalInUtcAndClearsTheDueDate) {
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("datePicker.grid"); }));
     {
         // The picker's question, as the sheet asks it.
-        hub::DateRequest* request = pane()->sheet()->askDue();
+        kit::DateRequest* request = pane()->sheet()->askDue();
         EXPECT_EQ(request->first(), QDate(2024, 1, 1));
         EXPECT_EQ(request->last(), QDate(2031, 1, 1));
         EXPECT_EQ(request->initial(), QDate(2026, 6, 15));
@@ -616,9 +616,9 @@ TEST(TaskRules, ATaskDoneByThePagesRuleIsNeverOverdue) {
 }
 
 TEST(DateRequests, TheInitialDayIsMovedIntoTheRangeAndOutsideDaysAreRefused) {
-    hub::DateRequest early(QDate(2024, 1, 1), QDate(2031, 1, 1), QDate(2020, 5, 5), nullptr);
+    kit::DateRequest early(QDate(2024, 1, 1), QDate(2031, 1, 1), QDate(2020, 5, 5), nullptr);
     EXPECT_EQ(early.initial(), QDate(2024, 1, 1));
-    hub::DateRequest late(QDate(2024, 1, 1), QDate(2031, 1, 1), QDate(2035, 5, 5), nullptr);
+    kit::DateRequest late(QDate(2024, 1, 1), QDate(2031, 1, 1), QDate(2035, 5, 5), nullptr);
     EXPECT_EQ(late.initial(), QDate(2031, 1, 1));
     late.pick(QDate(2031, 1, 2));
     EXPECT_FALSE(late.done());

@@ -19,7 +19,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include "hub/src/theme/hub_theme_data.h"
+#include "hub/src/theme/hub_tokens.h"
 #include "hub/src/theme/qml/hub_theme.h"
 #include "hub/src/ui_kit/qml/kit_images.h"
 #include "hub/src/ui_kit/qml/notice_host.h"

@@ -9,7 +9,7 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "hub/src/theme/hub_theme_data.h"
+#include "hub/src/theme/hub_tokens.h"
 #include "hub/src/theme/qml/hub_theme.h"
 #include "testkit/qml_harness.h"
 

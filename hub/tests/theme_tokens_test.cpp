@@ -34,11 +34,11 @@ TEST(HubTokens, MinimalDocumentFillsEverythingElseFromTheBuiltInValues) {
     ASSERT_TRUE(tokens);
     EXPECT_EQ(tokens->light.primary, Color::rgb(0x000000));
     EXPECT_EQ(tokens->light.background, Color::rgb(0xFFFFFF));
-    HubPalette expectedLight = HubPalette::builtInLight();
+    HubPalette expectedLight = hub::builtInLightPalette();
     expectedLight.primary = Color::rgb(0x000000);
     expectedLight.background = Color::rgb(0xFFFFFF);
     EXPECT_EQ(tokens->light, expectedLight);
-    EXPECT_EQ(tokens->dark, HubPalette::builtInDark());
+    EXPECT_EQ(tokens->dark, hub::builtInDarkPalette());
     EXPECT_EQ(tokens->radius, 18);
     EXPECT_EQ(tokens->radiusLg, 24);
 }
@@ -127,8 +127,8 @@ TEST(HubPalette, FromTokensMapsChartsTintsAndFallsBackPerKey) {
         {"glass-strong", "rgba(1, 2, 3, 0.5)"}, {"wall-1", "#abc"}, {"primary-foreground", nullptr},
         {"success", "#555555"}, {"warning", "#666666"},  // never read: they follow the charts
     };
-    const auto light = HubPalette::fromTokens(tokens, false);
-    const auto& defaults = HubPalette::builtInLight();
+    const auto light = hub::paletteFromTokens(tokens, false);
+    const auto& defaults = hub::builtInLightPalette();
     EXPECT_EQ(light.charts[0], Color::rgb(0x010101));
     EXPECT_EQ(light.charts[1], Color::rgb(0x020202));
     EXPECT_EQ(light.charts[2], Color::rgb(0x030303));
@@ -149,11 +149,11 @@ TEST(HubPalette, FromTokensMapsChartsTintsAndFallsBackPerKey) {
     EXPECT_EQ(light.background, defaults.background);
 
     // The dark side falls back to the dark built-ins.
-    const auto dark = HubPalette::fromTokens(json::object(), true);
-    EXPECT_EQ(dark, HubPalette::builtInDark());
+    const auto dark = hub::paletteFromTokens(json::object(), true);
+    EXPECT_EQ(dark, hub::builtInDarkPalette());
     EXPECT_EQ(dark.background, Color::rgb(0x14111F));
     EXPECT_EQ(dark.tint("sky"), Color::rgba(0x5A96DC4D));
-    EXPECT_EQ(HubPalette::builtInLight().card, Color::rgba(0xFFFFFF8C));
+    EXPECT_EQ(hub::builtInLightPalette().card, Color::rgba(0xFFFFFF8C));
 }
 
 TEST(HubTokens, ShippedDefaultDocumentIsCompleteAndUsed) {

@@ -36,8 +36,10 @@ case "$1" in
     export DISPLAY=":$(cat "$state/display")"
     # The wineserver stays for the scenarios; stop ends it, or it leaves 10 minutes after the last one.
     mkdir -p "$WINEPREFIX"
-    wineserver -p600
-    timeout 240 wineboot -i >/dev/null 2>&1
+    # ctest waits for every process holding the test's output: the wineserver and what
+    # wineboot leaves running must not inherit it.
+    wineserver -p600 </dev/null >/dev/null 2>&1
+    timeout 240 wineboot -i </dev/null >/dev/null 2>&1
     rc=$?
     [ -d "$WINEPREFIX/drive_c/windows/system32" ] || { echo "no Wine prefix was made in $WINEPREFIX"; stop; exit 1; }
     exit $rc

@@ -25,7 +25,7 @@ QCoro::Task<> report(QPointer<QQuickItem> context, QCoro::Task<std::optional<std
 void runDetached(QCoro::Task<> work, const char* what) { platform::async::detach(std::move(work), what); }
 
 ConfirmPrompt::ConfirmPrompt(QString title, QString message, QString actionLabel, QString actionKey, QObject* parent)
-    : hub::KitRequest(std::move(title), parent),
+    : kit::KitRequest(std::move(title), parent),
       _message(std::move(message)),
       _actionLabel(std::move(actionLabel)),
       _actionKey(std::move(actionKey)) {}

@@ -11,7 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickItem>
 
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 #ifndef Q_MOC_RUN
 #include <qcoro/qcorotask.h>
 #endif
@@ -26,7 +26,7 @@ QCoro::Task<> report(QPointer<QQuickItem> context, QCoro::Task<std::optional<std
 void runDetached(QCoro::Task<> work, const char* what);
 
 // What the confirm dialog shows and answers.
-class ConfirmPrompt : public hub::KitRequest {
+class ConfirmPrompt : public kit::KitRequest {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by askConfirm")

@@ -142,9 +142,9 @@ void ScheduleEditorModel::toggleList(const QString& id) {
     emit changed();
 }
 
-hub::TimeRequest* ScheduleEditorModel::_ask(bool start) {
-    auto* request = new hub::TimeRequest(text(start ? _start : _end), this);
-    connect(request, &hub::KitRequest::finished, this, [this, request, start] {
+kit::TimeRequest* ScheduleEditorModel::_ask(bool start) {
+    auto* request = new kit::TimeRequest(text(start ? _start : _end), this);
+    connect(request, &kit::KitRequest::finished, this, [this, request, start] {
         const auto& answer = request->answer();
         if (answer) {
             if (start) {
@@ -158,8 +158,8 @@ hub::TimeRequest* ScheduleEditorModel::_ask(bool start) {
     return request;
 }
 
-hub::TimeRequest* ScheduleEditorModel::askStart() { return _ask(true); }
-hub::TimeRequest* ScheduleEditorModel::askEnd() { return _ask(false); }
+kit::TimeRequest* ScheduleEditorModel::askStart() { return _ask(true); }
+kit::TimeRequest* ScheduleEditorModel::askEnd() { return _ask(false); }
 
 void ScheduleEditorModel::setStartTime(const QString& time) {
     if (time.isEmpty() || time.toStdString() == _start) return;

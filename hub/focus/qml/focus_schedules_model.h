@@ -20,7 +20,7 @@
 
 #include "hub/focus/focus_models.h"
 #include "hub/src/ui/keyed_rows.h"
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 
 namespace hub {
 class Hub;
@@ -87,8 +87,8 @@ public:
     Q_INVOKABLE void toggleDay(int day);
     Q_INVOKABLE void toggleList(const QString& id);
     // Questions for the time picker, opened at the current value; an answer replaces it.
-    Q_INVOKABLE hub::TimeRequest* askStart();
-    Q_INVOKABLE hub::TimeRequest* askEnd();
+    Q_INVOKABLE kit::TimeRequest* askStart();
+    Q_INVOKABLE kit::TimeRequest* askEnd();
     Q_INVOKABLE void setStartTime(const QString& time);
     Q_INVOKABLE void setEndTime(const QString& time);
     Q_INVOKABLE void save();
@@ -101,7 +101,7 @@ signals:
     void closed();
 
 private:
-    hub::TimeRequest* _ask(bool start);
+    kit::TimeRequest* _ask(bool start);
     void _updateLists();
     void _answer(QCoro::Task<std::optional<std::string>> work);
 

@@ -5,15 +5,14 @@
 
 #include <QtCore/QDebug>
 
-#include "budget/data/remote/api_exception.h"
 #include "budget/data/sync/sync_service.h"
 #include "hub/src/apps/app_clients.h"
 #include "hub/src/auth/session_manager.h"
 #include "hub/src/data/hub_data.h"
 #include "hub/src/storage/kv_store.h"
-#include "notes/data/remote/api_exception.h"
 #include "notes/data/sync/sync_service.h"
 #include "platform/async/detach.h"
+#include "platform/http/api_exception.h"
 
 namespace hub {
 
@@ -274,11 +273,7 @@ QCoro::Task<> SyncCoordinator::_one(HubApp app) {
             finishedAt = report.finishedAt;
         }
         ok = true;
-    } catch (const notes::ApiException& error) {
-        api = true;
-        statusCode = error.statusCode();
-        message = error.message();
-    } catch (const budget::ApiException& error) {
+    } catch (const platform::http::ApiException& error) {
         api = true;
         statusCode = error.statusCode();
         message = error.message();

@@ -112,25 +112,18 @@ std::optional<std::string> tokenText(const nlohmann::json& tokens, const char* k
     return it->get<std::string>();  // throws type_error for numbers, objects, …
 }
 
-std::optional<Color> HubPalette::tint(std::string_view name) const {
-    for (const auto& t : tints) {
-        if (t.name == name) return t.color;
-    }
-    return std::nullopt;
-}
-
-const HubPalette& HubPalette::builtInLight() {
+const HubPalette& builtInLightPalette() {
     static const HubPalette p = makeLight();
     return p;
 }
 
-const HubPalette& HubPalette::builtInDark() {
+const HubPalette& builtInDarkPalette() {
     static const HubPalette p = makeDark();
     return p;
 }
 
-HubPalette HubPalette::fromTokens(const nlohmann::json& tokens, bool dark) {
-    const HubPalette& defaults = dark ? builtInDark() : builtInLight();
+HubPalette paletteFromTokens(const nlohmann::json& tokens, bool dark) {
+    const HubPalette& defaults = dark ? builtInDarkPalette() : builtInLightPalette();
     HubPalette p = defaults;
     auto read = [&](const char* key, Color fallback) { return parseCssColor(tokenText(tokens, key)).value_or(fallback); };
     for (std::size_t i = 0; i < p.charts.size(); ++i) {

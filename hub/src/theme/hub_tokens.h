@@ -6,12 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "hub/src/theme/hub_palette.h"
+#include "kit/theme/theme_data.h"
 
 namespace hub {
 
 struct HubTokens {
-    HubPalette light = HubPalette::builtInLight();
-    HubPalette dark = HubPalette::builtInDark();
+    HubPalette light = builtInLightPalette();
+    HubPalette dark = builtInDarkPalette();
     double radius = 18;    // logical pixels
     double radiusLg = 24;  // dialogs, large cards
 
@@ -25,5 +26,12 @@ struct HubTokens {
 
     friend bool operator==(const HubTokens&, const HubTokens&) = default;
 };
+
+using kit::Brightness;
+using HubTextStyle = kit::TextStyle;
+using HubThemeData = kit::ThemeData;
+
+// The look of one brightness: tokens.dark for the dark brightness, tokens.light otherwise.
+HubThemeData buildHubTheme(const HubTokens& tokens, Brightness brightness);
 
 }  // namespace hub

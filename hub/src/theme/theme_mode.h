@@ -2,10 +2,11 @@
 // The chosen appearance, kept in the settings as "appearance.mode".
 
 #include "hub/src/storage/kv_store.h"
+#include "kit/theme/theme_data.h"
 
 namespace hub {
 
-enum class ThemeMode { system, light, dark };
+using kit::ThemeMode;
 
 inline constexpr const char* kThemeModeKey = "appearance.mode";
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The one-line text dialog of askText. It answers its request with the field's text when
 // the action button or Enter is pressed, and with none when closed any other way.

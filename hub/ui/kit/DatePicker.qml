@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Controls
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // A month calendar in a popup that answers a DateRequest: a day from its first to its last
 // date, or none when closed without one. Open it with `ask(request)`.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The right-hand side sheet of showSheet, over a light barrier that closes it on a tap.
 // Its body is made from the request's builder; PageKit.closeSheet closes it with a value,

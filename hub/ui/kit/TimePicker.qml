@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Controls
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // A time of day on the 24-hour clock in a popup that answers a TimeRequest: hours and
 // minutes on two wheels, opened at the request's time. Up and Down turn the focused wheel,

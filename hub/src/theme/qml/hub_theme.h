@@ -12,7 +12,8 @@
 #include <QtGui/QFont>
 #include <QtQml/qqmlregistration.h>
 
-#include "hub/src/theme/hub_theme_data.h"
+#include "hub/src/theme/hub_tokens.h"
+#include "hub/src/theme/theme_mode.h"
 
 class QQmlEngine;
 class QJSEngine;

@@ -187,12 +187,12 @@ void TransactionSheetModel::pickCategory(const QString& ulid) {
     emit changed();
 }
 
-DateRequest* TransactionSheetModel::askDate() {
+kit::DateRequest* TransactionSheetModel::askDate() {
     const auto today = localDay(pageNow());
     const QDate last = qdate(date::year_month_day{date::sys_days{today} + date::days{365}});
     const QDate initial = qdate(date::year_month_day{date::floor<date::days>(_occurredOn.wallTime())});
-    auto* request = new DateRequest(QDate(2000, 1, 1), last, initial, this);
-    connect(request, &KitRequest::finished, this, [this, request] {
+    auto* request = new kit::DateRequest(QDate(2000, 1, 1), last, initial, this);
+    connect(request, &kit::KitRequest::finished, this, [this, request] {
         const auto& answer = request->answer();
         if (answer && answer->canConvert<QDate>()) setDay(answer->toDate());
         request->deleteLater();

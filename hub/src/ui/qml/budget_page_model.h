@@ -15,7 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "hub/src/ui/keyed_rows.h"
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 #ifndef Q_MOC_RUN
 #include <qcoro/qcorotask.h>
 
@@ -103,7 +103,7 @@ public:
     Q_INVOKABLE void pickDest(const QString& ulid);
     Q_INVOKABLE void pickCategory(const QString& ulid);
     // 1 January 2000 to a year after today, starting on the occurred-on day.
-    Q_INVOKABLE hub::DateRequest* askDate();
+    Q_INVOKABLE kit::DateRequest* askDate();
     Q_INVOKABLE void setDay(const QDate& day);
     // `closed` follows a write that worked; a refusal sets `error`.
     Q_INVOKABLE void save();

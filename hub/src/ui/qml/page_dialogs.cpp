@@ -23,13 +23,13 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 }  // namespace
 
 SignOutPrompt::SignOutPrompt(qint64 unsynced, QObject* parent)
-    : KitRequest(QString::fromUtf8(kSignOutTitle), parent),
+    : kit::KitRequest(QString::fromUtf8(kSignOutTitle), parent),
       _paragraphs{QString::fromStdString(signOutFirstParagraph(unsynced)), QString::fromUtf8(kSignOutFocusParagraph)},
       _actionLabel(QString::fromUtf8(unsynced > 0 ? kSignOutAnywayAction : kSignOutAction)),
       _warns(unsynced > 0) {}
 
 WhatsNewPrompt::WhatsNewPrompt(const std::vector<Feature>& features, QObject* parent)
-    : KitRequest(QStringLiteral("What's new in Zavrik Workspace"), parent) {
+    : kit::KitRequest(QStringLiteral("What's new in Zavrik Workspace"), parent) {
     for (const Feature& feature : features) {
         _features.push_back(QVariantMap{{QStringLiteral("id"), text(feature.id)},
                                         {QStringLiteral("icon"), text(feature.icon)},
@@ -39,7 +39,7 @@ WhatsNewPrompt::WhatsNewPrompt(const std::vector<Feature>& features, QObject* pa
     }
 }
 
-QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url, KitRequest* request) {
+QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url, kit::KitRequest* request) {
     QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
     QQuickWindow* window = context ? context->window() : nullptr;
     if (!engine || !window) {

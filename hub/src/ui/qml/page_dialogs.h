@@ -12,7 +12,7 @@
 #include <QtQuick/QQuickItem>
 
 #include "hub/src/ui/whats_new.h"
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 #ifndef Q_MOC_RUN
 #include <qcoro/qcorotask.h>
 #endif
@@ -22,7 +22,7 @@ namespace hub {
 class KvStore;
 
 // The sign-out question: answers true only through its confirm button.
-class SignOutPrompt : public KitRequest {
+class SignOutPrompt : public kit::KitRequest {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the settings page")
@@ -49,7 +49,7 @@ private:
 };
 
 // The What's new dialog: Continue answers nothing; "Learn more" answers the note's help slug.
-class WhatsNewPrompt : public KitRequest {
+class WhatsNewPrompt : public kit::KitRequest {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by showWhatsNew")
@@ -71,7 +71,7 @@ private:
 // Opens the dialog `url` over the window of `context`, with `request` as its `request`,
 // and answers what the request was answered with. None when `context` is in no window.
 // The request belongs to the dialog from here on.
-QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url, KitRequest* request);
+QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url, kit::KitRequest* request);
 
 // The What's new dialog with `features`; a "Learn more" closes it, then calls `onHelp`
 // with the note's help slug.

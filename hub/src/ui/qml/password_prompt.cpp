@@ -26,7 +26,7 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 }  // namespace
 
 PasswordPrompt::PasswordPrompt(QString title, QString message, QString actionLabel, QObject* parent)
-    : KitRequest(std::move(title), parent), _message(std::move(message)), _actionLabel(std::move(actionLabel)) {}
+    : kit::KitRequest(std::move(title), parent), _message(std::move(message)), _actionLabel(std::move(actionLabel)) {}
 
 QCoro::Task<std::optional<QString>> askPassword(QQuickItem* context, QString message, QString title, QString action) {
     QQmlEngine* engine = context ? qmlEngine(context) : nullptr;

@@ -12,7 +12,7 @@
 #include <QtQuick/QQuickItem>
 
 #include "hub/src/auth/hub_app.h"
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 // moc cannot parse the C++20 library headers that coroutines pull in.
 #ifndef Q_MOC_RUN
 #include <qcoro/qcorotask.h>
@@ -21,7 +21,7 @@
 namespace hub {
 
 // What the password dialog shows and answers.
-class PasswordPrompt : public KitRequest {
+class PasswordPrompt : public kit::KitRequest {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by askPassword")

@@ -104,12 +104,12 @@ QString TaskSheetModel::dueLabel() const {
     return QStringLiteral("Due ") + qs(monthDayYear(*dueDay()));
 }
 
-DateRequest* TaskSheetModel::askDue() {
+kit::DateRequest* TaskSheetModel::askDue() {
     const auto today = localDay(pageNow());
     const int year = static_cast<int>(today.year());
     const QDate initial = qdate(_due ? *dueDay() : today);
-    auto* request = new DateRequest(QDate(year - 2, 1, 1), QDate(year + 5, 1, 1), initial, this);
-    connect(request, &KitRequest::finished, this, [this, request] {
+    auto* request = new kit::DateRequest(QDate(year - 2, 1, 1), QDate(year + 5, 1, 1), initial, this);
+    connect(request, &kit::KitRequest::finished, this, [this, request] {
         const auto& answer = request->answer();
         if (answer && answer->canConvert<QDate>()) setDueDay(answer->toDate());
         request->deleteLater();

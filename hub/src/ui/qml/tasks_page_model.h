@@ -16,7 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "hub/src/ui/keyed_rows.h"
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 #ifndef Q_MOC_RUN
 #include <qcoro/qcorotask.h>
 
@@ -110,7 +110,7 @@ public:
 
     // The picker's question: 1 January two years back to 1 January five years on, starting
     // on the due day or today. A picked day sets the due time to 09:00 local that day.
-    Q_INVOKABLE hub::DateRequest* askDue();
+    Q_INVOKABLE kit::DateRequest* askDue();
     Q_INVOKABLE void setDueDay(const QDate& day);
     Q_INVOKABLE void clearDue();
     // Nothing happens for a blank title. `closed` follows a write that worked.

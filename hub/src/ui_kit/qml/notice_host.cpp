@@ -69,11 +69,11 @@ void NoticeHost::hideToast() {
     emit toastChanged();
 }
 
-TextPrompt* NoticeHost::ask(const QString& actionLabel, const QString& title, const QString& hint,
+kit::TextPrompt* NoticeHost::ask(const QString& actionLabel, const QString& title, const QString& hint,
                             const QString& initialText) {
     if (_prompt) _prompt->dismiss();
-    auto* prompt = new TextPrompt(actionLabel, title, hint, initialText, this);
-    connect(prompt, &KitRequest::finished, this, [this, prompt] {
+    auto* prompt = new kit::TextPrompt(actionLabel, title, hint, initialText, this);
+    connect(prompt, &kit::KitRequest::finished, this, [this, prompt] {
         if (_prompt == prompt) {
             _prompt = nullptr;
             emit promptChanged();
@@ -85,10 +85,10 @@ TextPrompt* NoticeHost::ask(const QString& actionLabel, const QString& title, co
     return prompt;
 }
 
-SheetRequest* NoticeHost::openSheet(const QString& title, QQmlComponent* builder) {
+kit::SheetRequest* NoticeHost::openSheet(const QString& title, QQmlComponent* builder) {
     if (_sheet) _sheet->dismiss();
-    auto* sheet = new SheetRequest(title, builder, this);
-    connect(sheet, &KitRequest::finished, this, [this, sheet] {
+    auto* sheet = new kit::SheetRequest(title, builder, this);
+    connect(sheet, &kit::KitRequest::finished, this, [this, sheet] {
         if (_sheet == sheet) {
             _sheet = nullptr;
             emit sheetChanged();

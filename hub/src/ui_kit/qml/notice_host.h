@@ -8,7 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickItem>
 
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 
 namespace hub {
 
@@ -20,8 +20,8 @@ class NoticeHost : public QQuickItem {
     // Counts shown notices, so the view can replay its entrance for a replacing one.
     Q_PROPERTY(int toastSerial READ toastSerial NOTIFY toastChanged)
     Q_PROPERTY(int toastDuration READ toastDuration WRITE setToastDuration NOTIFY toastDurationChanged)
-    Q_PROPERTY(hub::TextPrompt* prompt READ prompt NOTIFY promptChanged)
-    Q_PROPERTY(hub::SheetRequest* sheet READ sheet NOTIFY sheetChanged)
+    Q_PROPERTY(kit::TextPrompt* prompt READ prompt NOTIFY promptChanged)
+    Q_PROPERTY(kit::SheetRequest* sheet READ sheet NOTIFY sheetChanged)
 
 public:
     static constexpr int defaultToastDuration = 3000;  // ms
@@ -37,17 +37,17 @@ public:
     int toastSerial() const { return _toastSerial; }
     int toastDuration() const { return _toastDuration; }
     void setToastDuration(int ms);
-    TextPrompt* prompt() const { return _prompt; }
-    SheetRequest* sheet() const { return _sheet; }
+    kit::TextPrompt* prompt() const { return _prompt; }
+    kit::SheetRequest* sheet() const { return _sheet; }
 
     // Replaces the notice being shown, if any; the new one hides on its own.
     Q_INVOKABLE void showToast(const QString& text);
     Q_INVOKABLE void hideToast();
 
     // One dialog and one sheet at a time: a newer one dismisses the one still open.
-    TextPrompt* ask(const QString& actionLabel, const QString& title, const QString& hint,
+    kit::TextPrompt* ask(const QString& actionLabel, const QString& title, const QString& hint,
                     const QString& initialText);
-    SheetRequest* openSheet(const QString& title, QQmlComponent* builder);
+    kit::SheetRequest* openSheet(const QString& title, QQmlComponent* builder);
 
 signals:
     void toastChanged();
@@ -67,8 +67,8 @@ private:
     int _toastSerial = 0;
     int _toastDuration = defaultToastDuration;
     QTimer _toastTimer;
-    QPointer<TextPrompt> _prompt;
-    QPointer<SheetRequest> _sheet;
+    QPointer<kit::TextPrompt> _prompt;
+    QPointer<kit::SheetRequest> _sheet;
 };
 
 }  // namespace hub

@@ -10,7 +10,7 @@
 
 #include "hub/src/auth/hub_app.h"
 #include "hub/src/ui/qml/password_prompt.h"
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 #include "hub/src/ui_kit/qml/notice_host.h"
 
 namespace hub {
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<QVariant>> showSheet(const QQuickItem* context, QStrin
 
 void PageKit::toast(QQuickItem* context, const QString& text) const { hub::toast(context, text); }
 
-void PageKit::deliver(KitRequest* request, QQuickItem* context, const QJSValue& callback) {
+void PageKit::deliver(kit::KitRequest* request, QQuickItem* context, const QJSValue& callback) {
     if (!callback.isCallable()) return;
     QPointer<QQuickItem> caller = context;
     auto call = [caller, callback](const std::optional<QVariant>& answer) {
@@ -60,7 +60,7 @@ void PageKit::deliver(KitRequest* request, QQuickItem* context, const QJSValue& 
         QMetaObject::invokeMethod(this, [call] { call(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
-    connect(request, &KitRequest::finished, context, [request, call] { call(request->answer()); });
+    connect(request, &kit::KitRequest::finished, context, [request, call] { call(request->answer()); });
 }
 
 void PageKit::askText(QQuickItem* context, const QString& actionLabel, const QString& title, const QString& hint,

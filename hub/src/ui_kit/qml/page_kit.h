@@ -20,6 +20,10 @@
 #include <qcoro/qcorotask.h>
 #endif
 
+namespace kit {
+class KitRequest;
+}
+
 namespace hub {
 
 // Shows `text` as a short notice in the window of `context`; nothing happens when that
@@ -71,7 +75,7 @@ public:
     Q_INVOKABLE static QFont asTyped(QFont font);
 
 private:
-    void deliver(class KitRequest* request, QQuickItem* context, const QJSValue& callback);
+    void deliver(kit::KitRequest* request, QQuickItem* context, const QJSValue& callback);
 };
 
 }  // namespace hub

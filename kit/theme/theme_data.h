@@ -1,18 +1,20 @@
 #pragma once
-// The workspace's complete look for one brightness, built from the theme tokens. The same
-// values style the workspace window and the embedded panes.
+// The complete look for one brightness: the workspace builds it from its theme tokens and
+// the same value styles the workspace window and every embedded pane.
 
 #include <string>
 #include <vector>
 
-#include "hub/src/theme/hub_tokens.h"
-#include "hub/src/theme/theme_mode.h"
+#include "kit/theme/palette.h"
 
-namespace hub {
+namespace kit {
 
 enum class Brightness { light, dark };
 
-struct HubTextStyle {
+// The chosen appearance: follow the system, or always light or dark.
+enum class ThemeMode { system, light, dark };
+
+struct TextStyle {
     double size = 14;
     int weight = 400;
     double letterSpacing = 0;
@@ -20,11 +22,11 @@ struct HubTextStyle {
     Color color;
 };
 
-struct HubThemeData {
+struct ThemeData {
     Brightness brightness = Brightness::light;
 
     // What pages read directly: the palette and the two radii.
-    HubPalette palette;
+    Palette palette;
     double radius = 18;
     double radiusLg = 24;
 
@@ -54,11 +56,11 @@ struct HubThemeData {
     std::string fontFamily;
     std::vector<std::string> fontFallbacks;
     Color textColor;
-    HubTextStyle headlineMedium;
-    HubTextStyle titleLarge;
-    HubTextStyle titleMedium;
-    HubTextStyle bodyMedium;
-    HubTextStyle bodySmall;
+    TextStyle headlineMedium;
+    TextStyle titleLarge;
+    TextStyle titleMedium;
+    TextStyle bodyMedium;
+    TextStyle bodySmall;
 
     // Controls.
     double controlRadius = 12;
@@ -98,7 +100,4 @@ struct HubThemeData {
     double snackWidth = 420;
 };
 
-// Uses tokens.dark for the dark brightness and tokens.light otherwise.
-HubThemeData buildHubTheme(const HubTokens& tokens, Brightness brightness);
-
-}  // namespace hub
+}  // namespace kit

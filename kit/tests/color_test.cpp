@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "hub/src/theme/color.h"
+#include "kit/theme/color.h"
 
-using hub::Color;
-using hub::parseCssColor;
+using kit::Color;
+using kit::parseCssColor;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <qcoro/qcorotask.h>
 #endif
 
-namespace hub {
+namespace kit {
 
 class KitRequest : public QObject {
     Q_OBJECT
@@ -178,4 +178,4 @@ private:
     int _minute = 0;
 };
 
-}  // namespace hub
+}  // namespace kit

@@ -1,8 +1,8 @@
-#include "hub/src/ui_kit/qml/kit_request.h"
+#include "kit/qml/kit_request.h"
 
 #include <QtCore/QStringList>
 
-namespace hub {
+namespace kit {
 
 KitRequest::KitRequest(QString title, QObject* parent) : QObject(parent), _title(std::move(title)) {}
 
@@ -94,4 +94,4 @@ void TimeRequest::pick(int hour, int minute) {
     finish(text(hour, minute));
 }
 
-}  // namespace hub
+}  // namespace kit

@@ -1,4 +1,4 @@
-#include "hub/src/theme/color.h"
+#include "kit/theme/color.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace hub {
+namespace kit {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::optional<Color> parseCssColor(std::optional<std::string_view> text) {
     return fromFunction(inside);
 }
 
-}  // namespace hub
+}  // namespace kit

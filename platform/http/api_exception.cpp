@@ -1,18 +1,20 @@
-#include "budget/data/remote/api_exception.h"
+#include "platform/http/api_exception.h"
 
-namespace budget {
+#include <utility>
+
+namespace platform::http {
 
 ApiException::ApiException(std::optional<int> statusCode, std::string message, FieldErrors errors)
     : _statusCode(statusCode), _message(std::move(message)), _errors(std::move(errors)) {}
 
-ApiException ApiException::from(const platform::http::HttpError& failure) {
+ApiException ApiException::from(const HttpError& failure) {
     if (!failure.response()) return ApiException(std::nullopt, kOfflineMessage);
     const int status = failure.response()->status;
-    auto body = platform::http::readErrorBody(*failure.response());
+    auto body = readErrorBody(*failure.response());
     std::string message = body.message.value_or("Request failed (" + std::to_string(status) + ").");
     return ApiException(status, std::move(message), std::move(body.errors));
 }
 
-const std::string& ApiException::firstError() const { return platform::http::firstError(_errors, _message); }
+const std::string& ApiException::firstError() const { return http::firstError(_errors, _message); }
 
-}  // namespace budget
+}  // namespace platform::http
