@@ -298,8 +298,9 @@ Reply FakeRadarServer::handleItem(const RecordedRequest& request, const std::vec
     if (!item) return message(404, "No such item.");
     if (segments.size() == 2 && request.method == "GET") {
         json detail = *item;
-        detail["description"] = "Details of " + segments[1] + ".";
-        detail["references"] = json::array({"https://example.org/" + segments[1]});
+        // A test's own detail fields are sent as given.
+        if (!detail.contains("description")) detail["description"] = "Details of " + segments[1] + ".";
+        if (!detail.contains("references")) detail["references"] = json::array({"https://example.org/" + segments[1]});
         return Reply::json(200, {{"data", detail}});
     }
     if (segments.size() != 3 || request.method != "POST") return message(404, "Not found.");

@@ -43,6 +43,7 @@ QCoro::Task<std::string> NoteRepository::create(std::string ownerName, std::stri
         .set(&NoteRow::body, note.body.toJsonString())
         .set(&NoteRow::color, note.color)
         .set(&NoteRow::pinned, note.pinned)
+        .set(&NoteRow::archived, note.archived)
         .set(&NoteRow::permission, "owner")
         .set(&NoteRow::ownerUlid, ownerUlid)
         .set(&NoteRow::ownerName, ownerName)

@@ -23,6 +23,8 @@ struct NewNote {
     NoteBody body;
     std::string color = "default";
     bool pinned = false;
+    // A note archived before it was first stored starts archived.
+    bool archived = false;
 };
 
 struct NoteChange {

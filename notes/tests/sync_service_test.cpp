@@ -7,6 +7,7 @@
 
 #include "notes/data/activity_repository.h"
 #include "notes/data/statements.h"
+#include "notes/data/sync/pulled.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/task_list_repository.h"
 #include "notes/data/task_repository.h"
@@ -372,6 +373,37 @@ TEST_F(SyncServiceTest, AnEditDuringThePushStaysDirty) {
                   Reply::json(200, {{"data", {{"ulid", task}, {"title", "Server's"}, {"task_list_ulid", list}}}}));
     syncOnce();
     EXPECT_FALSE(localTask(task)->dirty);
+}
+
+// Whole-number columns: fractions truncate; values past the integer range and other
+// types have no whole value and read as 0.
+TEST(PulledTaskNumbers, FractionsTruncateAndValuesPastTheIntegerRangeReadAsZero) {
+    struct Case {
+        Json value;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {2.9, 2},
+        {-2.9, -2},
+        {45, 45},
+        {Json(std::int64_t{-9000000000000000000}), -9000000000000000000},
+        {1e300, 0},
+        {-1e300, 0},
+        {9.3e18, 0},
+        {Json(std::uint64_t{18446744073709551615u}), 0},
+        {"5", 0},
+        {true, 0},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value.dump());
+        const Json row = {{"ulid", kTaskA}, {"priority", value}, {"position", value}, {"reminder_lead_minutes", value}};
+        const auto task = notes::pulled::pulledTask(row, kTaskA, "");
+        for (const char* column : {"priority", "position", "reminder_lead_minutes"}) {
+            const auto& slot = task.row.slot(column);
+            ASSERT_TRUE(slot.has_value()) << column;
+            EXPECT_EQ(*slot, platform::sql::Value(expected)) << column;
+        }
+    }
 }
 
 TEST_F(SyncServiceTest, RowsWithoutAUsableUlidAreSkippedAndTheRestApplied) {

@@ -82,6 +82,10 @@ public:
     RadarRouter& router();
     Timestamp now() const;
 
+    // The digest period chosen ("daily" or "weekly"); kept while the container lives.
+    const std::string& digestPeriod() const { return _digestPeriod; }
+    void setDigestPeriod(std::string period) { _digestPeriod = std::move(period); }
+
     // True once the API client has been made (it is made lazily).
     bool hasApiClient() const { return static_cast<bool>(_apiClient); }
 
@@ -97,6 +101,7 @@ private:
     std::unique_ptr<AuthNotifier> _auth;
     LinkOpener _linkOpener;
     std::unique_ptr<RadarRouter> _router;
+    std::string _digestPeriod = "daily";
 };
 
 }  // namespace radar

@@ -10,7 +10,10 @@ FocusScope {
     id: embedded
 
     // A RadarEmbedController; the shell builds a new pane for a new controller.
-    required property var controller
+    property var controller: null
+    // Standalone: a radar container without embed config, in place of a controller. The
+    // sign-in and no-access pages and the what's-new sheet come with it.
+    property var container: null
     // The workspace's plain look: background, surface, foreground, primary, onPrimary,
     // line (colours) and dark (bool).
     property var look: ({})
@@ -26,6 +29,7 @@ FocusScope {
     RadarPaneModel {
         id: paneModel
         controller: embedded.controller
+        container: embedded.container
     }
 
     function _applyLook(animate) {
@@ -83,7 +87,7 @@ FocusScope {
         }
     }
 
-    // An advisory opens above the tabs; its page comes with the detail screen.
+    // An advisory opens above the tabs.
     Item {
         objectName: "item-page"
         anchors.fill: parent
@@ -94,6 +98,64 @@ FocusScope {
             color: RadarTheme.background
         }
         TapHandler {}
+
+        Repeater {
+            // A fresh page for every advisory opened.
+            model: paneModel.signedIn && paneModel.itemUlid.length > 0 ? [paneModel.itemUlid] : []
+            delegate: ItemDetailScreen {
+                required property string modelData
+                anchors.fill: parent
+                focus: true
+                pane: paneModel
+                ulid: modelData
+                sheetHost: embedded
+                showBack: true
+                Component.onCompleted: forceActiveFocus()
+            }
+        }
+    }
+
+    // Standalone only: the sign-in state sends the router to these pages.
+    Loader {
+        objectName: "auth-page"
+        anchors.fill: parent
+        active: !paneModel.embedded && (paneModel.location === "/login" || paneModel.location === "/no-access")
+        focus: active
+        sourceComponent: paneModel.location === "/no-access" ? noAccessPage : loginPage
+        onLoaded: item.forceActiveFocus()
+    }
+    Component {
+        id: loginPage
+        LoginScreen {
+            pane: paneModel
+        }
+    }
+    Component {
+        id: noAccessPage
+        NoAccessScreen {
+            pane: paneModel
+        }
+    }
+
+    // Standalone only: once signed in, the greeting when it is due.
+    RadarScreenModel {
+        id: whatsNew
+        pane: paneModel
+        kind: "whatsNew"
+    }
+    WhatsNewSheet {
+        id: whatsNewSheet
+        host: embedded
+    }
+    Timer {
+        // After the shell's first frame.
+        interval: 0
+        running: !paneModel.embedded && paneModel.signedIn
+        onTriggered: {
+            const content = whatsNew.takeWhatsNew();
+            if (content.title)
+                whatsNewSheet.show(content);
+        }
     }
 
     NoticeHost {

@@ -10,6 +10,8 @@ FocusScope {
 
     required property var page
     required property bool wide
+    // The pane model, for the detail beside the list.
+    property var pane: null
     // Opens an advisory above the tabs (narrow layouts).
     signal openItem(string ulid)
 
@@ -291,9 +293,20 @@ FocusScope {
                     // A fresh detail for every advisory chosen.
                     model: screen.selectedUlid.length > 0 ? [screen.selectedUlid] : []
                     delegate: Item {
+                        id: paneDetail
                         required property string modelData
                         objectName: "pane-" + modelData
                         anchors.fill: parent
+
+                        Loader {
+                            anchors.fill: parent
+                            active: !!screen.pane
+                            sourceComponent: ItemDetailScreen {
+                                pane: screen.pane
+                                ulid: paneDetail.modelData
+                                sheetHost: screen.sheetHost
+                            }
+                        }
                     }
                 }
             }

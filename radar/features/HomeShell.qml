@@ -153,6 +153,7 @@ FocusScope {
                     focus: shell.pane.currentBranch === index
                     sourceComponent: FeedScreen {
                         focus: true
+                        pane: shell.pane
                         page: shell.pane.feedPage(index)
                         wide: shell.wide
                         sheetHost: shell.sheetHost
@@ -160,11 +161,26 @@ FocusScope {
                     }
                 }
             }
-            Item {
+            Loader {
                 objectName: "digest-page"
+                // Made when its tab is shown and gone when another is: the period's digest
+                // loads again on the next visit.
+                active: shell.pane.currentBranch === 3
+                focus: active
+                sourceComponent: DigestScreen {
+                    focus: true
+                    pane: shell.pane
+                }
             }
-            Item {
+            Loader {
                 objectName: "settings-page"
+                active: shell.pane.currentBranch === 4
+                focus: active
+                sourceComponent: SettingsScreen {
+                    focus: true
+                    pane: shell.pane
+                    sheetHost: shell.sheetHost
+                }
             }
         }
 

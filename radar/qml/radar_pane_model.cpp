@@ -1,7 +1,9 @@
 #include "radar_pane_model.h"
 
 #include "feed_page_model.h"
+#include "platform/async/detach.h"
 #include "radar/app/auth_notifier.h"
+#include "radar/app/radar_container.h"
 #include "radar/app/radar_router.h"
 #include "radar/embed/radar_embed_controller.h"
 #include "radar/features/feed/feeds.h"
@@ -16,24 +18,65 @@ RadarPaneModel::~RadarPaneModel() { detach(); }
 QObject* RadarPaneModel::controllerObject() const { return _controller; }
 
 RadarContainer* RadarPaneModel::_container() const {
+    if (_standalone) return _standalone;
     return _controller && !_controller->disposed() ? _controller->container() : nullptr;
 }
 
-void RadarPaneModel::setController(QObject* controller) {
-    auto* typed = qobject_cast<RadarEmbedController*>(controller);
-    if (typed == _controller) return;
-    if (_controller) {
-        qWarning("RadarPaneModel: the controller is set once; the shell builds a new pane for a new one");
+QObject* RadarPaneModel::containerObject() const { return _standalone; }
+
+void RadarPaneModel::setContainer(QObject* container) {
+    auto* typed = qobject_cast<RadarContainer*>(container);
+    if (typed == _standalone) return;
+    if (_standalone || _controller) {
+        qWarning("RadarPaneModel: the radar is set once");
         return;
     }
-    _controller = typed;
-    if (RadarContainer* container = _container()) {
+    _standalone = typed;
+    _follow(typed);
+}
+
+bool RadarPaneModel::embedded() const {
+    RadarContainer* container = _container();
+    return !container || container->isEmbedded();
+}
+
+QString RadarPaneModel::location() const {
+    RadarContainer* container = _container();
+    return container ? container->router().qLocation() : QString();
+}
+
+std::optional<Item> RadarPaneModel::standIn(const std::string& ulid) const {
+    RadarContainer* container = _container();
+    if (container && container->router().itemUlid() == ulid && container->router().itemExtra()) {
+        return container->router().itemExtra();
+    }
+    for (auto* page : _pages) {
+        if (!page) continue;
+        const int row = page->items()->rowOf(ulid);
+        if (row >= 0) return page->items()->items()[static_cast<std::size_t>(row)];
+    }
+    return std::nullopt;
+}
+
+void RadarPaneModel::_follow(RadarContainer* container) {
+    if (container) {
         connect(&container->auth(), &AuthNotifier::stateChanged, this, &RadarPaneModel::_authChanged);
         connect(&container->router(), &RadarRouter::locationChanged, this, &RadarPaneModel::locationChanged);
     }
     emit controllerChanged();
     _authChanged();
     emit locationChanged();
+}
+
+void RadarPaneModel::setController(QObject* controller) {
+    auto* typed = qobject_cast<RadarEmbedController*>(controller);
+    if (typed == _controller) return;
+    if (_controller || _standalone) {
+        qWarning("RadarPaneModel: the controller is set once; the shell builds a new pane for a new one");
+        return;
+    }
+    _controller = typed;
+    _follow(_container());
 }
 
 bool RadarPaneModel::signedIn() const {
@@ -64,7 +107,16 @@ QString RadarPaneModel::itemUlid() const {
 QString RadarPaneModel::badge() const { return _shell ? _shell->badge() : QString(); }
 
 void RadarPaneModel::attach() {
-    if (_attached || !_controller) return;
+    if (_attached) return;
+    if (_standalone) {
+        // Standalone the stored session decides where the app starts.
+        _attached = true;
+        if (_standalone->auth().status() == AuthStatus::unknown) {
+            platform::async::detach(_standalone->auth().restore(), "radar restore");
+        }
+        return;
+    }
+    if (!_controller) return;
     _attached = true;
     _controller->attach();
     _controller->startDetached();

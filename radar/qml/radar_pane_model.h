@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "radar/data/models.h"
 #include "radar_notices.h"
 
 namespace radar {
@@ -25,6 +26,10 @@ class RadarPaneModel : public QObject {
     QML_ELEMENT
     // A RadarEmbedController; set once.
     Q_PROPERTY(QObject* controller READ controllerObject WRITE setController NOTIFY controllerChanged)
+    // Standalone: a RadarContainer without embed config, in place of a controller; set once.
+    Q_PROPERTY(QObject* container READ containerObject WRITE setContainer NOTIFY controllerChanged)
+    Q_PROPERTY(bool embedded READ embedded NOTIFY controllerChanged)
+    Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY locationChanged)
     Q_PROPERTY(QString itemUlid READ itemUlid NOTIFY locationChanged)
@@ -37,6 +42,14 @@ public:
 
     QObject* controllerObject() const;
     void setController(QObject* controller);
+    QObject* containerObject() const;
+    void setContainer(QObject* container);
+    RadarContainer* container() const { return _container(); }
+    bool embedded() const;
+    QString location() const;
+    // The row an advisory was opened from (or is shown beside), for its page to show
+    // before its detail arrives.
+    std::optional<Item> standIn(const std::string& ulid) const;
 
     bool signedIn() const;
     int currentBranch() const;
@@ -65,7 +78,10 @@ private:
     RadarContainer* _container() const;
     void _authChanged();
 
+    void _follow(RadarContainer* container);
+
     QPointer<RadarEmbedController> _controller;
+    QPointer<RadarContainer> _standalone;
     RadarNotices _notices;
     std::array<FeedPageModel*, 3> _pages{};
     HomeShellModel* _shell = nullptr;

@@ -298,11 +298,6 @@ void applyInvitesOn(SQLite::Database& c, const Json& list) {
     shared::replaceInvites(c, rows);
 }
 
-struct ApplyOutcome {
-    int count = 0;
-    std::optional<std::string> error;
-};
-
 enum class One { group, category, expense, settlement, invites };
 
 // One object under a savepoint, in the caller's transaction.
@@ -330,10 +325,36 @@ bool applyOneOn(SQLite::Database& c, const Json& json, int kind, const std::stri
     return false;
 }
 
-// A whole pull in one transaction; a malformed object stops it with the objects before
-// it applied.
-ApplyOutcome applyChangesOn(SQLite::Database& c, const Json& changes, bool full) {
-    ApplyOutcome outcome;
+// Only the version that was sent, still live: an edit or a delete made while the push was
+// on its way stays dirty.
+bool markCleanOn(SQLite::Database& c, const std::string& table, const std::string& ulid, std::int64_t version) {
+    SQLite::Statement statement(c, "UPDATE " + table +
+                                       " SET dirty = 0, synced = 1 WHERE ulid = ? AND version = ? AND dirty = 1 AND "
+                                       "deleted_at IS NULL");
+    statement.bind(1, ulid);
+    statement.bind(2, version);
+    return statement.exec() > 0;
+}
+
+void restoreOn(SQLite::Database& c, const std::string& table, const std::string& ulid) {
+    SQLite::Statement statement(c, "UPDATE " + table + " SET deleted_at = NULL, dirty = 0 WHERE ulid = ?");
+    statement.bind(1, ulid);
+    statement.exec();
+}
+
+platform::sql::TableSet sharedTables() {
+    platform::sql::TableSet out;
+    for (const auto* table : tables::shared()) out.insert(table->name());
+    return out;
+}
+
+// The server has no shared endpoints at all: the push stops quietly.
+struct SharedUnavailable {};
+
+}  // namespace
+
+SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, bool full) {
+    SharedApplyOutcome outcome;
     try {
         std::set<std::string> returned;
         for (const Json* group : listOf(at(changes, "groups"))) {
@@ -368,33 +389,16 @@ ApplyOutcome applyChangesOn(SQLite::Database& c, const Json& changes, bool full)
     return outcome;
 }
 
-// Only the version that was sent, still live: an edit or a delete made while the push was
-// on its way stays dirty.
-bool markCleanOn(SQLite::Database& c, const std::string& table, const std::string& ulid, std::int64_t version) {
-    SQLite::Statement statement(c, "UPDATE " + table +
-                                       " SET dirty = 0, synced = 1 WHERE ulid = ? AND version = ? AND dirty = 1 AND "
-                                       "deleted_at IS NULL");
-    statement.bind(1, ulid);
-    statement.bind(2, version);
-    return statement.exec() > 0;
+Json readSharedChanges(const Response& answer) {
+    Json body = Json::object();
+    if (!answer.body.empty() || answer.json) {
+        const auto parsed = wire::body(answer);
+        if (!parsed || !parsed->is_object()) throw wire::FormatError("GET /shared/changes answered without a JSON object");
+        body = *parsed;
+    }
+    if (!body.contains("groups") && at(body, "data").is_object()) body = Json(at(body, "data"));
+    return body;
 }
-
-void restoreOn(SQLite::Database& c, const std::string& table, const std::string& ulid) {
-    SQLite::Statement statement(c, "UPDATE " + table + " SET deleted_at = NULL, dirty = 0 WHERE ulid = ?");
-    statement.bind(1, ulid);
-    statement.exec();
-}
-
-platform::sql::TableSet sharedTables() {
-    platform::sql::TableSet out;
-    for (const auto* table : tables::shared()) out.insert(table->name());
-    return out;
-}
-
-// The server has no shared endpoints at all: the push stops quietly.
-struct SharedUnavailable {};
-
-}  // namespace
 
 struct SharedSyncService::Run {
     std::shared_ptr<SyncSignal> signal;
@@ -774,18 +778,12 @@ QCoro::Task<std::optional<int>> pullWith(RunPtr run) {
         if (failure->status() == 404) co_return std::nullopt;
         throw ApiException::from(*failure);
     }
-    Json body = Json::object();
-    if (!answer->body.empty() || answer->json) {
-        const auto parsed = wire::body(*answer);
-        if (!parsed || !parsed->is_object()) throw wire::FormatError("GET /shared/changes answered without a JSON object");
-        body = *parsed;
-    }
-    if (!body.contains("groups") && at(body, "data").is_object()) body = Json(at(body, "data"));
+    Json body = readSharedChanges(*answer);
     const Json serverTime = at(body, "server_time");
 
     run->signal->check();
-    const ApplyOutcome outcome =
-        co_await run->db->connection().transaction(sharedTables(), &applyChangesOn, std::move(body), !since.has_value());
+    const SharedApplyOutcome outcome =
+        co_await run->db->connection().transaction(sharedTables(), &applySharedChanges, std::move(body), !since.has_value());
     if (outcome.error) throw wire::FormatError(*outcome.error);
     run->signal->check();
     std::optional<DateTime> next;

@@ -15,6 +15,7 @@
 #include "budget/data/sync/sync_service.h"
 #include "budget/data/sync/sync_signal.h"
 #include "budget/domain/split_allocation.h"
+#include "platform/http/response.h"
 
 namespace budget {
 
@@ -29,6 +30,20 @@ struct SharedSyncReport {
 PersonNumbers decodeSplitInput(const std::optional<std::string>& text);
 // The same column of an expense split by items; none when it does not read as one.
 std::optional<ItemsSplit> decodeItemsInput(const std::optional<std::string>& text);
+
+// The changes object of an answer to "GET /shared/changes": the body, or its "data" object
+// when the body has no "groups"; an empty object for an empty body. A body that is not a
+// JSON object is a wire::FormatError.
+platform::http::Json readSharedChanges(const platform::http::Response& answer);
+
+struct SharedApplyOutcome {
+    int count = 0;
+    std::optional<std::string> error;
+};
+
+// A whole pull in the caller's transaction; a malformed object stops it with the objects
+// before it applied. `full` (a pull without a cursor) also drops the groups not listed.
+SharedApplyOutcome applySharedChanges(SQLite::Database& c, const platform::http::Json& changes, bool full);
 
 class SharedSyncService {
 public:

@@ -27,8 +27,6 @@ namespace {
 
 constexpr auto kOverlap = std::chrono::seconds(300);
 
-enum class Kind { account, category, transaction };
-
 std::int64_t truncated(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9.0e18) return 0;
     return static_cast<std::int64_t>(std::trunc(value));
@@ -199,36 +197,6 @@ bool applyTransaction(SQLite::Database& c, const Json& row) {
     return true;
 }
 
-struct PageOutcome {
-    int applied = 0;
-    std::optional<std::string> error;  // the row that stopped the page; rows before it stay
-};
-
-// A whole page in the caller's transaction, each row under its own savepoint so a
-// malformed row leaves no half of itself behind.
-PageOutcome applyPageOn(SQLite::Database& c, const Json& rows, int kind) {
-    PageOutcome outcome;
-    for (const auto& row : rows) {
-        SQLite::Savepoint savepoint(c, "apply_row");
-        try {
-            if (!row.is_object()) throw wire::FormatError("a server row that is not an object");
-            bool applied = false;
-            switch (static_cast<Kind>(kind)) {
-            case Kind::account: applied = applyAccount(c, row); break;
-            case Kind::category: applied = applyCategory(c, row); break;
-            case Kind::transaction: applied = applyTransaction(c, row); break;
-            }
-            savepoint.release();
-            if (applied) ++outcome.applied;
-        } catch (const std::exception& error) {
-            savepoint.rollback();
-            outcome.error = error.what();
-            break;
-        }
-    }
-    return outcome;
-}
-
 bool markCleanOn(SQLite::Database& c, const std::string& table, const std::string& ulid, std::int64_t version) {
     // Only the version that was sent: an edit made while it was on its way stays dirty.
     SQLite::Statement statement(c, "UPDATE " + table + " SET dirty = 0 WHERE ulid = ? AND version = ? AND dirty = 1");
@@ -291,6 +259,29 @@ std::optional<DateTime> parseCursor(const std::optional<std::string>& text) {
 }
 
 }  // namespace
+
+PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind kind) {
+    PageOutcome outcome;
+    for (const auto& row : rows) {
+        SQLite::Savepoint savepoint(c, "apply_row");
+        try {
+            if (!row.is_object()) throw wire::FormatError("a server row that is not an object");
+            bool applied = false;
+            switch (kind) {
+            case PulledKind::folio: applied = applyAccount(c, row); break;
+            case PulledKind::category: applied = applyCategory(c, row); break;
+            case PulledKind::transaction: applied = applyTransaction(c, row); break;
+            }
+            savepoint.release();
+            if (applied) ++outcome.applied;
+        } catch (const std::exception& error) {
+            savepoint.rollback();
+            outcome.error = error.what();
+            break;
+        }
+    }
+    return outcome;
+}
 
 std::string cursorText(const DateTime& instant) { return platform::sql::encodeDateTime(instant.toUtc()); }
 
@@ -465,11 +456,6 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
     throw ApiException::from(*failure);
 }
 
-struct Page {
-    Json rows = Json::array();
-    std::optional<std::string> serverDate;
-};
-
 std::optional<std::string> serverDate(const Response& answer) {
     const auto header = answer.headers.get("Date");
     if (!header) return std::nullopt;
@@ -480,7 +466,40 @@ std::optional<std::string> serverDate(const Response& answer) {
     }
 }
 
-QCoro::Task<Page> get(RunPtr run, std::string path, platform::http::QueryParams query) {
+}  // namespace
+
+PulledPage readPulledPage(Response answer, const std::string& path) {
+    std::optional<Json> body;
+    if (answer.json) {
+        body = std::move(answer.json);  // thousands of rows: moved, never copied
+    } else {
+        body = wire::body(answer);
+    }
+    if (!body || !body->is_object()) throw wire::FormatError("GET " + path + " answered without a JSON object");
+    const auto data = body->find("data");
+    if (data == body->end() || !data->is_array()) throw wire::FormatError("GET " + path + " answered without a \"data\" list");
+    PulledPage page;
+    page.rows = std::move(*data);
+    page.serverDate = serverDate(answer);
+    return page;
+}
+
+std::optional<platform::sql::Micros> newestUpdate(const Json& rows) {
+    std::optional<platform::sql::Micros> newest;
+    for (const auto& row : rows) {
+        if (!row.is_object()) continue;
+        const auto it = row.find("updated_at");
+        if (it == row.end() || !it->is_string()) continue;
+        if (const auto time = platform::sql::parseIso8601(it->get<std::string>())) {
+            if (!newest || time->instant() > *newest) newest = time->instant();
+        }
+    }
+    return newest;
+}
+
+namespace {
+
+QCoro::Task<PulledPage> get(RunPtr run, std::string path, platform::http::QueryParams query) {
     Request request("GET", path);
     request.query = std::move(query);
     std::optional<HttpError> failure;
@@ -491,29 +510,16 @@ QCoro::Task<Page> get(RunPtr run, std::string path, platform::http::QueryParams 
         failure = error;
     }
     if (failure) throw ApiException::from(*failure);
-    // An answer without its list would move the cursor past rows never seen: it fails the pull.
-    std::optional<Json> body;
-    if (answer->json) {
-        body = std::move(answer->json);  // thousands of rows: moved, never copied
-    } else {
-        body = wire::body(*answer);
-    }
-    if (!body || !body->is_object()) throw wire::FormatError("GET " + path + " answered without a JSON object");
-    const auto data = body->find("data");
-    if (data == body->end() || !data->is_array()) throw wire::FormatError("GET " + path + " answered without a \"data\" list");
-    Page page;
-    page.rows = std::move(*data);
-    page.serverDate = serverDate(*answer);
-    co_return page;
+    co_return readPulledPage(std::move(*answer), path);
 }
 
-QCoro::Task<int> applyPage(RunPtr run, Json rows, Kind kind) {
+QCoro::Task<int> applyPage(RunPtr run, Json rows, PulledKind kind) {
     run->signal->check();
     platform::sql::TableSet touched{tables::accounts.name()};
-    if (kind == Kind::category) touched = {tables::categories.name()};
-    if (kind == Kind::transaction) touched = {tables::transactions.name(), tables::transactionItems.name()};
+    if (kind == PulledKind::category) touched = {tables::categories.name()};
+    if (kind == PulledKind::transaction) touched = {tables::transactions.name(), tables::transactionItems.name()};
     const PageOutcome outcome =
-        co_await run->db->connection().transaction(touched, &applyPageOn, std::move(rows), static_cast<int>(kind));
+        co_await run->db->connection().transaction(touched, &applyPulledPage, std::move(rows), kind);
     if (outcome.error) throw wire::FormatError(*outcome.error);
     co_return outcome.applied;
 }
@@ -600,12 +606,12 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
 
     auto folioQuery = query(true);
     if (since) folioQuery.emplace_back("updated_since", *since);
-    Page folios = co_await get(run, "/accounts", folioQuery);
+    PulledPage folios = co_await get(run, "/accounts", folioQuery);
     const std::optional<std::string> serverTime = folios.serverDate;
-    applied += co_await applyPage(run, std::move(folios.rows), Kind::account);
+    applied += co_await applyPage(run, std::move(folios.rows), PulledKind::folio);
 
-    Page categories = co_await get(run, "/categories", folioQuery);
-    applied += co_await applyPage(run, std::move(categories.rows), Kind::category);
+    PulledPage categories = co_await get(run, "/categories", folioQuery);
+    applied += co_await applyPage(run, std::move(categories.rows), PulledKind::category);
 
     // Transactions come a page at a time in ascending updated_at: while a page is full, ask
     // again from its newest time (rows at that time come again and apply the same way).
@@ -615,18 +621,10 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
         auto params = query(false);
         params.emplace_back("limit", std::to_string(kTransactionPage));
         if (pageSince) params.emplace_back("updated_since", *pageSince);
-        Page page = co_await get(run, "/transactions", params);
+        PulledPage page = co_await get(run, "/transactions", params);
         const std::size_t count = page.rows.size();
-        std::optional<platform::sql::Micros> newest;
-        for (const auto& row : page.rows) {
-            if (!row.is_object()) continue;
-            const auto it = row.find("updated_at");
-            if (it == row.end() || !it->is_string()) continue;
-            if (const auto time = platform::sql::parseIso8601(it->get<std::string>())) {
-                if (!newest || time->instant() > *newest) newest = time->instant();
-            }
-        }
-        applied += co_await applyPage(run, std::move(page.rows), Kind::transaction);
+        const auto newest = newestUpdate(page.rows);
+        applied += co_await applyPage(run, std::move(page.rows), PulledKind::transaction);
         if (count < static_cast<std::size_t>(kTransactionPage)) break;
         if (!newest || (previous && *newest <= *previous)) {
             throw wire::FormatError("a full page of transactions without a newer updated_at");

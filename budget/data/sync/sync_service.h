@@ -19,6 +19,7 @@
 #include "budget/data/local/app_database.h"
 #include "budget/data/remote/api_client.h"
 #include "budget/data/sync/sync_signal.h"
+#include "platform/http/response.h"
 
 namespace budget {
 
@@ -83,6 +84,31 @@ private:
     FinanceDefaultsSeeder _seeder;
     std::shared_ptr<SyncSignal> _signal;
 };
+
+// One page of a pulled collection as the server answered it.
+struct PulledPage {
+    platform::http::Json rows = platform::http::Json::array();
+    // The answer's "Date" header as a cursor text; none when missing or unreadable.
+    std::optional<std::string> serverDate;
+};
+
+// The rows of an answer to `GET <path>`: its "data" list. An answer without that list
+// would move the cursor past rows never seen, so it is a wire::FormatError.
+PulledPage readPulledPage(platform::http::Response answer, const std::string& path);
+
+// The newest readable "updated_at" of a page's rows.
+std::optional<platform::sql::Micros> newestUpdate(const platform::http::Json& rows);
+
+enum class PulledKind { folio, category, transaction };
+
+struct PageOutcome {
+    int applied = 0;
+    std::optional<std::string> error;  // the row that stopped the page; rows before it stay
+};
+
+// A whole page in the caller's transaction, each row under its own savepoint so a
+// malformed row leaves no half of itself behind.
+PageOutcome applyPulledPage(SQLite::Database& c, const platform::http::Json& rows, PulledKind kind);
 
 // The cursor text of an instant: UTC ISO-8601 with milliseconds (six digits when the
 // microseconds are not zero) and "Z".

@@ -1,5 +1,8 @@
 #include "notes/data/sync/sync_service.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include <QtCore/QDebug>
 #include <SQLiteCpp/Statement.h>
 
@@ -7,6 +10,7 @@
 #include "notes/data/app_database.h"
 #include "notes/data/remote/api_client.h"
 #include "notes/data/statements.h"
+#include "notes/data/sync/pulled.h"
 #include "notes/domain/assignee.h"
 #include "notes/domain/note_body.h"
 #include "notes/domain/participant.h"
@@ -61,10 +65,17 @@ bool isTrue(const Json& object, const char* key) {
     return value && value->is_boolean() && value->get<bool>();
 }
 
+// A number truncated to a whole one; 0 for anything else, and for a number past the
+// integer range, which has no whole value to store.
 std::int64_t integerOf(const Json& object, const char* key) {
     const Json* value = field(object, key);
     if (!value || !value->is_number()) return 0;
-    if (value->is_number_float()) return static_cast<std::int64_t>(value->get<double>());
+    if (value->is_number_float()) {
+        const double number = value->get<double>();
+        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return 0;
+        return static_cast<std::int64_t>(number);
+    }
+    if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return 0;
     return value->get<std::int64_t>();
 }
 
@@ -101,13 +112,11 @@ std::string permissionOf(const Json& row, const std::string& me) {
 
 std::string iso8601Utc(const DateTime& value) { return sql::encodeDateTime(value.toUtc()); }
 
-// ---- the envelope of a pulled collection --------------------------------------------
+}  // namespace
 
-struct Envelope {
-    Json data = Json::array();
-    std::vector<std::string> deleted;
-    std::optional<std::string> serverTime;
-};
+namespace pulled {
+
+// ---- the envelope of a pulled collection --------------------------------------------
 
 Envelope readEnvelope(const Response& response, const std::string& path) {
     Json body;
@@ -134,20 +143,6 @@ Envelope readEnvelope(const Response& response, const std::string& path) {
 
 // ---- pulled rows turned into writes ----------------------------------------------------
 
-template <class C>
-struct Pulled {
-    std::string ulid;
-    bool deleted = false;
-    C row;  // without its version, which the local row decides
-};
-
-struct PulledTask {
-    std::string ulid;
-    bool deleted = false;
-    std::optional<std::string> listUlid;
-    TasksCompanion row;
-};
-
 // A row whose "ulid" is missing or not a ULID cannot be stored or sent back; it is
 // skipped so that one bad row does not stop every later pass.
 std::optional<std::string> usableUlid(const Json& row, const char* kind) {
@@ -156,6 +151,8 @@ std::optional<std::string> usableUlid(const Json& row, const char* kind) {
     qWarning().noquote() << "notes sync: skipped a pulled" << kind << "without a usable ulid";
     return std::nullopt;
 }
+
+namespace {
 
 void readOwner(const Json& row, auto& companion, auto ownerUlid, auto ownerName) {
     if (const Json* owner = objectAt(row, "owner")) {
@@ -171,6 +168,8 @@ std::string sharesOf(const Json& row) {
     const Json* shares = field(row, "shares");
     return Participant::encode(Participant::fromShares(shares ? nlohmann::json(*shares) : nlohmann::json()));
 }
+
+}  // namespace
 
 Pulled<NotesCompanion> pulledNote(const Json& row, const std::string& ulid, const std::string& me) {
     Pulled<NotesCompanion> out{ulid, field(row, "deleted_at") != nullptr, {}};
@@ -215,6 +214,8 @@ Pulled<TaskListsCompanion> pulledList(const Json& row, const std::string& ulid, 
     return out;
 }
 
+namespace {
+
 bool completedByMe(const Json& row, const std::string& me) {
     if (me.empty()) return false;
     if (const Json* list = field(row, "user_completions"); list && list->is_array()) {
@@ -230,6 +231,8 @@ bool completedByMe(const Json& row, const std::string& me) {
     }
     return false;
 }
+
+}  // namespace
 
 PulledTask pulledTask(const Json& row, const std::string& ulid, const std::string& me) {
     PulledTask out{ulid, field(row, "deleted_at") != nullptr, std::nullopt, {}};
@@ -307,6 +310,12 @@ std::optional<FriendsCompanion> friendOf(const Json& entry) {
     c.set(&FriendRow::createdAt, when(entry, "created_at"));
     return c;
 }
+
+}  // namespace pulled
+
+using namespace pulled;
+
+namespace {
 
 // ---- database jobs (run on the worker, no captures) ------------------------------------
 

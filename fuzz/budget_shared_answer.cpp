@@ -1,0 +1,62 @@
+// The shared-group sync's pulled changes: an answer read as a changes object, then applied
+// to an empty ledger twice in one transaction (as a pull since a cursor, then as a full
+// pull), rolled back afterwards. A bad answer is a wire::FormatError; a bad object stops the
+// pull as an outcome error; nothing else may escape.
+#include <memory>
+
+#include <QtCore/QtGlobal>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include "budget/data/local/app_database.h"
+#include "budget/data/sync/shared_sync_service.h"
+#include "budget/data/sync/wire.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using platform::http::Json;
+using platform::http::Response;
+
+SQLite::Database& ledger() {
+    static const auto db = [] {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // skipped-row warnings
+        auto c = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        budget::AppDatabase::openSchema(*c);
+        return c;
+    }();
+    return *db;
+}
+
+std::optional<Json> read(const Response& answer) {
+    try {
+        return budget::readSharedChanges(answer);
+    } catch (const budget::wire::FormatError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Response answer;
+    answer.status = 200;
+    answer.body = fuzz::text(data, size);
+    const auto changes = read(answer);
+    auto parsed = Json::parse(answer.body, nullptr, false);
+    if (!parsed.is_discarded()) {
+        answer.json = std::move(parsed);
+        const auto again = read(answer);
+        fuzz::require(changes == again);
+    }
+    if (!changes) return 0;
+    fuzz::require(changes->is_object());
+
+    auto& c = ledger();
+    SQLite::Transaction transaction(c);
+    for (const bool full : {false, true}) {
+        const auto outcome = budget::applySharedChanges(c, *changes, full);
+        fuzz::require(outcome.count >= 0);
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Reading the notes server's answers to the pulled collections: the envelope of each
+// answer and every row in it turned into the row to store. No database work here; the
+// sync decides what to write.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "notes/data/tables.h"
+#include "platform/http/response.h"
+
+namespace notes::pulled {
+
+using Json = platform::http::Json;
+
+struct Envelope {
+    Json data = Json::array();
+    std::vector<std::string> deleted;  // canonical ulids; other entries are dropped
+    std::optional<std::string> serverTime;
+};
+
+// The "data", "deleted" and "server_time" of an answer to `path`. Throws SyncFormatError
+// when the body is not a JSON object.
+Envelope readEnvelope(const platform::http::Response& response, const std::string& path);
+
+template <class C>
+struct Pulled {
+    std::string ulid;
+    bool deleted = false;
+    C row;  // without its version, which the local row decides
+};
+
+struct PulledTask {
+    std::string ulid;
+    bool deleted = false;
+    std::optional<std::string> listUlid;
+    TasksCompanion row;
+};
+
+// The row's canonical "ulid"; none (and a warning) when it is missing or not a ULID.
+std::optional<std::string> usableUlid(const Json& row, const char* kind);
+
+// One row of each collection; `me` is the signed-in user's ulid, or empty.
+Pulled<NotesCompanion> pulledNote(const Json& row, const std::string& ulid, const std::string& me);
+Pulled<TaskListsCompanion> pulledList(const Json& row, const std::string& ulid, const std::string& me);
+PulledTask pulledTask(const Json& row, const std::string& ulid, const std::string& me);
+Pulled<ActivitiesCompanion> pulledActivity(const Json& row, const std::string& ulid);
+// A friend request; none without a whole-number "id" and a "user" object.
+std::optional<FriendsCompanion> friendOf(const Json& entry);
+
+}  // namespace notes::pulled

@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Notes
+
+// The frame around the five tabs: a rail with labels on wide panes, a bottom bar on a
+// glass strip on narrow ones; full pages (a note, the trash, …) cover it.
+FocusScope {
+    id: shell
+    required property var pane
+    property bool wide: false
+    readonly property var router: pane.router
+    readonly property var tabs: [
+        { label: "Notes", glyph: "✎" },
+        { label: "Tasks", glyph: "✓" },
+        { label: "Reminders", glyph: "⏰" },
+        { label: "Shared", glyph: "👥" },
+        { label: "Activity", glyph: "🔔" }
+    ]
+
+    component TabItem: AbstractButton {
+        id: tab
+        required property int index
+        required property var modelData
+        readonly property bool current: shell.router.currentBranch === index
+        objectName: "tab-" + modelData.label.toLowerCase()
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: modelData.label
+        onClicked: shell.router.goBranch(index)
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        implicitWidth: 72
+        implicitHeight: 56
+        contentItem: Column {
+            spacing: 2
+            Item {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 28
+                height: 24
+                Text {
+                    anchors.centerIn: parent
+                    text: tab.modelData.glyph
+                    font.pixelSize: 18
+                    color: tab.current ? NotesLook.primary : NotesLook.muted
+                }
+                Rectangle {
+                    objectName: "activity-badge"
+                    visible: tab.index === 4 && shell.pane.activityBadge > 0
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    width: Math.max(16, count.implicitWidth + 6)
+                    height: 16
+                    radius: 8
+                    color: NotesLook.danger
+                    Text {
+                        id: count
+                        anchors.centerIn: parent
+                        text: shell.pane.activityBadge
+                        font.pixelSize: 10
+                        color: "white"
+                    }
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: tab.modelData.label
+                font.pixelSize: 12
+                font.bold: tab.current
+                color: tab.current ? NotesLook.primary : NotesLook.muted
+            }
+        }
+        background: Rectangle {
+            color: tab.visualFocus ? Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.12) : "transparent"
+            radius: 12
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Column {
+            objectName: "home-rail"
+            visible: shell.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: 80
+            topPadding: 12
+            spacing: 4
+            Repeater {
+                model: shell.tabs
+                delegate: TabItem { width: 80 }
+            }
+        }
+        Rectangle {
+            visible: shell.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: NotesLook.hairline
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Loader {
+                id: branch
+                anchors.fill: parent
+                focus: true
+                sourceComponent: shell.router.currentBranch === 0 ? notesTab : otherTab
+            }
+        }
+    }
+
+    Component {
+        id: notesTab
+        NotesScreen {
+            pane: shell.pane
+            wide: shell.wide
+            bottomInset: shell.wide ? 0 : bar.height
+            focus: true
+        }
+    }
+    Component {
+        id: otherTab
+        PlaceholderPage {
+            title: shell.tabs[shell.router.currentBranch].label
+        }
+    }
+
+    Glass {
+        id: bar
+        objectName: "home-bar"
+        visible: !shell.wide
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 64
+        borderTop: true
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            Repeater {
+                model: shell.tabs
+                delegate: TabItem { Layout.fillWidth: true }
+            }
+        }
+    }
+
+    // A full page above the tabs; every location gets a fresh page.
+    Repeater {
+        model: shell.router.page.length > 0 ? [shell.router.location] : []
+        delegate: FocusScope {
+            id: pageItem
+            required property string modelData
+            readonly property bool isNote: modelData === "/note" || modelData.startsWith("/note/")
+            readonly property string noteUlid: modelData.startsWith("/note/") ? modelData.substring(6) : ""
+            parent: shell
+            anchors.fill: parent
+            z: 10
+            Component.onCompleted: forceActiveFocus()
+            focus: true
+
+            Rectangle {
+                anchors.fill: parent
+                color: NotesLook.background
+            }
+
+            Loader {
+                anchors.fill: parent
+                active: pageItem.isNote
+                focus: active
+                sourceComponent: NoteEditor {
+                    pane: shell.pane
+                    ulid: pageItem.noteUlid
+                    inPane: false
+                    wide: shell.wide
+                    focus: true
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: !pageItem.isNote
+                focus: active
+                sourceComponent: PlaceholderPage {
+                    focus: true
+                    canGoBack: true
+                    title: {
+                        const p = pageItem.modelData;
+                        return p === "/trash" ? "Recently deleted" : p === "/settings" ? "Settings"
+                             : p === "/friends" ? "Friends" : p.startsWith("/help") ? "Help" : "";
+                    }
+                    onBack: shell.router.pop()
+                }
+            }
+        }
+    }
+}

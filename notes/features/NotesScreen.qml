@@ -1,0 +1,279 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Notes
+
+// The Notes tab: the list (with search, sections, swipes and the More rows) and, on wide
+// panes, the editor of the selected note beside it.
+FocusScope {
+    id: screen
+    required property var pane
+    property bool wide: false
+    property real bottomInset: 0
+    readonly property var model: pane.newNotesScreen(screen)
+
+    Binding {
+        target: screen.model
+        property: "wide"
+        value: screen.wide
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        FocusScope {
+            id: listSide
+            objectName: "notes-list-side"
+            Layout.fillHeight: true
+            Layout.preferredWidth: screen.wide ? screen.pane.masterWidth(screen.width) : screen.width
+            Layout.fillWidth: !screen.wide
+            focus: true
+
+            // Title bar.
+            RowLayout {
+                id: bar
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: 56
+                spacing: 0
+                IconButton {
+                    objectName: "show-notes"
+                    visible: screen.model.archived
+                    text: "←"
+                    tip: "Show notes"
+                    onClicked: {
+                        search.clear();
+                        screen.model.showNotes();
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                SyncStatusButton { pane: screen.pane }
+                IconButton {
+                    objectName: "open-settings"
+                    text: "⚙"
+                    tip: "Settings"
+                    onClicked: screen.model.openSettings()
+                }
+                Item { Layout.preferredWidth: 4 }
+            }
+            Text {
+                id: largeTitle
+                objectName: "notes-title"
+                anchors.top: bar.bottom
+                x: 16
+                text: screen.model.title
+                font.pixelSize: 34
+                font.weight: Font.ExtraBold
+                font.letterSpacing: -0.8
+                color: NotesLook.foreground
+            }
+            SearchField {
+                id: search
+                anchors.top: largeTitle.bottom
+                anchors.topMargin: 8
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                placeholderText: screen.model.searchHint
+                focus: true
+                onEdited: text => screen.model.setQuery(text)
+                Keys.onDownPressed: list.forceActiveFocus()
+            }
+
+            Item {
+                anchors.top: search.bottom
+                anchors.topMargin: 8
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: screen.bottomInset
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: screen.model.loading
+                    visible: running
+                }
+                Text {
+                    objectName: "notes-error"
+                    anchors.centerIn: parent
+                    visible: screen.model.errorText.length > 0
+                    text: screen.model.errorText
+                    textFormat: Text.PlainText
+                    color: NotesLook.error
+                }
+
+                ListView {
+                    id: list
+                    objectName: "notes-list"
+                    anchors.fill: parent
+                    clip: true
+                    model: screen.model
+                    reuseItems: true
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    header: EmptyState {
+                        objectName: "notes-empty"
+                        width: list.width
+                        height: screen.model.empty ? Math.max(implicitHeight, 260) : 0
+                        visible: screen.model.empty
+                        icon: screen.model.emptyIcon
+                        title: screen.model.emptyTitle
+                        message: screen.model.emptyMessage
+                    }
+                    delegate: Loader {
+                        id: row
+                        required property int index
+                        required property string section
+                        required property string ulid
+                        required property var model
+                        width: ListView.view.width
+                        sourceComponent: section.length > 0 ? header : tile
+                        Component {
+                            id: header
+                            Text {
+                                text: row.section
+                                leftPadding: 16
+                                topPadding: 14
+                                bottomPadding: 6
+                                font.pixelSize: 19
+                                font.bold: true
+                                color: NotesLook.foreground
+                            }
+                        }
+                        Component {
+                            id: tile
+                            NoteTile {
+                                note: row.model
+                                onOpen: screen.model.open(row.ulid)
+                                onPin: screen.model.togglePin(row.ulid)
+                                onArchive: screen.model.archive(row.ulid)
+                            }
+                        }
+                    }
+                    footer: Column {
+                        width: list.width
+                        visible: screen.model.showMore
+                        height: visible ? implicitHeight + 96 : 0
+                        topPadding: 12
+                        Text {
+                            x: 16
+                            text: "More"
+                            font.pixelSize: 19
+                            font.bold: true
+                            color: NotesLook.foreground
+                        }
+                        Repeater {
+                            model: [
+                                { key: "open-archive", label: "Archive", glyph: "▤" },
+                                { key: "open-trash", label: "Recently deleted", glyph: "🗑" }
+                            ]
+                            delegate: ItemDelegate {
+                                required property var modelData
+                                objectName: modelData.key
+                                width: list.width
+                                text: modelData.glyph + "   " + modelData.label
+                                Keys.onReturnPressed: clicked()
+                                onClicked: {
+                                    if (modelData.key === "open-archive") {
+                                        search.clear();
+                                        screen.model.showArchive();
+                                    } else {
+                                        screen.model.openTrash();
+                                    }
+                                }
+                                contentItem: RowLayout {
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: modelData.label
+                                        color: NotesLook.foreground
+                                        font.pixelSize: 16
+                                    }
+                                    Text {
+                                        text: "›"
+                                        color: NotesLook.muted
+                                        font.pixelSize: 18
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                RoundButton {
+                    objectName: "new-note-fab"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 16
+                    width: 56
+                    height: 56
+                    Accessible.name: "New note"
+                    contentItem: Text {
+                        text: "✎"
+                        font.pixelSize: 22
+                        color: NotesLook.primaryInk
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 28
+                        color: NotesLook.primary
+                        border.width: parent.visualFocus ? 3 : 0
+                        border.color: NotesLook.foreground
+                    }
+                    ToolTip.text: "New note"
+                    ToolTip.visible: hovered
+                    Keys.onReturnPressed: clicked()
+                    onClicked: screen.model.newNote()
+                }
+            }
+        }
+
+        Rectangle {
+            visible: screen.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: NotesLook.hairline
+        }
+
+        // The editor pane: a fresh editor for every selection, cross-faded in.
+        Item {
+            id: editorPane
+            visible: screen.wide
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            EmptyState {
+                anchors.centerIn: parent
+                width: parent.width
+                visible: screen.model.selection.length === 0
+                prefix: "pane-empty"
+                icon: "note"
+                title: "No note selected"
+                message: "Pick a note on the left, or start a new one."
+            }
+            Repeater {
+                model: screen.wide && screen.model.selection.length > 0 ? [screen.model.selection] : []
+                delegate: NoteEditor {
+                    required property string modelData
+                    objectName: "note-pane-" + modelData
+                    width: editorPane.width
+                    height: editorPane.height
+                    pane: screen.pane
+                    ulid: modelData.startsWith("new:") ? "" : modelData
+                    inPane: true
+                    wide: true
+                    opacity: 0
+                    Component.onCompleted: fadeIn.start()
+                    NumberAnimation on opacity {
+                        id: fadeIn
+                        running: false
+                        to: 1
+                        duration: 180
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Notes
+
+// Sharing one note with friends: the permission for new shares, who has access, and the
+// friends who could get it.
+AdaptiveSheet {
+    id: sheet
+    required property var pane
+    readonly property var share: pane.shareSheet
+    objectName: "share-sheet"
+    onDismissed: pane.closeShare()
+
+    ColumnLayout {
+        width: parent ? parent.width : 0
+        spacing: 10
+        visible: sheet.share !== null
+
+        Text {
+            objectName: "share-heading"
+            Layout.fillWidth: true
+            text: sheet.share ? sheet.share.heading : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 18
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            color: NotesLook.foreground
+            wrapMode: Text.Wrap
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Friends you share with see changes on every device."
+            horizontalAlignment: Text.AlignHCenter
+            color: NotesLook.muted
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 0
+            Repeater {
+                model: [{ value: "write", label: "Can edit" }, { value: "read", label: "View only" }]
+                delegate: Button {
+                    required property var modelData
+                    objectName: "permission-" + modelData.value
+                    text: modelData.label
+                    checked: sheet.share && sheet.share.permission === modelData.value
+                    highlighted: checked
+                    focus: modelData.value === "write"
+                    Keys.onReturnPressed: clicked()
+                    onClicked: sheet.share.permission = modelData.value
+                }
+            }
+        }
+
+        Text {
+            visible: sheet.share && sheet.share.participants.length > 0
+            text: "Shared with"
+            font.pixelSize: 19
+            font.bold: true
+            color: NotesLook.foreground
+        }
+        Repeater {
+            model: sheet.share ? sheet.share.participants : []
+            delegate: RowLayout {
+                required property var modelData
+                objectName: "shared-" + modelData.userUlid
+                Layout.fillWidth: true
+                spacing: 10
+                Text {
+                    Layout.fillWidth: true
+                    text: modelData.name
+                    textFormat: Text.PlainText
+                    color: NotesLook.foreground
+                }
+                Text {
+                    text: modelData.label
+                    color: NotesLook.muted
+                }
+                BusyIndicator {
+                    visible: sheet.share.busyUser === modelData.userUlid
+                    running: visible
+                    implicitWidth: 22
+                    implicitHeight: 22
+                }
+                IconButton {
+                    objectName: "unshare-" + modelData.userUlid
+                    visible: sheet.share.busyUser !== modelData.userUlid
+                    text: "⊖"
+                    tip: "Stop sharing"
+                    tone: NotesLook.danger
+                    onClicked: sheet.share.unshare(modelData.userUlid)
+                }
+            }
+        }
+
+        Text {
+            text: "Friends"
+            font.pixelSize: 19
+            font.bold: true
+            color: NotesLook.foreground
+        }
+        ItemDelegate {
+            objectName: "add-friends"
+            visible: sheet.share && sheet.share.noFriends
+            Layout.fillWidth: true
+            text: "Add friends"
+            Keys.onReturnPressed: clicked()
+            onClicked: {
+                sheet.finish();
+                sheet.share.addFriends();
+            }
+        }
+        ListView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(280, contentHeight)
+            clip: true
+            model: sheet.share ? sheet.share.candidates : []
+            delegate: ItemDelegate {
+                required property var modelData
+                objectName: "friend-" + modelData.userUlid
+                width: ListView.view.width
+                enabled: sheet.share.busyUser.length === 0
+                Keys.onReturnPressed: clicked()
+                onClicked: sheet.share.share(modelData.userUlid)
+                contentItem: RowLayout {
+                    Text {
+                        text: modelData.name
+                        textFormat: Text.PlainText
+                        color: NotesLook.foreground
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.username
+                        textFormat: Text.PlainText
+                        color: NotesLook.muted
+                    }
+                    Text {
+                        text: "⊕"
+                        color: NotesLook.accent
+                        font.pixelSize: 18
+                    }
+                }
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: sheet.share && sheet.share.friendsFooter.length > 0
+            text: sheet.share ? sheet.share.friendsFooter : ""
+            font.pixelSize: 13
+            color: NotesLook.muted
+            wrapMode: Text.Wrap
+        }
+    }
+}

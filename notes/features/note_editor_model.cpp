@@ -1,0 +1,435 @@
+#include "notes/features/note_editor_model.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include "notes/core/formatting.h"
+#include "notes/domain/participant.h"
+#include "notes/data/auth/auth_notifier.h"
+#include "notes/data/note_repository.h"
+#include "notes/data/repository_support.h"
+#include "notes/features/notices.h"
+#include "notes/features/router.h"
+#include "notes/scope.h"
+#include "platform/async/detach.h"
+
+namespace notes {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+NoteContent contentOf(const NoteSaver::Draft& d) {
+    auto [title, rest] = splitNoteText(d.text);
+    NoteBody body{rest, d.checklists};
+    return {cleanText(title), body.toJsonString(), d.color, d.pinned, d.archived};
+}
+
+NoteContent contentOf(const NoteRow& row) {
+    return {cleanText(row.title), row.parsedBody().toJsonString(), row.color, row.pinned, row.archived};
+}
+
+}  // namespace
+
+// ---- NoteSaver
+
+NoteSaver::NoteSaver(NoteRepository& repo, std::string ownerName, std::string ownerUlid, std::optional<std::string> ulid)
+    : _repo(&repo), _ownerName(std::move(ownerName)), _ownerUlid(std::move(ownerUlid)), _ulid(std::move(ulid)) {}
+
+QCoro::Task<> NoteSaver::save(Draft draft) {
+    auto self = shared_from_this();
+    // One save at a time: a save that finds another running waits for it, so the first
+    // creates the note and the later one updates it.
+    while (_busy) co_await qCoro(this, &NoteSaver::idle);
+    _busy = true;
+    struct Release {
+        NoteSaver* saver;
+        ~Release() {
+            saver->_busy = false;
+            Q_EMIT saver->idle();
+        }
+    } release{this};
+
+    auto [title, rest] = splitNoteText(draft.text);
+    NoteBody body{rest, draft.checklists};
+    const NoteContent content = contentOf(draft);
+    if (!_ulid) {
+        if (!cleanText(title) && body.isEmpty()) co_return;
+        NewNote note;
+        note.title = title;
+        note.body = body;
+        note.color = draft.color;
+        note.pinned = draft.pinned;
+        note.archived = draft.archived;
+        std::string ulid = co_await _repo->create(_ownerName, _ownerUlid, std::move(note));
+        _ulid = ulid;
+        _stored = content;
+        ++_writes;
+        Q_EMIT created(q(ulid));
+        co_return;
+    }
+    if (_stored && *_stored == content) co_return;
+    NoteChange change;
+    change.title = title;
+    change.clearTitle = !cleanText(title).has_value();
+    change.body = body;
+    change.color = draft.color;
+    change.pinned = draft.pinned;
+    change.archived = draft.archived;
+    if (!_ownerName.empty() || !_ownerUlid.empty()) change.editorName = _ownerName;
+    co_await _repo->update(*_ulid, std::move(change));
+    _stored = content;
+    ++_writes;
+}
+
+// ---- ChecklistItemsModel
+
+int ChecklistItemsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    int n = 0;
+    for (const auto& l : _lists) n += static_cast<int>(l.size());
+    return n;
+}
+
+QVariant ChecklistItemsModel::data(const QModelIndex& index, int role) const {
+    int row = index.row();
+    for (int l = 0; l < static_cast<int>(_lists.size()); ++l) {
+        const int size = static_cast<int>(_lists[l].size());
+        if (row >= size) {
+            row -= size;
+            continue;
+        }
+        const Item& it = _lists[l][row];
+        switch (role) {
+        case IdRole: return it.id;
+        case ListRole: return l;
+        case ItemRole: return row;
+        case TextRole: return it.text;
+        case DoneRole: return it.done;
+        case FirstRole: return row == 0;
+        case LastRole: return row == size - 1;
+        default: return {};
+        }
+    }
+    return {};
+}
+
+QHash<int, QByteArray> ChecklistItemsModel::roleNames() const {
+    return {{IdRole, "itemId"}, {ListRole, "list"},   {ItemRole, "item"}, {TextRole, "text"},
+            {DoneRole, "done"}, {FirstRole, "first"}, {LastRole, "last"}};
+}
+
+void ChecklistItemsModel::reset(Lists lists) {
+    beginResetModel();
+    _lists = std::move(lists);
+    endResetModel();
+}
+
+int ChecklistItemsModel::_row(int list, int item) const {
+    int row = 0;
+    for (int l = 0; l < list; ++l) row += static_cast<int>(_lists[l].size());
+    return row + item;
+}
+
+void ChecklistItemsModel::setText(int list, int item, QString text) {
+    _lists[list][item].text = std::move(text);
+    const QModelIndex i = index(_row(list, item));
+    Q_EMIT dataChanged(i, i, {TextRole});
+}
+
+void ChecklistItemsModel::setDone(int list, int item, bool done) {
+    _lists[list][item].done = done;
+    const QModelIndex i = index(_row(list, item));
+    Q_EMIT dataChanged(i, i, {DoneRole});
+}
+
+// ---- NoteEditorModel
+
+NoteEditorModel::NoteEditorModel(Scope& scope, Router* router, Notices& notices, Options options, QObject* parent)
+    : QObject(parent), _scope(&scope), _router(router), _notices(&notices), _options(std::move(options)),
+      _inPane(_options.inPane), _items(this) {
+    if (!_options.clock) _options.clock = currentTime;
+    const auto& user = scope.auth().state().user;
+    _saver = std::make_shared<NoteSaver>(scope.noteRepository(), user ? user->name : std::string(),
+                                         user ? user->ulid : std::string(), _options.ulid);
+    connect(_saver.get(), &NoteSaver::created, this, [this](const QString&) {
+        _watchRow();
+        Q_EMIT ulidChanged();
+    });
+    _autosave.setSingleShot(true);
+    _autosave.setInterval(_options.autosaveDelay);
+    connect(&_autosave, &QTimer::timeout, this, [this] { platform::async::detach(_saver->save(_draft()), "save a note"); });
+    if (_options.ulid) {
+        _watchRow();
+        platform::async::detach(_load(*_options.ulid), "load a note");
+    } else {
+        _loaded = true;
+    }
+}
+
+NoteEditorModel::~NoteEditorModel() {
+    *_alive = false;
+    // Edits typed since the last save are stored even though the editor goes away; the
+    // saver outlives it for that.
+    if (_autosave.isActive() && !_dropped && _canEdit && _loaded) {
+        _autosave.stop();
+        platform::async::detach(_saver->save(_draft()), "save a note on close");
+    }
+}
+
+QString NoteEditorModel::ulid() const { return _saver->ulid() ? q(*_saver->ulid()) : QString(); }
+
+QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
+    auto alive = _alive;
+    NoteRepository& repo = _scope->noteRepository();
+    std::optional<NoteRow> row = co_await repo.find(ulid);
+    if (!*alive) co_return;
+    if (!row) {
+        // Nothing to edit: saves would go nowhere.
+        _notFound = true;
+        _canEdit = false;
+        _loaded = true;
+        Q_EMIT stateChanged();
+        co_return;
+    }
+    const NoteBody body = row->parsedBody();
+    _text = q(joinNoteText(row->title, body.text));
+    ChecklistItemsModel::Lists lists;
+    for (const auto& checklist : body.checklists) {
+        auto& list = lists.emplace_back();
+        for (const auto& it : checklist) list.push_back({_nextItemId++, q(it.text), it.done});
+    }
+    _items.reset(std::move(lists));
+    _color = row->color;
+    _pinned = row->pinned;
+    _archived = row->archived;
+    _canEdit = row->canEdit();
+    _saver->setStored(contentOf(*row));
+    _loaded = true;
+    Q_EMIT textChanged();
+    Q_EMIT stateChanged();
+}
+
+void NoteEditorModel::_watchRow() {
+    const auto& ulid = _saver->ulid();
+    if (!ulid) return;
+    disconnect(_rowWatch);
+    auto& live = _scope->note(*ulid);
+    auto update = [this, &live] {
+        _row = live.data() ? *live.data() : std::nullopt;
+        Q_EMIT rowChanged();
+    };
+    _rowWatch = connect(&live, &Observable::changed, this, update);
+    update();
+}
+
+NoteSaver::Draft NoteEditorModel::_draft() const {
+    NoteSaver::Draft d;
+    d.text = _text.toStdString();
+    for (const auto& list : _items.lists()) {
+        auto& out = d.checklists.emplace_back();
+        for (const auto& it : list) out.push_back({it.text.toStdString(), it.done});
+    }
+    d.color = _color;
+    d.pinned = _pinned;
+    d.archived = _archived;
+    return d;
+}
+
+void NoteEditorModel::_changed() {
+    if (!_canEdit || !_loaded) return;
+    _autosave.start();
+}
+
+void NoteEditorModel::_set(const std::function<void()>& change) {
+    change();
+    Q_EMIT stateChanged();
+    _changed();
+}
+
+void NoteEditorModel::setText(const QString& text) {
+    // Caret and selection moves reach here with the same text: not an edit.
+    if (!_canEdit || !_loaded || text == _text) return;
+    _text = text;
+    Q_EMIT textChanged();
+    _changed();
+}
+
+void NoteEditorModel::addChecklist() {
+    if (!_canEdit || !_loaded) return;
+    auto lists = _items.lists();
+    lists.push_back({ChecklistItemsModel::Item{_nextItemId++, {}, false}});
+    const int index = static_cast<int>(lists.size()) - 1;
+    _items.reset(std::move(lists));
+    _changed();
+    Q_EMIT focusItem(index, 0);
+}
+
+void NoteEditorModel::addItem(int list, int item, bool fromKeyboard) {
+    if (!_canEdit || !_loaded) return;
+    auto lists = _items.lists();
+    if (list < 0 || list >= static_cast<int>(lists.size())) return;
+    auto& items = lists[list];
+    if (item < 0 || item >= static_cast<int>(items.size())) return;
+    if (fromKeyboard && item == static_cast<int>(items.size()) - 1 && items[item].text.trimmed().isEmpty() &&
+        items.size() > 1) {
+        // Enter on a trailing blank item ends the list.
+        removeItem(list, item);
+        Q_EMIT focusMain();
+        return;
+    }
+    items.insert(items.begin() + item + 1, ChecklistItemsModel::Item{_nextItemId++, {}, false});
+    _items.reset(std::move(lists));
+    _changed();
+    Q_EMIT focusItem(list, item + 1);
+}
+
+void NoteEditorModel::removeItem(int list, int item) {
+    if (!_canEdit || !_loaded) return;
+    auto lists = _items.lists();
+    if (list < 0 || list >= static_cast<int>(lists.size())) return;
+    auto& items = lists[list];
+    if (item < 0 || item >= static_cast<int>(items.size())) return;
+    items.erase(items.begin() + item);
+    if (items.empty()) lists.erase(lists.begin() + list);
+    _items.reset(std::move(lists));
+    _changed();
+}
+
+void NoteEditorModel::setItemText(int list, int item, const QString& text) {
+    if (!_canEdit || !_loaded) return;
+    const auto& lists = _items.lists();
+    if (list < 0 || list >= static_cast<int>(lists.size()) || item < 0 ||
+        item >= static_cast<int>(lists[list].size()) || lists[list][item].text == text)
+        return;
+    _items.setText(list, item, text);
+    _changed();
+}
+
+void NoteEditorModel::setItemDone(int list, int item, bool done) {
+    if (!_canEdit || !_loaded) return;
+    const auto& lists = _items.lists();
+    if (list < 0 || list >= static_cast<int>(lists.size()) || item < 0 ||
+        item >= static_cast<int>(lists[list].size()))
+        return;
+    _set([&] { _items.setDone(list, item, done); });
+}
+
+void NoteEditorModel::setColor(const QString& key) {
+    if (!_canEdit || !_loaded) return;
+    _set([&] { _color = key.toStdString(); });
+}
+
+void NoteEditorModel::moreChosen(const QString& choice) {
+    if (!_canEdit || !_loaded) return;
+    if (choice == QLatin1String("pin")) {
+        _set([&] { _pinned = !_pinned; });
+    } else if (choice == QLatin1String("archive")) {
+        _set([&] { _archived = !_archived; });
+        _notices->show(_archived ? QStringLiteral("Note archived") : QStringLiteral("Note moved back to Notes"));
+    } else if (choice == QLatin1String("delete")) {
+        deleteNote();
+    }
+}
+
+QCoro::Task<> NoteEditorModel::saveNow() {
+    _autosave.stop();
+    if (!_canEdit || !_loaded) co_return;
+    auto saver = _saver;
+    co_await saver->save(_draft());
+}
+
+void NoteEditorModel::leave() { platform::async::detach(leaveNow(), "leave a note"); }
+
+QCoro::Task<> NoteEditorModel::leaveNow() {
+    auto alive = _alive;
+    co_await saveNow();
+    if (!*alive) co_return;
+    _close();
+}
+
+void NoteEditorModel::attach() { platform::async::detach(attachNow(), "attach a file"); }
+
+QCoro::Task<> NoteEditorModel::attachNow() {
+    auto alive = _alive;
+    co_await saveNow();
+    if (!*alive) co_return;
+    const auto ulid = _saver->ulid();
+    if (!ulid) {
+        _notices->show(QStringLiteral("Type something first, then attach a file."));
+        co_return;
+    }
+    if (_options.attach) co_await _options.attach(*ulid);
+}
+
+void NoteEditorModel::deleteNote() { platform::async::detach(deleteNow(), "delete a note"); }
+
+QCoro::Task<> NoteEditorModel::deleteNow() {
+    auto alive = _alive;
+    const auto ulid = _saver->ulid();
+    if (!ulid) {
+        // Never stored: nothing to ask about, and nothing is stored on the way out.
+        _autosave.stop();
+        _dropped = true;
+        _close();
+        co_return;
+    }
+    bool confirmed = false;
+    if (_options.confirm)
+        confirmed = co_await _options.confirm(
+            QStringLiteral("Move this note to the trash?"),
+            QStringLiteral("It is removed from every device, and from everyone it is shared with."),
+            QStringLiteral("Move to trash"));
+    if (!confirmed || !*alive) co_return;
+    _autosave.stop();
+    _dropped = true;
+    NoteRepository& repo = _scope->noteRepository();
+    co_await repo.softDelete(*ulid);
+    if (!*alive) co_return;
+    _close();
+}
+
+void NoteEditorModel::_close() {
+    if (_inPane) {
+        if (_options.onClose) _options.onClose();
+    } else if (_router) {
+        _router->pop();
+    }
+}
+
+QString NoteEditorModel::caption() const {
+    const auto now = _options.clock();
+    const auto* zone = platform::sql::localZone();
+    QStringList parts;
+    if (!_row) {
+        parts << q(dayLabel(now, zone));
+    } else {
+        const Micros edited = _row->lastEditedAt ? _row->lastEditedAt->instant() : _row->updatedAt.instant();
+        QString first = QStringLiteral("Edited ") + q(ago(edited, now, zone));
+        if (_row->lastEditedByName && !_row->isOwner()) first += QStringLiteral(" by ") + q(*_row->lastEditedByName);
+        parts << first;
+        if (!_row->isOwner()) {
+            const QString owner = _row->ownerName ? q(*_row->ownerName) : QStringLiteral("Shared");
+            parts << owner + QStringLiteral(" · ") +
+                         (_row->permission == "read" ? QStringLiteral("view only") : QStringLiteral("can edit"));
+        }
+        if (_row->dirty) parts << QStringLiteral("Not synced yet");
+    }
+    return parts.join(QStringLiteral("  ·  "));
+}
+
+QStringList NoteEditorModel::captionFaces() const {
+    QStringList faces;
+    if (_row)
+        for (const auto& p : _row->shares()) faces << q(p.name);
+    return faces;
+}
+
+bool NoteEditorModel::canShare() const { return _row && _row->isOwner(); }
+bool NoteEditorModel::canTrash() const { return !_row || _row->isOwner(); }
+
+QString NoteEditorModel::shareTitle() const {
+    if (_row && _row->title && !QString::fromStdString(*_row->title).trimmed().isEmpty()) return q(*_row->title);
+    return QStringLiteral("Untitled note");
+}
+
+}  // namespace notes

@@ -1,0 +1,237 @@
+#pragma once
+// One note in the editor: the one text whose first line is the title, the checklists, the
+// colour, pin and archive flags, and the rules that store them. Changes are stored 600 ms
+// after the last one, one save at a time, only when the content differs from what the
+// row holds; a new note is created only once it has content. Pending edits are stored
+// when the editor is left, replaced in the pane or torn down.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+
+#ifndef Q_MOC_RUN
+#include <qcoro/qcorotask.h>
+#endif
+
+#include "notes/data/tables.h"
+#include "notes/domain/note_body.h"
+
+namespace notes {
+
+class Notices;
+class NoteRepository;
+class Router;
+class Scope;
+
+// What one save writes, compared with what the row holds.
+struct NoteContent {
+    std::optional<std::string> title;  // trimmed; none when blank
+    std::string bodyJson;              // normalised
+    std::string color = "default";
+    bool pinned = false;
+    bool archived = false;
+    bool operator==(const NoteContent&) const = default;
+};
+
+// The stored side of one editor, shared with saves that outlive it: creates the note on
+// its first save with content, then updates it; one save at a time, a later one waits.
+class NoteSaver : public QObject, public std::enable_shared_from_this<NoteSaver> {
+    Q_OBJECT
+
+public:
+    struct Draft {
+        std::string text;
+        std::vector<std::vector<ChecklistItem>> checklists;
+        std::string color = "default";
+        bool pinned = false;
+        bool archived = false;
+    };
+
+    NoteSaver(NoteRepository& repo, std::string ownerName, std::string ownerUlid, std::optional<std::string> ulid);
+
+    const std::optional<std::string>& ulid() const { return _ulid; }
+    bool busy() const { return _busy; }
+    int writes() const { return _writes; }
+    // What the row holds as far as this editor knows; set on load and after every write.
+    void setStored(NoteContent content) { _stored = std::move(content); }
+
+    QCoro::Task<> save(Draft draft);
+
+signals:
+    void idle();
+    void created(const QString& ulid);
+
+private:
+    NoteRepository* _repo;
+    std::string _ownerName;
+    std::string _ownerUlid;
+    std::optional<std::string> _ulid;
+    std::optional<NoteContent> _stored;
+    bool _busy = false;
+    int _writes = 0;
+};
+
+// The checklists as one flat list of items; each item keeps an id for its whole life.
+class ChecklistItemsModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, ListRole, ItemRole, TextRole, DoneRole, FirstRole, LastRole };
+
+    struct Item {
+        int id = 0;
+        QString text;
+        bool done = false;
+    };
+    using Lists = std::vector<std::vector<Item>>;
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const Lists& lists() const { return _lists; }
+    // Structure changes reset the list; text and tick changes only update their row.
+    void reset(Lists lists);
+    void setText(int list, int item, QString text);
+    void setDone(int list, int item, bool done);
+
+private:
+    int _row(int list, int item) const;
+    Lists _lists;
+};
+
+class NoteEditorModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QString ulid READ ulid NOTIFY ulidChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+    Q_PROPERTY(bool notFound READ notFound NOTIFY stateChanged)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY stateChanged)
+    Q_PROPERTY(bool inPane READ inPane CONSTANT)
+    Q_PROPERTY(bool pinned READ pinned NOTIFY stateChanged)
+    Q_PROPERTY(bool archived READ archived NOTIFY stateChanged)
+    Q_PROPERTY(QString color READ color NOTIFY stateChanged)
+    Q_PROPERTY(QString caption READ caption NOTIFY rowChanged)
+    Q_PROPERTY(QStringList captionFaces READ captionFaces NOTIFY rowChanged)
+    Q_PROPERTY(bool canShare READ canShare NOTIFY rowChanged)
+    Q_PROPERTY(bool canTrash READ canTrash NOTIFY rowChanged)
+    Q_PROPERTY(QString shareTitle READ shareTitle NOTIFY rowChanged)
+    Q_PROPERTY(QString pinLabel READ pinLabel NOTIFY stateChanged)
+    Q_PROPERTY(QString archiveLabel READ archiveLabel NOTIFY stateChanged)
+    Q_PROPERTY(notes::ChecklistItemsModel* items READ items CONSTANT)
+    Q_PROPERTY(QString notFoundTitle READ notFoundTitle CONSTANT)
+    Q_PROPERTY(QString notFoundMessage READ notFoundMessage CONSTANT)
+
+public:
+    using Confirm = std::function<QCoro::Task<bool>(QString title, QString message, QString confirmLabel)>;
+    using AttachFlow = std::function<QCoro::Task<>(std::string ulid)>;
+
+    struct Options {
+        std::optional<std::string> ulid;
+        bool inPane = false;
+        // Pane mode: closes the pane. Page mode pops the router.
+        std::function<void()> onClose;
+        Confirm confirm;
+        AttachFlow attach;
+        std::chrono::milliseconds autosaveDelay{600};
+        std::function<platform::sql::Micros()> clock;
+    };
+
+    NoteEditorModel(Scope& scope, Router* router, Notices& notices, Options options, QObject* parent = nullptr);
+    // Stores pending edits without waiting.
+    ~NoteEditorModel() override;
+
+    QString text() const { return _text; }
+    QString ulid() const;
+    bool loaded() const { return _loaded; }
+    bool notFound() const { return _notFound; }
+    bool canEdit() const { return _canEdit; }
+    bool inPane() const { return _inPane; }
+    bool pinned() const { return _pinned; }
+    bool archived() const { return _archived; }
+    QString color() const { return QString::fromStdString(_color); }
+    QString caption() const;
+    QStringList captionFaces() const;
+    bool canShare() const;
+    bool canTrash() const;
+    QString shareTitle() const;
+    QString pinLabel() const { return _pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin to the top"); }
+    QString archiveLabel() const { return _archived ? QStringLiteral("Move back to Notes") : QStringLiteral("Archive"); }
+    ChecklistItemsModel* items() { return &_items; }
+    static QString notFoundTitle() { return QStringLiteral("Note not found"); }
+    static QString notFoundMessage() { return QStringLiteral("It may have been deleted, or it has not reached this PC yet."); }
+    const std::optional<NoteRow>& row() const { return _row; }
+    bool autosavePending() const { return _autosave.isActive(); }
+    const std::shared_ptr<NoteSaver>& saver() const { return _saver; }
+
+    // The text field's text; only a change of the text counts as an edit.
+    Q_INVOKABLE void setText(const QString& text);
+    Q_INVOKABLE void addChecklist();
+    // Enter in an item (fromKeyboard) or the "Add item" button (the list's last item).
+    Q_INVOKABLE void addItem(int list, int item, bool fromKeyboard = true);
+    Q_INVOKABLE void removeItem(int list, int item);
+    Q_INVOKABLE void setItemText(int list, int item, const QString& text);
+    Q_INVOKABLE void setItemDone(int list, int item, bool done);
+    Q_INVOKABLE void setColor(const QString& key);
+    // The More sheet's answer: "pin", "archive" or "delete"; anything else does nothing.
+    Q_INVOKABLE void moreChosen(const QString& choice);
+    // Back in page mode: stores pending edits, then leaves the page.
+    Q_INVOKABLE void leave();
+    Q_INVOKABLE void attach();
+    Q_INVOKABLE void deleteNote();
+
+    QCoro::Task<> leaveNow();
+    QCoro::Task<> attachNow();
+    QCoro::Task<> deleteNow();
+    // Cancels the timer and runs the save (Leave, Attach).
+    QCoro::Task<> saveNow();
+
+signals:
+    void textChanged();
+    void ulidChanged();
+    void stateChanged();
+    void rowChanged();
+    // Where the keyboard focus goes next (checklist item or the main field).
+    void focusItem(int list, int item);
+    void focusMain();
+
+private:
+    QCoro::Task<> _load(std::string ulid);
+    void _changed();
+    void _set(const std::function<void()>& change);
+    NoteSaver::Draft _draft() const;
+    void _watchRow();
+    void _close();
+
+    Scope* _scope;
+    Router* _router;
+    Notices* _notices;
+    Options _options;
+    bool _inPane;
+    QString _text;
+    ChecklistItemsModel _items;
+    int _nextItemId = 1;
+    std::string _color = "default";
+    bool _pinned = false;
+    bool _archived = false;
+    bool _loaded = false;
+    bool _notFound = false;
+    bool _canEdit = true;
+    bool _dropped = false;
+    QTimer _autosave;
+    std::optional<NoteRow> _row;
+    QMetaObject::Connection _rowWatch;
+    std::shared_ptr<NoteSaver> _saver;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace notes

@@ -1,0 +1,206 @@
+#include "notes_pane_model.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QtCore/QUrl>
+
+#include "notes/core/formatting.h"
+#include "notes/core/notes_host.h"
+#include "notes/data/auth/auth_notifier.h"
+#include "notes/data/sync/sync_notifier.h"
+#include "notes/embed/notes_embed_controller.h"
+#include "notes/features/note_attachments_model.h"
+#include "notes/features/note_editor_model.h"
+#include "notes/features/notes_screen_model.h"
+#include "notes/features/share_sheet_model.h"
+#include "notes/features/sync_status.h"
+#include "notes/scope.h"
+#include "platform/async/detach.h"
+
+namespace notes {
+
+NotesPaneModel::NotesPaneModel(QObject* parent) : QObject(parent) {
+    // Marks everything made below the pane as the embedded app.
+    new NotesHost(true, this);
+}
+
+NotesPaneModel::~NotesPaneModel() {
+    *_alive = false;
+    // Whoever still awaits a sheet hears "no".
+    if (_confirming) Q_EMIT confirmAnswered(false);
+    Q_EMIT pickAnswered(QString());
+}
+
+QObject* NotesPaneModel::controllerObject() const { return _controller.data(); }
+
+Scope* NotesPaneModel::_scope() const {
+    return _controller && !_controller->disposed() ? &_controller->container() : nullptr;
+}
+
+void NotesPaneModel::setController(QObject* object) {
+    auto* controller = qobject_cast<NotesEmbedController*>(object);
+    if (!controller || _controller) return;
+    _controller = controller;
+    Scope& scope = controller->container();
+    _router = controller->findChild<Router*>(QStringLiteral("notes-router"), Qt::FindDirectChildrenOnly);
+    if (!_router) {
+        _router = new Router(true, nullptr, controller);
+        _router->setObjectName(QStringLiteral("notes-router"));
+    }
+    connect(&scope.auth(), &AuthNotifier::changed, this, &NotesPaneModel::authChanged);
+    connect(controller, &NotesEmbedController::signedInChanged, this, &NotesPaneModel::authChanged);
+    connect(controller, &NotesEmbedController::syncStateChanged, this, &NotesPaneModel::_readSync);
+    connect(&scope.unacknowledgedCount(), &Observable::changed, this, &NotesPaneModel::badgeChanged);
+    _readSync();
+    Q_EMIT controllerChanged();
+    Q_EMIT authChanged();
+}
+
+int NotesPaneModel::authStatus() const {
+    Scope* scope = _scope();
+    if (!scope) return 0;
+    switch (scope->auth().state().status) {
+    case AuthStatus::unknown: return 0;
+    case AuthStatus::signedOut: return 1;
+    case AuthStatus::signedIn: return 2;
+    }
+    return 0;
+}
+
+int NotesPaneModel::activityBadge() const {
+    Scope* scope = _scope();
+    return scope ? scope->unacknowledgedCount().value() : 0;
+}
+
+void NotesPaneModel::_readSync() {
+    if (!_controller) return;
+    const SyncButtonLook look = syncButtonLook(_controller->syncState(), currentTime());
+    _syncIcon = look.icon;
+    _syncTooltip = look.tooltip;
+    _syncColour = look.colour;
+    _syncEnabled = look.enabled;
+    _syncBadge = look.badge;
+    Q_EMIT syncChanged();
+}
+
+void NotesPaneModel::attach() {
+    if (_controller) platform::async::detach(_controller->start(), "start the notes app");
+}
+
+void NotesPaneModel::requestSignIn() {
+    if (_controller) _controller->requestSignIn();
+}
+
+void NotesPaneModel::syncNow() {
+    if (Scope* scope = _scope()) platform::async::detach(scope->sync().syncNow(), "sync notes");
+}
+
+NotesScreenModel* NotesPaneModel::newNotesScreen(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    return new NotesScreenModel(*scope, _router.data(), _notices, {}, owner);
+}
+
+NoteEditorModel* NotesPaneModel::newEditor(QObject* owner, const QString& ulid, bool inPane) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    NoteEditorModel::Options options;
+    if (!ulid.isEmpty()) options.ulid = ulid.toStdString();
+    options.inPane = inPane;
+    options.autosaveDelay = std::chrono::milliseconds(_autosaveDelay);
+    options.onClose = [scope] { scope->selectedNote().set(std::nullopt); };
+    auto alive = _alive;
+    options.confirm = [this, alive](QString title, QString message, QString label) -> QCoro::Task<bool> {
+        if (!*alive) co_return false;
+        co_return co_await confirm(std::move(title), std::move(message), std::move(label));
+    };
+    options.attach = [this, alive, scope](std::string noteUlid) -> QCoro::Task<> {
+        if (!*alive) co_return;
+        co_await addAttachment(
+            *scope, _notices, [this, alive]() -> QCoro::Task<std::optional<std::string>> {
+                if (!*alive) co_return std::nullopt;
+                co_return co_await pickFile();
+            },
+            noteUlid, {}, [alive] { return *alive; });
+    };
+    return new NoteEditorModel(*scope, _router.data(), _notices, std::move(options), owner);
+}
+
+NoteAttachmentsModel* NotesPaneModel::newAttachments(QObject* owner, const QString& noteUlid) {
+    Scope* scope = _scope();
+    if (!scope || noteUlid.isEmpty()) return nullptr;
+    auto alive = _alive;
+    return new NoteAttachmentsModel(
+        *scope, _notices, noteUlid.toStdString(),
+        [this, alive](QString title, QString message, QString label) -> QCoro::Task<bool> {
+            if (!*alive) co_return false;
+            co_return co_await confirm(std::move(title), std::move(message), std::move(label));
+        },
+        owner);
+}
+
+void NotesPaneModel::openShare(NoteEditorModel* editor) {
+    Scope* scope = _scope();
+    if (!scope || !editor || !editor->row()) return;
+    closeShare();
+    const NoteRow& row = *editor->row();
+    _share = new ShareSheetModel(*scope, _notices, _router.data(), ShareSubject::note, row.ulid, editor->shareTitle(),
+                                 row.shares(), this);
+    connect(_share, &ShareSheetModel::closed, this, &NotesPaneModel::closeShare);
+    Q_EMIT shareChanged();
+}
+
+void NotesPaneModel::closeShare() {
+    if (!_share) return;
+    ShareSheetModel* sheet = _share;
+    _share = nullptr;
+    sheet->close();
+    sheet->deleteLater();
+    Q_EMIT shareChanged();
+}
+
+void NotesPaneModel::setAutosaveDelay(int ms) {
+    if (ms == _autosaveDelay) return;
+    _autosaveDelay = ms;
+    Q_EMIT autosaveDelayChanged();
+}
+
+double NotesPaneModel::masterWidth(double width) const { return masterPaneWidth(width); }
+
+void NotesPaneModel::showSection(bool tasks) {
+    if (!_router) return;
+    const int branch = tasks ? 1 : 0;
+    if (_router->currentBranch() != branch) _router->goTo(tasks ? "/tasks" : "/notes");
+}
+
+QCoro::Task<bool> NotesPaneModel::confirm(QString title, QString message, QString confirmLabel) {
+    // One confirmation at a time: a new one answers the previous with "no".
+    if (_confirming) Q_EMIT confirmAnswered(false);
+    _confirming = true;
+    _confirmTitle = std::move(title);
+    _confirmMessage = std::move(message);
+    _confirmLabel = std::move(confirmLabel);
+    Q_EMIT confirmChanged();
+    const bool answer = co_await qCoro(this, &NotesPaneModel::confirmAnswered);
+    co_return answer;
+}
+
+void NotesPaneModel::answerConfirm(bool confirmed) {
+    if (!_confirming) return;
+    _confirming = false;
+    Q_EMIT confirmChanged();
+    Q_EMIT confirmAnswered(confirmed);
+}
+
+QCoro::Task<std::optional<std::string>> NotesPaneModel::pickFile() {
+    Q_EMIT pickRequested();
+    const QString path = co_await qCoro(this, &NotesPaneModel::pickAnswered);
+    if (path.isEmpty()) co_return std::nullopt;
+    co_return path.toStdString();
+}
+
+void NotesPaneModel::answerPick(const QUrl& file) {
+    Q_EMIT pickAnswered(file.isLocalFile() ? file.toLocalFile() : QString());
+}
+
+}  // namespace notes

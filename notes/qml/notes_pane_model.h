@@ -1,0 +1,139 @@
+#pragma once
+// What the notes pane shows of one embed controller: the sign-in status, the router, the
+// one notice, the sync button, the Activity badge, the sheets that screens await (confirm,
+// file picker, share), and the page models it makes for the screens.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#ifndef Q_MOC_RUN
+#include <qcoro/qcorotask.h>
+#endif
+
+#include "notes/features/note_attachments_model.h"
+#include "notes/features/note_editor_model.h"
+#include "notes/features/notes_screen_model.h"
+#include "notes/features/notices.h"
+#include "notes/features/router.h"
+#include "notes/features/share_sheet_model.h"
+
+namespace notes {
+
+class NotesEmbedController;
+class Scope;
+
+class NotesPaneModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // A NotesEmbedController; set once.
+    Q_PROPERTY(QObject* controller READ controllerObject WRITE setController NOTIFY controllerChanged)
+    // 0 unknown (blank page), 1 signed out (reconnect card), 2 signed in (the app).
+    Q_PROPERTY(int authStatus READ authStatus NOTIFY authChanged)
+    Q_PROPERTY(notes::Router* router READ router NOTIFY controllerChanged)
+    Q_PROPERTY(notes::Notices* notices READ notices CONSTANT)
+    Q_PROPERTY(int activityBadge READ activityBadge NOTIFY badgeChanged)
+    Q_PROPERTY(QString syncIcon READ syncIcon NOTIFY syncChanged)
+    Q_PROPERTY(QString syncTooltip READ syncTooltip NOTIFY syncChanged)
+    Q_PROPERTY(QString syncColour READ syncColour NOTIFY syncChanged)
+    Q_PROPERTY(bool syncEnabled READ syncEnabled NOTIFY syncChanged)
+    Q_PROPERTY(int syncBadge READ syncBadge NOTIFY syncChanged)
+    // The confirmation being asked, if any.
+    Q_PROPERTY(bool confirming READ confirming NOTIFY confirmChanged)
+    Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY confirmChanged)
+    Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY confirmChanged)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY confirmChanged)
+    // How long after the last change an editor stores it (tests shorten it).
+    Q_PROPERTY(int autosaveDelay READ autosaveDelay WRITE setAutosaveDelay NOTIFY autosaveDelayChanged)
+    // The share sheet while open.
+    Q_PROPERTY(notes::ShareSheetModel* shareSheet READ shareSheet NOTIFY shareChanged)
+
+public:
+    explicit NotesPaneModel(QObject* parent = nullptr);
+    ~NotesPaneModel() override;
+
+    QObject* controllerObject() const;
+    void setController(QObject* controller);
+    int authStatus() const;
+    Router* router() { return _router.data(); }
+    Notices* notices() { return &_notices; }
+    int activityBadge() const;
+    QString syncIcon() const { return _syncIcon; }
+    QString syncTooltip() const { return _syncTooltip; }
+    QString syncColour() const { return _syncColour; }
+    bool syncEnabled() const { return _syncEnabled; }
+    int syncBadge() const { return _syncBadge; }
+    bool confirming() const { return _confirming; }
+    QString confirmTitle() const { return _confirmTitle; }
+    QString confirmMessage() const { return _confirmMessage; }
+    QString confirmLabel() const { return _confirmLabel; }
+    ShareSheetModel* shareSheet() const { return _share; }
+    int autosaveDelay() const { return _autosaveDelay; }
+    void setAutosaveDelay(int ms);
+
+    // Shown for the first time: starts the controller (not awaited).
+    Q_INVOKABLE void attach();
+    Q_INVOKABLE void requestSignIn();
+    Q_INVOKABLE void syncNow();
+
+    // Page models, owned by `owner` (the page's item) so they go with the page.
+    Q_INVOKABLE notes::NotesScreenModel* newNotesScreen(QObject* owner);
+    Q_INVOKABLE notes::NoteEditorModel* newEditor(QObject* owner, const QString& ulid, bool inPane);
+    Q_INVOKABLE notes::NoteAttachmentsModel* newAttachments(QObject* owner, const QString& noteUlid);
+    Q_INVOKABLE void openShare(notes::NoteEditorModel* editor);
+    Q_INVOKABLE void closeShare();
+    // The list pane's width beside the editor.
+    Q_INVOKABLE double masterWidth(double width) const;
+    // Shows the Tasks tab (true) or the Notes tab (false): the workspace's section.
+    Q_INVOKABLE void showSection(bool tasks);
+
+    // The confirmation sheet's answer; any dismissal is false.
+    Q_INVOKABLE void answerConfirm(bool confirmed);
+    // The file dialog's answer: a local file URL, or empty when cancelled.
+    Q_INVOKABLE void answerPick(const QUrl& file);
+
+    QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel);
+    QCoro::Task<std::optional<std::string>> pickFile();
+
+signals:
+    void controllerChanged();
+    void authChanged();
+    void badgeChanged();
+    void syncChanged();
+    void confirmChanged();
+    void confirmAnswered(bool confirmed);
+    void shareChanged();
+    void autosaveDelayChanged();
+    // Opens the file dialog ("Photos and PDFs").
+    void pickRequested();
+    void pickAnswered(const QString& path);
+
+private:
+    Scope* _scope() const;
+    void _readSync();
+
+    QPointer<NotesEmbedController> _controller;
+    // Kept by the controller, so the tabs' stacks outlive the pane.
+    QPointer<Router> _router;
+    Notices _notices;
+    QString _syncIcon = QStringLiteral("cloud-done");
+    QString _syncTooltip;
+    QString _syncColour = QStringLiteral("onSurfaceVariant");
+    bool _syncEnabled = true;
+    int _syncBadge = 0;
+    bool _confirming = false;
+    QString _confirmTitle;
+    QString _confirmMessage;
+    QString _confirmLabel;
+    ShareSheetModel* _share = nullptr;
+    int _autosaveDelay = 600;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace notes

@@ -1,0 +1,58 @@
+#pragma once
+// The notes screens' C++ types as QML sees them: made by the pane model, never in QML.
+
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
+
+#include "notes/features/note_attachments_model.h"
+#include "notes/features/note_editor_model.h"
+#include "notes/features/notes_screen_model.h"
+#include "notes/features/notices.h"
+#include "notes/features/router.h"
+#include "notes/features/share_sheet_model.h"
+
+namespace notes::qml {
+
+struct RouterForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::Router)
+    QML_ANONYMOUS
+};
+
+struct NoticesForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::Notices)
+    QML_ANONYMOUS
+};
+
+struct NotesScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::NotesScreenModel)
+    QML_ANONYMOUS
+};
+
+struct NoteEditorForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::NoteEditorModel)
+    QML_ANONYMOUS
+};
+
+struct ChecklistItemsForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::ChecklistItemsModel)
+    QML_ANONYMOUS
+};
+
+struct NoteAttachmentsForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::NoteAttachmentsModel)
+    QML_ANONYMOUS
+};
+
+struct ShareSheetForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::ShareSheetModel)
+    QML_ANONYMOUS
+};
+
+}  // namespace notes::qml

@@ -1,0 +1,67 @@
+import QtQuick
+
+// A sheet inside the notes pane (never a window popup): from the bottom on narrow panes;
+// on wide ones a dialog at most 520 wide and 0.85 of the pane high, 20 from the top.
+// Escape or a tap outside closes it with no answer (`dismissed`).
+FocusScope {
+    id: sheet
+    property bool wide: false
+    property bool opened: false
+    default property alias content: body.data
+    signal dismissed()
+
+    anchors.fill: parent
+    visible: opened
+    z: 100
+
+    function open() {
+        opened = true;
+        forceActiveFocus();
+    }
+    // Closes after an answer was given (no `dismissed`).
+    function finish() {
+        opened = false;
+    }
+    function dismiss() {
+        if (!opened)
+            return;
+        opened = false;
+        dismissed();
+    }
+
+    Keys.onEscapePressed: dismiss()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#66000000"
+        MouseArea {
+            anchors.fill: parent
+            onClicked: sheet.dismiss()
+        }
+    }
+    Rectangle {
+        id: card
+        objectName: "sheet-card"
+        width: sheet.wide ? Math.min(520, sheet.width - 32) : sheet.width
+        height: Math.min(body.childrenRect.height + 48, sheet.height * 0.85)
+        x: (sheet.width - width) / 2
+        y: sheet.wide ? 20 : sheet.height - height
+        radius: 16
+        color: NotesLook.surface
+        clip: true
+        MouseArea {
+            anchors.fill: parent
+        }
+        Flickable {
+            anchors.fill: parent
+            anchors.margins: 24
+            contentHeight: body.childrenRect.height
+            clip: true
+            FocusScope {
+                id: body
+                width: parent.width
+                focus: true
+            }
+        }
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+
+// Up to three overlapping avatars and "+n" for the others.
+Row {
+    id: strip
+    property var names: []
+    property int size: 20
+    readonly property int shown: Math.min(names.length, 3)
+    visible: names.length > 0
+    spacing: 4
+
+    Item {
+        width: strip.shown > 0 ? (strip.shown - 1) * 0.65 * strip.size + strip.size : 0
+        height: strip.size
+        Repeater {
+            model: strip.shown
+            delegate: PersonAvatar {
+                required property int index
+                x: 0.65 * strip.size * index
+                size: strip.size
+                initials: {
+                    const words = String(strip.names[index]).trim().split(/\s+/).filter(w => w.length > 0);
+                    if (words.length === 0) return "?";
+                    const first = words[0][0];
+                    return (words.length === 1 ? first : first + words[words.length - 1][0]).toUpperCase();
+                }
+            }
+        }
+    }
+    Text {
+        visible: strip.names.length > strip.shown
+        anchors.verticalCenter: parent.verticalCenter
+        text: "+" + (strip.names.length - strip.shown)
+        font.pixelSize: 11
+        font.bold: true
+        color: NotesLook.muted
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+
+// A circle with a person's initials (made by the view-model).
+Rectangle {
+    id: avatar
+    property string initials: "?"
+    property int size: 22
+    property color tone: NotesLook.accent
+    width: size
+    height: size
+    radius: size / 2
+    color: Qt.rgba(tone.r, tone.g, tone.b, 0.16)
+    border.width: 1
+    border.color: NotesLook.surface
+    Text {
+        anchors.centerIn: parent
+        text: avatar.initials
+        textFormat: Text.PlainText
+        font.pixelSize: avatar.size * 0.38
+        font.weight: Font.ExtraBold
+        color: avatar.tone
+    }
+}
