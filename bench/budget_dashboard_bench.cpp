@@ -12,6 +12,7 @@
 #include <date/tz.h>
 
 #include "bench/bench_support.h"
+#include "budget/app/filters.h"
 #include "budget/features/dashboard/dashboard_figures.h"
 
 using Clock = std::chrono::steady_clock;
