@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
-import Zavrik.Radar
+// Qualified: the apps name their own screens like the workspace's (SettingsScreen, HomeShell).
+import Zavrik.Radar as Radar
 
 // Every section but Home: a header with the Home button, the section's title, the update
 // button and one switch icon per other visible app, and the section's view below it.
@@ -197,7 +198,7 @@ Item {
         FocusScope {
             Repeater {
                 model: Hub.radarEmbed ? [Hub.radarEmbed] : []
-                delegate: RadarEmbedded {
+                delegate: Radar.RadarEmbedded {
                     required property var modelData
                     width: parent ? parent.width : 0
                     height: parent ? parent.height : 0
