@@ -5,6 +5,7 @@ import QtQuick.Controls.Material.impl
 import Zavrik.Hub
 // Qualified: the apps name their own screens like the workspace's (SettingsScreen, HomeShell).
 import Zavrik.Radar as Radar
+import Zavrik.Budget as Budget
 
 // Every section but Home: a header with the Home button, the section's title, the update
 // button and one switch icon per other visible app, and the section's view below it.
@@ -273,8 +274,20 @@ Item {
             Component {
                 id: budgetHost
                 BudgetHost {
+                    id: host
                     objectName: "budget.host"
                     controller: budgetKey.controller
+
+                    // The budget app's screens, over the app the host started.
+                    Budget.BudgetEmbedded {
+                        anchors.fill: parent
+                        focus: true
+                        visible: host.pane !== null
+                        pane: host.pane
+                        lightTheme: HubTheme.lightLook
+                        darkTheme: HubTheme.darkLook
+                        themeMode: HubTheme.dark ? 2 : 1
+                    }
                 }
             }
         }

@@ -28,7 +28,12 @@ bool platformIsDark() {
 }  // namespace
 
 HubTheme::HubTheme(HubTokens tokens, ThemeMode mode, QObject* parent)
-    : QObject(parent), _tokens(std::move(tokens)), _mode(mode), _systemDark(platformIsDark()) {
+    : QObject(parent),
+      _tokens(std::move(tokens)),
+      _mode(mode),
+      _systemDark(platformIsDark()),
+      _lightLook(new kit::ThemeLook(this)),
+      _darkLook(new kit::ThemeLook(this)) {
     if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
     _rebuild(true);
 }
@@ -78,6 +83,11 @@ void HubTheme::_rebuild(bool force) {
     const Brightness brightness = useDark ? Brightness::dark : Brightness::light;
     if (!force && brightness == _data.brightness) return;
     _data = buildHubTheme(_tokens, brightness);
+    // Only the tokens change both looks; a mode change just picks the other one.
+    if (force) {
+        _lightLook->setData(buildHubTheme(_tokens, Brightness::light));
+        _darkLook->setData(buildHubTheme(_tokens, Brightness::dark));
+    }
     emit changed();
 }
 

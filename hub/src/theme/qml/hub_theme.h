@@ -14,6 +14,7 @@
 
 #include "hub/src/theme/hub_tokens.h"
 #include "hub/src/theme/theme_mode.h"
+#include "kit/qml/theme_look.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -119,6 +120,9 @@ class HubTheme : public QObject {
     Q_PROPERTY(QFont titleMedium READ titleMedium NOTIFY changed)
     Q_PROPERTY(QFont bodyMedium READ bodyMedium NOTIFY changed)
     Q_PROPERTY(QFont bodySmall READ bodySmall NOTIFY changed)
+    // Both brightnesses of the look, for the embedded apps' panes, which pick by their mode.
+    Q_PROPERTY(kit::ThemeLook* lightLook READ lightLook CONSTANT)
+    Q_PROPERTY(kit::ThemeLook* darkLook READ darkLook CONSTANT)
 
 public:
     // Not default-constructible on purpose: the engine then makes its singleton through
@@ -236,6 +240,8 @@ public:
     QFont titleMedium() const { return font(_data.titleMedium); }
     QFont bodyMedium() const { return font(_data.bodyMedium); }
     QFont bodySmall() const { return font(_data.bodySmall); }
+    kit::ThemeLook* lightLook() const { return _lightLook; }
+    kit::ThemeLook* darkLook() const { return _darkLook; }
 
 
 signals:
@@ -253,6 +259,8 @@ private:
     ThemeMode _mode;
     bool _systemDark = false;
     HubThemeData _data;
+    kit::ThemeLook* _lightLook;
+    kit::ThemeLook* _darkLook;
 };
 
 }  // namespace hub

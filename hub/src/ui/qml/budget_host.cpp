@@ -61,7 +61,10 @@ void BudgetHost::_start() {
     params.syncInterval = kSyncInterval;
     _embedded = std::make_unique<budget::BudgetEmbedded>(std::move(params));
     platform::async::detach(_embedded->start(), "budget pane start");
+    emit paneChanged();
 }
+
+QObject* BudgetHost::pane() const { return _embedded.get(); }
 
 void BudgetHost::_watchFirstFrame() {
     if (_shown || _firstFrame || !window()) return;

@@ -28,6 +28,8 @@ class BudgetHost : public QQuickItem {
     Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
     // The embedded app was handed budget syncing (after the first frame).
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    // The started app for the pane's screens; none until the host starts it.
+    Q_PROPERTY(QObject* pane READ pane NOTIFY paneChanged)
 
 public:
     static constexpr std::chrono::seconds kSyncInterval{300};
@@ -39,10 +41,12 @@ public:
     void setController(QObject* controller);
     bool shown() const { return _shown; }
     budget::BudgetEmbedded* embedded() const { return _embedded.get(); }
+    QObject* pane() const;
 
 signals:
     void controllerChanged();
     void shownChanged();
+    void paneChanged();
 
 protected:
     void componentComplete() override;
