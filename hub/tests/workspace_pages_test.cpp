@@ -467,6 +467,23 @@ TEST_F(WorkspacePages, TheBudgetPaneTakesTheSyncAfterItsFirstFrameAndGivesItBack
     EXPECT_EQ(hub->budgetEmbed()->container(), nullptr);
 }
 
+TEST_F(WorkspacePages, TheBudgetSectionShowsTheBudgetAppsDashboardInThePane) {
+    signedInWindow();
+    ctrl(Qt::Key_2);
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        QQuickItem* pane = find("budget-pane");
+        return pane && pane->isVisible() && pane->property("pane").value<QObject*>() != nullptr;
+    }));
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        QQuickItem* quickAdd = find("quick-expense");
+        return quickAdd && quickAdd->isVisible();
+    }));
+    QQuickItem* pane = find("budget-pane");
+    QQuickItem* host = find("budget.host");
+    EXPECT_EQ(pane->width(), host->width()) << "the pane fills its section, not the window";
+    EXPECT_EQ(pane->height(), host->height());
+}
+
 TEST_F(WorkspacePages, ANewSignInGivesTheBudgetPaneANewController) {
     signedInWindow();
     ctrl(Qt::Key_2);
