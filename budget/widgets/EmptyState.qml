@@ -60,6 +60,7 @@ ColumnLayout {
         Layout.minimumWidth: 200
         Layout.minimumHeight: 50
         highlighted: true
+        font.capitalization: Font.MixedCase
         text: emptyState.actionText
         focus: emptyState.actionFocus
         onClicked: emptyState.action()

@@ -27,6 +27,8 @@ RowLayout {
         objectName: header.actionKey
         visible: header.actionText.length > 0
         flat: true
+        // The label as written, not in the style's capitals.
+        font.capitalization: Font.MixedCase
         text: header.actionText
         onClicked: header.action()
     }
