@@ -82,12 +82,12 @@ void HubTheme::_rebuild(bool force) {
     const bool useDark = _mode == ThemeMode::dark || (_mode == ThemeMode::system && _systemDark);
     const Brightness brightness = useDark ? Brightness::dark : Brightness::light;
     if (!force && brightness == _data.brightness) return;
-    _data = buildHubTheme(_tokens, brightness);
     // Only the tokens change both looks; a mode change just picks the other one.
     if (force) {
         _lightLook->setData(buildHubTheme(_tokens, Brightness::light));
         _darkLook->setData(buildHubTheme(_tokens, Brightness::dark));
     }
+    _data = (useDark ? _darkLook : _lightLook)->data();
     emit changed();
 }
 
