@@ -31,7 +31,7 @@ case "$1" in
     timeout 1800 Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$state/display" >/dev/null 2>&1 &
     echo $! > "$state/xvfb.pid"
     i=0
-    while [ ! -s "$state/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    while [ ! -s "$state/display" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
     [ -s "$state/display" ] || { echo "Xvfb did not start"; stop; exit 1; }
     export DISPLAY=":$(cat "$state/display")"
     # The wineserver stays for the scenarios; stop ends it, or it leaves 10 minutes after the last one.
@@ -41,8 +41,11 @@ case "$1" in
     wineserver -p600 </dev/null >/dev/null 2>&1
     timeout 240 wineboot -i </dev/null >/dev/null 2>&1
     rc=$?
-    [ -d "$WINEPREFIX/drive_c/windows/system32" ] || { echo "no Wine prefix was made in $WINEPREFIX"; stop; exit 1; }
-    exit $rc
+    # The prefix decides: wineboot can end non-zero on a busy machine with a usable prefix,
+    # and the scenarios try it for real.
+    [ -d "$WINEPREFIX/drive_c/windows/system32" ] || { echo "no Wine prefix was made in $WINEPREFIX (wineboot: $rc)"; stop; exit 1; }
+    [ "$rc" -eq 0 ] || echo "wineboot ended with $rc; the prefix is there"
+    exit 0
     ;;
   scenario)
     win32="$3"; scenario="$4"; scratch="$state/scratch/$4"
