@@ -105,7 +105,9 @@ FocusScope {
                 id: branch
                 anchors.fill: parent
                 focus: true
-                sourceComponent: shell.router.currentBranch === 0 ? notesTab : otherTab
+                sourceComponent: shell.router.currentBranch === 0 ? notesTab
+                               : shell.router.currentBranch === 1 ? tasksTab
+                               : shell.router.currentBranch === 2 ? remindersTab : otherTab
             }
         }
     }
@@ -115,6 +117,23 @@ FocusScope {
         NotesScreen {
             pane: shell.pane
             wide: shell.wide
+            bottomInset: shell.wide ? 0 : bar.height
+            focus: true
+        }
+    }
+    Component {
+        id: tasksTab
+        TasksScreen {
+            pane: shell.pane
+            wide: shell.wide
+            bottomInset: shell.wide ? 0 : bar.height
+            focus: true
+        }
+    }
+    Component {
+        id: remindersTab
+        RemindersScreen {
+            pane: shell.pane
             bottomInset: shell.wide ? 0 : bar.height
             focus: true
         }
@@ -153,6 +172,7 @@ FocusScope {
             required property string modelData
             readonly property bool isNote: modelData === "/note" || modelData.startsWith("/note/")
             readonly property string noteUlid: modelData.startsWith("/note/") ? modelData.substring(6) : ""
+            readonly property bool isList: modelData.startsWith("/list/")
             parent: shell
             anchors.fill: parent
             z: 10
@@ -178,7 +198,18 @@ FocusScope {
             }
             Loader {
                 anchors.fill: parent
-                active: !pageItem.isNote
+                active: pageItem.isList
+                focus: active
+                sourceComponent: TaskListScreen {
+                    focus: true
+                    pane: shell.pane
+                    ulid: pageItem.modelData.substring(6)
+                    inPane: false
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: !pageItem.isNote && !pageItem.isList
                 focus: active
                 sourceComponent: PlaceholderPage {
                     focus: true
@@ -191,6 +222,34 @@ FocusScope {
                     onBack: shell.router.pop()
                 }
             }
+        }
+    }
+
+    Binding {
+        target: shell.pane
+        property: "wide"
+        value: shell.wide
+    }
+
+    // The task form and the list sheet above everything, one of each at a time.
+    Repeater {
+        model: shell.pane.taskForm ? [shell.pane.taskForm] : []
+        delegate: TaskFormSheet {
+            required property var modelData
+            parent: shell
+            z: 150
+            form: modelData
+            wide: shell.wide
+        }
+    }
+    Repeater {
+        model: shell.pane.listSheet ? [shell.pane.listSheet] : []
+        delegate: TaskListSheet {
+            required property var modelData
+            parent: shell
+            z: 150
+            form: modelData
+            wide: shell.wide
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QtCore/QUrl>
 
+#include <utility>
+
 #include "notes/core/formatting.h"
 #include "notes/core/notes_host.h"
 #include "notes/data/auth/auth_notifier.h"
@@ -26,6 +28,9 @@ NotesPaneModel::NotesPaneModel(QObject* parent) : QObject(parent) {
 
 NotesPaneModel::~NotesPaneModel() {
     *_alive = false;
+    // Whoever awaits a task sheet hears it close.
+    if (TaskFormModel* form = std::exchange(_taskForm, nullptr)) delete form;
+    if (TaskListSheetModel* sheet = std::exchange(_listSheet, nullptr)) delete sheet;
     // Whoever still awaits a sheet hears "no".
     if (_confirming) Q_EMIT confirmAnswered(false);
     Q_EMIT pickAnswered(QString());
@@ -163,6 +168,109 @@ void NotesPaneModel::setAutosaveDelay(int ms) {
     if (ms == _autosaveDelay) return;
     _autosaveDelay = ms;
     Q_EMIT autosaveDelayChanged();
+}
+
+TasksScreenModel* NotesPaneModel::newTasksScreen(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    auto alive = _alive;
+    return new TasksScreenModel(
+        *scope, _router.data(),
+        [this, alive](std::optional<TaskListRow> existing) -> QCoro::Task<> {
+            if (!*alive) co_return;
+            co_await openListSheet(std::move(existing));
+        },
+        owner);
+}
+
+TaskListScreenModel* NotesPaneModel::newTaskListScreen(QObject* owner, const QString& ulid, bool inPane) {
+    Scope* scope = _scope();
+    if (!scope || ulid.isEmpty()) return nullptr;
+    auto alive = _alive;
+    TaskListScreenModel::Options options;
+    options.ulid = ulid.toStdString();
+    options.inPane = inPane;
+    options.onClose = [scope] { scope->selectedTaskList().set(std::nullopt); };
+    options.confirm = [this, alive](QString title, QString message, QString label) -> QCoro::Task<bool> {
+        if (!*alive) co_return false;
+        co_return co_await confirm(std::move(title), std::move(message), std::move(label));
+    };
+    options.openTaskForm = [this, alive](TaskFormRequest request) -> QCoro::Task<> {
+        if (!*alive) co_return;
+        co_await openTaskForm(std::move(request));
+    };
+    options.openListSheet = [this, alive](std::optional<TaskListRow> existing) -> QCoro::Task<> {
+        if (!*alive) co_return;
+        co_await openListSheet(std::move(existing));
+    };
+    options.openListShare = [this, alive](const TaskListRow& list) {
+        if (*alive) openListShare(list);
+    };
+    return new TaskListScreenModel(*scope, _router.data(), std::move(options), owner);
+}
+
+RemindersScreenModel* NotesPaneModel::newReminders(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    auto alive = _alive;
+    return new RemindersScreenModel(
+        *scope, _router.data(),
+        [this, alive](TaskFormRequest request) -> QCoro::Task<> {
+            if (!*alive) co_return;
+            co_await openTaskForm(std::move(request));
+        },
+        {}, owner);
+}
+
+void NotesPaneModel::setWide(bool wide) {
+    if (wide == _wide) return;
+    _wide = wide;
+    Q_EMIT wideChanged();
+}
+
+QCoro::Task<> NotesPaneModel::openTaskForm(TaskFormRequest request) {
+    Scope* scope = _scope();
+    if (!scope) co_return;
+    if (_taskForm) _taskForm->dismiss();
+    auto* form = new TaskFormModel(*scope, std::move(request), {}, this);
+    _taskForm = form;
+    connect(form, &TaskFormModel::closed, this, [this, form] {
+        if (_taskForm != form) return;
+        _taskForm = nullptr;
+        Q_EMIT taskFormChanged();
+    });
+    Q_EMIT taskFormChanged();
+    // The awaited signal arrives queued on the form, so the form goes only after it.
+    QPointer<TaskFormModel> guard = form;
+    co_await qCoro(form, &TaskFormModel::closed);
+    if (guard) guard->deleteLater();
+}
+
+QCoro::Task<> NotesPaneModel::openListSheet(std::optional<TaskListRow> existing) {
+    Scope* scope = _scope();
+    if (!scope) co_return;
+    if (_listSheet) _listSheet->dismiss();
+    auto* sheet = new TaskListSheetModel(*scope, _router.data(), std::move(existing), _wide, this);
+    _listSheet = sheet;
+    connect(sheet, &TaskListSheetModel::closed, this, [this, sheet] {
+        if (_listSheet != sheet) return;
+        _listSheet = nullptr;
+        Q_EMIT listSheetChanged();
+    });
+    Q_EMIT listSheetChanged();
+    QPointer<TaskListSheetModel> guard = sheet;
+    co_await qCoro(sheet, &TaskListSheetModel::closed);
+    if (guard) guard->deleteLater();
+}
+
+void NotesPaneModel::openListShare(const TaskListRow& list) {
+    Scope* scope = _scope();
+    if (!scope) return;
+    closeShare();
+    _share = new ShareSheetModel(*scope, _notices, _router.data(), ShareSubject::taskList, list.ulid,
+                                 QString::fromStdString(list.title), list.shares(), this);
+    connect(_share, &ShareSheetModel::closed, this, &NotesPaneModel::closeShare);
+    Q_EMIT shareChanged();
 }
 
 double NotesPaneModel::masterWidth(double width) const { return masterPaneWidth(width); }

@@ -22,7 +22,12 @@
 #include "notes/features/notes_screen_model.h"
 #include "notes/features/notices.h"
 #include "notes/features/router.h"
+#include "notes/features/reminders_screen_model.h"
 #include "notes/features/share_sheet_model.h"
+#include "notes/features/task_form_model.h"
+#include "notes/features/task_list_screen_model.h"
+#include "notes/features/task_list_sheet_model.h"
+#include "notes/features/tasks_screen_model.h"
 
 namespace notes {
 
@@ -53,6 +58,11 @@ class NotesPaneModel : public QObject {
     Q_PROPERTY(int autosaveDelay READ autosaveDelay WRITE setAutosaveDelay NOTIFY autosaveDelayChanged)
     // The share sheet while open.
     Q_PROPERTY(notes::ShareSheetModel* shareSheet READ shareSheet NOTIFY shareChanged)
+    // The pane's layout as the shell sees it (the list sheet selects or navigates by it).
+    Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
+    // The task form and the list sheet while open.
+    Q_PROPERTY(notes::TaskFormModel* taskForm READ taskForm NOTIFY taskFormChanged)
+    Q_PROPERTY(notes::TaskListSheetModel* listSheet READ listSheet NOTIFY listSheetChanged)
 
 public:
     explicit NotesPaneModel(QObject* parent = nullptr);
@@ -88,6 +98,19 @@ public:
     Q_INVOKABLE notes::NoteAttachmentsModel* newAttachments(QObject* owner, const QString& noteUlid);
     Q_INVOKABLE void openShare(notes::NoteEditorModel* editor);
     Q_INVOKABLE void closeShare();
+    // The task screens' models.
+    Q_INVOKABLE notes::TasksScreenModel* newTasksScreen(QObject* owner);
+    Q_INVOKABLE notes::TaskListScreenModel* newTaskListScreen(QObject* owner, const QString& ulid, bool inPane);
+    Q_INVOKABLE notes::RemindersScreenModel* newReminders(QObject* owner);
+    bool wide() const { return _wide; }
+    void setWide(bool wide);
+    TaskFormModel* taskForm() const { return _taskForm; }
+    TaskListSheetModel* listSheet() const { return _listSheet; }
+    // Each completes when its sheet closes; a new one closes the one open.
+    QCoro::Task<> openTaskForm(TaskFormRequest request);
+    QCoro::Task<> openListSheet(std::optional<TaskListRow> existing);
+    void openListShare(const TaskListRow& list);
+
     // The list pane's width beside the editor.
     Q_INVOKABLE double masterWidth(double width) const;
     // Shows the Tasks tab (true) or the Notes tab (false): the workspace's section.
@@ -110,6 +133,9 @@ signals:
     void confirmAnswered(bool confirmed);
     void shareChanged();
     void autosaveDelayChanged();
+    void wideChanged();
+    void taskFormChanged();
+    void listSheetChanged();
     // Opens the file dialog ("Photos and PDFs").
     void pickRequested();
     void pickAnswered(const QString& path);
@@ -132,6 +158,9 @@ private:
     QString _confirmMessage;
     QString _confirmLabel;
     ShareSheetModel* _share = nullptr;
+    bool _wide = false;
+    TaskFormModel* _taskForm = nullptr;
+    TaskListSheetModel* _listSheet = nullptr;
     int _autosaveDelay = 600;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -9,7 +9,13 @@
 #include "notes/features/notes_screen_model.h"
 #include "notes/features/notices.h"
 #include "notes/features/router.h"
+#include "notes/features/reminders_screen_model.h"
 #include "notes/features/share_sheet_model.h"
+#include "notes/features/task_form_model.h"
+#include "notes/features/task_list_screen_model.h"
+#include "notes/features/task_list_sheet_model.h"
+#include "notes/features/task_tiles_model.h"
+#include "notes/features/tasks_screen_model.h"
 
 namespace notes::qml {
 
@@ -52,6 +58,42 @@ struct NoteAttachmentsForeign {
 struct ShareSheetForeign {
     Q_GADGET
     QML_FOREIGN(notes::ShareSheetModel)
+    QML_ANONYMOUS
+};
+
+struct TasksScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::TasksScreenModel)
+    QML_ANONYMOUS
+};
+
+struct TaskListScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::TaskListScreenModel)
+    QML_ANONYMOUS
+};
+
+struct TaskTilesForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::TaskTilesModel)
+    QML_ANONYMOUS
+};
+
+struct TaskFormForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::TaskFormModel)
+    QML_ANONYMOUS
+};
+
+struct TaskListSheetForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::TaskListSheetModel)
+    QML_ANONYMOUS
+};
+
+struct RemindersScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::RemindersScreenModel)
     QML_ANONYMOUS
 };
 

@@ -1,0 +1,244 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Notes
+
+// A day from a month grid within a range, then (with `withTime`) an hour and minute on
+// two tumblers. Cancelling the day answers nothing; cancelling only the time answers
+// the day alone.
+FocusScope {
+    id: picker
+    property bool withTime: false
+    // year, month (1-12), day, hour, minute, firstYear, lastYear.
+    property var start: ({})
+    property int year: 2000
+    property int month: 0
+    property int pickedYear: 0
+    property int pickedMonth: 0
+    property int pickedDay: 0
+    property bool choosingTime: false
+    signal pickedDate(int year, int month, int day)
+    signal pickedDateTime(int year, int month, int day, int hour, int minute)
+    signal cancelled()
+
+    objectName: "date-picker"
+    visible: false
+    z: 300
+
+    function ask(startValues, timeToo) {
+        start = startValues;
+        withTime = timeToo;
+        year = startValues.year;
+        month = startValues.month - 1;
+        choosingTime = false;
+        visible = true;
+        forceActiveFocus();
+    }
+    function allowed(y, m, d) {
+        const v = y * 10000 + (m + 1) * 100 + d;
+        return v >= picker.start.firstYear * 10000 + 101 && v <= picker.start.lastYear * 10000 + 101;
+    }
+    function dayPicked(y, m, d) {
+        pickedYear = y;
+        pickedMonth = m + 1;
+        pickedDay = d;
+        if (!withTime) {
+            visible = false;
+            pickedDate(pickedYear, pickedMonth, pickedDay);
+        } else {
+            hours.currentIndex = start.hour;
+            minutes.currentIndex = start.minute;
+            choosingTime = true;
+            hours.forceActiveFocus();
+        }
+    }
+    function cancel() {
+        visible = false;
+        if (choosingTime)
+            pickedDate(pickedYear, pickedMonth, pickedDay);
+        else
+            cancelled();
+    }
+
+    Keys.onEscapePressed: cancel()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#66000000"
+        MouseArea {
+            anchors.fill: parent
+            onClicked: picker.cancel()
+        }
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        width: 340
+        height: layout.implicitHeight + 32
+        radius: 16
+        color: NotesLook.surface
+        MouseArea { anchors.fill: parent }
+
+        ColumnLayout {
+            id: layout
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 8
+
+            RowLayout {
+                visible: !picker.choosingTime
+                Layout.fillWidth: true
+                IconButton {
+                    objectName: "picker-previous"
+                    text: "‹"
+                    tip: "Previous month"
+                    enabled: picker.year * 12 + picker.month > picker.start.firstYear * 12
+                    onClicked: {
+                        if (picker.month === 0) {
+                            picker.month = 11;
+                            picker.year -= 1;
+                        } else {
+                            picker.month -= 1;
+                        }
+                    }
+                }
+                Text {
+                    objectName: "picker-month"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: new Date(picker.year, picker.month, 1).toLocaleDateString(Qt.locale("en_US"), "MMMM yyyy")
+                    font.pixelSize: 16
+                    font.bold: true
+                    color: NotesLook.foreground
+                }
+                IconButton {
+                    objectName: "picker-next"
+                    text: "›"
+                    tip: "Next month"
+                    enabled: picker.year * 12 + picker.month < picker.start.lastYear * 12
+                    onClicked: {
+                        if (picker.month === 11) {
+                            picker.month = 0;
+                            picker.year += 1;
+                        } else {
+                            picker.month += 1;
+                        }
+                    }
+                }
+            }
+            DayOfWeekRow {
+                visible: !picker.choosingTime
+                Layout.fillWidth: true
+                locale: Qt.locale("en_US")
+                delegate: Text {
+                    required property string shortName
+                    text: shortName
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 12
+                    color: NotesLook.muted
+                }
+            }
+            MonthGrid {
+                id: grid
+                visible: !picker.choosingTime
+                Layout.fillWidth: true
+                month: picker.month
+                year: picker.year
+                locale: Qt.locale("en_US")
+                delegate: AbstractButton {
+                    id: cell
+                    required property var model
+                    readonly property bool inMonth: model.month === grid.month
+                    readonly property bool usable: inMonth && picker.allowed(model.year, model.month, model.day)
+                    readonly property bool isStart: model.year === picker.start.year && model.month + 1 === picker.start.month
+                                                    && model.day === picker.start.day
+                    objectName: inMonth ? "picker-day-" + model.day : ""
+                    implicitWidth: 40
+                    implicitHeight: 34
+                    enabled: usable
+                    focusPolicy: Qt.StrongFocus
+                    text: model.day
+                    onClicked: picker.dayPicked(model.year, model.month, model.day)
+                    Keys.onReturnPressed: clicked()
+                    background: Rectangle {
+                        radius: height / 2
+                        color: cell.isStart && cell.inMonth ? NotesLook.primary : "transparent"
+                        border.width: cell.visualFocus ? 2 : 0
+                        border.color: NotesLook.primary
+                    }
+                    contentItem: Text {
+                        text: cell.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        opacity: cell.inMonth ? (cell.usable ? 1 : 0.35) : 0
+                        color: cell.isStart ? NotesLook.primaryInk : NotesLook.foreground
+                    }
+                }
+            }
+
+            RowLayout {
+                visible: picker.choosingTime
+                Layout.alignment: Qt.AlignHCenter
+                Tumbler {
+                    id: hours
+                    objectName: "picker-hour"
+                    model: 24
+                    visibleItemCount: 3
+                    delegate: Text {
+                        required property int modelData
+                        text: (modelData < 10 ? "0" : "") + modelData
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 20
+                        color: NotesLook.foreground
+                    }
+                    Keys.onUpPressed: currentIndex = (currentIndex + 23) % 24
+                    Keys.onDownPressed: currentIndex = (currentIndex + 1) % 24
+                }
+                Text {
+                    text: ":"
+                    font.pixelSize: 20
+                    color: NotesLook.foreground
+                }
+                Tumbler {
+                    id: minutes
+                    objectName: "picker-minute"
+                    model: 60
+                    visibleItemCount: 3
+                    delegate: Text {
+                        required property int modelData
+                        text: (modelData < 10 ? "0" : "") + modelData
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 20
+                        color: NotesLook.foreground
+                    }
+                    Keys.onUpPressed: currentIndex = (currentIndex + 59) % 60
+                    Keys.onDownPressed: currentIndex = (currentIndex + 1) % 60
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "picker-cancel"
+                    text: "Cancel"
+                    flat: true
+                    onClicked: picker.cancel()
+                }
+                Button {
+                    objectName: "picker-ok"
+                    visible: picker.choosingTime
+                    text: "OK"
+                    highlighted: true
+                    Keys.onReturnPressed: clicked()
+                    onClicked: {
+                        picker.visible = false;
+                        picker.pickedDateTime(picker.pickedYear, picker.pickedMonth, picker.pickedDay,
+                                              hours.currentIndex, minutes.currentIndex);
+                    }
+                }
+            }
+        }
+    }
+}

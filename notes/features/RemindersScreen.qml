@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Notes
+
+// The Reminders tab: pending reminders, "Overdue" first, then one group per day; the
+// reminders-off row leads to the settings.
+FocusScope {
+    id: screen
+    required property var pane
+    property real bottomInset: 0
+    readonly property var model: pane.newReminders(screen)
+
+    RowLayout {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 56
+        spacing: 0
+        Item { Layout.fillWidth: true }
+        SyncStatusButton { pane: screen.pane }
+        IconButton {
+            objectName: "open-settings"
+            text: "⚙"
+            tip: "Settings"
+            onClicked: screen.model.openSettings()
+        }
+        Item { Layout.preferredWidth: 4 }
+    }
+    Text {
+        id: largeTitle
+        objectName: "reminders-title"
+        anchors.top: bar.bottom
+        x: 16
+        text: "Reminders"
+        font.pixelSize: 34
+        font.weight: Font.ExtraBold
+        font.letterSpacing: -0.8
+        color: NotesLook.foreground
+    }
+
+    Item {
+        anchors.top: largeTitle.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: screen.bottomInset
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: screen.model.loading
+            visible: running
+        }
+        Text {
+            objectName: "reminders-error"
+            anchors.centerIn: parent
+            width: parent.width - 32
+            visible: screen.model.errorText.length > 0
+            text: screen.model.errorText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: NotesLook.error
+        }
+
+        ListView {
+            id: list
+            objectName: "reminders-list"
+            anchors.fill: parent
+            visible: !screen.model.loading && screen.model.errorText.length === 0
+            clip: true
+            focus: true
+            model: screen.model.tiles
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            onDragEnded: if (contentY < -80) screen.model.refresh()
+            header: ColumnLayout {
+                width: list.width
+                spacing: 0
+                GroupedSection {
+                    visible: screen.model.remindersOff
+                    Layout.fillWidth: true
+                    ItemDelegate {
+                        objectName: "reminders-off"
+                        Layout.fillWidth: true
+                        Keys.onReturnPressed: clicked()
+                        onClicked: screen.model.openSettings()
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Rectangle {
+                                width: 30
+                                height: 30
+                                radius: 8
+                                color: NotesLook.muted
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: "🔕"
+                                    font.pixelSize: 14
+                                    color: "white"
+                                }
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Text {
+                                    text: "Device notifications are off"
+                                    font.pixelSize: 16
+                                    color: NotesLook.foreground
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: "Turn them on in Settings to be reminded on this phone."
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: 13
+                                    color: NotesLook.muted
+                                }
+                            }
+                            Text {
+                                text: "›"
+                                font.pixelSize: 20
+                                color: NotesLook.muted
+                            }
+                        }
+                    }
+                }
+                EmptyState {
+                    visible: screen.model.empty
+                    Layout.fillWidth: true
+                    Layout.topMargin: 48
+                    prefix: "reminders-empty"
+                    icon: "alarm"
+                    title: "No reminders"
+                    message: "Add a reminder to any task and it shows up here. It rings on this phone even when you are offline."
+                }
+            }
+            section.property: "section"
+            section.delegate: Text {
+                required property string section
+                objectName: "section-" + section
+                text: section
+                leftPadding: 16
+                topPadding: 14
+                bottomPadding: 6
+                font.pixelSize: 19
+                font.bold: true
+                color: section === "Overdue" ? NotesLook.danger : NotesLook.foreground
+            }
+            delegate: TaskTile {
+                required property var model
+                width: ListView.view.width
+                task: model
+                onToggled: done => screen.model.toggle(model.ulid, done)
+                onOpen: screen.model.openTask(model.ulid)
+            }
+            footer: Item { width: 1; height: 48 }
+        }
+    }
+}

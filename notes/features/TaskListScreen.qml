@@ -1,0 +1,278 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Notes
+
+// One task list, as a page or in the wide Tasks pane: share header, open tasks with the
+// quick-add line, completed tasks behind "Hide"/"Show", the share button and the more
+// menu. Enter in the quick-add line adds a task and keeps the line for the next one.
+FocusScope {
+    id: screen
+    required property var pane
+    required property string ulid
+    property bool inPane: false
+    readonly property var model: pane.newTaskListScreen(screen, ulid, inPane)
+
+    Keys.onEscapePressed: if (screen.model.canGoBack) screen.model.back()
+
+    // Takes the focus when the quick-add line lets go of it.
+    Item {
+        id: focusSink
+        focus: true
+    }
+
+    RowLayout {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 56
+        spacing: 0
+        IconButton {
+            objectName: "page-back"
+            visible: screen.model.canGoBack
+            text: "←"
+            tip: "Back"
+            onClicked: screen.model.back()
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "quick-add-done"
+            visible: screen.model.found && quickField.activeFocus
+            text: "Done"
+            font.bold: true
+            flat: true
+            onClicked: focusSink.forceActiveFocus()
+        }
+        IconButton {
+            objectName: "list-share"
+            visible: screen.model.found && screen.model.isOwner
+            text: "👤+"
+            tip: "Share"
+            onClicked: screen.model.share()
+        }
+        IconButton {
+            objectName: "list-more"
+            visible: screen.model.found
+            text: "⋯"
+            tip: "More"
+            onClicked: more.open()
+        }
+        Item { Layout.preferredWidth: 4 }
+    }
+
+    EmptyState {
+        anchors.centerIn: parent
+        width: parent.width
+        visible: !screen.model.found
+        prefix: "list-missing"
+        icon: "inbox"
+        title: "List not found"
+        message: "It may have been trashed on another device."
+    }
+
+    Flickable {
+        id: flick
+        visible: screen.model.found
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: content.implicitHeight + 48
+        clip: true
+
+        ColumnLayout {
+            id: content
+            width: flick.width
+            spacing: 8
+
+            Text {
+                objectName: "list-heading"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: screen.model.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 34
+                font.weight: Font.ExtraBold
+                font.letterSpacing: -0.8
+                color: screen.model.tint
+            }
+
+            RowLayout {
+                objectName: "list-header"
+                visible: screen.model.headerShown
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                spacing: 8
+                ParticipantsStrip {
+                    names: screen.model.headerFaces
+                    size: 22
+                }
+                Text {
+                    objectName: "list-header-text"
+                    Layout.fillWidth: true
+                    text: screen.model.headerText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    color: NotesLook.muted
+                }
+                Pill {
+                    objectName: "list-each-person"
+                    visible: screen.model.perUser
+                    label: "👥 each person"
+                }
+            }
+
+            GroupedSection {
+                Layout.fillWidth: true
+                Repeater {
+                    model: screen.model.openTasks
+                    delegate: TaskTile {
+                        required property var model
+                        Layout.fillWidth: true
+                        task: model
+                        onToggled: done => screen.model.toggle(model.ulid, done)
+                        onOpen: screen.model.openTask(model.ulid)
+                    }
+                }
+                RowLayout {
+                    objectName: "quick-add-row"
+                    visible: screen.model.canEdit
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 14
+                    Layout.rightMargin: 6
+                    spacing: 8
+                    Text {
+                        text: "⊕"
+                        font.pixelSize: 24
+                        color: screen.model.tint
+                    }
+                    TextField {
+                        id: quickField
+                        objectName: "quick-add"
+                        Layout.fillWidth: true
+                        placeholderText: "New task"
+                        placeholderTextColor: screen.model.tint
+                        font.pixelSize: 16
+                        color: NotesLook.foreground
+                        background: Item {}
+                        Keys.onReturnPressed: add()
+                        Keys.onEnterPressed: add()
+                        function add() {
+                            if (screen.model.quickAdd(text)) {
+                                clear();
+                                forceActiveFocus();
+                            } else {
+                                focusSink.forceActiveFocus();
+                            }
+                        }
+                    }
+                    IconButton {
+                        objectName: "task-details"
+                        text: "ⓘ"
+                        tip: "Add with details"
+                        tone: quickField.activeFocus ? screen.model.tint : NotesLook.muted
+                        onClicked: screen.model.addWithDetails(quickField.text)
+                    }
+                }
+            }
+
+            Text {
+                objectName: "list-empty-hint"
+                visible: screen.model.emptyHint.length > 0
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                text: screen.model.emptyHint
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 15
+                color: NotesLook.muted
+            }
+
+            RowLayout {
+                visible: screen.model.completedTitle.length > 0
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 12
+                Text {
+                    objectName: "completed-title"
+                    Layout.fillWidth: true
+                    text: screen.model.completedTitle
+                    font.pixelSize: 19
+                    font.bold: true
+                    color: NotesLook.muted
+                }
+                Button {
+                    objectName: "completed-toggle"
+                    text: screen.model.completedAction
+                    flat: true
+                    onClicked: screen.model.toggleCompleted()
+                    Keys.onReturnPressed: clicked()
+                }
+            }
+            GroupedSection {
+                visible: screen.model.showCompleted && screen.model.completedTitle.length > 0
+                Layout.fillWidth: true
+                Repeater {
+                    model: screen.model.doneTasks
+                    delegate: TaskTile {
+                        required property var model
+                        Layout.fillWidth: true
+                        task: model
+                        onToggled: done => screen.model.toggle(model.ulid, done)
+                        onOpen: screen.model.openTask(model.ulid)
+                    }
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: screen.model
+        function onClearQuickAdd() { quickField.clear(); }
+    }
+
+    // The more menu: a sheet that answers an action key.
+    AdaptiveSheet {
+        id: more
+        objectName: "list-more-sheet"
+        wide: screen.pane.wide
+        ColumnLayout {
+            width: parent ? parent.width : 0
+            spacing: 0
+            Repeater {
+                model: screen.model.moreItems
+                delegate: ItemDelegate {
+                    required property var modelData
+                    objectName: "more-" + modelData.key
+                    Layout.fillWidth: true
+                    Layout.topMargin: modelData.group > 0 ? 16 : 0
+                    focus: modelData.key === "toggle-done"
+                    Keys.onReturnPressed: clicked()
+                    onClicked: {
+                        more.finish();
+                        screen.model.runMore(modelData.key);
+                    }
+                    contentItem: ColumnLayout {
+                        spacing: 2
+                        Text {
+                            text: modelData.label
+                            font.pixelSize: 16
+                            color: modelData.danger ? NotesLook.danger : NotesLook.foreground
+                        }
+                        Text {
+                            visible: modelData.subtitle.length > 0
+                            text: modelData.subtitle
+                            font.pixelSize: 13
+                            color: NotesLook.muted
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,218 @@
+#include "notes/features/task_list_screen_model.h"
+
+#include "notes/core/formatting.h"
+#include "notes/data/auth/auth_notifier.h"
+#include "notes/data/task_list_repository.h"
+#include "notes/data/task_repository.h"
+#include "notes/domain/participant.h"
+#include "notes/features/router.h"
+#include "notes/features/task_texts.h"
+#include "notes/scope.h"
+#include "platform/async/detach.h"
+
+namespace notes {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QVariantMap menuItem(const char* key, const char* label, const char* subtitle, const char* icon, bool danger,
+                     int group) {
+    return {{"key", key},   {"label", label},   {"subtitle", subtitle},
+            {"icon", icon}, {"danger", danger}, {"group", group}};
+}
+
+}  // namespace
+
+TaskListScreenModel::TaskListScreenModel(Scope& scope, Router* router, Options options, QObject* parent)
+    : QObject(parent), _scope(&scope), _router(router), _options(std::move(options)),
+      _open(_options.clock ? _options.clock : TaskTilesModel::Clock(currentTime)),
+      _done(_options.clock ? _options.clock : TaskTilesModel::Clock(currentTime)) {
+    connect(&scope.taskList(_options.ulid), &Observable::changed, this, [this] {
+        _readList();
+        _readTasks();
+    });
+    connect(&scope.tasksInList(_options.ulid), &Observable::changed, this, [this] { _readTasks(); });
+    _readList();
+    _readTasks();
+}
+
+TaskListScreenModel::~TaskListScreenModel() { *_alive = false; }
+
+void TaskListScreenModel::_readList() {
+    const auto& data = _scope->taskList(_options.ulid).data();
+    // A trashed list is no longer there for this screen.
+    if (data && *data && !(*data)->deletedAt)
+        _list = **data;
+    else
+        _list.reset();
+    Q_EMIT changed();
+}
+
+void TaskListScreenModel::_readTasks() {
+    static const std::vector<TaskRow> none;
+    const auto& tasks = _scope->tasksInList(_options.ulid).dataOr(none);
+    const bool perUser = this->perUser();
+    const bool edit = canEdit();
+    const std::optional<Argb> tint = _list ? std::optional<Argb>(listTint(_list->color)) : std::nullopt;
+    std::vector<TaskTileEntry> open, done;
+    for (const auto& t : tasks) {
+        TaskTileEntry e{t, perUser, edit, std::nullopt, tint, {}, false};
+        (isTaskDone(t, perUser) ? done : open).push_back(std::move(e));
+    }
+    _open.setEntries(std::move(open));
+    _done.setEntries(_showCompleted ? std::move(done) : std::vector<TaskTileEntry>{});
+    _doneCount = 0;
+    for (const auto& t : tasks) _doneCount += isTaskDone(t, perUser) ? 1 : 0;
+    _taskCount = static_cast<int>(tasks.size());
+    Q_EMIT changed();
+}
+
+QString TaskListScreenModel::title() const { return _list ? q(_list->title) : QString(); }
+
+QColor TaskListScreenModel::tint() const {
+    return QColor::fromRgba(_list ? listTint(_list->color) : kDefaultListColor);
+}
+
+bool TaskListScreenModel::headerShown() const { return _list && (!_list->shares().empty() || !_list->isOwner()); }
+
+QStringList TaskListScreenModel::headerFaces() const {
+    QStringList names;
+    if (!_list) return names;
+    if (!_list->isOwner()) names << q(_list->ownerName && !_list->ownerName->empty() ? *_list->ownerName : "Owner");
+    for (const auto& p : _list->shares()) names << q(p.name);
+    return names;
+}
+
+QString TaskListScreenModel::headerText() const {
+    if (!_list) return {};
+    if (_list->isOwner()) {
+        QStringList names;
+        for (const auto& p : _list->shares()) names << q(p.name);
+        return QStringLiteral("Shared with ") + names.join(QStringLiteral(", "));
+    }
+    const QString owner = _list->ownerName && !_list->ownerName->empty() ? q(*_list->ownerName) : QStringLiteral("a friend");
+    return QStringLiteral("Shared by ") + owner + QStringLiteral(" \u00B7 ") +
+           (_list->permission == "read" ? QStringLiteral("view only") : QStringLiteral("you can edit"));
+}
+
+QString TaskListScreenModel::emptyHint() const {
+    if (!_list || _taskCount > 0) return {};
+    return canEdit() ? QStringLiteral("Type a task and press Enter. Keep typing to add the next one.")
+                     : QStringLiteral("Nothing here yet.");
+}
+
+QString TaskListScreenModel::completedTitle() const {
+    return _doneCount > 0 ? QStringLiteral("%1 completed").arg(_doneCount) : QString();
+}
+
+QString TaskListScreenModel::completedAction() const {
+    return _showCompleted ? QStringLiteral("Hide") : QStringLiteral("Show");
+}
+
+QVariantList TaskListScreenModel::moreItems() const {
+    QVariantList items;
+    if (!_list) return items;
+    if (_list->canEdit())
+        items << menuItem("edit", "List info", "Name, colour and how tasks get done", "edit", false, 0);
+    items << (_showCompleted ? menuItem("toggle-done", "Hide completed", "", "eye-off", false, 0)
+                             : menuItem("toggle-done", "Show completed", "", "eye", false, 0));
+    if (_list->isOwner()) items << menuItem("delete", "Move list to trash", "", "delete", true, 1);
+    return items;
+}
+
+std::pair<std::string, std::string> TaskListScreenModel::_me() const {
+    const auto& user = _scope->auth().state().user;
+    return user ? std::pair{user->name, user->ulid} : std::pair{std::string(), std::string()};
+}
+
+bool TaskListScreenModel::quickAdd(const QString& text) {
+    const std::string title = text.trimmed().toStdString();
+    if (title.empty()) return false;
+    platform::async::detach(quickAddNow(title), "add a task");
+    return true;
+}
+
+QCoro::Task<> TaskListScreenModel::quickAddNow(std::string title) {
+    if (!canEdit()) co_return;
+    const auto me = _me();
+    const std::string list = _options.ulid;
+    co_await _scope->taskRepository().create(me.first, me.second, list, std::move(title));
+}
+
+void TaskListScreenModel::toggle(const QString& taskUlid, bool done) {
+    if (!_list) return;
+    const bool perUser = _list->isPerUser();
+    if (!perUser && !_list->canEdit()) return;
+    const auto [name, ulid] = _me();
+    platform::async::detach(_scope->taskRepository().setCompleted(taskUlid.toStdString(), done, name, ulid, perUser),
+                            "tick a task");
+}
+
+void TaskListScreenModel::openTask(const QString& taskUlid) {
+    if (!_options.openTaskForm || !_list) return;
+    const TaskTileEntry* e = _open.find(taskUlid.toStdString());
+    if (!e) e = _done.find(taskUlid.toStdString());
+    if (!e) return;
+    platform::async::detach(_options.openTaskForm(TaskFormRequest{_list->canEdit(), _options.ulid, e->task, {}}),
+                            "open a task");
+}
+
+void TaskListScreenModel::addWithDetails(const QString& text) {
+    if (!_options.openTaskForm) return;
+    auto alive = _alive;
+    auto open = _options.openTaskForm;
+    TaskFormRequest request{true, _options.ulid, std::nullopt, text.toStdString()};
+    platform::async::detach(
+        [](TaskListScreenModel* self, std::shared_ptr<bool> alive, OpenTaskForm open,
+           TaskFormRequest request) -> QCoro::Task<> {
+            co_await open(std::move(request));
+            if (*alive) Q_EMIT self->clearQuickAdd();
+        }(this, alive, std::move(open), std::move(request)),
+        "add a task with details");
+}
+
+void TaskListScreenModel::toggleCompleted() {
+    _showCompleted = !_showCompleted;
+    _readTasks();
+}
+
+void TaskListScreenModel::runMore(const QString& key) {
+    if (!_list) return;
+    if (key == QLatin1String("edit")) {
+        if (_list->canEdit() && _options.openListSheet)
+            platform::async::detach(_options.openListSheet(_list), "edit the list");
+    } else if (key == QLatin1String("toggle-done")) {
+        toggleCompleted();
+    } else if (key == QLatin1String("delete")) {
+        platform::async::detach(deleteList(), "move the list to the trash");
+    }
+}
+
+QCoro::Task<> TaskListScreenModel::deleteList() {
+    if (!_list || !_list->isOwner() || !_options.confirm) co_return;
+    auto alive = _alive;
+    const QString title = QStringLiteral("Move \"") + q(_list->title) + QStringLiteral("\" to the trash?");
+    const QString message =
+        QStringLiteral("The list and its tasks are removed from every device, and from everyone it is shared with.");
+    const QString label = QStringLiteral("Move to trash");
+    const bool confirmed = co_await _options.confirm(title, message, label);
+    if (!confirmed || !*alive) co_return;
+    co_await _scope->taskListRepository().softDelete(_options.ulid);
+    if (!*alive) co_return;
+    if (_options.inPane) {
+        if (_options.onClose) _options.onClose();
+    } else if (_router) {
+        _router->pop();
+    }
+}
+
+void TaskListScreenModel::share() {
+    if (_list && _list->isOwner() && _options.openListShare) _options.openListShare(*_list);
+}
+
+void TaskListScreenModel::back() {
+    if (_router && !_options.inPane) _router->pop();
+}
+
+}  // namespace notes

@@ -1,0 +1,324 @@
+// The task screens in the notes pane offscreen against the fake notes server: a list made
+// in the sheet and filled by keys, another account's tick after a sync, the task form
+// with its pickers, read-only lists in the wide pane, the reminders tab, and pictures.
+
+#include <cstdlib>
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+
+#include "notes/core/formatting.h"
+#include "notes/data/sync/sync_notifier.h"
+#include "notes/data/task_list_repository.h"
+#include "notes/data/task_repository.h"
+#include "notes/features/router.h"
+#include "pages_support.h"
+
+namespace notestest {
+namespace {
+
+class TaskPages : public NotesPages {
+protected:
+    std::string newList(const std::string& title, const std::string& mode = "any") {
+        notes::NewTaskList options;
+        options.completionMode = mode;
+        return runTask(scope().taskListRepository().create("Anna", kAnna, title, options));
+    }
+    std::string addTask(const std::string& list, const std::string& title, notes::NewTask options = {}) {
+        return runTask(scope().taskRepository().create("Anna", kAnna, list, title, std::move(options)));
+    }
+    std::vector<notes::TaskRow> tasksIn(const std::string& list) {
+        roundTrip(*db);
+        testkit::drainEvents();
+        return scope().tasksInList(list).dataOr({});
+    }
+    int taskCount(const std::string& list) {
+        return std::stoi(storedText(*db, "SELECT count(*) FROM tasks WHERE task_list_ulid = ?1 AND deleted_at IS NULL", list));
+    }
+    void openPage(const std::string& location) {
+        auto* router = paneModel()->property("router").value<notes::Router*>();
+        ASSERT_TRUE(router);
+        router->pushTo(location);
+    }
+    bool focused(const QString& name) const {
+        QQuickItem* found = shownItem(name);
+        return found && found->hasActiveFocus();
+    }
+    void key(Qt::Key k) { QTest::keyClick(qml.window(), k); }
+};
+
+TEST_F(TaskPages, AnEachPersonListFilledByKeysAndAnotherAccountsTick) {
+    load(700, 700);
+    signedIn();
+    click("tab-tasks");
+    ASSERT_TRUE(waitUntil([&] { return text("tasks-empty-title") == "No lists yet"; }));
+    EXPECT_FALSE(shown("section-My lists"));
+    click("new-list-button");
+    ASSERT_TRUE(waitUntil([&] { return focused("list-title"); }));
+    EXPECT_EQ(text("list-sheet-heading"), "New list");
+    typeText("Chores");
+    click("mode-per_user");
+    EXPECT_EQ(text("list-caption"), "Chore-chart style: everyone has their own checkbox.");
+    click("save-list");
+    // Narrow: the new list's page opens.
+    ASSERT_TRUE(waitUntil([&] { return text("list-heading") == "Chores"; }));
+    EXPECT_FALSE(shown("list-sheet"));
+    EXPECT_FALSE(shown("list-header"));  // own and not shared: no header, so no "each person" pill
+    EXPECT_EQ(text("list-empty-hint"), "Type a task and press Enter. Keep typing to add the next one.");
+    const std::string list = storedText(*db, "SELECT ulid FROM task_lists WHERE title = ?1", "Chores");
+
+    click("quick-add");
+    ASSERT_TRUE(waitUntil([&] { return focused("quick-add"); }));
+    EXPECT_TRUE(shown("quick-add-done"));
+    for (const char* title : {"Dishes", "Laundry", "Bins"}) {
+        typeText(title);
+        key(Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitUntil([&] { return taskCount(list) == 3; }));
+    EXPECT_TRUE(focused("quick-add"));  // ready for the next one
+    EXPECT_EQ(text("quick-add"), "");
+    const auto tasks = tasksIn(list);
+    ASSERT_EQ(tasks.size(), 3u);
+    EXPECT_EQ(tasks[2].title, "Bins");  // listed last
+    key(Qt::Key_Return);  // blank: the line lets go
+    ASSERT_TRUE(waitUntil([&] { return !focused("quick-add"); }));
+    EXPECT_FALSE(shown("quick-add-done"));
+    EXPECT_EQ(taskCount(list), 3);
+
+    // Ben ticks "Dishes" on his device; after a sync the row says so.
+    ASSERT_TRUE(runTask(scope().sync().syncNow()));
+    ASSERT_TRUE(server.task(tasks[0].ulid));
+    auto dishes = *server.task(tasks[0].ulid);
+    dishes["user_completions"] = nlohmann::json::array({{{"user_ulid", kBen}, {"completed_at", testkit::FakeNotesServer::nowText()}}});
+    dishes["updated_at"] = testkit::FakeNotesServer::nowText();
+    server.putTask(list, dishes);
+    const QString meta = QString::fromStdString("task-meta-" + tasks[0].ulid);
+    EXPECT_FALSE(shown(meta));  // no meta line yet
+    ASSERT_TRUE(runTask(scope().sync().syncNow()));
+    ASSERT_TRUE(waitUntil([&] { return text(meta) == "1 ticked"; }));
+
+    // My own tick moves it to the completed section; "Hide" folds it away.
+    click(QString::fromStdString("task-check-" + tasks[1].ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("completed-title") == "1 completed"; }));
+    EXPECT_EQ(text("completed-toggle"), "Hide");
+    EXPECT_TRUE(shown(QString::fromStdString("task-" + tasks[1].ulid)));
+    click("completed-toggle");
+    ASSERT_TRUE(waitUntil([&] { return text("completed-toggle") == "Show"; }));
+    EXPECT_FALSE(shown(QString::fromStdString("task-" + tasks[1].ulid)));
+}
+
+TEST_F(TaskPages, TheTaskFormByKeysAndWithItsPickers) {
+    load(700, 800);
+    signedIn();
+    const std::string list = newList("Errands");
+    openPage("/list/" + list);
+    click("quick-add");
+    typeText("Call mum");
+    // Keys only: Tab to "Add with details", Enter opens the form on the typed title,
+    // Enter there adds it.
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return focused("task-details"); }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return text("task-form-heading") == "New task"; }));
+    EXPECT_EQ(text("task-title"), "Call mum");
+    EXPECT_EQ(text("task-cancel"), "Cancel");
+    EXPECT_EQ(text("save-task"), "Add");
+    EXPECT_FALSE(shown("delete-task"));
+    ASSERT_TRUE(waitUntil([&] { return focused("task-title"); }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("task-form"); }));
+    ASSERT_EQ(taskCount(list), 1);
+    EXPECT_EQ(text("quick-add"), "");  // cleared when the form closed
+
+    // Due and reminder through the pickers.
+    const std::string ulid = tasksIn(list).at(0).ulid;
+    click(QString::fromStdString("task-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("task-form-heading") == "Details"; }));
+    EXPECT_FALSE(shown("row-Alert"));
+    click("row-Due");
+    ASSERT_TRUE(waitUntil([&] { return shown("date-picker"); }));
+    click("picker-day-28");
+    ASSERT_TRUE(waitUntil([&] { return !shown("date-picker"); }));
+    EXPECT_NE(text("row-Due-value"), "<absent>");
+    click("row-Reminder");
+    ASSERT_TRUE(waitUntil([&] { return shown("date-picker"); }));
+    click("picker-day-28");
+    ASSERT_TRUE(waitUntil([&] { return shown("picker-hour"); }));
+    click("picker-ok");
+    ASSERT_TRUE(waitUntil([&] { return shown("row-Alert"); }));
+    click("priority-3");
+    click("save-task");
+    ASSERT_TRUE(waitUntil([&] { return !shown("task-form"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = tasksIn(list);
+        return !t.empty() && t[0].dueAt && t[0].reminderAt;
+    }));
+    const notes::TaskRow saved = tasksIn(list).at(0);
+    const auto wall = saved.dueAt->toLocal().wallTime();
+    EXPECT_EQ(std::chrono::floor<std::chrono::minutes>(wall - std::chrono::floor<date::days>(wall)).count(), 9 * 60);
+    EXPECT_EQ(unsigned(date::year_month_day(std::chrono::floor<date::days>(wall)).day()), 28u);
+    EXPECT_EQ(saved.priority, 3);
+    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("task-flag-" + ulid)); }));
+
+    // Clearing the reminder hides the alert row and clears it on save.
+    click(QString::fromStdString("task-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return shown("row-Reminder-clear"); }));
+    click("row-Reminder-clear");
+    ASSERT_TRUE(waitUntil([&] { return !shown("row-Alert"); }));
+    click("save-task");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = tasksIn(list);
+        return !t.empty() && !t[0].reminderAt;
+    }));
+    // "Delete task" at once.
+    click(QString::fromStdString("task-" + ulid));
+    click("delete-task");
+    ASSERT_TRUE(waitUntil([&] { return taskCount(list) == 0; }));
+    EXPECT_FALSE(shown("task-form"));
+    EXPECT_FALSE(shown("confirm-sheet"));
+}
+
+TEST_F(TaskPages, AViewOnlyListInTheWidePane) {
+    load(1100, 800);
+    signedIn();
+    const std::string list = newList("Their plans");
+    const std::string task = addTask(list, "Look only");
+    exec(*db, "UPDATE task_lists SET permission = 'read', owner_name = 'Ben', owner_ulid = ?2 WHERE ulid = ?1",
+         {list, std::string(kBen)});
+    click("tab-tasks");
+    ASSERT_TRUE(waitUntil([&] { return text("list-pane-empty-title") == "No list selected"; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("section-Shared with me"); }));
+    EXPECT_FALSE(shown("section-My lists"));
+    EXPECT_EQ(text(QString::fromStdString("list-meta-" + list)), "1 open · 0 done · view only");
+    click(QString::fromStdString("list-card-" + list));
+    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("list-pane-" + list)); }));
+    EXPECT_EQ(text("list-header-text"), "Shared by Ben · view only");
+    EXPECT_FALSE(shown("quick-add-row"));
+    EXPECT_FALSE(shown("list-share"));
+    EXPECT_FALSE(shown("page-back"));
+    EXPECT_FALSE(shownItem(QString::fromStdString("task-check-" + task))->isEnabled());
+
+    click("list-more");
+    ASSERT_TRUE(waitUntil([&] { return shown("more-toggle-done"); }));
+    EXPECT_FALSE(shown("more-edit"));
+    EXPECT_FALSE(shown("more-delete"));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("more-toggle-done"); }));
+
+    click(QString::fromStdString("task-" + task));
+    ASSERT_TRUE(waitUntil([&] { return text("task-form-heading") == "Details"; }));
+    EXPECT_EQ(text("task-cancel"), "Close");
+    EXPECT_FALSE(shown("save-task"));
+    EXPECT_FALSE(shown("delete-task"));
+    EXPECT_TRUE(shownItem("task-title")->property("readOnly").toBool());
+    EXPECT_FALSE(shownItem("priority-2")->isEnabled());
+    click("task-cancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("task-form"); }));
+}
+
+TEST_F(TaskPages, MovingTheSelectedListToTheTrashEmptiesThePane) {
+    load(1100, 800);
+    signedIn();
+    const std::string a = newList("First");
+    const std::string b = newList("Second");
+    click("tab-tasks");
+    click(QString::fromStdString("list-card-" + a));
+    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("list-pane-" + a)); }));
+    click(QString::fromStdString("list-card-" + b));
+    ASSERT_TRUE(waitUntil([&] {
+        return shown(QString::fromStdString("list-pane-" + b)) && !shown(QString::fromStdString("list-pane-" + a));
+    }));
+    click("list-more");
+    click("more-delete");
+    ASSERT_TRUE(waitUntil([&] { return text("confirm-title") == "Move \"Second\" to the trash?"; }));
+    click("confirm-ok");
+    ASSERT_TRUE(waitUntil([&] { return text("list-pane-empty-title") == "No list selected"; }));
+    EXPECT_NE(storedText(*db, "SELECT deleted_at FROM task_lists WHERE ulid = ?1", b), "<null>");
+    ASSERT_TRUE(waitUntil([&] { return !shown(QString::fromStdString("list-card-" + b)); }));
+}
+
+TEST_F(TaskPages, RemindersByDayAndTheOffRow) {
+    load(700, 800);
+    signedIn();
+    const std::string list = newList("Home");
+    const auto now = notes::currentTime();
+    const auto remind = [&](const char* title, notes::Micros at) {
+        notes::NewTask options;
+        options.reminderAt = notes::DateTime::local(at);
+        return addTask(list, title, options);
+    };
+    remind("Past", now - std::chrono::hours(2));
+    remind("Soon", now + std::chrono::minutes(5));
+    remind("Next day", now + std::chrono::hours(24));
+    click("tab-reminders");
+    ASSERT_TRUE(waitUntil([&] { return shown("section-Overdue"); }));
+    // The day titles as the screen's clock sees them ("Today" unless the test runs at midnight).
+    const QString soon = QString::fromStdString("section-" + notes::relativeDay(now + std::chrono::minutes(5)));
+    const QString later = QString::fromStdString("section-" + notes::relativeDay(now + std::chrono::hours(24)));
+    EXPECT_TRUE(shown(soon));
+    EXPECT_TRUE(shown(later));
+    EXPECT_FALSE(shown("reminders-off"));
+
+    scope().settings().setRemindersEnabled(false);
+    ASSERT_TRUE(waitUntil([&] { return shown("reminders-off"); }));
+    exec(*db, "UPDATE tasks SET completed_at = ?1 WHERE task_list_ulid = ?2",
+         {std::string("2025-03-14T08:30:00.000Z"), list});
+    ASSERT_TRUE(waitUntil([&] { return text("reminders-empty-title") == "No reminders"; }));
+    EXPECT_TRUE(shown("reminders-off"));
+    click("reminders-off");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->property("router").value<notes::Router*>()->location() == "/settings"; }));
+}
+
+// Pictures for a person to look at, only when NOTES_SHOTS names a folder; run under xvfb.
+TEST_F(TaskPages, SavesPicturesWhenAsked) {
+    const char* folder = std::getenv("NOTES_SHOTS");
+    if (!folder) GTEST_SKIP() << "set NOTES_SHOTS to a folder to save pictures";
+    const QDir out(QString::fromLocal8Bit(folder));
+    ASSERT_TRUE(out.exists());
+    const auto save = [&](const QString& name) {
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
+        ASSERT_TRUE(qml.savePng(out.filePath(name + ".png"))) << name.toStdString();
+    };
+    const QVariantMap dark{{"background", QColor(0x14, 0x13, 0x1A)}, {"surface", QColor(0x1E, 0x1D, 0x26)},
+                           {"foreground", QColor(0xEC, 0xEB, 0xF2)}, {"primary", QColor(0xA9, 0x9C, 0xFF)},
+                           {"onPrimary", QColor(0x1C, 0x1B, 0x22)},  {"line", QColor(0x34, 0x32, 0x40)},
+                           {"dark", true}};
+    load(1100, 760);
+    signedIn();
+    const std::string list = newList("Groceries");
+    const std::string chores = newList("Chores", "per_user");
+    const auto now = notes::currentTime();
+    notes::NewTask due;
+    due.dueAt = notes::DateTime::local(now - std::chrono::hours(3));
+    due.priority = 2;
+    addTask(list, "Milk", due);
+    notes::NewTask remind;
+    remind.reminderAt = notes::DateTime::local(now + std::chrono::hours(2));
+    remind.priority = 3;
+    addTask(list, "Bread", remind);
+    const std::string eggs = addTask(list, "Eggs");
+    runTask(scope().taskRepository().setCompleted(eggs, true, "Anna", kAnna, false));
+    addTask(chores, "Dishes", remind);
+    click("tab-tasks");
+    click(QString::fromStdString("list-card-" + list));
+    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("list-pane-" + list)); }));
+    save("tasks-wide-light");
+    click(QString::fromStdString("task-" + tasksIn(list).at(1).ulid));
+    save("task-form-light");
+    qml.root()->setProperty("look", dark);
+    save("task-form-dark");
+    click("task-cancel");
+    save("tasks-wide-dark");
+    click("tab-reminders");
+    save("reminders-dark");
+    qml.root()->setProperty("look", QVariantMap{{"dark", false}, {"background", QColor(Qt::white)},
+                                                {"surface", QColor(Qt::white)}, {"foreground", QColor(0x1b, 0x1b, 0x1f)},
+                                                {"primary", QColor(0x6c, 0x4b, 0xd8)}, {"onPrimary", QColor(Qt::white)},
+                                                {"line", QColor(0xe0, 0xe0, 0xe6)}});
+    save("reminders-light");
+}
+
+}  // namespace
+}  // namespace notestest
