@@ -52,11 +52,13 @@ AdaptiveSheet {
                 Layout.fillWidth: true
                 spacing: 1
                 Text {
+                    Layout.fillWidth: true
                     text: row.label
                     font.pixelSize: 16
                     color: NotesLook.foreground
                 }
                 Text {
+                    Layout.fillWidth: true
                     objectName: "row-" + row.label + "-value"
                     visible: row.value.length > 0
                     text: row.value
@@ -90,6 +92,7 @@ AdaptiveSheet {
         RowLayout {
             Layout.fillWidth: true
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "task-cancel"
                 text: sheet.form.cancelLabel
                 flat: true
@@ -109,6 +112,7 @@ AdaptiveSheet {
                 color: NotesLook.foreground
             }
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "save-task"
                 visible: sheet.form.canEdit
                 text: sheet.form.saveLabel
@@ -202,6 +206,7 @@ AdaptiveSheet {
                 }
                 ComboBox {
                     objectName: "task-lead"
+                    Layout.preferredWidth: 210
                     model: sheet.form.leadLabels
                     currentIndex: sheet.form.leadIndex
                     enabled: sheet.form.canEdit
@@ -217,6 +222,8 @@ AdaptiveSheet {
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 8
+                Layout.topMargin: 8
+                Layout.bottomMargin: 8
                 spacing: 12
                 Rectangle {
                     width: 30
@@ -240,18 +247,33 @@ AdaptiveSheet {
                     spacing: 2
                     Repeater {
                         model: sheet.form.priorityLabels
-                        delegate: Button {
+                        delegate: AbstractButton {
+                            id: segment
                             required property int index
                             required property string modelData
+                            readonly property bool chosen: sheet.form.priority === index
                             objectName: "priority-" + index
                             text: modelData
                             enabled: sheet.form.canEdit
-                            checkable: false
-                            highlighted: sheet.form.priority === index
-                            flat: sheet.form.priority !== index
-                            implicitWidth: 56
+                            focusPolicy: Qt.StrongFocus
+                            implicitWidth: 54
+                            implicitHeight: 30
                             Keys.onReturnPressed: clicked()
                             onClicked: sheet.form.setPriority(index)
+                            background: Rectangle {
+                                radius: 8
+                                color: segment.chosen ? NotesLook.primary : "transparent"
+                                border.width: segment.visualFocus ? 2 : 0
+                                border.color: NotesLook.foreground
+                            }
+                            contentItem: Text {
+                                text: segment.text
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: 13
+                                color: segment.chosen ? NotesLook.primaryInk : NotesLook.foreground
+                                opacity: segment.enabled ? 1 : 0.5
+                            }
                         }
                     }
                 }
@@ -269,6 +291,7 @@ AdaptiveSheet {
                 contentItem: Text {
                     text: "Delete task"
                     horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
                     color: NotesLook.danger

@@ -36,6 +36,7 @@ FocusScope {
         }
         Item { Layout.fillWidth: true }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "quick-add-done"
             visible: screen.model.found && quickField.activeFocus
             text: "Done"
@@ -172,7 +173,7 @@ FocusScope {
                     }
                     IconButton {
                         objectName: "task-details"
-                        text: "ⓘ"
+                        text: "i"
                         tip: "Add with details"
                         tone: quickField.activeFocus ? screen.model.tint : NotesLook.muted
                         onClicked: screen.model.addWithDetails(quickField.text)
@@ -207,6 +208,7 @@ FocusScope {
                     color: NotesLook.muted
                 }
                 Button {
+                    font.capitalization: Font.MixedCase
                     objectName: "completed-toggle"
                     text: screen.model.completedAction
                     flat: true

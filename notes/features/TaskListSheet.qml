@@ -28,6 +28,7 @@ AdaptiveSheet {
         RowLayout {
             Layout.fillWidth: true
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "list-cancel"
                 text: "Cancel"
                 flat: true
@@ -47,6 +48,7 @@ AdaptiveSheet {
                 color: NotesLook.foreground
             }
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "save-list"
                 text: sheet.form.saveLabel
                 font.bold: true
@@ -116,16 +118,32 @@ AdaptiveSheet {
                     { value: "any", label: "✓  First to tick" },
                     { value: "per_user", label: "👥  Each person" }
                 ]
-                delegate: Button {
+                delegate: AbstractButton {
+                    id: segment
                     required property var modelData
+                    readonly property bool chosen: sheet.form.mode === modelData.value
                     objectName: "mode-" + modelData.value
                     Layout.fillWidth: true
+                    implicitHeight: 36
                     text: modelData.label
                     enabled: sheet.form.modeEnabled
-                    highlighted: sheet.form.mode === modelData.value
-                    flat: sheet.form.mode !== modelData.value
+                    focusPolicy: Qt.StrongFocus
                     Keys.onReturnPressed: clicked()
                     onClicked: sheet.form.setMode(modelData.value)
+                    background: Rectangle {
+                        radius: 10
+                        color: segment.chosen ? NotesLook.primary : "transparent"
+                        border.width: segment.visualFocus ? 2 : 1
+                        border.color: segment.visualFocus ? NotesLook.foreground : NotesLook.hairline
+                    }
+                    contentItem: Text {
+                        text: segment.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 14
+                        color: segment.chosen ? NotesLook.primaryInk : NotesLook.foreground
+                        opacity: segment.enabled ? 1 : 0.5
+                    }
                 }
             }
         }

@@ -97,11 +97,12 @@ FocusScope {
                         message: "Make a grocery list, a chore chart or a project checklist. Share it and everyone ticks together."
                     }
                     Button {
+                        font.capitalization: Font.MixedCase
                         objectName: "new-list-button"
                         Layout.alignment: Qt.AlignHCenter
                         Layout.minimumWidth: 180
                         Layout.minimumHeight: 48
-                        text: "＋  New list"
+                        text: "+  New list"
                         highlighted: true
                         onClicked: screen.model.newList()
                         Keys.onReturnPressed: clicked()
@@ -148,7 +149,7 @@ FocusScope {
                     height: 56
                     Accessible.name: "New list"
                     contentItem: Text {
-                        text: "＋"
+                        text: "+"
                         font.pixelSize: 24
                         color: NotesLook.primaryInk
                         horizontalAlignment: Text.AlignHCenter

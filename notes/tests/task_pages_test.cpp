@@ -305,6 +305,12 @@ TEST_F(TaskPages, SavesPicturesWhenAsked) {
     click(QString::fromStdString("list-card-" + list));
     ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("list-pane-" + list)); }));
     save("tasks-wide-light");
+    click("new-list-fab");
+    click("mode-per_user");
+    click("color-emerald");
+    save("list-sheet-light");
+    click("list-cancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("list-sheet"); }));
     click(QString::fromStdString("task-" + tasksIn(list).at(1).ulid));
     save("task-form-light");
     qml.root()->setProperty("look", dark);
