@@ -86,16 +86,21 @@ TEST_F(TaskPages, AnEachPersonListFilledByKeysAndAnotherAccountsTick) {
     EXPECT_EQ(taskCount(list), 3);
 
     // Ben ticks "Dishes" on his device; after a sync the row says so.
-    ASSERT_TRUE(runTask(scope().sync().syncNow()));
-    ASSERT_TRUE(server.task(tasks[0].ulid));
+    // A pass already running answers for itself, so sync until the tasks are up.
+    ASSERT_TRUE(waitUntil([&] {
+        runTask(scope().sync().syncNow());
+        return server.task(tasks[0].ulid).has_value();
+    }));
     auto dishes = *server.task(tasks[0].ulid);
     dishes["user_completions"] = nlohmann::json::array({{{"user_ulid", kBen}, {"completed_at", testkit::FakeNotesServer::nowText()}}});
     dishes["updated_at"] = testkit::FakeNotesServer::nowText();
     server.putTask(list, dishes);
     const QString meta = QString::fromStdString("task-meta-" + tasks[0].ulid);
     EXPECT_FALSE(shown(meta));  // no meta line yet
-    ASSERT_TRUE(runTask(scope().sync().syncNow()));
-    ASSERT_TRUE(waitUntil([&] { return text(meta) == "1 ticked"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        runTask(scope().sync().syncNow());
+        return text(meta) == "1 ticked";
+    }));
 
     // My own tick moves it to the completed section; "Hide" folds it away.
     click(QString::fromStdString("task-check-" + tasks[1].ulid));
