@@ -12,6 +12,8 @@ FocusScope {
     required property string ulid
     property bool inPane: false
     readonly property var model: pane.newTaskListScreen(screen, ulid, inPane)
+    // The quick-add line has the focus ("Done" shows).
+    property bool quickAddFocused: false
 
     Keys.onEscapePressed: if (screen.model.canGoBack) screen.model.back()
 
@@ -38,7 +40,7 @@ FocusScope {
         Button {
             font.capitalization: Font.MixedCase
             objectName: "quick-add-done"
-            visible: screen.model.found && quickField.activeFocus
+            visible: screen.model.found && screen.quickAddFocused
             text: "Done"
             font.bold: true
             flat: true
@@ -71,21 +73,23 @@ FocusScope {
         message: "It may have been trashed on another device."
     }
 
-    Flickable {
-        id: flick
+    // Only the open tasks on screen get rows; the title and share header lead the list,
+    // the quick-add line and the completed tasks follow it.
+    ListView {
+        id: list
+        objectName: "list-tasks"
         visible: screen.model.found
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: content.implicitHeight + 48
         clip: true
+        model: screen.model.openTasks
+        keyNavigationEnabled: false
 
-        ColumnLayout {
-            id: content
-            width: flick.width
+        header: ColumnLayout {
+            width: list.width
             spacing: 8
-
             Text {
                 objectName: "list-heading"
                 Layout.fillWidth: true
@@ -99,7 +103,6 @@ FocusScope {
                 font.letterSpacing: -0.8
                 color: screen.model.tint
             }
-
             RowLayout {
                 objectName: "list-header"
                 visible: screen.model.headerShown
@@ -126,25 +129,47 @@ FocusScope {
                     label: "👥 each person"
                 }
             }
+            Item { Layout.preferredHeight: 10 }
+        }
 
-            GroupedSection {
+        delegate: Rectangle {
+            required property var model
+            width: ListView.view.width - 32
+            x: 16
+            height: tile.implicitHeight
+            color: NotesLook.surface
+            TaskTile {
+                id: tile
+                anchors.fill: parent
+                task: parent.model
+                onToggled: done => screen.model.toggle(parent.model.ulid, done)
+                onOpen: screen.model.openTask(parent.model.ulid)
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                x: 52
+                width: parent.width - 52
+                height: 1
+                color: NotesLook.hairline
+            }
+        }
+
+        footer: ColumnLayout {
+            width: list.width
+            spacing: 8
+
+            Rectangle {
+                objectName: "quick-add-row"
+                visible: screen.model.canEdit
                 Layout.fillWidth: true
-                Repeater {
-                    model: screen.model.openTasks
-                    delegate: TaskTile {
-                        required property var model
-                        Layout.fillWidth: true
-                        task: model
-                        onToggled: done => screen.model.toggle(model.ulid, done)
-                        onOpen: screen.model.openTask(model.ulid)
-                    }
-                }
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                implicitHeight: 52
+                color: NotesLook.surface
                 RowLayout {
-                    objectName: "quick-add-row"
-                    visible: screen.model.canEdit
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 14
-                    Layout.rightMargin: 6
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 6
                     spacing: 8
                     Text {
                         text: "⊕"
@@ -160,6 +185,7 @@ FocusScope {
                         font.pixelSize: 16
                         color: NotesLook.foreground
                         background: Item {}
+                        onActiveFocusChanged: screen.quickAddFocused = activeFocus
                         Keys.onReturnPressed: add()
                         Keys.onEnterPressed: add()
                         function add() {
@@ -169,6 +195,10 @@ FocusScope {
                             } else {
                                 focusSink.forceActiveFocus();
                             }
+                        }
+                        Connections {
+                            target: screen.model
+                            function onClearQuickAdd() { quickField.clear(); }
                         }
                     }
                     IconButton {
@@ -230,12 +260,8 @@ FocusScope {
                     }
                 }
             }
+            Item { Layout.preferredHeight: 48 }
         }
-    }
-
-    Connections {
-        target: screen.model
-        function onClearQuickAdd() { quickField.clear(); }
     }
 
     // The more menu: a sheet that answers an action key.

@@ -1,5 +1,7 @@
 #include "notes/features/task_tiles_model.h"
 
+#include <unordered_set>
+
 #include <QtGui/QColor>
 
 #include "notes/domain/assignee.h"
@@ -48,19 +50,39 @@ QHash<int, QByteArray> TaskTilesModel::roleNames() const {
 }
 
 void TaskTilesModel::setEntries(std::vector<TaskTileEntry> next) {
-    const bool sameShape = next.size() == _entries.size() &&
-                           std::equal(next.begin(), next.end(), _entries.begin(), [](const auto& a, const auto& b) {
-                               return a.task.ulid == b.task.ulid && a.section == b.section;
-                           });
-    if (sameShape) {
+    // Rows that stay keep their order: remove and insert around them, so views keep their
+    // delegates (and a field's focus) and their scroll position.
+    std::unordered_set<std::string> before, after;
+    for (const auto& e : _entries) before.insert(e.task.ulid);
+    for (const auto& e : next) after.insert(e.task.ulid);
+    std::vector<std::string> keptBefore, keptAfter;
+    for (const auto& e : _entries)
+        if (after.count(e.task.ulid)) keptBefore.push_back(e.task.ulid);
+    for (const auto& e : next)
+        if (before.count(e.task.ulid)) keptAfter.push_back(e.task.ulid);
+    const int oldCount = rowCount();
+    if (keptBefore != keptAfter || before.size() != _entries.size() || after.size() != next.size()) {
+        beginResetModel();
+        _entries = std::move(next);
+        endResetModel();
+    } else {
+        for (int i = rowCount() - 1; i >= 0; --i) {
+            if (after.count(_entries[static_cast<std::size_t>(i)].task.ulid)) continue;
+            beginRemoveRows({}, i, i);
+            _entries.erase(_entries.begin() + i);
+            endRemoveRows();
+        }
+        for (std::size_t j = 0; j < next.size(); ++j) {
+            if (before.count(next[j].task.ulid)) continue;
+            const int row = static_cast<int>(j);
+            beginInsertRows({}, row, row);
+            _entries.insert(_entries.begin() + row, next[j]);
+            endInsertRows();
+        }
         _entries = std::move(next);
         if (!_entries.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1));
-        return;
     }
-    beginResetModel();
-    _entries = std::move(next);
-    endResetModel();
-    Q_EMIT countChanged();
+    if (rowCount() != oldCount) Q_EMIT countChanged();
 }
 
 const TaskTileEntry* TaskTilesModel::find(const std::string& ulid) const {

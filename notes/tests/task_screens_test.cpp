@@ -3,6 +3,7 @@
 // the list sheet, and the reminders tab. A fixed clock and Berlin time throughout.
 
 #include <qcoro/qcorosignal.h>
+#include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "notes/data/task_list_repository.h"
@@ -82,6 +83,38 @@ struct TaskScreens : ScreensFixture {
     }
     std::string column(const std::string& sql, const std::string& ulid) { return storedText(*db, sql, ulid); }
 };
+
+// ---- Task rows ----
+
+TEST(TaskTiles, AddedAndRemovedRowsAreInsertsAndRemovesNotAReset) {
+    TaskTilesModel tiles([] { return utcAt(2025, 3, 14, 8, 30); });
+    const auto entries = [](std::vector<std::string> ulids) {
+        std::vector<TaskTileEntry> out;
+        for (auto& u : ulids) {
+            TaskTileEntry e;
+            e.task.ulid = u;
+            e.task.title = u;
+            out.push_back(std::move(e));
+        }
+        return out;
+    };
+    tiles.setEntries(entries({"A", "B", "C"}));
+    QSignalSpy resets(&tiles, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&tiles, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&tiles, &QAbstractItemModel::rowsRemoved);
+    tiles.setEntries(entries({"A", "C", "D"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removes.count(), 1);
+    EXPECT_EQ(inserts.count(), 1);
+    std::vector<std::string> shown;
+    for (int i = 0; i < tiles.rowCount(); ++i)
+        shown.push_back(tiles.data(tiles.index(i), TaskTilesModel::UlidRole).toString().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"A", "C", "D"}));
+    // A new order of the same rows is a reset.
+    tiles.setEntries(entries({"D", "A", "C"}));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(tiles.count(), 3);
+}
 
 // ---- Tasks tab ----
 
