@@ -547,6 +547,30 @@ TEST_F(TaskScreens, ListSheetRefusesABlankNameAndCreatesWhereTheLayoutSays) {
     EXPECT_EQ(column("SELECT title FROM task_lists WHERE ulid = ?1", *scope->selectedTaskList().value()), "Trip");
 }
 
+TEST_F(TaskScreens, AnswersAfterASheetClosedChangeNothing) {
+    // The list is written, but a sheet dismissed meanwhile neither selects nor navigates.
+    TaskListSheetModel sheet(*scope, &router, std::nullopt, true);
+    sheet.setTitle("Late");
+    auto saving = sheet.saveNow();
+    sheet.dismiss();
+    runTask(std::move(saving));
+    EXPECT_FALSE(scope->selectedTaskList().value());
+    TaskListSheetModel narrow(*scope, &router, std::nullopt, false);
+    narrow.setTitle("Later");
+    auto saving2 = narrow.saveNow();
+    narrow.dismiss();
+    runTask(std::move(saving2));
+    EXPECT_EQ(router.location(), "/notes");
+
+    // A picker answering after the form closed leaves the form as it was.
+    TaskFormModel form(*scope, TaskFormRequest{true, newList("L"), std::nullopt, ""}, clock);
+    form.dismiss();
+    form.pickDue(2025, 3, 20);
+    form.pickReminder(2025, 3, 20, 10, 0);
+    EXPECT_FALSE(form.hasDue());
+    EXPECT_FALSE(form.hasReminder());
+}
+
 TEST_F(TaskScreens, EditingSomeoneElsesListKeepsItsMode) {
     const std::string ulid = theirList("Theirs", "write", "per_user");
     scope->taskList(ulid);
