@@ -86,6 +86,9 @@ FocusScope {
         clip: true
         model: screen.model.openTasks
         keyNavigationEnabled: false
+        // No current row: a current row would take the focus from the quick-add line
+        // whenever the first task arrives.
+        currentIndex: -1
 
         header: ColumnLayout {
             width: list.width
