@@ -26,7 +26,6 @@ ColumnLayout {
                 Layout.preferredWidth: 3
                 placeholderText: "Item " + (itemRow.index + 1)
                 maximumLength: 120
-                inputMethodHints: Qt.ImhNoAutoUppercase
                 selectByMouse: true
                 text: editor.items.name(itemRow.index)
                 onTextEdited: editor.items.setName(itemRow.index, text)
