@@ -439,6 +439,7 @@ TEST_F(BudgetKitPages, WhatsNewOnAFirstStartListsSixteenAndStoresTwelve) {
     for (auto* item : shownItems("whats-new")[0]->childItems())
         entries += item->objectName().startsWith("whats-new-") && item->objectName() != "whats-new-continue";
     EXPECT_EQ(entries, 16);
+    EXPECT_LE(shownItem("adaptive-dialog")->height(), 800 * 0.8);
     picture("whats-new");
 
     // "Learn more" closes the sheet, then opens the help page.

@@ -40,8 +40,12 @@ FocusScope {
                 objectName: sheetLayer.wide ? "adaptive-dialog" : "adaptive-sheet"
                 readonly property real topSpace: sheetLayer.wide ? 20 : 12
                 readonly property real wanted: (loader.item ? loader.item.implicitHeight : 0) + topSpace + 12
+                // A sheet may ask for less of the height (`sheetHeightFraction`).
+                readonly property real fraction: loader.item && loader.item.sheetHeightFraction !== undefined
+                                                 ? loader.item.sheetHeightFraction : 1
                 width: sheetLayer.wide ? Math.min(520, sheetLayer.width - 48) : sheetLayer.width
-                height: sheetLayer.wide ? Math.min(sheetLayer.height * 0.85, wanted) : Math.min(sheetLayer.height - 24, wanted)
+                height: sheetLayer.wide ? Math.min(sheetLayer.height * Math.min(0.85, fraction), wanted)
+                                        : Math.min(sheetLayer.height * fraction - 24, wanted)
                 x: (sheetLayer.width - width) / 2
                 y: sheetLayer.wide ? (sheetLayer.height - height) / 2 : sheetLayer.height - height
                 radius: 24

@@ -14,6 +14,8 @@ ColumnLayout {
     property var features: []
 
     objectName: "whats-new"
+    // At most 80 % of the screen's height.
+    readonly property real sheetHeightFraction: 0.8
     spacing: 16
 
     Text {
