@@ -142,6 +142,7 @@ void LedgerModel::_regroup() {
         }
     }
     endResetModel();
+    ++_revision;
     _rebuildDetail();
 }
 

@@ -41,6 +41,8 @@ class LedgerModel : public QAbstractListModel {
     // an empty map when nothing (or nothing live) is selected.
     Q_PROPERTY(QVariantMap detail READ detail NOTIFY changed)
     Q_PROPERTY(int dayCount READ dayCount NOTIFY changed)
+    // Counts regroupings, so views that read a day's header by key read it again.
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
 
 public:
@@ -86,6 +88,7 @@ public:
     QString selectedUlid() const;
     QVariantMap detail() const { return _detail; }
     int dayCount() const { return static_cast<int>(_days.size()); }
+    int revision() const { return _revision; }
     bool syncing() const;
 
     const std::vector<LedgerDay>& days() const { return _days; }
@@ -131,6 +134,7 @@ private:
     std::vector<std::string> _entryDay;
     std::vector<LedgerDay> _days;
     QVariantMap _detail;
+    int _revision = 0;
 };
 
 }  // namespace budget

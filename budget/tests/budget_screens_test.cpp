@@ -121,6 +121,13 @@ protected:
         QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, start + QPoint(dx, 0), 16);
     }
 
+    static QString dayKeyOfToday() {
+        const auto day = budget::localDate(
+            std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
+        return QString::asprintf("%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                                 static_cast<unsigned>(day.day()));
+    }
+
     void typeText(const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
     }
@@ -164,7 +171,18 @@ TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTh
     const QString lunchRow = QString::fromStdString("row-" + lunch);
     const QString taxiRow = QString::fromStdString("row-" + taxi);
     ASSERT_TRUE(waitUntil([&] { return shown(lunchRow) && shown(taxiRow); }));
+    // The day's header adds both rows, also when it was drawn before the second arrived.
+    const QString dayTotal = "day-total-" + dayKeyOfToday();
+    const std::string currency = pane->scope()->currency();
+    ASSERT_TRUE(waitUntil([&] { return textOf(dayTotal) == QString::fromStdString("\u2212" + budget::moneyAbs(2150, currency)); }))
+        << textOf(dayTotal).toStdString();
     picture("ledger-narrow-light");
+
+    // A swiped row leaves the day's total at once.
+    swipe(lunchRow, -420);
+    ASSERT_TRUE(waitUntil([&] { return textOf(dayTotal) == QString::fromStdString("\u2212" + budget::moneyAbs(900, currency)); }));
+    click("snack-action");
+    ASSERT_TRUE(waitUntil([&] { return shown(lunchRow); }));
 
     // Left to right does nothing.
     swipe(lunchRow, 400);
@@ -298,6 +316,36 @@ TEST_F(BudgetScreens, AiSettingsShowALoadErrorWithRetryThenTheForm) {
     EXPECT_FALSE(shown("ai-base-url"));
     EXPECT_TRUE(shown("ai-key"));
     picture("ai-settings-wide-light");
+}
+
+TEST_F(BudgetScreens, SavesScreenPicturesNarrowAndDark) {
+    if (!std::getenv("BUDGET_PICTURES")) GTEST_SKIP() << "no BUDGET_PICTURES folder";
+    signIn();
+    load(420, true);
+    const std::string card = folio("Card", 50000);
+    spend(card, 1250, "Lunch");
+    spend(card, 4200, "Groceries");
+    runTask(pane->scope()->accountRepository().create("Cash", "cash", "USD", "\U0001F4B5", 0, false));
+    click("bar-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] { return shown("ledger-list"); }));
+    picture("ledger-narrow-dark");
+    click("bar-tab-reports");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-chart"); }));
+    picture("reports-narrow-dark");
+    click("bar-tab-accounts");
+    ASSERT_TRUE(waitUntil([&] { return shown("folios-in-your-folios"); }));
+    picture("folios-narrow-dark");
+    click("folio-add");
+    ASSERT_TRUE(waitUntil([&] { return shown("folio-save"); }));
+    picture("folio-sheet-narrow-dark");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    app()->push("/settings/categories");
+    ASSERT_TRUE(waitUntil([&] { return shown("categories-live"); }));
+    picture("categories-narrow-dark");
+    app()->pop();
+    app()->push("/settings/ai");
+    ASSERT_TRUE(waitUntil([&] { return shown("ai-save"); }));
+    picture("ai-settings-narrow-dark");
 }
 
 }  // namespace

@@ -124,7 +124,6 @@ FocusScope {
         id: deleteDialog
         property string ulid
         objectName: "category-delete-dialog"
-        parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(420, parent ? parent.width - 48 : 420)
         modal: true
@@ -165,6 +164,7 @@ FocusScope {
         bodyName: "category-sheet"
         wide: page.wide
         fill: page.theme.background
+        dark: page.theme.dark
         sourceComponent: CategoryEditor {
             app: page.app
             theme: page.theme

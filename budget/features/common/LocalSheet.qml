@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
-// A stand-in for the budget kit's adaptive sheet until that one is shared: a modal in
-// the pane's overlay, a dialog at most 520 wide and 85 % high on wide windows, a sheet
-// along the bottom on narrow ones. Its body is `sourceComponent`, made on each opening.
+// A stand-in for the budget kit's adaptive sheet until that one is shared: a modal over
+// the page it is declared in, a dialog at most 520 wide and 85 % high on wide windows, a
+// sheet along the bottom on narrow ones. Its body is `sourceComponent`, made on each
+// opening.
 Popup {
     id: sheet
 
@@ -12,8 +14,10 @@ Popup {
     readonly property Item body: loader.item
     property string bodyName: ""
     property color fill: "white"
+    // Popups do not follow the pane's style by themselves.
+    property bool dark: false
 
-    parent: Overlay.overlay
+    Material.theme: dark ? Material.Dark : Material.Light
     modal: true
     dim: true
     focus: true

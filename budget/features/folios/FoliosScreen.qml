@@ -180,6 +180,7 @@ FocusScope {
         bodyName: "folio-actions"
         wide: page.wide
         fill: page.theme.background
+        dark: page.theme.dark
         sourceComponent: ColumnLayout {
             spacing: 12
             Text {
@@ -249,6 +250,7 @@ FocusScope {
         bodyName: "shared-balances-sheet"
         wide: page.wide
         fill: page.theme.background
+        dark: page.theme.dark
         sourceComponent: ColumnLayout {
             spacing: 12
             Text {
@@ -294,6 +296,7 @@ FocusScope {
         bodyName: "folio-sheet"
         wide: page.wide
         fill: page.theme.background
+        dark: page.theme.dark
         sourceComponent: FolioEditor {
             app: page.app
             theme: page.theme

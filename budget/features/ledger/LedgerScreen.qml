@@ -225,7 +225,8 @@ FocusScope {
                     section.delegate: Item {
                         id: dayHeader
                         required property string section
-                        readonly property var info: ledger.day(section)
+                        // Read again on every regrouping: a kept header may change its total.
+                        readonly property var info: ledger.revision >= 0 ? ledger.day(section) : ({})
                         objectName: "day-" + section
                         width: ListView.view.width
                         height: 40

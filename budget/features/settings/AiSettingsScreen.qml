@@ -335,7 +335,6 @@ FocusScope {
     Dialog {
         id: removeDialog
         objectName: "ai-key-remove-dialog"
-        parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(420, parent ? parent.width - 48 : 420)
         modal: true
