@@ -1,5 +1,6 @@
 // The ledger's regrouping of 10,000 transactions of one month after one new row (hiding
-// pending rows, grouping by day, building every row's texts), and the month report from
+// pending rows, grouping by day with the day totals, building the texts of the 20 rows a
+// screen shows; the others are built when they scroll into view), and the month report from
 // 10,000 transactions of a year (summary, daily trend, categories and the smooth curve),
 // each against a plain loop over the same rows in the same samples. Prints the medians,
 // the 99th percentiles, the ratios and whether each fits one 16 ms frame.
@@ -82,8 +83,7 @@ int main() {
         const auto visible = budget::visibleRows(monthRows, pending);
         const auto days = budget::groupByDay(visible, now, "USD", zone);
         std::vector<budget::LedgerRowView> views;
-        views.reserve(visible.size());
-        for (const auto& t : visible) views.push_back(budget::ledgerRow(t, lookups));
+        for (std::size_t i = 0; i < 20 && i < visible.size(); ++i) views.push_back(budget::ledgerRow(visible[i], lookups));
         const auto b = Clock::now();
         std::int64_t spent = 0;
         for (const auto& t : monthRows) {

@@ -121,29 +121,53 @@ void LedgerModel::_regroup() {
     Scope* scope = _live();
     beginResetModel();
     _visible.clear();
-    _entries.clear();
+    _order.clear();
     _entryDay.clear();
+    _cache.clear();
+    _built = 0;
     _days.clear();
     if (scope && _rows) {
         const LedgerState& state = LedgerState::of(*scope);
         _visible = visibleRows(*_rows, *state.pending());
-        const std::string currency = scope->currency();
-        const auto accounts = scope->accountByUlid().get();
-        const auto categories = scope->categoryByUlid().get();
-        const auto items = scope->itemsByTransaction().get();
-        const LedgerLookups lookups{&categories, &accounts, &items, currency, _zone};
-        _days = groupByDay(_visible, _now(), currency, _zone);
-        _entries.reserve(_visible.size());
-        for (const LedgerDay& day : _days) {
-            for (std::size_t index : day.rows) {
-                _entries.push_back(ledgerRow(_visible[index], lookups));
-                _entryDay.push_back(day.key);
+        // Days and their totals for every row; the rows' texts wait until they are drawn.
+        _days = groupByDay(_visible, _now(), scope->currency(), _zone);
+        _order.reserve(_visible.size());
+        _entryDay.reserve(_visible.size());
+        for (std::size_t d = 0; d < _days.size(); ++d) {
+            for (std::size_t index : _days[d].rows) {
+                _order.push_back(index);
+                _entryDay.push_back(static_cast<int>(d));
             }
         }
+        _cache.resize(_order.size());
     }
     endResetModel();
     ++_revision;
     _rebuildDetail();
+}
+
+const LedgerRowView& LedgerModel::rowAt(int i) const {
+    auto& slot = _cache.at(static_cast<std::size_t>(i));
+    if (!slot) {
+        static const std::map<std::string, AccountRow> noAccounts;
+        static const std::map<std::string, CategoryRow> noCategories;
+        static const std::map<std::string, std::vector<TransactionItemRow>> noItems;
+        Scope* scope = _live();
+        LedgerLookups lookups{&noCategories, &noAccounts, &noItems, "USD", _zone};
+        if (scope) {
+            // The scope's maps are read in place, so a row costs its own lookups only.
+            const auto& accounts = scope->accountByUlid().value();
+            const auto& categories = scope->categoryByUlid().value();
+            const auto& items = scope->itemsByTransaction().value();
+            if (accounts) lookups.accounts = &*accounts;
+            if (categories) lookups.categories = &*categories;
+            if (items) lookups.items = &*items;
+            lookups.currency = scope->currency();
+        }
+        slot = ledgerRow(_visible[_order[static_cast<std::size_t>(i)]], lookups);
+        ++_built;
+    }
+    return *slot;
 }
 
 void LedgerModel::_rebuildDetail() {
@@ -169,15 +193,15 @@ void LedgerModel::_rebuildDetail() {
 }
 
 int LedgerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_entries.size());
+    return parent.isValid() ? 0 : static_cast<int>(_order.size());
 }
 
 QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
-    const LedgerRowView& row = _entries[static_cast<std::size_t>(index.row())];
+    if (role == DayKeyRole) return qs(_days[static_cast<std::size_t>(_entryDay[static_cast<std::size_t>(index.row())])].key);
+    if (role == UlidRole) return qs(_visible[_order[static_cast<std::size_t>(index.row())]].ulid);
+    const LedgerRowView& row = rowAt(index.row());
     switch (role) {
-        case UlidRole: return qs(row.ulid);
-        case DayKeyRole: return qs(_entryDay[static_cast<std::size_t>(index.row())]);
         case TypeRole: return qs(row.type);
         case TitleRole: return qs(row.title);
         case EmojiRole: return qs(row.emoji);

@@ -92,7 +92,10 @@ public:
     bool syncing() const;
 
     const std::vector<LedgerDay>& days() const { return _days; }
-    const std::vector<LedgerRowView>& entries() const { return _entries; }
+    // The row at `i` as the list draws it, built on first use (only rows on screen are).
+    const LedgerRowView& rowAt(int i) const;
+    // How many rows have been built since the last regrouping.
+    int builtRows() const { return _built; }
 
     // A day's header and its spending ("" without one).
     Q_INVOKABLE QVariantMap day(const QString& key) const;
@@ -130,8 +133,11 @@ private:
     std::optional<std::vector<TransactionRow>> _rows;
     QString _error;
     std::vector<TransactionRow> _visible;
-    std::vector<LedgerRowView> _entries;
-    std::vector<std::string> _entryDay;
+    // Per list position: the index into `_visible` and the day's index into `_days`.
+    std::vector<std::size_t> _order;
+    std::vector<int> _entryDay;
+    mutable std::vector<std::optional<LedgerRowView>> _cache;
+    mutable int _built = 0;
     std::vector<LedgerDay> _days;
     QVariantMap _detail;
     int _revision = 0;

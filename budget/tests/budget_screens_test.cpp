@@ -209,6 +209,26 @@ TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTh
     EXPECT_FALSE(softDeleted(taxi));
 }
 
+TEST_F(BudgetScreens, TheLedgerBuildsOnlyTheRowsOnScreen) {
+    signIn();
+    load(600);
+    const std::string card = folio("Card");
+    const std::string cat = runTask(pane->scope()->categoryRepository().create("Food", "expense", "#888888", "x"));
+    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    for (int i = 0; i < 80; ++i) {
+        runTask(pane->scope()->transactionRepository().create(card, 100 + i, cat, "USD", std::nullopt,
+                                                             DateTime::local(now), budget::TxnType::expense));
+    }
+    click("bar-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] {
+        auto* ledger = shownItem("ledger") ? qobject_cast<budget::LedgerModel*>(shownItem("ledger")->property("model").value<QObject*>()) : nullptr;
+        return ledger && ledger->rowCount() == 80 && ledger->builtRows() > 0;
+    }));
+    auto* ledger = qobject_cast<budget::LedgerModel*>(shownItem("ledger")->property("model").value<QObject*>());
+    // An 800-high pane shows about ten rows of 64; the list keeps a small cache beyond them.
+    EXPECT_LT(ledger->builtRows(), 30);
+}
+
 TEST_F(BudgetScreens, TheLedgerShowsItsEmptyStatesAndTheWideDetailPane) {
     signIn();
     load(1000);

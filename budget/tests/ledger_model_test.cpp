@@ -73,8 +73,8 @@ public:
         return row && row->deletedAt.has_value();
     }
     bool listed(const std::string& ulid) const {
-        for (const auto& e : model.entries()) {
-            if (e.ulid == ulid) return true;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            if (model.data(model.index(i), LedgerModel::UlidRole).toString().toStdString() == ulid) return true;
         }
         return false;
     }
@@ -93,6 +93,10 @@ TEST_F(LedgerModelTest, RowsArriveGroupedByDayAndFollowTheSharedFilterAndMonth) 
     add("01HT0000000000000000000002", 300);
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2; }));
     EXPECT_FALSE(model.loading());
+    // Row texts wait until a view asks for them.
+    EXPECT_EQ(model.builtRows(), 0);
+    EXPECT_EQ(model.data(model.index(1), LedgerModel::AmountRole).toString(), "\u2212$12.50");
+    EXPECT_EQ(model.builtRows(), 1);
     EXPECT_FALSE(model.empty());
     ASSERT_EQ(model.dayCount(), 1);
     EXPECT_EQ(model.day(QString::fromStdString(model.days()[0].key)).value("header").toString(), "Today");

@@ -94,18 +94,29 @@ std::vector<LedgerDay> groupByDay(const std::vector<TransactionRow>& rows, TimeP
                                   const date::time_zone* zone) {
     std::vector<LedgerDay> days;
     std::vector<std::int64_t> spent;
-    std::map<std::string, std::size_t> index;
+    std::map<date::sys_days, std::size_t> index;
+    const date::time_zone* tz = zoneOrCurrent(zone);
+    // Rows come newest first, so a row's day is most often the one before it.
+    std::optional<std::pair<date::sys_days, std::size_t>> last;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TransactionRow& txn = rows[i];
-        const std::string key = dayKey(localDate(txn.occurredOn.instant(), zone));
-        auto [at, added] = index.try_emplace(key, days.size());
-        if (added) {
-            days.push_back({key, relativeDay(txn.occurredOn.instant(), now, zone), std::nullopt, {}});
-            spent.push_back(0);
+        const date::sys_days day{localDate(txn.occurredOn.instant(), tz)};
+        std::size_t at;
+        if (last && last->first == day) {
+            at = last->second;
+        } else {
+            auto [it, added] = index.try_emplace(day, days.size());
+            if (added) {
+                days.push_back({dayKey(date::year_month_day{day}), relativeDay(txn.occurredOn.instant(), now, tz),
+                                std::nullopt, {}});
+                spent.push_back(0);
+            }
+            at = it->second;
+            last = std::make_pair(day, at);
         }
-        days[at->second].rows.push_back(i);
+        days[at].rows.push_back(i);
         // Only the type's own text counts: incomes and transfers never add to the total.
-        if (txn.type == "expense") spent[at->second] += txn.amountMinor;
+        if (txn.type == "expense") spent[at] += txn.amountMinor;
     }
     for (std::size_t d = 0; d < days.size(); ++d) {
         if (spent[d] >= 1) days[d].total = "\u2212" + moneyAbs(spent[d], currency);
