@@ -30,6 +30,16 @@ FocusScope {
         switch (pattern) {
         case "/dashboard":
             return dashboardPage;
+        case "/transactions":
+            return ledgerPage;
+        case "/settings/categories":
+            return categoriesPage;
+        case "/accounts":
+            return foliosPage;
+        case "/reports":
+            return reportsPage;
+        case "/settings/ai":
+            return aiSettingsPage;
         case "/signed-out":
             return signedOutPage;
         case "/login":
@@ -48,6 +58,48 @@ FocusScope {
     Component {
         id: dashboardPage
         DashboardScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
+        }
+    }
+    Component {
+        id: ledgerPage
+        LedgerScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+        }
+    }
+    Component {
+        id: aiSettingsPage
+        AiSettingsScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
+        }
+    }
+    Component {
+        id: reportsPage
+        ReportsScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
+        }
+    }
+    Component {
+        id: foliosPage
+        FoliosScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+        }
+    }
+    Component {
+        id: categoriesPage
+        CategoriesScreen {
             app: root.app
             theme: root.theme
             wide: root.wide
