@@ -3,12 +3,13 @@
 #include "budget/app/scope.h"
 #include "budget/features/settings/ai_settings_view.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace budget {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 }  // namespace
 
@@ -19,7 +20,7 @@ struct AiSettingsTasks {
         try {
             payload = co_await scope->aiRepository().settings();
         } catch (const ApiException& e) {
-            failure = qs(e.message());
+            failure = qtext(e.message());
         }
         if (!self) co_return;
         if (payload) {
@@ -42,15 +43,15 @@ struct AiSettingsTasks {
                 if (!self) co_return;
                 const AiTestResult result = co_await scope->aiRepository().testSettings();
                 payload = result.data;
-                message = qs(result.message);
+                message = qtext(result.message);
                 ok = result.ok;
             } else {
                 payload = std::move(saved);
-                message = qs(aiSavedMessage(enabled));
+                message = qtext(aiSavedMessage(enabled));
                 ok = true;
             }
         } catch (const ApiException& e) {
-            message = qs(e.firstError());
+            message = qtext(e.firstError());
             ok = false;
         } catch (...) {
             if (self) {
@@ -75,7 +76,7 @@ struct AiSettingsTasks {
             payload = co_await scope->aiRepository().deleteKey();
             message = QStringLiteral("Key removed.");
         } catch (const ApiException& e) {
-            message = qs(e.message());
+            message = qtext(e.message());
         }
         if (!self) co_return;
         if (payload) self->_apply(*payload);
@@ -105,9 +106,9 @@ void AiSettingsModel::_apply(const AiSettingsPayload& payload) {
     _data = payload;
     _loadError.clear();
     _useOwn = payload.settings.enabled;
-    _provider = qs(payload.settings.provider);
-    _model = qs(payload.settings.model.value_or(""));
-    _baseUrl = qs(payload.settings.baseUrl.value_or(""));
+    _provider = qtext(payload.settings.provider);
+    _model = qtext(payload.settings.model.value_or(""));
+    _baseUrl = qtext(payload.settings.baseUrl.value_or(""));
     _key.clear();
     _baseUrlError.clear();
 }
@@ -116,8 +117,8 @@ const AiProviderOption* AiSettingsModel::_option() const {
     return _data ? selectedAiOption(*_data, _provider.toStdString()) : nullptr;
 }
 
-QString AiSettingsModel::intro() const { return _data ? qs(aiIntro(*_data)) : QString(); }
-QString AiSettingsModel::chip() const { return _data ? qs(aiChip(*_data)) : QString(); }
+QString AiSettingsModel::intro() const { return _data ? qtext(aiIntro(*_data)) : QString(); }
+QString AiSettingsModel::chip() const { return _data ? qtext(aiChip(*_data)) : QString(); }
 
 void AiSettingsModel::setUseOwn(bool v) {
     if (_useOwn == v) return;
@@ -128,7 +129,7 @@ void AiSettingsModel::setUseOwn(bool v) {
 QVariantList AiSettingsModel::providers() const {
     QVariantList out;
     if (_data) {
-        for (const AiProviderOption& o : _data->providers) out.push_back(QVariantMap{{"id", qs(o.id)}, {"label", qs(o.label)}});
+        for (const AiProviderOption& o : _data->providers) out.push_back(QVariantMap{{"id", qtext(o.id)}, {"label", qtext(o.label)}});
     }
     return out;
 }
@@ -136,7 +137,7 @@ QVariantList AiSettingsModel::providers() const {
 int AiSettingsModel::providerIndex() const {
     if (!_data) return -1;
     for (std::size_t i = 0; i < _data->providers.size(); ++i) {
-        if (qs(_data->providers[i].id) == _provider) return static_cast<int>(i);
+        if (qtext(_data->providers[i].id) == _provider) return static_cast<int>(i);
     }
     return -1;
 }
@@ -166,13 +167,13 @@ void AiSettingsModel::setShowKey(bool v) {
     emit changed();
 }
 
-QString AiSettingsModel::modelHint() const { return qs(aiModelHint(_option())); }
+QString AiSettingsModel::modelHint() const { return qtext(aiModelHint(_option())); }
 bool AiSettingsModel::showBaseUrl() const { return _option() && _option()->customBaseUrl; }
 bool AiSettingsModel::showKeyField() const { return _option() && _option()->id != "local"; }
 bool AiSettingsModel::showLocalNote() const { return _option() && _option()->id == "local"; }
-QString AiSettingsModel::keyHint() const { return _data ? qs(aiKeyHint(_data->settings, _option())) : QString(); }
-QString AiSettingsModel::keyNote() const { return _data ? qs(aiKeyNote(_data->settings, _option())) : QString(); }
-QString AiSettingsModel::lastTest() const { return _data ? qs(aiLastTestLine(_data->settings)) : QString(); }
+QString AiSettingsModel::keyHint() const { return _data ? qtext(aiKeyHint(_data->settings, _option())) : QString(); }
+QString AiSettingsModel::keyNote() const { return _data ? qtext(aiKeyNote(_data->settings, _option())) : QString(); }
+QString AiSettingsModel::lastTest() const { return _data ? qtext(aiLastTestLine(_data->settings)) : QString(); }
 
 void AiSettingsModel::chooseProvider(const QString& id) {
     _provider = id;
@@ -192,7 +193,7 @@ void AiSettingsModel::save(bool thenTest) {
     const std::string baseUrl = _baseUrl.trimmed().toStdString();
     // The server sends the key to this address: nothing goes out until it is safe.
     if (auto problem = aiBaseUrlProblem(baseUrl, key.has_value() || keySaved())) {
-        _baseUrlError = qs(*problem);
+        _baseUrlError = qtext(*problem);
         emit changed();
         return;
     }

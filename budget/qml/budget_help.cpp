@@ -1,10 +1,11 @@
 #include "budget/qml/budget_help.h"
+#include "platform/text/qtext.h"
 
 namespace budget {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 const char* kindName(HelpBlockKind kind) {
     switch (kind) {
@@ -22,21 +23,21 @@ const char* kindName(HelpBlockKind kind) {
 QVariantList BudgetHelp::pages() const {
     QVariantList out;
     for (const HelpPage& p : helpPages())
-        out.push_back(QVariantMap{{QStringLiteral("slug"), qs(p.slug)},
-                                  {QStringLiteral("title"), qs(p.title)},
-                                  {QStringLiteral("icon"), qs(p.icon)}});
+        out.push_back(QVariantMap{{QStringLiteral("slug"), qtext(p.slug)},
+                                  {QStringLiteral("title"), qtext(p.title)},
+                                  {QStringLiteral("icon"), qtext(p.icon)}});
     return out;
 }
 
 QVariantList BudgetHelp::featureList(const std::vector<Feature>& features) {
     QVariantList out;
     for (const Feature& f : features)
-        out.push_back(QVariantMap{{QStringLiteral("id"), qs(f.id)},
+        out.push_back(QVariantMap{{QStringLiteral("id"), qtext(f.id)},
                                   {QStringLiteral("version"), f.version},
-                                  {QStringLiteral("icon"), qs(f.icon)},
-                                  {QStringLiteral("title"), qs(f.title)},
-                                  {QStringLiteral("body"), qs(f.body)},
-                                  {QStringLiteral("helpSlug"), qs(f.helpSlug)}});
+                                  {QStringLiteral("icon"), qtext(f.icon)},
+                                  {QStringLiteral("title"), qtext(f.title)},
+                                  {QStringLiteral("body"), qtext(f.body)},
+                                  {QStringLiteral("helpSlug"), qtext(f.helpSlug)}});
     return out;
 }
 
@@ -52,9 +53,9 @@ QVariantMap BudgetHelp::page(const QString& slug) const {
     QVariantList blocks;
     for (const HelpBlock& b : helpBlocks(found->lines))
         blocks.push_back(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kindName(b.kind))},
-                                     {QStringLiteral("text"), qs(b.text)},
+                                     {QStringLiteral("text"), qtext(b.text)},
                                      {QStringLiteral("number"), b.number}});
-    return {{QStringLiteral("title"), qs(found->title)},
+    return {{QStringLiteral("title"), qtext(found->title)},
             {QStringLiteral("found"), true},
             {QStringLiteral("blocks"), blocks}};
 }

@@ -5,6 +5,7 @@
 #include "budget/app/scope.h"
 #include "budget/features/categories/category_choices.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace budget {
 
@@ -12,7 +13,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcCategories, "budget.categories")
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 QCoro::Task<> setArchived(Scope* scope, std::string ulid, bool archived) {
     co_await scope->categoryRepository().setArchived(std::move(ulid), archived);
@@ -30,11 +31,11 @@ QVariant CategoryList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
     const CategoryRow& row = _rows[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case UlidRole: return qs(row.ulid);
-        case NameRole: return qs(row.name);
-        case KindLabelRole: return qs(categoryKindLabel(row.kind));
-        case ColorRole: return qs(row.color);
-        case IconRole: return qs(row.icon);
+        case UlidRole: return qtext(row.ulid);
+        case NameRole: return qtext(row.name);
+        case KindLabelRole: return qtext(categoryKindLabel(row.kind));
+        case ColorRole: return qtext(row.color);
+        case IconRole: return qtext(row.icon);
         case ArchivedRole: return row.archived;
         default: return {};
     }
@@ -109,18 +110,18 @@ void CategoriesModel::act(const QString& action, const QString& ulid) {
     }
 }
 
-QString CategoriesModel::deleteTitle(const QString& name) const { return qs(categoryDeleteTitle(name.toStdString())); }
+QString CategoriesModel::deleteTitle(const QString& name) const { return qtext(categoryDeleteTitle(name.toStdString())); }
 
 QVariantMap CategoriesModel::category(const QString& ulid) const {
     const std::string wanted = ulid.toStdString();
     for (const CategoryList* list : {&_live, &_archived}) {
         for (const CategoryRow& row : list->rows()) {
             if (row.ulid == wanted) {
-                return {{"ulid", qs(row.ulid)},
-                        {"name", qs(row.name)},
-                        {"kind", qs(row.kind)},
-                        {"color", qs(row.color)},
-                        {"icon", qs(row.icon)}};
+                return {{"ulid", qtext(row.ulid)},
+                        {"name", qtext(row.name)},
+                        {"kind", qtext(row.kind)},
+                        {"color", qtext(row.color)},
+                        {"icon", qtext(row.icon)}};
             }
         }
     }
@@ -152,7 +153,7 @@ struct CategoryEditorSave {
             emit self->changed();
             co_return;
         }
-        self->_savedUlid = qs(*saved);
+        self->_savedUlid = qtext(*saved);
         emit self->changed();
         emit self->done();
     }
@@ -217,7 +218,7 @@ void CategoryEditorModel::save() {
     if (_saving) return;
     const CategoryName checked = checkCategoryName(_name.toStdString());
     if (checked.error) {
-        _error = qs(*checked.error);
+        _error = qtext(*checked.error);
         emit changed();
         return;
     }

@@ -7,6 +7,7 @@
 #include "budget/core/formatting.h"
 #include "platform/async/detach.h"
 #include "platform/time/calendar.h"
+#include "platform/text/qtext.h"
 
 namespace budget {
 
@@ -29,7 +30,7 @@ QVariantMap line(const MoneyLine& m) {
     return {{QStringLiteral("text"), QString::fromStdString(m.text)}, {QStringLiteral("negative"), m.negative}};
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 }  // namespace
 
@@ -106,10 +107,10 @@ QVariantList DashboardModel::yourMoney() const {
     QVariantList out;
     for (const auto& row : _figures.yourMoney) {
         QVariantMap entry = line(row.amount);
-        entry.insert(QStringLiteral("ulid"), qs(row.ulid));
-        entry.insert(QStringLiteral("name"), qs(row.name));
-        entry.insert(QStringLiteral("icon"), qs(row.icon));
-        entry.insert(QStringLiteral("color"), qs(row.color));
+        entry.insert(QStringLiteral("ulid"), qtext(row.ulid));
+        entry.insert(QStringLiteral("name"), qtext(row.name));
+        entry.insert(QStringLiteral("icon"), qtext(row.icon));
+        entry.insert(QStringLiteral("color"), qtext(row.color));
         out.push_back(entry);
     }
     return out;
@@ -122,7 +123,7 @@ QVariant DashboardModel::inFolios() const {
 
 QVariant DashboardModel::shared() const {
     if (!_figures.shared) return {};
-    return QVariantMap{{QStringLiteral("text"), qs(_figures.shared->text)}, {QStringLiteral("owe"), _figures.shared->owe}};
+    return QVariantMap{{QStringLiteral("text"), qtext(_figures.shared->text)}, {QStringLiteral("owe"), _figures.shared->owe}};
 }
 
 QString DashboardModel::recentTitle() const { return QStringLiteral("Recent \u00B7 ") + monthName(); }
@@ -133,20 +134,20 @@ QVariantList DashboardModel::recent() const {
         QVariantList rows;
         for (const auto& r : day.rows) {
             rows.push_back(QVariantMap{
-                {QStringLiteral("ulid"), qs(r.ulid)},
-                {QStringLiteral("type"), qs(r.type)},
-                {QStringLiteral("title"), qs(r.title)},
-                {QStringLiteral("emoji"), qs(r.emoji)},
-                {QStringLiteral("tint"), qs(r.tint)},
-                {QStringLiteral("meta"), qs(r.meta)},
-                {QStringLiteral("note"), r.note ? qs(*r.note) : QString()},
-                {QStringLiteral("amount"), qs(r.amountText)},
+                {QStringLiteral("ulid"), qtext(r.ulid)},
+                {QStringLiteral("type"), qtext(r.type)},
+                {QStringLiteral("title"), qtext(r.title)},
+                {QStringLiteral("emoji"), qtext(r.emoji)},
+                {QStringLiteral("tint"), qtext(r.tint)},
+                {QStringLiteral("meta"), qtext(r.meta)},
+                {QStringLiteral("note"), r.note ? qtext(*r.note) : QString()},
+                {QStringLiteral("amount"), qtext(r.amountText)},
                 {QStringLiteral("hasReceipt"), r.hasReceipt()},
                 {QStringLiteral("itemCount"), r.itemCount},
             });
         }
-        days.push_back(QVariantMap{{QStringLiteral("key"), qs(day.key)},
-                                   {QStringLiteral("header"), qs(day.header)},
+        days.push_back(QVariantMap{{QStringLiteral("key"), qtext(day.key)},
+                                   {QStringLiteral("header"), qtext(day.header)},
                                    {QStringLiteral("rows"), rows}});
     }
     return days;
@@ -158,7 +159,7 @@ bool DashboardModel::syncing() const {
 }
 
 QString DashboardModel::money(double minor) const {
-    return qs(budget::money(static_cast<std::int64_t>(std::llround(minor)), _currency));
+    return qtext(budget::money(static_cast<std::int64_t>(std::llround(minor)), _currency));
 }
 
 void DashboardModel::quickAdd(const QString& type) {

@@ -7,6 +7,7 @@
 #include "budget/data/repositories/repository_errors.h"
 #include "budget/features/folios/folio_view.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace budget {
 
@@ -14,7 +15,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFolios, "budget.folios")
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 }  // namespace
 
@@ -26,12 +27,12 @@ QVariant FolioList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
     const Entry& e = _rows[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case UlidRole: return qs(e.folio.ulid);
-        case NameRole: return qs(e.folio.name);
-        case IconRole: return qs(e.folio.icon);
-        case ColorRole: return qs(e.folio.color);
+        case UlidRole: return qtext(e.folio.ulid);
+        case NameRole: return qtext(e.folio.name);
+        case IconRole: return qtext(e.folio.icon);
+        case ColorRole: return qtext(e.folio.color);
         case TrackedRole: return e.folio.tracked;
-        case BalanceRole: return qs(e.balance);
+        case BalanceRole: return qtext(e.balance);
         default: return {};
     }
 }
@@ -62,11 +63,11 @@ struct FolioTasks {
         }
         if (!self || !self->_scope()) co_return;
         const FolioActions a = folioActions(count);
-        emit self->actions({{"ulid", qs(folio.ulid)},
-                            {"name", qs(folio.name)},
-                            {"message", qs(a.message)},
+        emit self->actions({{"ulid", qtext(folio.ulid)},
+                            {"name", qtext(folio.name)},
+                            {"message", qtext(a.message)},
                             {"canDelete", a.canDelete},
-                            {"dismissLabel", qs(a.dismissLabel)}});
+                            {"dismissLabel", qtext(a.dismissLabel)}});
     }
 
     static QCoro::Task<> remove(QPointer<FoliosModel> self, Scope* scope, std::string ulid) {
@@ -154,7 +155,7 @@ void FoliosModel::_rebuild() {
                 tags.push_back({folio, {}});
             }
         }
-        _inFolios = QStringLiteral("In your folios: ") + qs(money(scope->inFolios().get(), currency));
+        _inFolios = QStringLiteral("In your folios: ") + qtext(money(scope->inFolios().get(), currency));
     }
     _cards.reset(std::move(cards));
     _tags.reset(std::move(tags));
@@ -183,7 +184,7 @@ void FoliosModel::remove(const QString& ulid) {
 
 QVariantMap FoliosModel::folio(const QString& ulid) const {
     for (const AccountRow& folio : _folios) {
-        if (folio.ulid == ulid.toStdString()) return {{"ulid", qs(folio.ulid)}, {"name", qs(folio.name)}};
+        if (folio.ulid == ulid.toStdString()) return {{"ulid", qtext(folio.ulid)}, {"name", qtext(folio.name)}};
     }
     return {};
 }
@@ -212,10 +213,10 @@ void FolioEditorModel::setUlid(const QString& ulid) {
 void FolioEditorModel::setExisting(std::optional<AccountRow> folio) {
     _existing = std::move(folio);
     if (_existing) {
-        _name = qs(_existing->name);
-        _opening = _openingStart = qs(openingText(*_existing));
+        _name = qtext(_existing->name);
+        _opening = _openingStart = qtext(openingText(*_existing));
         _tracked = _existing->tracked;
-        _icon = qs(_existing->icon);
+        _icon = qtext(_existing->icon);
     }
     emit changed();
 }
@@ -246,14 +247,14 @@ void FolioEditorModel::setIcon(const QString& v) {
 
 QStringList FolioEditorModel::iconChoices() const {
     QStringList out;
-    for (const auto& icon : folioIconChoices(_icon.toStdString())) out << qs(icon);
+    for (const auto& icon : folioIconChoices(_icon.toStdString())) out << qtext(icon);
     return out;
 }
 
 QString FolioEditorModel::currencyPrefix() const {
     Scope* scope = _app ? _app->scope() : nullptr;
     if (!scope || scope->disposed()) return {};
-    return qs(currencySymbol(scope->currency())) + QStringLiteral(" ");
+    return qtext(currencySymbol(scope->currency())) + QStringLiteral(" ");
 }
 
 void FolioEditorModel::save() {

@@ -7,16 +7,17 @@
 #include "budget/core/formatting.h"
 #include "budget/qml/ledger_state.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace budget {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 QVariantList linesOf(const std::vector<DetailLine>& lines) {
     QVariantList out;
-    for (const auto& line : lines) out.push_back(QVariantMap{{"label", qs(line.label)}, {"value", qs(line.value)}});
+    for (const auto& line : lines) out.push_back(QVariantMap{{"label", qtext(line.label)}, {"value", qtext(line.value)}});
     return out;
 }
 
@@ -179,12 +180,12 @@ void LedgerModel::_rebuildDetail() {
         const auto items = scope->itemsByTransaction().get();
         const LedgerLookups lookups{&categories, &accounts, &items, currency, _zone};
         if (auto d = ledgerDetail(scope->allTransactions().get(), LedgerState::of(*scope).selected(), lookups)) {
-            _detail = QVariantMap{{"ulid", qs(d->ulid)},
-                                  {"type", qs(d->type)},
-                                  {"title", qs(d->title)},
-                                  {"amount", qs(d->amountText)},
+            _detail = QVariantMap{{"ulid", qtext(d->ulid)},
+                                  {"type", qtext(d->type)},
+                                  {"title", qtext(d->title)},
+                                  {"amount", qtext(d->amountText)},
                                   {"lines", linesOf(d->lines)},
-                                  {"footer", d->footer ? qs(*d->footer) : QString()},
+                                  {"footer", d->footer ? qtext(*d->footer) : QString()},
                                   {"items", linesOf(d->items)},
                                   {"hasReceipt", d->hasReceipt()}};
         }
@@ -198,17 +199,17 @@ int LedgerModel::rowCount(const QModelIndex& parent) const {
 
 QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
-    if (role == DayKeyRole) return qs(_days[static_cast<std::size_t>(_entryDay[static_cast<std::size_t>(index.row())])].key);
-    if (role == UlidRole) return qs(_visible[_order[static_cast<std::size_t>(index.row())]].ulid);
+    if (role == DayKeyRole) return qtext(_days[static_cast<std::size_t>(_entryDay[static_cast<std::size_t>(index.row())])].key);
+    if (role == UlidRole) return qtext(_visible[_order[static_cast<std::size_t>(index.row())]].ulid);
     const LedgerRowView& row = rowAt(index.row());
     switch (role) {
-        case TypeRole: return qs(row.type);
-        case TitleRole: return qs(row.title);
-        case EmojiRole: return qs(row.emoji);
-        case TintRole: return qs(row.tint);
-        case MetaRole: return qs(row.meta);
-        case NoteRole: return row.note ? qs(*row.note) : QString();
-        case AmountRole: return qs(row.amountText);
+        case TypeRole: return qtext(row.type);
+        case TitleRole: return qtext(row.title);
+        case EmojiRole: return qtext(row.emoji);
+        case TintRole: return qtext(row.tint);
+        case MetaRole: return qtext(row.meta);
+        case NoteRole: return row.note ? qtext(*row.note) : QString();
+        case AmountRole: return qtext(row.amountText);
         case HasReceiptRole: return row.hasReceipt();
         case ItemCountRole: return row.itemCount;
         case SelectedRole: {
@@ -228,39 +229,39 @@ QHash<int, QByteArray> LedgerModel::roleNames() const {
 
 QString LedgerModel::emptyIcon() const {
     Scope* scope = _live();
-    return scope ? qs(ledgerEmpty(scope->txnFilter().get(), scope->dateRange().get(), _zone).icon) : QString();
+    return scope ? qtext(ledgerEmpty(scope->txnFilter().get(), scope->dateRange().get(), _zone).icon) : QString();
 }
 
 QString LedgerModel::emptyTitle() const {
     Scope* scope = _live();
-    return scope ? qs(ledgerEmpty(scope->txnFilter().get(), scope->dateRange().get(), _zone).title) : QString();
+    return scope ? qtext(ledgerEmpty(scope->txnFilter().get(), scope->dateRange().get(), _zone).title) : QString();
 }
 
 QString LedgerModel::emptyMessage() const {
     Scope* scope = _live();
-    return scope ? qs(ledgerEmpty(scope->txnFilter().get(), scope->dateRange().get(), _zone).message) : QString();
+    return scope ? qtext(ledgerEmpty(scope->txnFilter().get(), scope->dateRange().get(), _zone).message) : QString();
 }
 
 QString LedgerModel::query() const {
     Scope* scope = _live();
-    return scope ? qs(scope->txnFilter().get().query) : QString();
+    return scope ? qtext(scope->txnFilter().get().query) : QString();
 }
 
 QString LedgerModel::typeValue() const {
     Scope* scope = _live();
-    return scope ? qs(typeSegment(scope->txnFilter().get())) : QStringLiteral("all");
+    return scope ? qtext(typeSegment(scope->txnFilter().get())) : QStringLiteral("all");
 }
 
 QString LedgerModel::monthLabel() const {
     Scope* scope = _live();
-    return scope ? qs(budget::monthLabel(scope->dateRange().get().from, _zone)) : QString();
+    return scope ? qtext(budget::monthLabel(scope->dateRange().get().from, _zone)) : QString();
 }
 
 QString LedgerModel::selectedUlid() const {
     Scope* scope = _live();
     if (!scope) return {};
     const auto& selected = LedgerState::of(*scope).selected();
-    return selected ? qs(*selected) : QString();
+    return selected ? qtext(*selected) : QString();
 }
 
 bool LedgerModel::syncing() const {
@@ -271,7 +272,7 @@ bool LedgerModel::syncing() const {
 QVariantMap LedgerModel::day(const QString& key) const {
     const std::string wanted = key.toStdString();
     for (const LedgerDay& d : _days) {
-        if (d.key == wanted) return {{"header", qs(d.header)}, {"total", d.total ? qs(*d.total) : QString()}};
+        if (d.key == wanted) return {{"header", qtext(d.header)}, {"total", d.total ? qtext(*d.total) : QString()}};
     }
     return {{"header", QString()}, {"total", QString()}};
 }

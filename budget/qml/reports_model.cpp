@@ -14,12 +14,13 @@
 #include "budget/features/ledger/ledger_view.h"
 #include "budget/features/reports/report_view.h"
 #include "platform/time/calendar.h"
+#include "platform/text/qtext.h"
 
 namespace budget {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 }  // namespace
 
@@ -77,9 +78,9 @@ void ReportsModel::_rebuild() {
     emit selectionChanged();
 }
 
-QString ReportsModel::monthLabel() const { return _scope() ? qs(budget::monthLabel(_from, _zone)) : QString(); }
-QString ReportsModel::earnedText() const { return qs(budget::money(_summary.earned, _currency)); }
-QString ReportsModel::netText() const { return qs(netLine(_summary, _currency).text); }
+QString ReportsModel::monthLabel() const { return _scope() ? qtext(budget::monthLabel(_from, _zone)) : QString(); }
+QString ReportsModel::earnedText() const { return qtext(budget::money(_summary.earned, _currency)); }
+QString ReportsModel::netText() const { return qtext(netLine(_summary, _currency).text); }
 bool ReportsModel::netNegative() const { return netLine(_summary, _currency).negative; }
 
 bool ReportsModel::hasSpending() const {
@@ -104,11 +105,11 @@ QVariantList ReportsModel::dayLabels() const {
 QVariantList ReportsModel::buckets() const {
     QVariantList out;
     for (const ReportBucket& b : _buckets) {
-        out.push_back(QVariantMap{{"name", qs(b.name)},
-                                  {"icon", qs(b.icon)},
-                                  {"color", qs(b.color)},
+        out.push_back(QVariantMap{{"name", qtext(b.name)},
+                                  {"icon", qtext(b.icon)},
+                                  {"color", qtext(b.color)},
                                   {"total", static_cast<double>(b.total)},
-                                  {"totalText", qs(budget::money(b.total, _currency))},
+                                  {"totalText", qtext(budget::money(b.total, _currency))},
                                   {"pct", b.pct}});
     }
     return out;
@@ -118,9 +119,9 @@ int ReportsModel::selected() const {
     return _selected && *_selected < static_cast<int>(_buckets.size()) ? *_selected : -1;
 }
 
-QString ReportsModel::centreLabel() const { return qs(donutCentre(_buckets, _selected, _summary.spent, _currency).label); }
+QString ReportsModel::centreLabel() const { return qtext(donutCentre(_buckets, _selected, _summary.spent, _currency).label); }
 QString ReportsModel::centreAmount() const {
-    return qs(donutCentre(_buckets, _selected, _summary.spent, _currency).amount);
+    return qtext(donutCentre(_buckets, _selected, _summary.spent, _currency).amount);
 }
 
 void ReportsModel::stepMonth(int step) {
@@ -128,7 +129,7 @@ void ReportsModel::stepMonth(int step) {
 }
 
 QString ReportsModel::money(double minor) const {
-    return qs(budget::money(static_cast<std::int64_t>(std::llround(minor)), _currency));
+    return qtext(budget::money(static_cast<std::int64_t>(std::llround(minor)), _currency));
 }
 
 void ReportsModel::touchDonut(const QString& event, int slice) {

@@ -12,16 +12,17 @@
 #include "notes/scope.h"
 #include "platform/async/detach.h"
 #include "platform/connectivity/connectivity.h"
+#include "platform/text/qtext.h"
 
 namespace notes {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 QString messageOf(const ApiException& e) {
     if (!e.statusCode()) return QStringLiteral("Attachments need a connection.");
-    return q(e.firstError());
+    return qtext(e.firstError());
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ QString attachmentSizeLabel(std::int64_t bytes) {
 }
 
 bool isWebLink(const std::string& url) {
-    const QUrl u(q(url), QUrl::StrictMode);
+    const QUrl u(qtext(url), QUrl::StrictMode);
     const QString scheme = u.scheme().toLower();
     return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
 }
@@ -54,8 +55,8 @@ QVariant NoteAttachmentsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count()) return {};
     const NoteAttachment& a = _list[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case UlidRole: return q(a.ulid);
-    case NameRole: return q(a.originalName);
+    case UlidRole: return qtext(a.ulid);
+    case NameRole: return qtext(a.originalName);
     case SizeRole: return attachmentSizeLabel(a.sizeBytes);
     case IsImageRole: return QString::fromStdString(a.mime).startsWith(QLatin1String("image/"));
     default: return {};
@@ -134,7 +135,7 @@ void NoteAttachmentsModel::remove(const QString& ulid) {
 QCoro::Task<> NoteAttachmentsModel::removeNow(std::string ulid) {
     const NoteAttachment* a = _find(ulid);
     if (!a || !_editable) co_return;
-    const QString name = q(a->originalName);
+    const QString name = qtext(a->originalName);
     auto alive = _alive;
     const bool confirmed =
         _confirm && co_await _confirm(QStringLiteral("Remove ") + name + QStringLiteral("?"),
@@ -164,7 +165,7 @@ QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::
         co_return;
     }
     if (!path || !shown()) co_return;
-    const QFileInfo info(q(*path));
+    const QFileInfo info(qtext(*path));
     // The size decides before anything is read.
     if (info.size() > kAttachmentLimit) {
         notices.showError(QStringLiteral("That file is over 10 MB."));
@@ -208,7 +209,7 @@ QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::
         co_return;
     }
     if (onAdded) onAdded();
-    if (shown()) notices.show(QStringLiteral("Attached ") + q(name));
+    if (shown()) notices.show(QStringLiteral("Attached ") + qtext(name));
 }
 
 }  // namespace notes

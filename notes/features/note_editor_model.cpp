@@ -11,12 +11,13 @@
 #include "notes/features/router.h"
 #include "notes/scope.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace notes {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 NoteContent contentOf(const NoteSaver::Draft& d) {
     auto [title, rest] = splitNoteText(d.text);
@@ -64,7 +65,7 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
         _ulid = ulid;
         _stored = content;
         ++_writes;
-        Q_EMIT created(q(ulid));
+        Q_EMIT created(qtext(ulid));
         co_return;
     }
     if (_stored && *_stored == content) co_return;
@@ -176,7 +177,7 @@ NoteEditorModel::~NoteEditorModel() {
     }
 }
 
-QString NoteEditorModel::ulid() const { return _saver->ulid() ? q(*_saver->ulid()) : QString(); }
+QString NoteEditorModel::ulid() const { return _saver->ulid() ? qtext(*_saver->ulid()) : QString(); }
 
 QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
     auto alive = _alive;
@@ -192,11 +193,11 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
         co_return;
     }
     const NoteBody body = row->parsedBody();
-    _text = q(joinNoteText(row->title, body.text));
+    _text = qtext(joinNoteText(row->title, body.text));
     ChecklistItemsModel::Lists lists;
     for (const auto& checklist : body.checklists) {
         auto& list = lists.emplace_back();
-        for (const auto& it : checklist) list.push_back({_nextItemId++, q(it.text), it.done});
+        for (const auto& it : checklist) list.push_back({_nextItemId++, qtext(it.text), it.done});
     }
     _items.reset(std::move(lists));
     _color = row->color;
@@ -401,14 +402,14 @@ QString NoteEditorModel::caption() const {
     const auto* zone = platform::sql::localZone();
     QStringList parts;
     if (!_row) {
-        parts << q(dayLabel(now, zone));
+        parts << qtext(dayLabel(now, zone));
     } else {
         const Micros edited = _row->lastEditedAt ? _row->lastEditedAt->instant() : _row->updatedAt.instant();
-        QString first = QStringLiteral("Edited ") + q(ago(edited, now, zone));
-        if (_row->lastEditedByName && !_row->isOwner()) first += QStringLiteral(" by ") + q(*_row->lastEditedByName);
+        QString first = QStringLiteral("Edited ") + qtext(ago(edited, now, zone));
+        if (_row->lastEditedByName && !_row->isOwner()) first += QStringLiteral(" by ") + qtext(*_row->lastEditedByName);
         parts << first;
         if (!_row->isOwner()) {
-            const QString owner = _row->ownerName ? q(*_row->ownerName) : QStringLiteral("Shared");
+            const QString owner = _row->ownerName ? qtext(*_row->ownerName) : QStringLiteral("Shared");
             parts << owner + QStringLiteral(" · ") +
                          (_row->permission == "read" ? QStringLiteral("view only") : QStringLiteral("can edit"));
         }
@@ -420,7 +421,7 @@ QString NoteEditorModel::caption() const {
 QStringList NoteEditorModel::captionFaces() const {
     QStringList faces;
     if (_row)
-        for (const auto& p : _row->shares()) faces << q(p.name);
+        for (const auto& p : _row->shares()) faces << qtext(p.name);
     return faces;
 }
 
@@ -428,7 +429,7 @@ bool NoteEditorModel::canShare() const { return _row && _row->isOwner(); }
 bool NoteEditorModel::canTrash() const { return !_row || _row->isOwner(); }
 
 QString NoteEditorModel::shareTitle() const {
-    if (_row && _row->title && !QString::fromStdString(*_row->title).trimmed().isEmpty()) return q(*_row->title);
+    if (_row && _row->title && !QString::fromStdString(*_row->title).trimmed().isEmpty()) return qtext(*_row->title);
     return QStringLiteral("Untitled note");
 }
 

@@ -13,12 +13,13 @@
 #include "notes/features/router.h"
 #include "notes/scope.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace notes {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 std::string trimmed(const std::optional<std::string>& s) {
     return s ? QString::fromStdString(*s).trimmed().toStdString() : std::string();
@@ -40,20 +41,20 @@ NoteTileTexts noteTileTexts(const NoteRow& note, platform::sql::Micros now) {
     const std::string title = trimmed(note.title);
     const std::string preview = body.preview();
     if (!title.empty()) {
-        t.title = q(title);
-        t.preview = q(preview);
+        t.title = qtext(title);
+        t.preview = qtext(preview);
     } else if (!preview.empty()) {
-        t.title = q(preview);
+        t.title = qtext(preview);
     } else {
         t.title = QStringLiteral("Untitled");
         t.titleMuted = true;
     }
     const Micros edited = note.lastEditedAt ? note.lastEditedAt->instant() : note.updatedAt.instant();
-    t.when = q(ago(edited, now, platform::sql::localZone()));
+    t.when = qtext(ago(edited, now, platform::sql::localZone()));
     if (body.totalItems() > 0)
         t.checklist = QStringLiteral("%1/%2 done").arg(body.doneItems()).arg(body.totalItems());
     if (note.isOwner()) {
-        for (const auto& p : note.shares()) t.faces << q(p.name);
+        for (const auto& p : note.shares()) t.faces << qtext(p.name);
     } else {
         t.sharedLabel = note.permission == "read" ? QStringLiteral("view only") : QStringLiteral("shared");
     }
@@ -89,7 +90,7 @@ QVariant NotesScreenModel::data(const QModelIndex& index, int role) const {
     if (!e.note) return role == UlidRole ? QVariant(QString()) : QVariant();
     const NoteRow& n = *e.note;
     switch (role) {
-    case UlidRole: return q(n.ulid);
+    case UlidRole: return qtext(n.ulid);
     case PinnedRole: return n.pinned;
     case ArchivedRole: return n.archived;
     case CanEditRole: return n.canEdit();
@@ -124,7 +125,7 @@ QHash<int, QByteArray> NotesScreenModel::roleNames() const {
 
 bool NotesScreenModel::archived() const { return _scope->notesFilter().value().archived; }
 QString NotesScreenModel::title() const { return archived() ? QStringLiteral("Archive") : QStringLiteral("Notes"); }
-QString NotesScreenModel::query() const { return q(_scope->notesFilter().value().query); }
+QString NotesScreenModel::query() const { return qtext(_scope->notesFilter().value().query); }
 QString NotesScreenModel::searchHint() const {
     return archived() ? QStringLiteral("Search archive") : QStringLiteral("Search");
 }
@@ -168,7 +169,7 @@ void NotesScreenModel::setWide(bool wide) {
 
 QString NotesScreenModel::selection() const {
     const auto& s = _scope->selectedNote().value();
-    return s ? q(*s) : QString();
+    return s ? qtext(*s) : QString();
 }
 
 QString NotesScreenModel::paneUlid() const {

@@ -11,16 +11,17 @@
 #include "notes/features/router.h"
 #include "notes/scope.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace notes {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 QString failureText(const ApiException& e) {
     if (!e.statusCode()) return QStringLiteral("Sharing needs a connection.");
-    return q(e.firstError());
+    return qtext(e.firstError());
 }
 
 }  // namespace
@@ -44,8 +45,8 @@ void ShareSheetModel::setPermission(const QString& permission) {
 QVariantList ShareSheetModel::participants() const {
     QVariantList out;
     for (const auto& p : _current)
-        out.append(QVariantMap{{"userUlid", q(p.userUlid)},
-                               {"name", q(p.name)},
+        out.append(QVariantMap{{"userUlid", qtext(p.userUlid)},
+                               {"name", qtext(p.name)},
                                {"label", p.permission == "write" ? QStringLiteral("Can edit") : QStringLiteral("View only")}});
     return out;
 }
@@ -65,7 +66,7 @@ std::vector<const FriendRow*> ShareSheetModel::_candidates() const {
 QVariantList ShareSheetModel::candidates() const {
     QVariantList out;
     for (const FriendRow* f : _candidates())
-        out.append(QVariantMap{{"userUlid", q(f->userUlid)}, {"name", q(f->userName)}, {"username", "@" + q(f->username)}});
+        out.append(QVariantMap{{"userUlid", qtext(f->userUlid)}, {"name", qtext(f->userName)}, {"username", "@" + qtext(f->username)}});
     return out;
 }
 
@@ -130,7 +131,7 @@ QCoro::Task<> ShareSheetModel::shareNow(std::string userUlid) {
     } else {
         std::erase_if(_current, [&](const Participant& p) { return p.userUlid == userUlid; });
         _current.emplace_back(chosen.userUlid, chosen.userName, chosen.username, permission);
-        _notices->show(QStringLiteral("Shared with ") + q(chosen.userName));
+        _notices->show(QStringLiteral("Shared with ") + qtext(chosen.userName));
     }
     _busy.reset();
     Q_EMIT changed();

@@ -7,6 +7,7 @@
 #include "notes/scope.h"
 #include "platform/async/detach.h"
 #include "platform/time/calendar.h"
+#include "platform/text/qtext.h"
 
 namespace notes {
 
@@ -14,7 +15,7 @@ using platform::sql::Micros;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 std::optional<Micros> instantOf(const std::optional<DateTime>& t) {
     return t ? std::optional<Micros>(t->instant()) : std::nullopt;
@@ -29,14 +30,14 @@ std::optional<DateTime> stored(const std::optional<Micros>& t) {
 TaskFormModel::TaskFormModel(Scope& scope, TaskFormRequest request, Clock clock, QObject* parent)
     : QObject(parent), _scope(&scope), _request(std::move(request)), _clock(clock ? std::move(clock) : Clock(currentTime)) {
     if (const auto& t = _request.existing) {
-        _title = q(t->title);
-        _notes = q(t->notes.value_or(""));
+        _title = qtext(t->title);
+        _notes = qtext(t->notes.value_or(""));
         _due = instantOf(t->dueAt);
         _reminder = instantOf(t->reminderAt);
         _lead = t->reminderLeadMinutes;
         _priority = t->priority;
     } else {
-        _title = q(_request.initialTitle);
+        _title = qtext(_request.initialTitle);
     }
 }
 
@@ -54,17 +55,17 @@ QString TaskFormModel::heading() const { return isNew() ? QStringLiteral("New ta
 QString TaskFormModel::cancelLabel() const { return canEdit() ? QStringLiteral("Cancel") : QStringLiteral("Close"); }
 QString TaskFormModel::saveLabel() const { return isNew() ? QStringLiteral("Add") : QStringLiteral("Save"); }
 QString TaskFormModel::initialTitle() const {
-    return _request.existing ? q(_request.existing->title) : q(_request.initialTitle);
+    return _request.existing ? qtext(_request.existing->title) : qtext(_request.initialTitle);
 }
 QString TaskFormModel::initialNotes() const {
-    return _request.existing ? q(_request.existing->notes.value_or("")) : QString();
+    return _request.existing ? qtext(_request.existing->notes.value_or("")) : QString();
 }
 
 QString TaskFormModel::dueText() const {
-    return _due ? q(whenLabel(*_due, _now(), platform::sql::localZone())) : QString();
+    return _due ? qtext(whenLabel(*_due, _now(), platform::sql::localZone())) : QString();
 }
 QString TaskFormModel::reminderText() const {
-    return _reminder ? q(whenLabel(*_reminder, _now(), platform::sql::localZone())) : QString();
+    return _reminder ? qtext(whenLabel(*_reminder, _now(), platform::sql::localZone())) : QString();
 }
 
 int TaskFormModel::leadIndex() const { return notes::leadIndex(_lead); }
@@ -81,7 +82,7 @@ QStringList TaskFormModel::priorityLabels() const {
     return out;
 }
 
-QString TaskFormModel::footer() const { return _request.existing ? q(taskFooter(*_request.existing)) : QString(); }
+QString TaskFormModel::footer() const { return _request.existing ? qtext(taskFooter(*_request.existing)) : QString(); }
 
 void TaskFormModel::setLeadIndex(int index) {
     const auto& choices = leadChoices();

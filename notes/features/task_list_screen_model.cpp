@@ -9,12 +9,13 @@
 #include "notes/features/task_texts.h"
 #include "notes/scope.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace notes {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 QVariantMap menuItem(const char* key, const char* label, const char* subtitle, const char* icon, bool danger,
                      int group) {
@@ -68,7 +69,7 @@ void TaskListScreenModel::_readTasks() {
     Q_EMIT changed();
 }
 
-QString TaskListScreenModel::title() const { return _list ? q(_list->title) : QString(); }
+QString TaskListScreenModel::title() const { return _list ? qtext(_list->title) : QString(); }
 
 QColor TaskListScreenModel::tint() const {
     return QColor::fromRgba(_list ? listTint(_list->color) : kDefaultListColor);
@@ -79,8 +80,8 @@ bool TaskListScreenModel::headerShown() const { return _list && (!_list->shares(
 QStringList TaskListScreenModel::headerFaces() const {
     QStringList names;
     if (!_list) return names;
-    if (!_list->isOwner()) names << q(_list->ownerName && !_list->ownerName->empty() ? *_list->ownerName : "Owner");
-    for (const auto& p : _list->shares()) names << q(p.name);
+    if (!_list->isOwner()) names << qtext(_list->ownerName && !_list->ownerName->empty() ? *_list->ownerName : "Owner");
+    for (const auto& p : _list->shares()) names << qtext(p.name);
     return names;
 }
 
@@ -88,10 +89,10 @@ QString TaskListScreenModel::headerText() const {
     if (!_list) return {};
     if (_list->isOwner()) {
         QStringList names;
-        for (const auto& p : _list->shares()) names << q(p.name);
+        for (const auto& p : _list->shares()) names << qtext(p.name);
         return QStringLiteral("Shared with ") + names.join(QStringLiteral(", "));
     }
-    const QString owner = _list->ownerName && !_list->ownerName->empty() ? q(*_list->ownerName) : QStringLiteral("a friend");
+    const QString owner = _list->ownerName && !_list->ownerName->empty() ? qtext(*_list->ownerName) : QStringLiteral("a friend");
     return QStringLiteral("Shared by ") + owner + QStringLiteral(" \u00B7 ") +
            (_list->permission == "read" ? QStringLiteral("view only") : QStringLiteral("you can edit"));
 }
@@ -192,7 +193,7 @@ void TaskListScreenModel::runMore(const QString& key) {
 QCoro::Task<> TaskListScreenModel::deleteList() {
     if (!_list || !_list->isOwner() || !_options.confirm) co_return;
     auto alive = _alive;
-    const QString title = QStringLiteral("Move \"") + q(_list->title) + QStringLiteral("\" to the trash?");
+    const QString title = QStringLiteral("Move \"") + qtext(_list->title) + QStringLiteral("\" to the trash?");
     const QString message =
         QStringLiteral("The list and its tasks are removed from every device, and from everyone it is shared with.");
     const QString label = QStringLiteral("Move to trash");

@@ -9,12 +9,13 @@
 #include "notes/features/task_texts.h"
 #include "notes/scope.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace notes {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 QString errorOf(std::exception_ptr error) {
     if (!error) return {};
@@ -55,16 +56,16 @@ QVariant TasksScreenModel::data(const QModelIndex& index, int role) const {
     const auto found = counts.find(list.ulid);
     const OpenCount count = found == counts.end() ? OpenCount{} : found->second;
     switch (role) {
-        case UlidRole: return q(list.ulid);
-        case TitleRole: return q(list.title);
+        case UlidRole: return qtext(list.ulid);
+        case TitleRole: return qtext(list.title);
         case SectionRole: return list.isOwner() ? QStringLiteral("My lists") : QStringLiteral("Shared with me");
         case TintRole: return QColor::fromRgba(listTint(list.color));
         case PerUserRole: return list.isPerUser();
-        case MetaRole: return q(listMeta(list, count));
+        case MetaRole: return qtext(listMeta(list, count));
         case OpenCountRole: return count.open;
         case FacesRole: {
             QStringList names;
-            for (const auto& p : list.shares()) names << q(p.name);
+            for (const auto& p : list.shares()) names << qtext(p.name);
             return names;
         }
         case SelectedRole: return _wide && _scope->selectedTaskList().value() == list.ulid;
@@ -95,7 +96,7 @@ void TasksScreenModel::setWide(bool wide) {
 
 QString TasksScreenModel::selection() const {
     const auto& s = _scope->selectedTaskList().value();
-    return _wide && s ? q(*s) : QString();
+    return _wide && s ? qtext(*s) : QString();
 }
 
 void TasksScreenModel::_rebuild() {

@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 
 #include "hub/src/ui_kit/qml/page_kit.h"
+#include "platform/text/qtext.h"
 
 namespace focus {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr int kDurations[] = {25, 50, 90, 120};
 constexpr int kMaxMinutes = 1440;
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 std::vector<const FocusSession*> running(const FocusStatus& status) {
     std::vector<const FocusSession*> out;
@@ -97,7 +98,7 @@ QString FocusHomeModel::view() const {
 
 QString FocusHomeModel::error() const {
     const auto* c = _controller();
-    return c && c->error() ? text(*c->error()) : QString();
+    return c && c->error() ? qtext(*c->error()) : QString();
 }
 
 QVariantList FocusHomeModel::summary() const {
@@ -157,7 +158,7 @@ QString FocusHomeModel::detailLine() const {
             const auto it = std::find_if(c->lists().begin(), c->lists().end(),
                                          [&](const FocusList& list) { return list.id == id; });
             if (it == c->lists().end()) continue;
-            const QString name = text(it->name);
+            const QString name = qtext(it->name);
             if (!names.contains(name)) names << name;
         }
     }
@@ -181,7 +182,7 @@ QString FocusHomeModel::nextText() const {
     const auto* c = _controller();
     if (!c || !c->status().nextScheduledAt) return {};
     const auto& name = c->status().nextScheduledName;
-    return QStringLiteral("Next focus: ") + (name ? text(*name) : QStringLiteral("a schedule")) +
+    return QStringLiteral("Next focus: ") + (name ? qtext(*name) : QStringLiteral("a schedule")) +
            QStringLiteral(" · ") + weekdayAndTime(*c->status().nextScheduledAt);
 }
 
@@ -222,7 +223,7 @@ std::vector<std::string> FocusHomeModel::effectiveSelection() const {
 
 QStringList FocusHomeModel::selectedIds() const {
     QStringList ids;
-    for (const auto& id : effectiveSelection()) ids << text(id);
+    for (const auto& id : effectiveSelection()) ids << qtext(id);
     return ids;
 }
 
@@ -233,8 +234,8 @@ void FocusHomeModel::_updateLists() {
     if (const auto* c = _controller()) {
         for (const auto& list : c->lists()) {
             lists.append(QVariantMap{
-                {QStringLiteral("id"), text(list.id)},
-                {QStringLiteral("label"), text(list.name) + QStringLiteral(" · ") + QString::number(list.items.size())}});
+                {QStringLiteral("id"), qtext(list.id)},
+                {QStringLiteral("label"), qtext(list.name) + QStringLiteral(" · ") + QString::number(list.items.size())}});
         }
     }
     if (lists == _lists) return;

@@ -6,12 +6,13 @@
 #include "hub/focus/qml/focus_report.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
+#include "platform/text/qtext.h"
 
 namespace focus {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 // Awaits the dialog; a text with something in it goes to `send`.
 template <class Send>
@@ -55,11 +56,11 @@ void FocusListsModel::_update() {
     if (const auto* c = _controller()) {
         const auto locked = c->status().strictLockedListIds();
         for (const auto& list : c->lists()) {
-            FocusListRow row{list.id, text(list.name), siteCount(static_cast<long long>(list.items.size())),
+            FocusListRow row{list.id, qtext(list.name), siteCount(static_cast<long long>(list.items.size())),
                              locked.count(list.id) != 0, {}};
             for (const auto& item : list.items) {
-                row.items.append(QVariantMap{{QStringLiteral("id"), text(item.id)},
-                                             {QStringLiteral("pattern"), text(item.pattern)},
+                row.items.append(QVariantMap{{QStringLiteral("id"), qtext(item.id)},
+                                             {QStringLiteral("pattern"), qtext(item.pattern)},
                                              {QStringLiteral("kind"), itemKindText(item.kind)}});
             }
             rows.push_back(std::move(row));
@@ -84,8 +85,8 @@ QVariantList FocusListsModel::presets() const {
     const auto* c = _controller();
     if (!c || !c->presets()) return rows;
     for (const auto& preset : *c->presets()) {
-        rows.append(QVariantMap{{QStringLiteral("key"), text(preset.key)},
-                                {QStringLiteral("name"), text(preset.name)},
+        rows.append(QVariantMap{{QStringLiteral("key"), qtext(preset.key)},
+                                {QStringLiteral("name"), qtext(preset.name)},
                                 {QStringLiteral("count"), siteCount(preset.patternCount)}});
     }
     return rows;
@@ -95,7 +96,7 @@ QVariant FocusListsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto& row = _items[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case IdRole: return text(row.key);
+        case IdRole: return qtext(row.key);
         case NameRole: return row.name;
         case CountRole: return row.count;
         case LockedRole: return row.locked;
@@ -126,7 +127,7 @@ void FocusListsModel::rename(QQuickItem* context, const QString& listId) {
     const auto it = std::find_if(c->lists().begin(), c->lists().end(), [&](const FocusList& l) { return l.id == id; });
     if (it == c->lists().end()) return;
     QPointer<hub::Hub> hub = _hub;
-    runDetached(askAndSend(context, QStringLiteral("Save"), QStringLiteral("Rename list"), QString(), text(it->name),
+    runDetached(askAndSend(context, QStringLiteral("Save"), QStringLiteral("Rename list"), QString(), qtext(it->name),
                            [hub, id](std::string name) -> std::optional<QCoro::Task<std::optional<std::string>>> {
                                if (!hub) return std::nullopt;
                                return hub->focus().renameList(id, std::move(name));
@@ -158,7 +159,7 @@ void FocusListsModel::addSite(QQuickItem* card, const QString& listId, const QSt
         const auto message = co_await std::move(adding);
         if (!card) co_return;
         if (message) {
-            hub::toast(card, text(*message));
+            hub::toast(card, qtext(*message));
         } else if (self) {
             emit self->siteAdded(listId);
         }
@@ -174,7 +175,7 @@ void FocusListsModel::showPresets(QQuickItem* context, QQmlComponent* sheetBody)
         const auto message = co_await std::move(loading);
         if (!page) co_return;
         if (message) {
-            hub::toast(page, text(*message));
+            hub::toast(page, qtext(*message));
             co_return;
         }
         if (!body) co_return;

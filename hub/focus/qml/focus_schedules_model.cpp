@@ -8,12 +8,13 @@
 #include "hub/focus/qml/focus_report.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
+#include "platform/text/qtext.h"
 
 namespace focus {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+using platform::qtext;
 
 const char* const kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
@@ -22,7 +23,7 @@ const char* const kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"
 bool endsNextDay(const std::string& start, const std::string& end) { return end <= start; }
 
 QString scheduleLine(const FocusSchedule& schedule, const std::vector<FocusList>& lists) {
-    QString times = text(schedule.startTime) + QChar(0x2013) + text(schedule.endTime);
+    QString times = qtext(schedule.startTime) + QChar(0x2013) + qtext(schedule.endTime);
     if (endsNextDay(schedule.startTime, schedule.endTime)) times += QStringLiteral(" (next day)");
     QStringList parts{describeDays(schedule.daysOfWeek), times, listNames(lists, schedule.blocklistIds)};
     if (schedule.strict) parts << QStringLiteral("Strict");
@@ -36,7 +37,7 @@ ScheduleEditorModel::ScheduleEditorModel(hub::Hub* hub, std::optional<FocusSched
                                          QObject* parent)
     : QObject(parent), _hub(hub), _existing(std::move(schedule)) {
     if (_existing) {
-        _name = text(_existing->name);
+        _name = qtext(_existing->name);
         _days.insert(_existing->daysOfWeek.begin(), _existing->daysOfWeek.end());
         _start = _existing->startTime;
         _end = _existing->endTime;
@@ -76,14 +77,14 @@ QVariantList ScheduleEditorModel::selectedDays() const {
 }
 
 QString ScheduleEditorModel::zoneLine() const {
-    QString line = text(_zone);
+    QString line = qtext(_zone);
     if (endsNextDay(_start, _end)) line += QStringLiteral(" · ends the next day");
     return line;
 }
 
 QStringList ScheduleEditorModel::selectedListIds() const {
     QStringList ids;
-    for (const auto& id : _listIds) ids << text(id);
+    for (const auto& id : _listIds) ids << qtext(id);
     return ids;
 }
 
@@ -97,7 +98,7 @@ void ScheduleEditorModel::_updateLists() {
     QVariantList lists;
     if (_hub) {
         for (const auto& list : _hub->focus().lists()) {
-            lists.append(QVariantMap{{QStringLiteral("id"), text(list.id)}, {QStringLiteral("name"), text(list.name)}});
+            lists.append(QVariantMap{{QStringLiteral("id"), qtext(list.id)}, {QStringLiteral("name"), qtext(list.name)}});
         }
     }
     if (lists == _lists) return;
@@ -143,7 +144,7 @@ void ScheduleEditorModel::toggleList(const QString& id) {
 }
 
 kit::TimeRequest* ScheduleEditorModel::_ask(bool start) {
-    auto* request = new kit::TimeRequest(text(start ? _start : _end), this);
+    auto* request = new kit::TimeRequest(qtext(start ? _start : _end), this);
     connect(request, &kit::KitRequest::finished, this, [this, request, start] {
         const auto& answer = request->answer();
         if (answer) {
@@ -178,7 +179,7 @@ void ScheduleEditorModel::_answer(QCoro::Task<std::optional<std::string>> work) 
         const auto message = co_await std::move(work);
         if (!self) co_return;
         if (message) {
-            self->_error = text(*message);
+            self->_error = qtext(*message);
             emit self->changed();
         } else {
             emit self->closed();
@@ -230,7 +231,7 @@ void FocusSchedulesModel::_update() {
     if (const auto* c = _controller()) {
         const auto locked = c->status().strictLockedScheduleIds();
         for (const auto& schedule : c->schedules()) {
-            rows.push_back({schedule.id, text(schedule.name), scheduleLine(schedule, c->lists()), schedule.enabled,
+            rows.push_back({schedule.id, qtext(schedule.name), scheduleLine(schedule, c->lists()), schedule.enabled,
                             locked.count(schedule.id) != 0});
         }
     }
@@ -258,7 +259,7 @@ QVariant FocusSchedulesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto& row = _items[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case IdRole: return text(row.key);
+        case IdRole: return qtext(row.key);
         case NameRole: return row.name;
         case LineRole: return row.line;
         case EnabledRole: return row.enabled;

@@ -9,16 +9,17 @@
 #include "radar/features/detail/detail_texts.h"
 #include "radar/features/feed/feeds.h"
 #include "radar/widgets/radar_format.h"
+#include "platform/text/qtext.h"
 
 namespace radar {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using platform::qtext;
 
 QVariantList textList(const std::vector<std::string>& texts) {
     QVariantList list;
-    for (const auto& text : texts) list.append(q(text));
+    for (const auto& text : texts) list.append(qtext(text));
     return list;
 }
 
@@ -91,56 +92,56 @@ QVariantMap ItemDetailModel::detailView() const {
     const Timestamp now = _container ? _container->now() : Timestamp{};
     QVariantMap view;
     view["level"] = static_cast<int>(item.level);
-    view["levelLabel"] = q(label(item.level));
+    view["levelLabel"] = qtext(label(item.level));
     view["unconfirmed"] = item.unconfirmed;
     view["kev"] = item.kev;
-    view["status"] = q(statusLabel(item));
+    view["status"] = qtext(statusLabel(item));
     if (item.lastChange) {
         view["change"] = static_cast<int>(*item.lastChange);
-        view["changeLabel"] = q(label(*item.lastChange));
-        view["changeTime"] = item.changedAt ? q(relativeTime(*item.changedAt, now)) : QString();
+        view["changeLabel"] = qtext(label(*item.lastChange));
+        view["changeTime"] = item.changedAt ? qtext(relativeTime(*item.changedAt, now)) : QString();
     } else {
         view["change"] = -1;
     }
-    view["title"] = q(item.title);
-    view["summary"] = q(item.summary);
+    view["title"] = qtext(item.title);
+    view["summary"] = qtext(item.summary);
     if (detail->ai) {
-        view["aiWhat"] = q(detail->ai->whatHappened);
-        view["aiAffected"] = q(detail->ai->amIAffected);
-        view["aiToDo"] = q(detail->ai->whatToDo);
+        view["aiWhat"] = qtext(detail->ai->whatHappened);
+        view["aiAffected"] = qtext(detail->ai->amIAffected);
+        view["aiToDo"] = qtext(detail->ai->whatToDo);
     }
     view["hasAi"] = detail->ai.has_value();
-    view["fix"] = q(item.fix.value_or(std::string()));
+    view["fix"] = qtext(item.fix.value_or(std::string()));
     QVariantList assets;
     for (const auto& asset : item.affected) {
-        assets.append(QVariantMap{{"name", q(asset.assetName)}, {"line", q(assetLine(asset))}});
+        assets.append(QVariantMap{{"name", qtext(asset.assetName)}, {"line", qtext(assetLine(asset))}});
     }
     view["assets"] = assets;
     view["scores"] = textList(scoreChips(*detail));
-    view["description"] = q(detail->description);
+    view["description"] = qtext(detail->description);
     QVariantList sources;
     for (const auto& source : detail->sources) {
-        sources.append(QVariantMap{{"name", q(source.name)},
-                                   {"url", q(source.url)},
+        sources.append(QVariantMap{{"name", qtext(source.name)},
+                                   {"url", qtext(source.url)},
                                    {"openable", isOpenableLink(source.url)},
-                                   {"time", source.publishedAt ? q(shortDateTime(*source.publishedAt)) : QString()}});
+                                   {"time", source.publishedAt ? qtext(shortDateTime(*source.publishedAt)) : QString()}});
     }
     view["sources"] = sources;
     QVariantList news;
     for (const auto& link : detail->news) {
         std::string subtitle = link.source;
         if (link.publishedAt) subtitle += " \u00b7 " + relativeTime(*link.publishedAt, now);
-        news.append(QVariantMap{{"title", q(link.title)}, {"url", q(link.url)}, {"subtitle", q(subtitle)},
+        news.append(QVariantMap{{"title", qtext(link.title)}, {"url", qtext(link.url)}, {"subtitle", qtext(subtitle)},
                                 {"openable", isOpenableLink(link.url)}});
     }
     view["news"] = news;
     QVariantList references;
     for (const auto& reference : detail->references) {
-        references.append(QVariantMap{{"title", q(referenceTitle(reference))}, {"url", q(reference)},
+        references.append(QVariantMap{{"title", qtext(referenceTitle(reference))}, {"url", qtext(reference)},
                                       {"openable", isOpenableLink(reference)}});
     }
     view["references"] = references;
-    view["firstSeen"] = item.firstSeenAt ? q("First seen " + shortDateTime(*item.firstSeenAt)) : QString();
+    view["firstSeen"] = item.firstSeenAt ? qtext("First seen " + shortDateTime(*item.firstSeenAt)) : QString();
     return view;
 }
 
@@ -148,7 +149,7 @@ QStringList ItemDetailModel::actions() const {
     const std::optional<ItemDetail> detail = shown();
     QStringList keys;
     if (!detail) return keys;
-    for (const auto& key : detailActions(detail->item.status)) keys.append(q(key));
+    for (const auto& key : detailActions(detail->item.status)) keys.append(qtext(key));
     return keys;
 }
 
@@ -209,7 +210,7 @@ void ItemDetailModel::snooze(int hours, const QString& label) {
 void ItemDetailModel::copyFix() {
     const std::optional<ItemDetail> detail = shown();
     if (!detail || !detail->item.fix) return;
-    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(q(*detail->item.fix));
+    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(qtext(*detail->item.fix));
     if (_notify) _notify("Fix copied");
 }
 

@@ -6,12 +6,13 @@
 #include "radar/data/feed_cache.h"
 #include "radar/data/radar_api.h"
 #include "radar/widgets/radar_format.h"
+#include "platform/text/qtext.h"
 
 namespace radar {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using platform::qtext;
 
 }  // namespace
 
@@ -42,7 +43,7 @@ std::string digestRowSubtitle(const Item& item) {
 
 DigestModel::DigestModel(RadarContainer& container, QObject* parent) : QObject(parent), _container(&container) {}
 
-QString DigestModel::period() const { return _container ? q(_container->digestPeriod()) : QStringLiteral("daily"); }
+QString DigestModel::period() const { return _container ? qtext(_container->digestPeriod()) : QStringLiteral("daily"); }
 
 void DigestModel::setPeriod(const QString& period) {
     if (!_container || (period != "daily" && period != "weekly") || period == this->period()) return;
@@ -89,17 +90,17 @@ QVariantMap DigestModel::content() const {
     if (!_view) return {};
     const Timestamp now = _container ? _container->now() : Timestamp{};
     QVariantMap content;
-    content["generated"] = q(generatedLine(*_view, now).value_or(std::string()));
+    content["generated"] = qtext(generatedLine(*_view, now).value_or(std::string()));
     content["empty"] = _view->digest.isEmpty();
     QVariantList sections;
     for (const auto& section : _view->digest.sections) {
         if (section.items.empty()) continue;
         QVariantList rows;
         for (const auto& item : section.items) {
-            rows.append(QVariantMap{{"ulid", q(item.ulid)}, {"title", q(item.title)}, {"subtitle", q(digestRowSubtitle(item))}});
+            rows.append(QVariantMap{{"ulid", qtext(item.ulid)}, {"title", qtext(item.title)}, {"subtitle", qtext(digestRowSubtitle(item))}});
         }
         sections.append(QVariantMap{{"level", static_cast<int>(section.level)},
-                                    {"levelLabel", q(label(section.level))},
+                                    {"levelLabel", qtext(label(section.level))},
                                     {"count", static_cast<int>(section.items.size())},
                                     {"rows", rows}});
     }
@@ -108,7 +109,7 @@ QVariantMap DigestModel::content() const {
     for (const auto& link : _view->digest.news) {
         std::string subtitle = link.source;
         if (link.publishedAt) subtitle += " \u00b7 " + relativeTime(*link.publishedAt, now);
-        news.append(QVariantMap{{"title", q(link.title)}, {"url", q(link.url)}, {"subtitle", q(subtitle)},
+        news.append(QVariantMap{{"title", qtext(link.title)}, {"url", qtext(link.url)}, {"subtitle", qtext(subtitle)},
                                 {"openable", isOpenableLink(link.url)}});
     }
     content["news"] = news;

@@ -8,12 +8,13 @@
 #include "radar/app/auth_notifier.h"
 #include "radar/app/radar_container.h"
 #include "radar/widgets/radar_format.h"
+#include "platform/text/qtext.h"
 
 namespace radar {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using platform::qtext;
 
 int numberOr(const std::string& text, int fallback) {
     try {
@@ -60,23 +61,23 @@ RadarSettingsModel::RadarSettingsModel(RadarContainer& container, Notify notify,
 bool RadarSettingsModel::embedded() const { return _container && _container->isEmbedded(); }
 
 QString RadarSettingsModel::quietStart() const {
-    return _settings && _settings->quietStart ? q(*_settings->quietStart) : QString();
+    return _settings && _settings->quietStart ? qtext(*_settings->quietStart) : QString();
 }
 
 QString RadarSettingsModel::quietEnd() const {
-    return _settings && _settings->quietEnd ? q(*_settings->quietEnd) : QString();
+    return _settings && _settings->quietEnd ? qtext(*_settings->quietEnd) : QString();
 }
 
-QString RadarSettingsModel::timezone() const { return _settings ? q(_settings->timezone) : QString(); }
+QString RadarSettingsModel::timezone() const { return _settings ? qtext(_settings->timezone) : QString(); }
 
 QVariantList RadarSettingsModel::sourceRows() const {
     QVariantList rows;
     if (!_sources) return rows;
     const Timestamp now = _container ? _container->now() : Timestamp{};
     for (const auto& source : *_sources) {
-        rows.append(QVariantMap{{"name", q(source.name)},
-                                {"subtitle", q(sourceSubtitle(source, now))},
-                                {"label", q(label(source.status))},
+        rows.append(QVariantMap{{"name", qtext(source.name)},
+                                {"subtitle", qtext(sourceSubtitle(source, now))},
+                                {"label", qtext(label(source.status))},
                                 {"status", static_cast<int>(source.status)}});
     }
     return rows;
@@ -89,12 +90,12 @@ bool RadarSettingsModel::hasUser() const {
 QString RadarSettingsModel::userTitle() const {
     if (!hasUser()) return {};
     const AuthUser& user = *_container->auth().state().user;
-    return q(user.name.empty() ? user.username : user.name);
+    return qtext(user.name.empty() ? user.username : user.name);
 }
 
 QString RadarSettingsModel::userSubtitle() const {
     if (!hasUser()) return {};
-    return q("@" + _container->auth().state().user->username + " \u00b7 Zavrik ID");
+    return qtext("@" + _container->auth().state().user->username + " \u00b7 Zavrik ID");
 }
 
 void RadarSettingsModel::start() { platform::async::detach(load(), "radar settings"); }

@@ -9,12 +9,13 @@
 #include "hub/src/ui/page_time.h"
 #include "hub/src/ui/qml/page_support.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace hub {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using platform::qtext;
 
 std::string labelled(const std::string& icon, const std::string& name) {
     return icon.empty() ? name : icon + "  " + name;
@@ -48,12 +49,12 @@ QVariant BudgetRecentModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const BudgetLine& line = _items[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case UlidRole: return qs(line.key);
-        case HeaderRole: return qs(line.header);
-        case IconRole: return qs(line.icon);
-        case TitleRole: return qs(line.title);
-        case SubtitleRole: return qs(line.subtitle);
-        case AmountRole: return qs(line.amount);
+        case UlidRole: return qtext(line.key);
+        case HeaderRole: return qtext(line.header);
+        case IconRole: return qtext(line.icon);
+        case TitleRole: return qtext(line.title);
+        case SubtitleRole: return qtext(line.subtitle);
+        case AmountRole: return qtext(line.amount);
         case ToneRole: return QString::fromLatin1(toneName(line.tone));
         default: return {};
     }
@@ -75,7 +76,7 @@ TransactionSheetModel::TransactionSheetModel(BudgetPageModel& page, std::vector<
         const auto& row = *_existing;
         _type = budget::TxnTypeName::fromWire(row.type);
         _amountText = editableAmount(row.amountMinor);
-        _note = qs(row.note.value_or(""));
+        _note = qtext(row.note.value_or(""));
         _folio = row.accountUlid;
         _dest = row.destAccountUlid;
         _category = row.categoryUlid;
@@ -92,7 +93,7 @@ QString TransactionSheetModel::title() const {
     return isNew() ? QStringLiteral("Add transaction") : QStringLiteral("Transaction");
 }
 
-QString TransactionSheetModel::type() const { return qs(std::string(budget::TxnTypeName::name(_type))); }
+QString TransactionSheetModel::type() const { return qtext(std::string(budget::TxnTypeName::name(_type))); }
 
 void TransactionSheetModel::setAmountText(const QString& text) {
     if (_amountText == text) return;
@@ -113,7 +114,7 @@ QString TransactionSheetModel::folioLabel() const {
 QVariantList TransactionSheetModel::folioOptions() const {
     QVariantList out;
     for (const auto& folio : _folios)
-        out.push_back(QVariantMap{{"value", qs(folio.ulid)}, {"label", qs(labelled(folio.icon, folio.name))}});
+        out.push_back(QVariantMap{{"value", qtext(folio.ulid)}, {"label", qtext(labelled(folio.icon, folio.name))}});
     return out;
 }
 
@@ -123,7 +124,7 @@ QVariantList TransactionSheetModel::destOptions() const {
     QVariantList out;
     for (const auto& folio : _folios)
         if (folio.tracked)
-            out.push_back(QVariantMap{{"value", qs(folio.ulid)}, {"label", qs(labelled(folio.icon, folio.name))}});
+            out.push_back(QVariantMap{{"value", qtext(folio.ulid)}, {"label", qtext(labelled(folio.icon, folio.name))}});
     return out;
 }
 
@@ -146,14 +147,14 @@ QVariantList TransactionSheetModel::categoryOptions() const {
     QVariantList out;
     for (const auto& category : _shownCategories())
         out.push_back(
-            QVariantMap{{"value", qs(category.ulid)}, {"label", qs(labelled(category.icon, category.name))}});
+            QVariantMap{{"value", qtext(category.ulid)}, {"label", qtext(labelled(category.icon, category.name))}});
     return out;
 }
 
 int TransactionSheetModel::categoryIndex() const { return indexOf(_shownCategories(), _category); }
 
 QString TransactionSheetModel::dateLabel() const {
-    return qs(weekdayMonthDayYear(date::year_month_day{date::floor<date::days>(_occurredOn.wallTime())}));
+    return qtext(weekdayMonthDayYear(date::year_month_day{date::floor<date::days>(_occurredOn.wallTime())}));
 }
 
 void TransactionSheetModel::_setError(QString error) {
@@ -256,7 +257,7 @@ QCoro::Task<> TransactionSheetModel::_save() {
                                                           occurredOn, type, std::nullopt, std::move(items));
         }
     } catch (const budget::TxnRuleViolation& violation) {
-        refusal = qs(violation.message);
+        refusal = qtext(violation.message);
     } catch (const budget::StateError& error) {
         refusal = QString::fromUtf8(error.what());
     } catch (...) {
@@ -380,19 +381,19 @@ void BudgetPageModel::_derive() {
 }
 
 QString BudgetPageModel::monthLabel() const {
-    return qs(budget::monthLabel(pageNow(), platform::sql::localZone()));
+    return qtext(budget::monthLabel(pageNow(), platform::sql::localZone()));
 }
 
 QString BudgetPageModel::recentTitle() const {
-    return QStringLiteral("Recent · ") + qs(_figures.monthName);
+    return QStringLiteral("Recent · ") + qtext(_figures.monthName);
 }
 
 QVariantList BudgetPageModel::folioCards() const {
     QVariantList out;
     for (const auto& card : _figures.cards) {
-        out.push_back(QVariantMap{{"key", qs(card.key)},
-                                  {"label", qs(card.label)},
-                                  {"amount", qs(card.amount)},
+        out.push_back(QVariantMap{{"key", qtext(card.key)},
+                                  {"label", qtext(card.label)},
+                                  {"amount", qtext(card.amount)},
                                   {"negative", card.amountMinor < 0},
                                   {"total", card.total}});
     }

@@ -9,6 +9,8 @@
 #include "hub/src/ui/page_time.h"
 #include "notes/data/state_error.h"
 #include "platform/async/detach.h"
+#include "hub/src/ui/qml/page_support.h"
+#include "platform/text/qtext.h"
 
 namespace hub {
 
@@ -19,17 +21,7 @@ std::chrono::milliseconds& delaySlot() {
     return delay;
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QString messageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong.");
-    }
-}
+using platform::qtext;
 
 std::string trimmed(const QString& text) { return text.trimmed().toStdString(); }
 
@@ -40,13 +32,13 @@ NoteTile noteTile(const notes::NoteRow& row) {
     const std::string title = row.title ? QString::fromStdString(*row.title).trimmed().toStdString() : std::string();
     const notes::NoteBody body = row.parsedBody();
     if (!title.empty()) {
-        tile.heading = qs(title);
-        tile.preview = qs(body.preview());
+        tile.heading = qtext(title);
+        tile.preview = qtext(body.preview());
     } else {
         const std::string preview = body.preview(60);
-        tile.heading = preview.empty() ? QStringLiteral("New note") : qs(preview);
+        tile.heading = preview.empty() ? QStringLiteral("New note") : qtext(preview);
     }
-    tile.time = qs(monthDayTime(row.updatedAt));
+    tile.time = qtext(monthDayTime(row.updatedAt));
     return tile;
 }
 
@@ -56,13 +48,13 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const NoteTile& tile = _items[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case UlidRole: return qs(tile.key);
+        case UlidRole: return qtext(tile.key);
         case HeadingRole: return tile.heading;
         case PreviewRole: return tile.preview;
         case TimeRole: return tile.time;
         case PinnedRole: return tile.row.pinned;
         case SharedRole: return tile.row.isShared();
-        case ColorRole: return qs(tile.row.color);
+        case ColorRole: return qtext(tile.row.color);
         default: return {};
     }
 }
@@ -97,7 +89,7 @@ int NoteListModel::indexOf(const QString& ulid) const {
 }
 
 QString NoteListModel::ulidAt(int row) const {
-    return row >= 0 && row < rowCount() ? qs(_items[static_cast<std::size_t>(row)].key) : QString();
+    return row >= 0 && row < rowCount() ? qtext(_items[static_cast<std::size_t>(row)].key) : QString();
 }
 
 // ---- ChecklistModel
@@ -134,7 +126,7 @@ QVariant ChecklistModel::data(const QModelIndex& index, int role) const {
         case ListRole: return at->first;
         case ItemRole: return at->second;
         case CountRole: return static_cast<int>(list.size());
-        case TextRole: return qs(item.text);
+        case TextRole: return qtext(item.text);
         case DoneRole: return item.done;
         case KeyRole:
             return QStringLiteral("cl-%1-%2-%3").arg(at->first).arg(at->second).arg(static_cast<int>(list.size()));
@@ -225,16 +217,16 @@ NoteEditorModel::~NoteEditorModel() {
 QString NoteEditorModel::sharedBy() const {
     if (!_row || _row->isOwner()) return {};
     const bool known = _row->ownerName && !QString::fromStdString(*_row->ownerName).trimmed().isEmpty();
-    return QStringLiteral("Shared by ") + (known ? qs(*_row->ownerName) : QStringLiteral("a friend"));
+    return QStringLiteral("Shared by ") + (known ? qtext(*_row->ownerName) : QStringLiteral("a friend"));
 }
 
-QString NoteEditorModel::color() const { return _row ? qs(_row->color) : QStringLiteral("default"); }
+QString NoteEditorModel::color() const { return _row ? qtext(_row->color) : QStringLiteral("default"); }
 
 QString NoteEditorModel::footer() const {
     if (!_row || !_row->lastEditedAt) return {};
-    QString text = QStringLiteral("Edited ") + qs(monthDayTime(*_row->lastEditedAt));
+    QString text = QStringLiteral("Edited ") + qtext(monthDayTime(*_row->lastEditedAt));
     if (_row->lastEditedByName && !_row->lastEditedByName->empty() && !_row->isOwner())
-        text += QStringLiteral(" by ") + qs(*_row->lastEditedByName);
+        text += QStringLiteral(" by ") + qtext(*_row->lastEditedByName);
     return text;
 }
 
@@ -256,8 +248,8 @@ QCoro::Task<> NoteEditorModel::_load() {
         co_return;
     }
     const notes::NoteBody body = row->parsedBody();
-    _title = row->title ? qs(*row->title) : QString();
-    _body = qs(body.text);
+    _title = row->title ? qtext(*row->title) : QString();
+    _body = qtext(body.text);
     _checklists.load(body.checklists);
     _row = std::move(row);
     emit rowChanged();
@@ -356,7 +348,7 @@ QCoro::Task<> NoteEditorModel::_write(QPointer<Hub> hub, QPointer<NotesPageModel
         note.body = draft.body;
         const std::string created =
             co_await hub->data().noteRepo().create(draft.ownerName, draft.ownerUlid, std::move(note));
-        if (page) page->rescued(qs(created));
+        if (page) page->rescued(qtext(created));
     } catch (...) {
         if (page) page->reportFailure(std::current_exception());
     }
@@ -568,7 +560,7 @@ QCoro::Task<> NotesPageModel::_create() {
     }
     if (!self) co_return;
     setArchived(false);
-    select(qs(ulid));
+    select(qtext(ulid));
 }
 
 }  // namespace hub

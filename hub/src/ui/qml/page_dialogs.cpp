@@ -10,6 +10,7 @@
 #include "hub/src/platform/device_info.h"
 #include "hub/src/storage/kv_store.h"
 #include "hub/src/ui/settings_texts.h"
+#include "platform/text/qtext.h"
 
 namespace hub {
 
@@ -18,7 +19,7 @@ namespace {
 // The dialog goes this long after its answer, when it has faded.
 constexpr int kDisposeAfterMs = 400;
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qtext;
 
 }  // namespace
 
@@ -31,11 +32,11 @@ SignOutPrompt::SignOutPrompt(qint64 unsynced, QObject* parent)
 WhatsNewPrompt::WhatsNewPrompt(const std::vector<Feature>& features, QObject* parent)
     : kit::KitRequest(QStringLiteral("What's new in Zavrik Workspace"), parent) {
     for (const Feature& feature : features) {
-        _features.push_back(QVariantMap{{QStringLiteral("id"), text(feature.id)},
-                                        {QStringLiteral("icon"), text(feature.icon)},
-                                        {QStringLiteral("title"), text(feature.title)},
-                                        {QStringLiteral("body"), text(feature.body)},
-                                        {QStringLiteral("helpSlug"), text(feature.helpSlug)}});
+        _features.push_back(QVariantMap{{QStringLiteral("id"), qtext(feature.id)},
+                                        {QStringLiteral("icon"), qtext(feature.icon)},
+                                        {QStringLiteral("title"), qtext(feature.title)},
+                                        {QStringLiteral("body"), qtext(feature.body)},
+                                        {QStringLiteral("helpSlug"), qtext(feature.helpSlug)}});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/qml/hub_scope.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
+#include "platform/text/qtext.h"
 
 namespace hub {
 
@@ -21,7 +22,7 @@ constexpr auto kDialogUrl = "qrc:/Zavrik/Hub/PasswordDialog.qml";
 // The dialog and the typed text it holds go this long after the answer, when it has faded.
 constexpr int kDisposeAfterMs = 400;
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qtext;
 
 }  // namespace
 
@@ -62,7 +63,7 @@ QCoro::Task<> showReconnect(QQuickItem* context, HubApp app) {
     // Read once: the prompt does not follow later changes of the hub.
     QPointer<Hub> hub = HubScope::of(context);
     if (!hub) co_return;
-    const QString appLabel = text(label(app));
+    const QString appLabel = qtext(label(app));
     const auto user = hub->session().user();
     const QString who = user ? QString::fromStdString(user->email) : QStringLiteral("your Zavrik ID");
     QString message = QStringLiteral("Enter the password for ") + who + QStringLiteral(".");

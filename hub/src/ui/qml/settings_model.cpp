@@ -12,12 +12,13 @@
 #include "hub/src/ui/whats_new.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace hub {
 
 namespace {
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qtext;
 
 }  // namespace
 
@@ -92,8 +93,8 @@ QVariantList SettingsModel::apps() const {
         }
         const bool connected = _hub->session().state(app) == AppAuthState::signedIn;
         rows.push_back(QVariantMap{
-            {QStringLiteral("app"), text(name(app))},
-            {QStringLiteral("title"), QStringLiteral("Zavrik ") + text(label(app))},
+            {QStringLiteral("app"), qtext(name(app))},
+            {QStringLiteral("title"), QStringLiteral("Zavrik ") + qtext(label(app))},
             {QStringLiteral("detail"),
              connected ? QString::fromStdString(detail) : QStringLiteral("Needs your password again")},
             {QStringLiteral("connected"), connected},
@@ -121,7 +122,7 @@ QStringList SettingsModel::rejected() const {
 
 QString SettingsModel::themeMode() const { return _hub ? _hub->themeModeName() : QStringLiteral("system"); }
 
-QString SettingsModel::versionTitle() const { return QStringLiteral("Zavrik Workspace ") + text(kAppVersion); }
+QString SettingsModel::versionTitle() const { return QStringLiteral("Zavrik Workspace ") + qtext(kAppVersion); }
 
 QString SettingsModel::updateStatus() const { return _hub ? _hub->updater().statusText() : QString(); }
 

@@ -7,11 +7,12 @@
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/qml/page_dialogs.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace hub {
 
 namespace {
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qtext;
 }  // namespace
 
 ShellNav::ShellNav(ShellModel& shell) : QObject(&shell), _shell(shell) {}
@@ -66,18 +67,18 @@ void ShellModel::setHub(Hub* hub) {
     _hubChanged();
 }
 
-QString ShellModel::sectionName() const { return text(name(_section)); }
+QString ShellModel::sectionName() const { return qtext(name(_section)); }
 
 QString ShellModel::title() const { return QString::fromStdString(hub::title(_section)); }
 
 QString ShellModel::frameApp() const {
     const auto app = appOf(_section);
-    return app ? text(name(*app)) : QString();
+    return app ? qtext(name(*app)) : QString();
 }
 
 QString ShellModel::frameIcon() const {
     const auto app = appOf(_section);
-    return app ? text(iconName(*app)) : QString();
+    return app ? qtext(iconName(*app)) : QString();
 }
 
 QColor ShellModel::frameTint() const {
@@ -87,7 +88,7 @@ QColor ShellModel::frameTint() const {
     return QColor(c.red, c.green, c.blue, c.alpha);
 }
 
-QString ShellModel::fadeKey() const { return text(name(hub::fadeKey(_section))); }
+QString ShellModel::fadeKey() const { return qtext(name(hub::fadeKey(_section))); }
 
 bool ShellModel::radarBound() const { return _radarBound; }
 

@@ -7,12 +7,13 @@
 #include "hub/src/ui/page_time.h"
 #include "hub/src/ui/qml/page_support.h"
 #include "platform/async/detach.h"
+#include "platform/text/qtext.h"
 
 namespace hub {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using platform::qtext;
 
 }  // namespace
 
@@ -31,8 +32,8 @@ QVariant TaskListsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto& row = _items[static_cast<std::size_t>(index.row())].row;
     switch (role) {
-        case UlidRole: return qs(row.ulid);
-        case TitleRole: return qs(row.title);
+        case UlidRole: return qtext(row.ulid);
+        case TitleRole: return qtext(row.title);
         case SharedRole: return !row.isOwner();
         default: return {};
     }
@@ -55,8 +56,8 @@ QVariant TaskRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const TaskEntry& entry = _items[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case UlidRole: return qs(entry.key);
-        case TitleRole: return qs(entry.row.title);
+        case UlidRole: return qtext(entry.key);
+        case TitleRole: return qtext(entry.row.title);
         case DoneRole: return entry.done;
         case DueRole: return entry.due;
         case OverdueRole: return entry.overdue;
@@ -77,8 +78,8 @@ const notes::TaskRow* TaskRowsModel::find(const std::string& ulid) const {
 // ---- TaskSheetModel
 
 TaskSheetModel::TaskSheetModel(TaskPaneModel& pane, notes::TaskRow task)
-    : QObject(&pane), _pane(&pane), _ulid(task.ulid), _title(qs(task.title)),
-      _notes(task.notes ? qs(*task.notes) : QString()) {
+    : QObject(&pane), _pane(&pane), _ulid(task.ulid), _title(qtext(task.title)),
+      _notes(task.notes ? qtext(*task.notes) : QString()) {
     if (task.dueAt) _due = task.dueAt->instant();
 }
 
@@ -101,7 +102,7 @@ std::optional<date::year_month_day> TaskSheetModel::dueDay() const {
 
 QString TaskSheetModel::dueLabel() const {
     if (!_due) return QStringLiteral("Add a due date");
-    return QStringLiteral("Due ") + qs(monthDayYear(*dueDay()));
+    return QStringLiteral("Due ") + qtext(monthDayYear(*dueDay()));
 }
 
 kit::DateRequest* TaskSheetModel::askDue() {
@@ -238,7 +239,7 @@ void TaskPaneModel::_show() {
     std::vector<TaskEntry> done;
     for (const auto& row : _rows) {
         TaskEntry entry{row.ulid, row, taskDone(row, perUser), taskOverdue(row, perUser, now), {}};
-        if (row.dueAt) entry.due = qs(monthDay(row.dueAt->instant()));
+        if (row.dueAt) entry.due = qtext(monthDay(row.dueAt->instant()));
         (entry.done ? done : open).push_back(std::move(entry));
     }
     _open.show(std::move(open));
@@ -408,7 +409,7 @@ int TasksPageModel::selectedIndex() const {
 
 QString TasksPageModel::selected() const {
     const int index = selectedIndex();
-    return index < 0 ? QString() : qs(_lists.items()[static_cast<std::size_t>(index)].key);
+    return index < 0 ? QString() : qtext(_lists.items()[static_cast<std::size_t>(index)].key);
 }
 
 void TasksPageModel::select(const QString& ulid) {
@@ -457,7 +458,7 @@ QCoro::Task<> TasksPageModel::_create(std::string title) {
         if (self) reportFailure(std::current_exception());
         co_return;
     }
-    if (self) select(qs(ulid));
+    if (self) select(qtext(ulid));
 }
 
 void TasksPageModel::reportFailure(std::exception_ptr error) { emit notice(messageOf(std::move(error))); }

@@ -1,11 +1,12 @@
 #include "hub/src/ui/qml/workspace_app_list.h"
+#include "platform/text/qtext.h"
 
 #include <algorithm>
 
 namespace hub {
 
 namespace {
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qtext;
 }  // namespace
 
 WorkspaceAppList::WorkspaceAppList(QObject* parent) : QAbstractListModel(parent) {}
@@ -31,7 +32,7 @@ void WorkspaceAppList::setEntries(std::vector<Entry> entries) {
 
 QStringList WorkspaceAppList::names() const {
     QStringList list;
-    for (const auto& entry : _entries) list << text(name(entry.app));
+    for (const auto& entry : _entries) list << qtext(name(entry.app));
     return list;
 }
 
@@ -44,11 +45,11 @@ QVariant WorkspaceAppList::data(const QModelIndex& index, int role) const {
     const Entry& entry = _entries[static_cast<std::size_t>(index.row())];
     switch (role) {
         case NameRole:
-            return text(name(entry.app));
+            return qtext(name(entry.app));
         case LabelRole:
-            return text(label(entry.app));
+            return qtext(label(entry.app));
         case IconRole:
-            return text(iconName(entry.app));
+            return qtext(iconName(entry.app));
         case TintRole:
             return entry.tint;
         case NeedsSignInRole:
@@ -56,7 +57,7 @@ QVariant WorkspaceAppList::data(const QModelIndex& index, int role) const {
         case GlanceRole:
             return entry.glance;
         case ToolTipRole:
-            return text(label(entry.app)) + QStringLiteral("  (Ctrl+") + QString::number(place(entry.app)) +
+            return qtext(label(entry.app)) + QStringLiteral("  (Ctrl+") + QString::number(place(entry.app)) +
                    QStringLiteral(")");
         default:
             return {};
