@@ -8,14 +8,17 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "kit/qml/theme_look.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/reminders/reminder_scheduler.h"
 #include "notes/embed/notes_embed_controller.h"
+#include "notes/qml/notes_pane_model.h"
 #include "notes/scope.h"
 #include "notes_sync_support.h"
 #include "platform/connectivity/connectivity.h"
@@ -23,6 +26,7 @@
 #include "testkit/qml_harness.h"
 #include "testkit/temp_dir.h"
 
+Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_NotesPlugin)
 
 namespace notestest {
@@ -38,19 +42,43 @@ public:
     QCoro::Task<> cancelAll() override { co_return; }
 };
 
+// A workspace look of one brightness, with the colours the pane reads.
+kit::ThemeData lookData(bool dark) {
+    kit::ThemeData d;
+    d.brightness = dark ? kit::Brightness::dark : kit::Brightness::light;
+    d.pageBackground = kit::Color::rgb(dark ? 0x14131A : 0xF4F3F8);
+    d.surface = kit::Color::rgb(dark ? 0x1E1D26 : 0xFFFFFF);
+    d.onSurface = kit::Color::rgb(dark ? 0xECEBF2 : 0x1B1B1F);
+    d.primary = kit::Color::rgb(dark ? 0xA99CFF : 0x6C4BD8);
+    d.onPrimary = kit::Color::rgb(dark ? 0x1C1B22 : 0xFFFFFF);
+    d.error = kit::Color::rgb(dark ? 0xF0726A : 0xE5544B);
+    d.palette.line = kit::Color::rgb(dark ? 0x343240 : 0xE0E0E6);
+    return d;
+}
+
 class NotesPages : public NotesServerFixture {
 protected:
     testkit::TempDir dir;
     platform::prefs::Prefs prefs{dir.file("prefs.json")};
     std::unique_ptr<notes::NotesEmbedController> controller;
+    std::shared_ptr<platform::connectivity::FakeConnectivity> net =
+        std::make_shared<platform::connectivity::FakeConnectivity>(true);
+    // Before the harness: the pane holds them until it goes.
+    kit::ThemeLook light;
+    kit::ThemeLook dark;
     testkit::QmlHarness qml;
     int needsSignIn = 0;
+
+    NotesPages() {
+        light.setData(lookData(false));
+        dark.setData(lookData(true));
+    }
 
     notes::Scope& scope() { return controller->container(); }
 
     void makeController() {
         notes::NotesEmbedController::Options options;
-        options.connectivity = std::make_shared<platform::connectivity::FakeConnectivity>(true);
+        options.connectivity = net;
         options.reminderScheduler = std::make_shared<QuietScheduler>();
         options.followApplicationState = false;
         controller = std::make_unique<notes::NotesEmbedController>([this] { return api; }, db, [this] { ++needsSignIn; },
@@ -63,13 +91,19 @@ protected:
         const QString path = QString::fromStdString(dir.file("pane.qml"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // The pane sits in a loader, as in the workspace, which ends it on leaving the section.
         file.write("import QtQuick\nimport Zavrik.Notes\n"
-                   "Item {\n  property alias paneWidth: pane.width\n  property alias paneHeight: pane.height\n"
-                   "  property alias look: pane.look\n"
-                   "  NotesEmbedded { id: pane; objectName: 'pane'; focus: true; controller: notesController }\n}\n");
+                   "Item {\n  id: root\n  property real paneWidth: 0\n  property real paneHeight: 0\n"
+                   "  property int themeMode: 1\n  property bool paneShown: true\n"
+                   "  Loader { focus: true; active: root.paneShown; sourceComponent: NotesEmbedded {\n"
+                   "    objectName: 'pane'; focus: true; controller: notesController;\n"
+                   "    width: root.paneWidth; height: root.paneHeight;\n"
+                   "    lightTheme: lightLook; darkTheme: darkLook; themeMode: root.themeMode } }\n}\n");
         file.close();
         qml.engine().addImportPath(QStringLiteral("qrc:/"));
         qml.setContextObject(QStringLiteral("notesController"), controller.get());
+        qml.setContextObject(QStringLiteral("lightLook"), &light);
+        qml.setContextObject(QStringLiteral("darkLook"), &dark);
         ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
         qml.root()->setProperty("paneWidth", width);
         qml.root()->setProperty("paneHeight", height);
@@ -77,7 +111,9 @@ protected:
         qml.window()->requestActivate();
     }
 
-    QObject* paneModel() { return item("pane")->property("model").value<QObject*>(); }
+    notes::NotesPaneModel* paneModel() {
+        return qobject_cast<notes::NotesPaneModel*>(item("pane")->property("model").value<QObject*>());
+    }
 
     QQuickItem* item(const QString& name) const { return qml.item(name); }
     // The first item named `name` that is shown.
@@ -122,6 +158,15 @@ protected:
         n.title = title;
         n.body.text = text;
         return runTask(scope().noteRepository().create("Anna", kAnna, std::move(n)));
+    }
+    // Syncs until the note has reached the server (a sync already running when asked may
+    // have started before the note was written).
+    void push(const std::string& ulid) {
+        for (int round = 0; round < 5; ++round) {
+            runTask(scope().sync().syncNow());
+            if (storedText(*db, "SELECT dirty FROM notes WHERE ulid = ?1", ulid) == "0") return;
+        }
+        ADD_FAILURE() << "the note did not reach the server";
     }
     // Key by key, as typed.
     void typeText(const char* text) {
@@ -271,6 +316,163 @@ TEST_F(NotesPages, AReadOnlyNoteCannotChange) {
     EXPECT_EQ(text("note-title"), "Their list\nbread");
 }
 
+TEST_F(NotesPages, TheShareSheetSharesViewOnlyAndKeepsAFriendWhoseShareFailed) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Trip", "ferry at 9");
+    server.befriend(kAnna, kBen);
+    push(ulid);
+    runTask(scope().sync().syncNow());  // a pass that surely started after the friendship
+    click(QString::fromStdString("note-card-" + ulid));
+    click("note-share");
+    ASSERT_TRUE(waitUntil([&] { return shown("share-sheet") && shown("friend-" + QString(kBen)); }));
+    EXPECT_EQ(text("share-heading"), "Share \"Trip\"");
+
+    // No connection: the message, and Ben is still there to try again.
+    server.script("POST", "/notes/[^/]+/shares", testkit::Reply::drop());
+    click("friend-" + QString(kBen));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Sharing needs a connection."; }));
+    server.clearScripts();
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
+    EXPECT_FALSE(shown("shared-" + QString(kBen)));
+
+    click("permission-read");
+    click("friend-" + QString(kBen));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Shared with Ben"; }));
+    const auto shares = server.http().requests("POST", "/api/v1/notes/" + ulid + "/shares");
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.back().json()["permission"], "read");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-" + QString(kBen)); }));
+    EXPECT_FALSE(shown("friend-" + QString(kBen)));
+
+    // Escape closes the sheet; the pane lets go of it.
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("share-sheet"); }));
+    EXPECT_EQ(paneModel()->shareSheet(), nullptr);
+}
+
+TEST_F(NotesPages, AttachmentsAreAddedFromThePickedFileListedAndRemovedAfterAsking) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Scans", "receipts");
+    push(ulid);
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Scans\nreceipts"; }));
+
+    // The file dialog's question is answered with a file of 3000 bytes.
+    const std::string path = dir.file("scan.pdf");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3000, 'x'));
+    }
+    click("add-attachment");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->filePick() != nullptr; }));
+    paneModel()->filePick()->finish(QUrl::fromLocalFile(QString::fromStdString(path)));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attached scan.pdf"; }));
+    ASSERT_EQ(server.attachments(ulid).size(), 1u);
+    const QString row = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
+    ASSERT_TRUE(waitUntil([&] { return shown(row); })) << "the section reloads after an add";
+    EXPECT_TRUE(shown("note-attachments"));
+
+    // Remove asks first: Escape answers no and keeps the file; the confirm button removes it.
+    const QString remove = row;
+    click(QString(row).replace("attachment-", "attachment-remove-"));
+    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
+    EXPECT_EQ(text("confirm-title"), "Remove scan.pdf?");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet") && paneModel()->confirmation() == nullptr; }));
+    EXPECT_EQ(server.attachments(ulid).size(), 1u);
+    click(QString(row).replace("attachment-", "attachment-remove-"));
+    click("confirm-ok");
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachment removed"; }));
+    EXPECT_TRUE(server.attachments(ulid).empty());
+    ASSERT_TRUE(waitUntil([&] { return !shown(remove); }));
+    EXPECT_FALSE(shown("note-attachments")) << "no files: the section takes no space";
+}
+
+TEST_F(NotesPages, OfflineTheAttachmentsHideAndAnAddSaysItNeedsAConnection) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Scans", "receipts");
+    push(ulid);
+    const std::string path = dir.file("photo.png");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(10, 'x'));
+    }
+    runTask(scope().attachmentsApi().upload(ulid, std::string(10, 'x'), "photo.png"));
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
+
+    net->set(false);
+    ASSERT_TRUE(waitUntil([&] { return !shown("note-attachments"); }));
+    server.script("POST", "/notes/[^/]+/attachments", testkit::Reply::drop());
+    click("add-attachment");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->filePick() != nullptr; }));
+    paneModel()->filePick()->finish(QUrl::fromLocalFile(QString::fromStdString(path)));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachments need a connection."; }));
+    server.clearScripts();
+
+    // Back online, the list comes back.
+    net->set(true);
+    ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
+}
+
+TEST_F(NotesPages, ASheetAnsweredAfterThePaneWentChangesNothing) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Scans", "receipts");
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Scans\nreceipts"; }));
+    click("add-attachment");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->filePick() != nullptr; }));
+    QPointer<kit::KitRequest> pick = paneModel()->filePick();
+    // The pane goes (the workspace left the section) with the question open: the attach
+    // flow hears none and sends nothing.
+    qml.root()->setProperty("paneShown", false);
+    ASSERT_TRUE(waitUntil([&] { return pick.isNull() && !item("pane"); }));
+    runTask(scope().sync().syncNow());
+    EXPECT_TRUE(server.http().requests("POST", "/api/v1/notes/" + ulid + "/attachments").empty());
+    // A new pane for the same app starts without a question.
+    qml.root()->setProperty("paneShown", true);
+    signedIn();
+    EXPECT_EQ(paneModel()->filePick(), nullptr);
+}
+
+TEST_F(NotesPages, AnEditorForANoteThatIsNotHereShowsNotFound) {
+    load(700, 600);
+    signedIn();
+    paneModel()->router()->push(QStringLiteral("/note/01HNOTHERE0000000000000000"));
+    ASSERT_TRUE(waitUntil([&] { return shown("note-not-found"); }));
+    EXPECT_EQ(text("note-missing-title"), "Note not found");
+    EXPECT_FALSE(shown("note-title"));
+    EXPECT_FALSE(shown("add-checklist"));
+}
+
+TEST_F(NotesPages, TheLookFollowsTheThemeModeAndTheWorkspacesChanges) {
+    load(700, 600);
+    signedIn();
+    const auto background = [&] { return item("notes-background")->property("color").value<QColor>(); };
+    EXPECT_EQ(background(), QColor(0xF4, 0xF3, 0xF8));
+    qml.root()->setProperty("themeMode", 2);
+    ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x14, 0x13, 0x1A); }));
+    // The workspace changes the dark look in place: the pane follows.
+    kit::ThemeData changed = lookData(true);
+    changed.pageBackground = kit::Color::rgb(0x202020);
+    dark.setData(changed);
+    ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x20, 0x20, 0x20); }));
+    // Changes to the look not in force leave the pane alone.
+    kit::ThemeData other = lookData(false);
+    other.pageBackground = kit::Color::rgb(0x808080);
+    light.setData(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(background(), QColor(0x20, 0x20, 0x20));
+    qml.root()->setProperty("themeMode", 1);
+    ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x80, 0x80, 0x80); }));
+}
+
 // Pictures for a person to look at, only when NOTES_SHOTS names a folder; run under xvfb.
 TEST_F(NotesPages, SavesPicturesWhenAsked) {
     const char* folder = std::getenv("NOTES_SHOTS");
@@ -283,24 +485,44 @@ TEST_F(NotesPages, SavesPicturesWhenAsked) {
         waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
         ASSERT_TRUE(qml.savePng(out.filePath(name + ".png"))) << name.toStdString();
     };
-    const QVariantMap dark{{"background", QColor(0x14, 0x13, 0x1A)}, {"surface", QColor(0x1E, 0x1D, 0x26)},
-                           {"foreground", QColor(0xEC, 0xEB, 0xF2)}, {"primary", QColor(0xA9, 0x9C, 0xFF)},
-                           {"onPrimary", QColor(0x1C, 0x1B, 0x22)},  {"line", QColor(0x34, 0x32, 0x40)},
-                           {"dark", true}};
+    // Both looks of one view.
+    const auto saveBoth = [&](const QString& name) {
+        qml.root()->setProperty("themeMode", 1);
+        save(name + "-light");
+        qml.root()->setProperty("themeMode", 2);
+        save(name + "-dark");
+        qml.root()->setProperty("themeMode", 1);
+    };
+    tokens->session.reset();
     load(700, 700);
+    ASSERT_TRUE(waitUntil([&] { return shown("notes-reconnect"); }));
+    saveBoth("notes-reconnect");
+    tokens->session = sessionFrom(server.grantFor(kAnna));
+    runTask(controller->reconnected());
     signedIn();
-    save("notes-empty-light");
+    saveBoth("notes-empty");
     const std::string first = addNote("Groceries", "milk, eggs");
     addNote("Trip to the coast", "Book the ferry");
     runTask(scope().noteRepository().setPinned(first, true));
-    save("notes-list-light");
+    server.befriend(kAnna, kBen);
+    push(first);
+    runTask(scope().sync().syncNow());
+    runTask(scope().attachmentsApi().upload(first, std::string(48000, 'x'), "receipt.pdf"));
+    saveBoth("notes-list");
     qml.root()->setProperty("paneWidth", 1100);
     click(QString::fromStdString("note-card-" + first));
+    ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
     click("add-checklist");
     typeText("bread");
-    save("notes-wide-editor-light");
-    qml.root()->setProperty("look", dark);
-    save("notes-wide-editor-dark");
+    saveBoth("notes-wide-editor");
+    click("note-share");
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
+    saveBoth("notes-share-sheet");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("share-sheet"); }));
+    net->set(false);
+    ASSERT_TRUE(waitUntil([&] { return !shown("note-attachments"); }));
+    saveBoth("notes-offline");
 }
 
 }  // namespace
