@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
         list->ensurePolished();
         scrolls.push_back(millisecondsSince(start));
     }
-    std::printf("rows in the list model: %d; delegates made for the first screen: %d (a screen of 900 holds ~11)\n",
+    std::printf("rows in the list model: %d; delegates made for the first screen: %d (tiles of 84 in a view of 900, with headings)\n",
                 model.rowCount(), delegates);
     std::printf("first screen of 10,000 notes: %.2f ms\n", firstScreen);
     std::printf("scroll by a third of a screen, laid out: median %.2f ms, p99 %.2f ms (goal: under 16 ms)\n",

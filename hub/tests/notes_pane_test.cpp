@@ -53,7 +53,7 @@ TEST_F(NotesSection, ShowsTheNotesAppInAPaneOfTheSectionsSize) {
     EXPECT_EQ(pane.topLeft(), QPointF(0, 0));
     EXPECT_EQ(pane.width(), item("frame.content")->width());
     EXPECT_EQ(pane.height(), item("frame.content")->height());
-    EXPECT_LT(pane.width(), window()->width()) << "sized to the section, not the window";
+    EXPECT_LT(pane.height(), window()->height()) << "sized to the section, not the window";
     // The section is wider than 840: the rail, not the bottom bar.
     EXPECT_TRUE(shown("home-rail"));
     EXPECT_FALSE(shown("home-bar"));

@@ -105,10 +105,13 @@ FocusScope {
                 }
                 Item { Layout.preferredHeight: 20 }
                 Button {
+                    font.capitalization: Font.MixedCase
                     objectName: "notes-reconnect-button"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Reconnect"
-                    highlighted: true
+                    // Filled in the primary colour with its own ink, readable in both looks.
+                    Material.background: NotesLook.primary
+                    Material.foreground: NotesLook.primaryInk
                     focus: true
                     onClicked: paneModel.requestSignIn()
                 }

@@ -49,6 +49,12 @@ void NotesPaneModel::setController(QObject* object) {
     connect(controller, &NotesEmbedController::signedInChanged, this, &NotesPaneModel::authChanged);
     connect(controller, &NotesEmbedController::syncStateChanged, this, &NotesPaneModel::_readSync);
     connect(&scope.unacknowledgedCount(), &Observable::changed, this, &NotesPaneModel::badgeChanged);
+    // The workspace drops the controller at sign-out, possibly before the pane goes: the
+    // app (and its router, which the controller holds) leaves the pane first.
+    connect(controller, &QObject::destroyed, this, [this] {
+        Q_EMIT authChanged();
+        Q_EMIT controllerChanged();
+    });
     _readSync();
     Q_EMIT controllerChanged();
     Q_EMIT authChanged();

@@ -159,6 +159,15 @@ protected:
         n.body.text = text;
         return runTask(scope().noteRepository().create("Anna", kAnna, std::move(n)));
     }
+    // No popup (the file dialog's) is on the window's overlay.
+    bool noPopupShown() const {
+        for (QQuickItem* child : qml.window()->contentItem()->childItems()) {
+            if (qstrcmp(child->metaObject()->className(), "QQuickOverlay") != 0) continue;
+            for (QQuickItem* popup : child->childItems())
+                if (popup->isVisible()) return false;
+        }
+        return true;
+    }
     // Syncs until the note has reached the server (a sync already running when asked may
     // have started before the note was written).
     void push(const std::string& ulid) {
@@ -374,6 +383,9 @@ TEST_F(NotesPages, AttachmentsAreAddedFromThePickedFileListedAndRemovedAfterAski
     const QString row = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
     ASSERT_TRUE(waitUntil([&] { return shown(row); })) << "the section reloads after an add";
     EXPECT_TRUE(shown("note-attachments"));
+
+    // The file dialog closed with its question.
+    ASSERT_TRUE(waitUntil([&] { return noPopupShown(); }));
 
     // Remove asks first: Escape answers no and keeps the file; the confirm button removes it.
     const QString remove = row;

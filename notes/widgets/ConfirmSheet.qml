@@ -37,6 +37,7 @@ AdaptiveSheet {
             wrapMode: Text.Wrap
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "confirm-ok"
             focus: true
             Layout.fillWidth: true
@@ -50,6 +51,7 @@ AdaptiveSheet {
             }
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "confirm-cancel"
             Layout.fillWidth: true
             text: "Cancel"
