@@ -3,9 +3,22 @@
 set(ZAVRIK_PCH_STD <string> <vector> <map> <memory> <optional> <functional> <chrono> <variant>)
 set(ZAVRIK_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtCore/QPointer>)
 
+# CI compiles each target in batches of sources: headers are parsed and templates
+# instantiated once per batch, which halves a fresh build on few cores. Files whose
+# file-local helpers clash with a neighbour's are kept alone (zavrik_unity_alone).
+option(ZAVRIK_UNITY "Compile targets in batches of sources" OFF)
+
+function(zavrik_unity_alone)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # Warnings and precompiled headers for one of our targets.
 function(zavrik_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZAVRIK_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   get_target_property(type ${target} TYPE)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
@@ -25,6 +38,11 @@ function(zavrik_tests target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testkit testkit_main)
   zavrik_target(${target})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Test files share generic helper names, so each stays its own unit; they wait on
+  # I/O and the event loop, not on the optimiser.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material" TIMEOUT 120)

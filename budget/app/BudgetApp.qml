@@ -30,12 +30,26 @@ FocusScope {
         switch (pattern) {
         case "/dashboard":
             return dashboardPage;
+        case "/transactions":
+            return ledgerPage;
+        case "/settings/categories":
+            return categoriesPage;
+        case "/accounts":
+            return foliosPage;
+        case "/reports":
+            return reportsPage;
+        case "/settings/ai":
+            return aiSettingsPage;
         case "/signed-out":
             return signedOutPage;
         case "/login":
             return loginPage;
         case "/register":
             return registerPage;
+        case "/settings/help":
+            return helpPage;
+        case "/settings/help/:slug":
+            return helpPageScreen;
         default:
             return notFoundPage;
         }
@@ -44,6 +58,48 @@ FocusScope {
     Component {
         id: dashboardPage
         DashboardScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
+        }
+    }
+    Component {
+        id: ledgerPage
+        LedgerScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+        }
+    }
+    Component {
+        id: aiSettingsPage
+        AiSettingsScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
+        }
+    }
+    Component {
+        id: reportsPage
+        ReportsScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
+        }
+    }
+    Component {
+        id: foliosPage
+        FoliosScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+        }
+    }
+    Component {
+        id: categoriesPage
+        CategoriesScreen {
             app: root.app
             theme: root.theme
             wide: root.wide
@@ -72,6 +128,20 @@ FocusScope {
         }
     }
     Component {
+        id: helpPage
+        HelpScreen {
+            app: root.app
+            theme: root.theme
+        }
+    }
+    Component {
+        id: helpPageScreen
+        HelpPageScreen {
+            app: root.app
+            theme: root.theme
+        }
+    }
+    Component {
         id: notFoundPage
         NotFoundPage {
             app: root.app
@@ -84,7 +154,7 @@ FocusScope {
         anchors.fill: parent
         visible: root.app.shellShown
         enabled: root.app.rootPages.length === 0
-        focus: root.app.rootPages.length === 0
+        focus: root.app.rootPages.length === 0 && root.app.sheets.count === 0
         app: root.app
         theme: root.theme
         wide: root.wide
@@ -133,7 +203,7 @@ FocusScope {
 
                 Loader {
                     anchors.fill: parent
-                    focus: page.isTop
+                    focus: page.isTop && root.app.sheets.count === 0
                     sourceComponent: root.pageFor(page.modelData.pattern)
                     onLoaded: {
                         if (item.entry !== undefined)
@@ -144,10 +214,56 @@ FocusScope {
         }
     }
 
+    // Sheets and dialogs stay inside the app's own area, above its pages.
+    AdaptiveSheetLayer {
+        anchors.fill: parent
+        host: root.app.sheets
+        theme: root.theme
+    }
+
+    // "What's new", once per version, only when the app runs on its own and its tab frame
+    // is shown; "Learn more" closes the sheet before the help page opens.
+    property bool whatsNewChecked: false
+    property var whatsNewFeatures: []
+    function maybeCheckWhatsNew() {
+        if (whatsNewChecked || !app.ready || app.embedded || !app.shellShown)
+            return;
+        whatsNewChecked = true;
+        app.checkWhatsNew();
+    }
+    function showWhatsNew(features) {
+        whatsNewFeatures = features;
+        const request = app.sheets.show(whatsNewSheet);
+        request.finished.connect(() => {
+            if (request.answered)
+                root.app.push("/settings/help/" + request.value);
+        });
+    }
+    Component.onCompleted: Qt.callLater(maybeCheckWhatsNew)
+    Connections {
+        target: root.app
+        function onChanged() {
+            root.maybeCheckWhatsNew();
+        }
+        function onPaneChanged() {
+            root.maybeCheckWhatsNew();
+        }
+        function onWhatsNewReady(features) {
+            root.showWhatsNew(features);
+        }
+    }
+    Component {
+        id: whatsNewSheet
+        WhatsNewSheet {
+            theme: root.theme
+            features: root.whatsNewFeatures
+        }
+    }
+
     // Esc closes the top page or sheet.
     Shortcut {
         sequence: "Escape"
-        enabled: root.app.rootPages.length > 0 && root.app.shellShown
+        enabled: root.app.rootPages.length > 0 && root.app.shellShown && root.app.sheets.count === 0
         onActivated: root.app.pop()
     }
 }

@@ -16,11 +16,11 @@ FocusScope {
     required property Item frame
 
     readonly property var tabs: [
-        { "label": "Home", "key": "dashboard", "icon": "house.svg" },
-        { "label": "Ledger", "key": "transactions", "icon": "list-task.svg" },
-        { "label": "Shared", "key": "shared", "icon": "people.svg" },
-        { "label": "Reports", "key": "reports", "icon": "piggy-bank.svg" },
-        { "label": "Folios", "key": "accounts", "icon": "cash.svg" }
+        { "label": "Home", "key": "dashboard", "icon": "house", "selectedIcon": "house-filled" },
+        { "label": "Ledger", "key": "transactions", "icon": "list", "selectedIcon": "list" },
+        { "label": "Shared", "key": "shared", "icon": "people", "selectedIcon": "people-filled" },
+        { "label": "Reports", "key": "reports", "icon": "pie-chart", "selectedIcon": "pie-chart-filled" },
+        { "label": "Folios", "key": "accounts", "icon": "credit-card", "selectedIcon": "credit-card-filled" }
     ]
 
     // ---- Wide: the rail ----
@@ -42,8 +42,12 @@ FocusScope {
             ToolButton {
                 objectName: "nav-add"
                 Layout.alignment: Qt.AlignHCenter
-                text: "+"
-                font.pixelSize: 24
+                contentItem: BudgetIcon {
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    name: "add"
+                    color: shell.theme.primary
+                }
                 ToolTip.visible: hovered
                 ToolTip.text: "New transaction"
                 Accessible.name: "New transaction"
@@ -57,6 +61,7 @@ FocusScope {
                     objectName: "nav-tab-" + modelData.key
                     label: modelData.label
                     iconName: modelData.icon
+                    selectedIconName: modelData.selectedIcon
                     selected: shell.app.currentTab === index
                     theme: shell.theme
                     onActivated: shell.app.selectTab(index)
@@ -69,12 +74,16 @@ FocusScope {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 12
             anchors.horizontalCenter: parent.horizontalCenter
-            icon.source: "icons/settings.svg"
-            icon.color: shell.theme.foreground
             ToolTip.visible: hovered
             ToolTip.text: "Settings"
             Accessible.name: "Settings"
             onClicked: shell.app.push("/settings")
+            contentItem: BudgetIcon {
+                implicitWidth: 22
+                implicitHeight: 22
+                name: "settings"
+                color: shell.theme.foreground
+            }
         }
     }
     Rectangle {
@@ -158,6 +167,7 @@ FocusScope {
                     objectName: "bar-tab-" + modelData.key
                     label: modelData.label
                     iconName: modelData.icon
+                    selectedIconName: modelData.selectedIcon
                     selected: shell.app.currentTab === index
                     theme: shell.theme
                     onActivated: shell.app.selectTab(index)
@@ -174,10 +184,20 @@ FocusScope {
         anchors.margins: 16
         width: 56
         height: 56
-        text: "+"
-        font.pixelSize: 28
         ToolTip.visible: hovered
         ToolTip.text: "New transaction"
+        background: Rectangle {
+            radius: width / 2
+            color: shell.theme.primary
+            border.width: parent.visualFocus ? 2 : 0
+            border.color: shell.theme.foreground
+        }
+        contentItem: BudgetIcon {
+            implicitWidth: 28
+            implicitHeight: 28
+            name: "add"
+            color: shell.theme.onPrimary
+        }
         Accessible.name: "New transaction"
         onClicked: shell.app.push("/tx")
     }

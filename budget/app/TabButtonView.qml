@@ -8,6 +8,7 @@ AbstractButton {
 
     property string label
     property string iconName
+    property string selectedIconName: iconName
     property bool selected: false
     required property BudgetTheme theme
 
@@ -29,11 +30,12 @@ AbstractButton {
             height: 28
             radius: 14
             color: control.selected ? Qt.rgba(control.theme.primary.r, control.theme.primary.g, control.theme.primary.b, 0.16) : "transparent"
-            Image {
+            BudgetIcon {
                 anchors.centerIn: parent
-                source: "icons/" + control.iconName
-                sourceSize.width: 20
-                sourceSize.height: 20
+                width: 20
+                height: 20
+                name: control.selected ? control.selectedIconName : control.iconName
+                color: control.selected ? control.theme.primary : control.theme.foreground
             }
         }
         Text {

@@ -1,9 +1,12 @@
 #include "budget/qml/budget_app_model.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickItem>
 
 #include "budget/app/scope.h"
 #include "budget/embed/budget_embed_controller.h"
+#include "budget/features/help/whats_new.h"
+#include "budget/qml/budget_help.h"
 #include "platform/async/detach.h"
 
 namespace budget {
@@ -38,7 +41,17 @@ SignIn signInOf(const Scope* scope) {
 
 }  // namespace
 
-BudgetAppModel::BudgetAppModel(QObject* parent) : QObject(parent) {}
+BudgetAppModel::BudgetAppModel(QObject* parent) : QObject(parent) {
+    // Back in the foreground: sync without waiting.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        _appState = gui->applicationState();
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            const bool resumed = state == Qt::ApplicationActive && _appState != Qt::ApplicationActive;
+            _appState = state;
+            if (resumed) syncNow();
+        });
+    }
+}
 
 BudgetAppModel::~BudgetAppModel() { disconnect(_authConnection); }
 
@@ -171,6 +184,15 @@ void BudgetAppModel::requestSignIn() {
 void BudgetAppModel::syncNow() {
     if (!_scope || _scope->disposed()) return;
     platform::async::detach(_scope->sync().syncNow(), "budget sync");
+}
+
+void BudgetAppModel::checkWhatsNew() {
+    if (!_scope || _scope->disposed()) return;
+    auto check = [](QPointer<BudgetAppModel> self, std::shared_ptr<BudgetPrefs> prefs) -> QCoro::Task<> {
+        const std::vector<Feature> unseen = co_await takeUnseenFeatures(std::move(prefs));
+        if (self && self->_scope && !unseen.empty()) emit self->whatsNewReady(BudgetHelp::featureList(unseen));
+    };
+    platform::async::detach(check(QPointer<BudgetAppModel>(this), _scope->budgetPrefs()), "whats new");
 }
 
 }  // namespace budget

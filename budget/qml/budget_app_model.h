@@ -12,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "budget/core/router.h"
+#include "budget/qml/sheet_host.h"
 
 namespace budget {
 
@@ -33,6 +34,8 @@ class BudgetAppModel : public QObject {
     // Five lists of the same entries, one stack per tab.
     Q_PROPERTY(QVariantList tabPages READ tabPages NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    // The pane's adaptive sheets and dialogs.
+    Q_PROPERTY(budget::SheetHost* sheets READ sheets CONSTANT)
 
 public:
     explicit BudgetAppModel(QObject* parent = nullptr);
@@ -56,6 +59,7 @@ public:
     QVariantList tabPages() const;
     bool signedIn() const;
     const Router* router() const { return _router.get(); }
+    SheetHost* sheets() { return &_sheets; }
 
     Q_INVOKABLE void go(const QString& location);
     Q_INVOKABLE void push(const QString& location);
@@ -67,16 +71,22 @@ public:
     Q_INVOKABLE void requestSignIn();
     // Starts a sync run without waiting for it.
     Q_INVOKABLE void syncNow();
+    // The once-per-version "What's new" check; `whatsNewReady` follows when there is
+    // something to show and the app still runs.
+    Q_INVOKABLE void checkWhatsNew();
 
 signals:
     void paneChanged();
     void changed();
+    void whatsNewReady(const QVariantList& features);
 
 private:
     void _attach(Scope* scope);
     void _onAuth();
     QVariantMap _entry(const std::string& location) const;
 
+    SheetHost _sheets;
+    Qt::ApplicationState _appState = Qt::ApplicationActive;
     QPointer<QObject> _pane;
     Scope* _scope = nullptr;
     std::shared_ptr<bool> _scopeAlive;

@@ -26,6 +26,10 @@ SnackHost::SnackHost(QObject* parent) : QObject(parent), _timer(std::make_unique
 
 SnackHost::~SnackHost() {
     if (_timer) _timer->stop();
+    // A message still up closes with the host, so whoever waits on it is told (a deletion
+    // announced as done is then written instead of lost). No signal: the views are going.
+    std::unique_ptr<Snack> gone = std::move(_current);
+    if (gone && gone->closed) gone->closed(SnackClose::hidden);
 }
 
 void SnackHost::setTimer(std::unique_ptr<SnackTimer> timer) {

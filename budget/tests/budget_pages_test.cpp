@@ -157,6 +157,9 @@ TEST_F(BudgetPanePages, TheDashboardShowsSeededRowsAndQuickAddOpensTheFormRoute)
     EXPECT_FALSE(shown("recent-empty"));
     EXPECT_FALSE(shown("shared-balance-line"));
     picture("dashboard-wide-light");
+    // The dashboard's dialogs open in its own pane.
+    EXPECT_EQ(budget::budgetDialogContext(shownItem("month-card")), app()->sheets());
+    EXPECT_EQ(budget::budgetDialogContext(qml.root()), nullptr);
 
     click("quick-expense");
     EXPECT_EQ(location(), "/tx?type=expense");

@@ -26,11 +26,12 @@ ColumnLayout {
         height: 72
         radius: 36
         color: Qt.rgba(emptyState.theme.primary.r, emptyState.theme.primary.g, emptyState.theme.primary.b, 0.10)
-        Image {
+        BudgetIcon {
             anchors.centerIn: parent
-            source: emptyState.iconName.length > 0 ? "icons/" + emptyState.iconName : ""
-            sourceSize.width: 32
-            sourceSize.height: 32
+            width: 32
+            height: 32
+            name: emptyState.iconName
+            color: emptyState.theme.primary
         }
     }
     Text {
@@ -59,9 +60,24 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         Layout.minimumWidth: 200
         Layout.minimumHeight: 50
-        highlighted: true
         font.capitalization: Font.MixedCase
         text: emptyState.actionText
+        // Filled in the primary colour in both looks, whatever the style's accent is.
+        background: Rectangle {
+            radius: height / 2
+            color: emptyState.theme.primary
+            opacity: parent.down ? 0.85 : 1
+            border.width: parent.visualFocus ? 2 : 0
+            border.color: emptyState.theme.foreground
+        }
+        contentItem: Text {
+            text: parent.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.weight: Font.DemiBold
+            color: emptyState.theme.onPrimary
+        }
         focus: emptyState.actionFocus
         onClicked: emptyState.action()
         Keys.onReturnPressed: emptyState.action()

@@ -26,6 +26,9 @@ class KitRequest : public QObject {
     QML_ANONYMOUS
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool done READ done NOTIFY finished)
+    // For script callers: whether a value was given, and that value (undefined when none).
+    Q_PROPERTY(bool answered READ answered NOTIFY finished)
+    Q_PROPERTY(QVariant value READ value NOTIFY finished)
 
 public:
     KitRequest(QString title, QObject* parent);
@@ -35,6 +38,8 @@ public:
     bool done() const { return _state->done; }
     // The answer once done; none when dismissed.
     const std::optional<QVariant>& answer() const { return _state->answer; }
+    bool answered() const { return _state->answer.has_value(); }
+    QVariant value() const { return _state->answer.value_or(QVariant()); }
 
     // Completes with the answer; at once when it was already given. Safe to await after
     // the request object is gone.

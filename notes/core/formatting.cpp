@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringView>
 
+#include "kit/sync/sync_wording.h"
 #include "platform/time/calendar.h"
 
 namespace notes {
@@ -69,14 +70,7 @@ std::string ago(Micros t, Micros now, const date::time_zone* z) {
 std::string ago(Micros t) { return ago(t, nowMicros(), zone()); }
 
 std::string syncedLabel(std::optional<Micros> t, Micros now, const date::time_zone* z) {
-    if (!t) return "Not synced yet";
-    const auto elapsed = now - *t;
-    if (elapsed < minutes(1)) return "Synced just now";
-    if (elapsed < hours(1)) return "Synced " + std::to_string(duration_cast<minutes>(elapsed).count()) + " min ago";
-    const date::year_month_day then = platform::time::localDate(*t, z);
-    if (elapsed < hours(24) && then.day() == platform::time::localDate(now, z).day())
-        return "Synced at " + timeLabel(*t, z);
-    return "Synced " + monthDay(then) + " " + timeLabel(*t, z);
+    return kit::syncedLabel(t, now, z);
 }
 std::string syncedLabel(std::optional<Micros> t) { return syncedLabel(t, nowMicros(), zone()); }
 

@@ -1,43 +1,35 @@
 #include "notes/features/sync_status.h"
 
-#include "notes/core/formatting.h"
+#include "kit/sync/sync_wording.h"
+#include "platform/sql/date_time.h"
 
 namespace notes {
 
+namespace {
+
+kit::SyncLookStatus lookStatus(SyncStatus status) {
+    switch (status) {
+        case SyncStatus::idle: return kit::SyncLookStatus::idle;
+        case SyncStatus::syncing: return kit::SyncLookStatus::syncing;
+        case SyncStatus::offline: return kit::SyncLookStatus::offline;
+        case SyncStatus::error: return kit::SyncLookStatus::error;
+    }
+    return kit::SyncLookStatus::idle;
+}
+
+}  // namespace
+
 SyncButtonLook syncButtonLook(const SyncState& state, Micros now) {
+    std::optional<Micros> at;
+    if (state.lastSyncedAt) at = state.lastSyncedAt->instant();
+    const auto shared = kit::syncButtonLook(lookStatus(state.status), state.pending, at,
+                                            state.message, now, platform::sql::localZone());
     SyncButtonLook look;
-    switch (state.status) {
-    case SyncStatus::idle: {
-        if (state.pending >= 1) {
-            look.icon = QStringLiteral("cloud-upload");
-            look.tooltip = QString::number(state.pending) + QStringLiteral(" change(s) waiting to sync");
-            look.badge = static_cast<int>(state.pending);
-        } else {
-            look.icon = QStringLiteral("cloud-done");
-            std::optional<Micros> at;
-            if (state.lastSyncedAt) at = state.lastSyncedAt->instant();
-            look.tooltip = QString::fromStdString(syncedLabel(at, now, platform::sql::localZone()));
-        }
-        look.colour = QStringLiteral("onSurfaceVariant");
-        break;
-    }
-    case SyncStatus::syncing:
-        look.icon = QStringLiteral("progress");
-        look.tooltip = QStringLiteral("Syncing…");
-        look.colour = QStringLiteral("primary");
-        look.enabled = false;
-        break;
-    case SyncStatus::offline:
-        look.icon = QStringLiteral("cloud-off");
-        look.tooltip = QStringLiteral("Offline — changes are saved on this device");
-        look.colour = QStringLiteral("onSurfaceVariant");
-        break;
-    case SyncStatus::error:
-        look.icon = QStringLiteral("cloud-off");
-        look.tooltip = state.message ? QString::fromStdString(*state.message) : QStringLiteral("Sync failed");
-        look.colour = QStringLiteral("error");
-        break;
-    }
+    look.icon = QString::fromStdString(shared.icon);
+    look.tooltip = QString::fromStdString(shared.tooltip);
+    look.colour = QString::fromStdString(shared.colour);
+    look.enabled = shared.enabled;
+    look.badge = static_cast<int>(shared.badge);
     return look;
 }
 

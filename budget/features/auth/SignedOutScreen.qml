@@ -17,7 +17,7 @@ FocusScope {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 420)
         theme: page.theme
-        iconName: "lock.svg"
+        iconName: "lock"
         title: "Sign in to use Budget"
         message: "Your Zavrik ID session for Budget has ended."
         actionText: "Sign in"

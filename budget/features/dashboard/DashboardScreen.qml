@@ -57,27 +57,25 @@ FocusScope {
                         color: page.theme.muted
                     }
                     Text {
+                        Layout.fillWidth: true
                         text: "Zavrik Budget"
                         font.pixelSize: 30
                         font.weight: Font.ExtraBold
                         color: page.theme.foreground
                     }
                 }
-                BusyIndicator {
-                    objectName: "sync-status"
-                    running: dashboard.syncing
-                    visible: running
-                    implicitWidth: 28
-                    implicitHeight: 28
+                SyncStatusButton {
+                    Layout.alignment: Qt.AlignTop
+                    app: page.app
+                    theme: page.theme
                 }
-                ToolButton {
+                BarButton {
+                    Layout.alignment: Qt.AlignTop
                     objectName: "dashboard-settings"
-                    icon.source: "icons/settings.svg"
-                    icon.color: page.theme.foreground
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Settings"
-                    Accessible.name: "Settings"
-                    onClicked: page.app.push("/settings")
+                    theme: page.theme
+                    iconName: "settings"
+                    toolTip: "Settings"
+                    onPressedAction: page.app.push("/settings")
                 }
             }
 
@@ -110,20 +108,29 @@ FocusScope {
                                 font.weight: Font.DemiBold
                                 color: page.theme.foreground
                             }
+                            // Two equal halves with a rule between them, so the figures never run together.
                             RowLayout {
                                 Layout.fillWidth: true
+                                spacing: 16
                                 MonthFigure {
                                     objectName: "month-spent"
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
                                     theme: page.theme
                                     label: "Spent"
                                     arrow: "\u2197"
                                     value: dashboard.spent
                                     model: dashboard
                                 }
+                                Rectangle {
+                                    Layout.fillHeight: true
+                                    Layout.preferredWidth: 1
+                                    color: page.theme.divider
+                                }
                                 MonthFigure {
                                     objectName: "month-earned"
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
                                     theme: page.theme
                                     label: "Earned"
                                     arrow: "\u2199"
@@ -291,10 +298,11 @@ FocusScope {
                             color: page.theme.surface
                         }
                         contentItem: RowLayout {
-                            Image {
-                                source: "icons/people.svg"
-                                sourceSize.width: 20
-                                sourceSize.height: 20
+                            BudgetIcon {
+                                Layout.preferredWidth: 20
+                                Layout.preferredHeight: 20
+                                name: "people"
+                                color: page.theme.muted
                             }
                             Text {
                                 Layout.fillWidth: true
@@ -378,7 +386,7 @@ FocusScope {
                         Layout.fillWidth: true
                         Layout.topMargin: 12
                         theme: page.theme
-                        iconName: "add.svg"
+                        iconName: "add"
                         title: "Nothing yet this month."
                         message: "Add an expense, income or transfer and it shows up here."
                         actionText: "Add transaction"

@@ -37,6 +37,10 @@ ColumnLayout {
         objectName: figure.objectName + "-value"
         // Read again when the budget currency changes.
         text: figure.model.currency.length >= 0 ? figure.model.money(Math.round(figure.shown)) : ""
+        Layout.fillWidth: true
+        elide: Text.ElideRight
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 14
         font.pixelSize: 22
         font.bold: true
         color: figure.theme.foreground

@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// Categories: the live ones, then the archived ones; a row opens the editor, its menu
+// archives, unarchives or deletes (after a dialog).
+FocusScope {
+    id: page
+
+    required property BudgetAppModel app
+    required property BudgetTheme theme
+    property bool wide: false
+    property var entry: ({})
+    readonly property alias model: categories
+
+    objectName: "categories"
+
+    CategoriesModel {
+        id: categories
+        app: page.app
+    }
+
+    function openEditor(existing) {
+        editorSheet.existing = existing;
+        editorSheet.open();
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: body.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: body
+            width: Math.min(720, flick.width - 32)
+            x: (flick.width - width) / 2
+            spacing: 12
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                ToolButton {
+                    objectName: "categories-back"
+                    icon.source: "icons/chevron-left.svg"
+                    icon.color: page.theme.foreground
+                    Accessible.name: "Back"
+                    onClicked: page.app.pop()
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Categories"
+                    font.pixelSize: 30
+                    font.weight: Font.ExtraBold
+                    color: page.theme.foreground
+                }
+                ToolButton {
+                    objectName: "category-add"
+                    icon.source: "icons/add.svg"
+                    icon.color: page.theme.foreground
+                    ToolTip.visible: hovered
+                    ToolTip.text: "New category"
+                    Accessible.name: "New category"
+                    onClicked: page.openEditor({})
+                }
+            }
+
+            CategoryGroup {
+                objectName: "categories-live"
+                Layout.fillWidth: true
+                visible: categories.live.count > 0
+                theme: page.theme
+                rows: categories.live
+                footer: "Tap a category to rename or recolour it."
+                onOpen: ulid => page.openEditor(categories.category(ulid))
+                onAct: (action, ulid, name) => page.act(action, ulid, name)
+            }
+
+            EmptyState {
+                objectName: "categories-empty"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                visible: categories.live.count === 0
+                theme: page.theme
+                iconName: "apps.svg"
+                title: "No categories"
+                message: "Categories sort your spending and income in reports."
+                actionText: "New category"
+                actionKey: "categories-empty-add"
+                onAction: page.openEditor({})
+            }
+
+            CategoryGroup {
+                objectName: "categories-archived"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                visible: categories.archived.count > 0
+                theme: page.theme
+                rows: categories.archived
+                header: "Archived"
+                footer: "Archived categories stay on past transactions but leave the picker."
+                onOpen: ulid => page.openEditor(categories.category(ulid))
+                onAct: (action, ulid, name) => page.act(action, ulid, name)
+            }
+        }
+    }
+
+    function act(action, ulid, name) {
+        if (action === "edit") {
+            page.openEditor(categories.category(ulid));
+        } else if (action === "delete") {
+            deleteDialog.ulid = ulid;
+            deleteDialog.title = categories.deleteTitle(name);
+            deleteDialog.open();
+        } else {
+            categories.act(action, ulid);
+        }
+    }
+
+    Dialog {
+        id: deleteDialog
+        property string ulid
+        objectName: "category-delete-dialog"
+        anchors.centerIn: parent
+        width: Math.min(420, parent ? parent.width - 48 : 420)
+        modal: true
+        contentItem: Text {
+            text: "Past transactions keep their amounts but lose this category. To keep it on them, archive it instead."
+            wrapMode: Text.Wrap
+            color: page.theme.foreground
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "category-delete-cancel"
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "category-delete-confirm"
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: "Delete"
+                contentItem: Text {
+                    text: "Delete"
+                    color: page.theme.expense
+                    font.weight: Font.DemiBold
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: categories.act("delete", ulid)
+    }
+
+    LocalSheet {
+        id: editorSheet
+        property var existing: ({})
+        bodyName: "category-sheet"
+        wide: page.wide
+        fill: page.theme.background
+        dark: page.theme.dark
+        sourceComponent: CategoryEditor {
+            app: page.app
+            theme: page.theme
+            existing: editorSheet.existing
+            onDone: editorSheet.close()
+        }
+    }
+}

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// The category editor: name, kind, colour and icon; a new category without `existing`.
+// Closes through `done` once written; a failed check or write keeps it open with its line.
+ColumnLayout {
+    id: editor
+
+    required property BudgetAppModel app
+    required property BudgetTheme theme
+    property var existing: ({})
+    readonly property alias model: editorModel
+
+    signal done
+
+    objectName: "category-editor"
+    spacing: 14
+
+    CategoryEditorModel {
+        id: editorModel
+        app: editor.app
+        existing: editor.existing
+        onDone: editor.done()
+    }
+
+    Text {
+        Layout.alignment: Qt.AlignHCenter
+        text: editorModel.title
+        font.pixelSize: 17
+        font.weight: Font.DemiBold
+        color: editor.theme.foreground
+    }
+    EmojiAvatar {
+        Layout.alignment: Qt.AlignHCenter
+        emoji: editorModel.icon
+        tint: editorModel.color
+        size: 72
+    }
+    TextField {
+        id: nameField
+        objectName: "category-name"
+        Layout.fillWidth: true
+        placeholderText: "Name, like Groceries or Pets"
+        horizontalAlignment: TextInput.AlignHCenter
+        font.pixelSize: 17
+        font.weight: Font.DemiBold
+        maximumLength: 60
+        inputMethodHints: Qt.ImhNoPredictiveText
+        text: editorModel.name
+        focus: editorModel.isNew
+        onTextEdited: editorModel.name = text
+        onAccepted: editorModel.save()
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 2
+        Repeater {
+            model: [
+                { "value": "expense", "label": "Expense" },
+                { "value": "income", "label": "Income" },
+                { "value": "both", "label": "Both" }
+            ]
+            delegate: Button {
+                required property var modelData
+                objectName: "category-kind-" + modelData.value
+                Layout.fillWidth: true
+                flat: editorModel.kind !== modelData.value
+                highlighted: editorModel.kind === modelData.value
+                font.capitalization: Font.MixedCase
+                text: modelData.label
+                onClicked: editorModel.kind = modelData.value
+            }
+        }
+    }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 10
+        Repeater {
+            model: editorModel.colors
+            delegate: Rectangle {
+                id: swatch
+                required property string modelData
+                readonly property bool chosen: editorModel.color.toUpperCase() === modelData
+                objectName: "category-color-" + modelData
+                width: 32
+                height: 32
+                radius: 16
+                color: modelData
+                border.width: 2.5
+                border.color: chosen ? editor.theme.foreground : "transparent"
+                Accessible.role: Accessible.Button
+                Accessible.name: "Colour " + modelData
+                Accessible.checked: chosen
+                TapHandler {
+                    onTapped: editorModel.color = swatch.modelData
+                }
+            }
+        }
+    }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 6
+        Repeater {
+            model: editorModel.icons
+            delegate: Rectangle {
+                id: iconChoice
+                required property string modelData
+                required property int index
+                objectName: "category-icon-" + index
+                width: 42
+                height: 42
+                radius: 21
+                color: "transparent"
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 21
+                    visible: editorModel.icon === iconChoice.modelData
+                    color: editorModel.color
+                    opacity: 0.2
+                }
+                Text {
+                    anchors.centerIn: parent
+                    text: iconChoice.modelData
+                    font.pixelSize: 21
+                    font.family: "Noto Color Emoji"
+                }
+                TapHandler {
+                    onTapped: editorModel.icon = iconChoice.modelData
+                }
+            }
+        }
+    }
+    Text {
+        objectName: "category-error"
+        Layout.fillWidth: true
+        visible: editorModel.error.length > 0
+        text: editorModel.error
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: editor.theme.expense
+    }
+    Button {
+        objectName: "category-save"
+        Layout.fillWidth: true
+        Layout.minimumHeight: 50
+        highlighted: true
+        enabled: !editorModel.saving
+        font.capitalization: Font.MixedCase
+        text: editorModel.saveLabel
+        onClicked: editorModel.save()
+    }
+}

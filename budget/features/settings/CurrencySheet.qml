@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// The currency picker for an adaptive sheet: a search over the offered currencies, the
+// selected code checked; a tap answers that code.
+Item {
+    id: sheetBody
+
+    required property BudgetTheme theme
+    property var sheet: null
+    property string selected
+    property real screenHeight: Window.height > 0 ? Window.height : 600
+
+    objectName: "currency-sheet"
+    implicitHeight: screenHeight * 0.7
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Currency"
+            textFormat: Text.PlainText
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            color: sheetBody.theme.foreground
+        }
+        TextField {
+            id: search
+            objectName: "currency-search"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            placeholderText: "Search"
+            leftPadding: 36
+            focus: true
+            selectByMouse: true
+            BudgetIcon {
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                name: "search"
+                color: sheetBody.theme.muted
+            }
+        }
+        ListView {
+            id: list
+            objectName: "currency-list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            clip: true
+            model: BudgetKit.currencies(search.text)
+            delegate: ItemDelegate {
+                id: row
+                required property var modelData
+                objectName: "currency-" + modelData.code
+                width: list.width
+                onClicked: {
+                    if (sheetBody.sheet)
+                        sheetBody.sheet.finish(modelData.code);
+                }
+                background: Rectangle {
+                    color: row.hovered || row.visualFocus
+                           ? Qt.rgba(sheetBody.theme.muted.r, sheetBody.theme.muted.g, sheetBody.theme.muted.b, 0.12)
+                           : sheetBody.theme.surface
+                }
+                contentItem: RowLayout {
+                    spacing: 10
+                    Text {
+                        text: row.modelData.code
+                        textFormat: Text.PlainText
+                        font.weight: Font.DemiBold
+                        color: sheetBody.theme.foreground
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: row.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: sheetBody.theme.muted
+                    }
+                    BudgetIcon {
+                        objectName: "currency-check"
+                        visible: row.modelData.code === sheetBody.selected
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: 18
+                        name: "check"
+                        color: sheetBody.theme.primary
+                    }
+                }
+            }
+        }
+    }
+}

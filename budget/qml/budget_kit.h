@@ -1,0 +1,39 @@
+#pragma once
+// The budget screens' helpers for QML: colour texts, typed amounts, money texts, the
+// currency list and the platform's media facts. Texts are made here, not in script.
+
+#include <QtCore/QObject>
+#include <QtCore/QVariant>
+#include <QtGui/QColor>
+#include <QtQml/qqmlregistration.h>
+
+namespace budget {
+
+class BudgetKit : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit BudgetKit(QObject* parent = nullptr) : QObject(parent) {}
+
+    Q_INVOKABLE QColor colorFromHex(const QString& text) const;
+    Q_INVOKABLE bool supportsImageSource() const;
+    Q_INVOKABLE bool isWide(double width) const;
+
+    // One pad key on the amount text ("clear" empties it).
+    Q_INVOKABLE QString applyAmountKey(const QString& text, const QString& key) const;
+    // Filters one edit of an amount field: {text, caret}; a refused edit gives the old
+    // text and caret back.
+    Q_INVOKABLE QVariantMap formatAmountEdit(const QString& oldText, int oldCaret, const QString& newText,
+                                             int newCaret, bool allowNegative = false) const;
+    Q_INVOKABLE QString groupedAmount(const QString& text) const;
+    Q_INVOKABLE QString currencySymbol(const QString& code) const;
+    Q_INVOKABLE QString money(double minor, const QString& code) const;
+    Q_INVOKABLE QString moneyAbs(double minor, const QString& code) const;
+
+    // The offered currencies matching the search: [{code, name}], in list order.
+    Q_INVOKABLE QVariantList currencies(const QString& query) const;
+};
+
+}  // namespace budget

@@ -1,0 +1,199 @@
+#include "budget/qml/reports_model.h"
+
+#include <cmath>
+
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPen>
+
+#include "budget/app/scope.h"
+#include "budget/core/formatting.h"
+#include "budget/features/ledger/ledger_view.h"
+#include "budget/features/reports/report_view.h"
+#include "platform/time/calendar.h"
+
+namespace budget {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+ReportsModel::ReportsModel(QObject* parent) : QObject(parent) {}
+
+ReportsModel::~ReportsModel() {
+    for (auto& c : _connections) disconnect(c);
+}
+
+Scope* ReportsModel::_scope() const {
+    Scope* scope = _app ? _app->scope() : nullptr;
+    return scope && !scope->disposed() ? scope : nullptr;
+}
+
+void ReportsModel::setApp(BudgetAppModel* app) {
+    if (_app == app) return;
+    if (_app) disconnect(_app, nullptr, this, nullptr);
+    _app = app;
+    if (_app) connect(_app, &BudgetAppModel::paneChanged, this, &ReportsModel::_connect);
+    _connect();
+    emit appChanged();
+}
+
+void ReportsModel::setZone(const date::time_zone* zone) {
+    _zone = zone;
+    _rebuild();
+}
+
+void ReportsModel::_connect() {
+    for (auto& c : _connections) disconnect(c);
+    _connections.clear();
+    if (Scope* scope = _scope()) {
+        for (LiveSignal* input : std::vector<LiveSignal*>{&scope->dateRange(), &scope->reportSummary(),
+                                                          &scope->byCategory(), &scope->dailyTrend()}) {
+            _connections.push_back(connect(input, &LiveSignal::changed, this, &ReportsModel::_rebuild));
+        }
+        _connections.push_back(connect(&scope->settings(), &SettingsNotifier::changed, this, &ReportsModel::_rebuild));
+    }
+    _rebuild();
+}
+
+void ReportsModel::_rebuild() {
+    if (Scope* scope = _scope()) {
+        _currency = scope->currency();
+        _from = scope->dateRange().get().from;
+        _summary = scope->reportSummary().get();
+        _trend = scope->dailyTrend().get();
+        _buckets = scope->byCategory().get();
+    } else {
+        _summary = {};
+        _trend.clear();
+        _buckets.clear();
+    }
+    emit changed();
+    emit selectionChanged();
+}
+
+QString ReportsModel::monthLabel() const { return _scope() ? qs(budget::monthLabel(_from, _zone)) : QString(); }
+QString ReportsModel::earnedText() const { return qs(budget::money(_summary.earned, _currency)); }
+QString ReportsModel::netText() const { return qs(netLine(_summary, _currency).text); }
+bool ReportsModel::netNegative() const { return netLine(_summary, _currency).negative; }
+
+bool ReportsModel::hasSpending() const {
+    for (const DailyTotal& d : _trend) {
+        if (d.total > 0) return true;
+    }
+    return false;
+}
+
+double ReportsModel::axisTop() const { return trendScale(_trend).top; }
+double ReportsModel::gridStep() const { return trendScale(_trend).step; }
+
+QVariantList ReportsModel::dayLabels() const {
+    QVariantList out;
+    for (int i : trendLabelIndices(dayCount())) {
+        const auto day = localDate(_trend[static_cast<std::size_t>(i)].day, _zone);
+        out.push_back(QVariantMap{{"x", i}, {"text", QString::number(static_cast<unsigned>(day.day()))}});
+    }
+    return out;
+}
+
+QVariantList ReportsModel::buckets() const {
+    QVariantList out;
+    for (const ReportBucket& b : _buckets) {
+        out.push_back(QVariantMap{{"name", qs(b.name)},
+                                  {"icon", qs(b.icon)},
+                                  {"color", qs(b.color)},
+                                  {"total", static_cast<double>(b.total)},
+                                  {"totalText", qs(budget::money(b.total, _currency))},
+                                  {"pct", b.pct}});
+    }
+    return out;
+}
+
+int ReportsModel::selected() const {
+    return _selected && *_selected < static_cast<int>(_buckets.size()) ? *_selected : -1;
+}
+
+QString ReportsModel::centreLabel() const { return qs(donutCentre(_buckets, _selected, _summary.spent, _currency).label); }
+QString ReportsModel::centreAmount() const {
+    return qs(donutCentre(_buckets, _selected, _summary.spent, _currency).amount);
+}
+
+void ReportsModel::stepMonth(int step) {
+    if (Scope* scope = _scope()) scope->dateRange().set(budget::stepMonth(scope->dateRange().get(), step, _zone));
+}
+
+QString ReportsModel::money(double minor) const {
+    return qs(budget::money(static_cast<std::int64_t>(std::llround(minor)), _currency));
+}
+
+void ReportsModel::touchDonut(const QString& event, int slice) {
+    DonutEvent kind = DonutEvent::leave;
+    if (event == QLatin1String("press")) kind = DonutEvent::press;
+    else if (event == QLatin1String("move")) kind = DonutEvent::move;
+    else if (event == QLatin1String("hover")) kind = DonutEvent::hover;
+    else if (event == QLatin1String("release")) kind = DonutEvent::release;
+    const auto next = donutSelect(kind, slice >= 0 ? std::optional<int>(slice) : std::nullopt);
+    if (next == _selected) return;
+    _selected = next;
+    emit selectionChanged();
+}
+
+QString ReportsModel::tooltip(double x) const {
+    if (_trend.empty()) return {};
+    const int i = static_cast<int>(std::lround(x));
+    if (i < 0 || i >= dayCount() || std::abs(x - i) > 0.5) return {};
+    const DailyTotal& d = _trend[static_cast<std::size_t>(i)];
+    const auto day = localDate(d.day, _zone);
+    const auto name = platform::time::monthAbbreviation(day.month());
+    return QString::fromUtf8(name.data(), static_cast<int>(name.size())) + " " + QString::number(static_cast<unsigned>(day.day())) + "\n" +
+           money(static_cast<double>(d.total));
+}
+
+void ReportsModel::fillChart(QObject* line, QObject* area, QObject* xAxis, QObject* yAxis, const QColor& grid,
+                             const QColor& primary) const {
+    std::vector<double> ys;
+    ys.reserve(_trend.size());
+    for (const DailyTotal& d : _trend) ys.push_back(static_cast<double>(d.total));
+    QList<QPointF> points;
+    for (const CurvePoint& p : trendCurve(ys)) points.push_back({p.x, p.y});
+    if (auto* series = qobject_cast<QXYSeries*>(line)) series->replace(points);
+    if (auto* series = qobject_cast<QAreaSeries*>(area)) {
+        if (series->upperSeries()) series->upperSeries()->replace(points);
+        QLinearGradient fade(0, 0, 0, 1);
+        fade.setCoordinateMode(QGradient::ObjectBoundingMode);
+        QColor top = primary;
+        top.setAlphaF(0.28f);
+        QColor bottom = primary;
+        bottom.setAlphaF(0);
+        fade.setColorAt(0, top);
+        fade.setColorAt(1, bottom);
+        series->setBrush(fade);
+        series->setPen(Qt::NoPen);
+    }
+    const TrendScale scale = trendScale(_trend);
+    if (auto* axis = qobject_cast<QValueAxis*>(yAxis)) {
+        axis->setRange(0, scale.top);
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(scale.step);
+        QPen pen(grid);
+        pen.setWidthF(1);
+        pen.setDashPattern({4, 4});
+        axis->setGridLinePen(pen);
+        axis->setLabelsVisible(false);
+        axis->setLineVisible(false);
+    }
+    if (auto* axis = qobject_cast<QValueAxis*>(xAxis)) {
+        axis->setRange(0, std::max(1, dayCount() - 1));
+        axis->setGridLineVisible(false);
+        axis->setLabelsVisible(false);
+        axis->setLineVisible(false);
+    }
+}
+
+}  // namespace budget

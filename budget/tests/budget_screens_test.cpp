@@ -1,0 +1,371 @@
+// The ledger, folios, categories and reports screens in the budget pane, offscreen against
+// the fake budget server: swiping with Undo, a second swipe committing the first, a refused
+// folio delete's snack, the editor's checks, and the empty and content states. Any QML
+// warning fails a test.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "budget/core/formatting.h"
+#include "budget/embed/budget_embed_controller.h"
+#include "budget/qml/budget_app_model.h"
+#include "budget/qml/ledger_model.h"
+#include "budget/qml/snack_host.h"
+#include "budget/tests/budget_app_support.h"
+#include "platform/async/detach.h"
+#include "testkit/qml_harness.h"
+#include "testkit/run_task.h"
+
+Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Zavrik_BudgetPlugin)
+
+namespace {
+
+using budget::BudgetEmbedController;
+using budget::BudgetEmbedded;
+using platform::sql::DateTime;
+using testkit::runTask;
+using testkit::waitUntil;
+
+// The snack closes on time-out only when a test fires it.
+class HeldTimer : public budget::SnackTimer {
+public:
+    void start(int, std::function<void()>) override {}
+    void stop() override {}
+};
+
+class BudgetScreens : public ::testing::Test, public budgettest::ScopeFixture {
+protected:
+    BudgetScreens() { client = makeClient(); }
+
+    void load(int width, bool dark = false) {
+        BudgetEmbedded::Params params;
+        params.tokenStore = tokens;
+        params.apiClient = client;
+        params.database = db.get();
+        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
+        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
+        params.controller = &controller;
+        params.options = options();
+        pane = std::make_unique<BudgetEmbedded>(std::move(params));
+        platform::async::detach(pane->start(), "pane start");
+
+        const QString path = QString::fromStdString(dir.file("pane.qml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nimport Zavrik.Budget\n"
+                   "Item {\n  property alias paneWidth: pane.width\n"
+                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
+                   " pane: budgetPane; themeMode: ");
+        file.write(dark ? "2" : "1");
+        file.write(" }\n}\n");
+        file.close();
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
+        qml.root()->setProperty("paneWidth", width);
+        snacks()->setTimer(std::make_unique<HeldTimer>());
+        ASSERT_TRUE(waitUntil([&] { return app() && app()->signedIn(); }));
+    }
+
+    budget::BudgetAppModel* app() const {
+        QObject* embedded = qml.object(QStringLiteral("pane"));
+        return embedded ? qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>())
+                        : nullptr;
+    }
+    budget::SnackHost* snacks() const {
+        QObject* embedded = qml.object(QStringLiteral("pane"));
+        return embedded ? qobject_cast<budget::SnackHost*>(embedded->property("snackHost").value<QObject*>()) : nullptr;
+    }
+
+    QQuickItem* shownItem(const QString& name) const {
+        std::vector<QQuickItem*> pending{qml.window()->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem* current = pending.back();
+            pending.pop_back();
+            if (!current->isVisible()) continue;
+            if (current->objectName() == name) return current;
+            for (auto* child : current->childItems()) pending.push_back(child);
+        }
+        return nullptr;
+    }
+    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
+    QString textOf(const QString& name) const {
+        QQuickItem* item = shownItem(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    void click(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        QQuickItem* target = shownItem(name);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // A drag across most of the row's width, towards `dx`'s side.
+    void swipe(const QString& name, int dx) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        QQuickItem* target = shownItem(name);
+        const QPoint start = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(qml.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::mouseMove(qml.window(), start + QPoint(dx * step / 12, 0), 16);
+        }
+        QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, start + QPoint(dx, 0), 16);
+    }
+
+    static QString dayKeyOfToday() {
+        const auto day = budget::localDate(
+            std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
+        return QString::asprintf("%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                                 static_cast<unsigned>(day.day()));
+    }
+
+    void typeText(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
+    }
+
+    std::string folio(std::string name, std::int64_t start = 0) {
+        return runTask(pane->scope()->accountRepository().create(std::move(name), "card", "USD", "\U0001F4B3", start, true));
+    }
+    std::string spend(const std::string& from, std::int64_t amount, std::string note) {
+        const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+        const std::string cat = runTask(pane->scope()->categoryRepository().create(note, "expense", "#888888", "\U0001F354"));
+        return runTask(pane->scope()->transactionRepository().create(from, amount, cat, "USD", std::move(note),
+                                                                     DateTime::local(now), budget::TxnType::expense));
+    }
+    bool softDeleted(const std::string& ulid) {
+        const auto row = runTask(db->connection().read(
+            [](SQLite::Database& c, const std::string& u) { return budget::ledger::transactionByUlid(c, u); }, ulid));
+        return row && row->deletedAt.has_value();
+    }
+
+    void picture(const char* name) {
+        const char* folder = std::getenv("BUDGET_PICTURES");
+        if (!folder) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        QTest::qWait(700);  // animations end
+        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+    }
+
+    BudgetEmbedController controller;
+    std::shared_ptr<budget::ApiClient> client;
+    std::unique_ptr<BudgetEmbedded> pane;
+    testkit::QmlHarness qml;
+};
+
+TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTheFirst) {
+    signIn();
+    load(600);
+    const std::string card = folio("Card");
+    const std::string lunch = spend(card, 1250, "Lunch");
+    const std::string taxi = spend(card, 900, "Taxi");
+    click("bar-tab-transactions");
+    const QString lunchRow = QString::fromStdString("row-" + lunch);
+    const QString taxiRow = QString::fromStdString("row-" + taxi);
+    ASSERT_TRUE(waitUntil([&] { return shown(lunchRow) && shown(taxiRow); }));
+    // The day's header adds both rows, also when it was drawn before the second arrived.
+    const QString dayTotal = "day-total-" + dayKeyOfToday();
+    const std::string currency = pane->scope()->currency();
+    ASSERT_TRUE(waitUntil([&] { return textOf(dayTotal) == QString::fromStdString("\u2212" + budget::moneyAbs(2150, currency)); }))
+        << textOf(dayTotal).toStdString();
+    picture("ledger-narrow-light");
+
+    // A swiped row leaves the day's total at once.
+    swipe(lunchRow, -420);
+    ASSERT_TRUE(waitUntil([&] { return textOf(dayTotal) == QString::fromStdString("\u2212" + budget::moneyAbs(900, currency)); }));
+    click("snack-action");
+    ASSERT_TRUE(waitUntil([&] { return shown(lunchRow); }));
+
+    // Left to right does nothing.
+    swipe(lunchRow, 400);
+    QTest::qWait(50);
+    EXPECT_TRUE(shown(lunchRow));
+    EXPECT_FALSE(snacks()->showing());
+
+    swipe(lunchRow, -420);
+    ASSERT_TRUE(waitUntil([&] { return !shown(lunchRow); }));
+    EXPECT_EQ(textOf("snack-text"), "Transaction deleted");
+    click("snack-action");
+    ASSERT_TRUE(waitUntil([&] { return shown(lunchRow); }));
+    EXPECT_FALSE(softDeleted(lunch));
+
+    swipe(lunchRow, -420);
+    ASSERT_TRUE(waitUntil([&] { return !shown(lunchRow); }));
+    swipe(taxiRow, -420);
+    ASSERT_TRUE(waitUntil([&] { return softDeleted(lunch); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown(taxiRow); }));
+    EXPECT_EQ(snacks()->text(), "Transaction deleted");
+    click("snack-action");
+    ASSERT_TRUE(waitUntil([&] { return shown(taxiRow); }));
+    EXPECT_FALSE(shown(lunchRow));
+    EXPECT_FALSE(softDeleted(taxi));
+}
+
+TEST_F(BudgetScreens, TheLedgerBuildsOnlyTheRowsOnScreen) {
+    signIn();
+    load(600);
+    const std::string card = folio("Card");
+    const std::string cat = runTask(pane->scope()->categoryRepository().create("Food", "expense", "#888888", "x"));
+    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    for (int i = 0; i < 80; ++i) {
+        runTask(pane->scope()->transactionRepository().create(card, 100 + i, cat, "USD", std::nullopt,
+                                                             DateTime::local(now), budget::TxnType::expense));
+    }
+    click("bar-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] {
+        auto* ledger = shownItem("ledger") ? qobject_cast<budget::LedgerModel*>(shownItem("ledger")->property("model").value<QObject*>()) : nullptr;
+        return ledger && ledger->rowCount() == 80 && ledger->builtRows() > 0;
+    }));
+    auto* ledger = qobject_cast<budget::LedgerModel*>(shownItem("ledger")->property("model").value<QObject*>());
+    // An 800-high pane shows about ten rows of 64; the list keeps a small cache beyond them.
+    EXPECT_LT(ledger->builtRows(), 30);
+}
+
+TEST_F(BudgetScreens, TheLedgerShowsItsEmptyStatesAndTheWideDetailPane) {
+    signIn();
+    load(1000);
+    click("nav-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] { return shown("ledger-empty"); }));
+    EXPECT_TRUE(shown("txn-detail-empty"));
+    const std::string card = folio("Card");
+    const std::string lunch = spend(card, 1250, "Lunch");
+    const QString row = QString::fromStdString("row-" + lunch);
+    ASSERT_TRUE(waitUntil([&] { return shown(row); }));
+    click(row);
+    ASSERT_TRUE(waitUntil([&] { return shown("txn-detail"); }));
+    EXPECT_EQ(textOf("txn-detail-amount"),
+              QString::fromStdString("\u2212" + budget::moneyAbs(1250, pane->scope()->currency())));
+    picture("ledger-wide-light");
+
+    // A search with no match: the "No results" state; the detail pane keeps its row.
+    click("ledger-search");
+    typeText("zz");
+    ASSERT_TRUE(waitUntil([&] { return shown("ledger-empty"); }));
+    EXPECT_EQ(pane->scope()->txnFilter().get().query, "zz");
+    EXPECT_TRUE(shown("txn-detail"));
+    click("ledger-search-clear");
+    ASSERT_TRUE(waitUntil([&] { return shown(row); }));
+    click("ledger-type-income");
+    ASSERT_TRUE(waitUntil([&] { return shown("ledger-empty"); }));
+    click("ledger-type-all");
+    ASSERT_TRUE(waitUntil([&] { return shown(row); }));
+    click("txn-detail-edit");
+    EXPECT_EQ(app()->location(), QString::fromStdString("/tx/" + lunch));
+}
+
+TEST_F(BudgetScreens, ARefusedFolioDeleteShowsItsSnack) {
+    signIn();
+    load(1000);
+    const std::string card = folio("Card", 1250);
+    click("nav-tab-accounts");
+    const QString menu = QString::fromStdString("folio-menu-" + card);
+    ASSERT_TRUE(waitUntil([&] { return shown(menu); }));
+    EXPECT_EQ(textOf("folios-in-your-folios"),
+              QString::fromStdString("In your folios: " + budget::money(1250, pane->scope()->currency())));
+    picture("folios-wide-light");
+    click(menu);
+    ASSERT_TRUE(waitUntil([&] { return shown("folio-delete-confirm"); }));
+    EXPECT_EQ(textOf("folio-actions-message"), "It has no transactions, so you can delete it. Nothing else changes.");
+    // A transaction arrives while the sheet is up.
+    spend(card, 100, "Coffee");
+    click("folio-delete-confirm");
+    ASSERT_TRUE(waitUntil([&] { return snacks()->showing(); }));
+    EXPECT_EQ(textOf("snack-text"), "This folio has 1 transaction, so it cannot be deleted.");
+    EXPECT_TRUE(shown(menu));
+
+    // Now it is counted: no delete button, "OK" closes.
+    ASSERT_TRUE(waitUntil([&] { return !shown("folio-actions-dismiss"); }));
+    click(menu);
+    ASSERT_TRUE(waitUntil([&] { return textOf("folio-actions-dismiss") == "OK"; }));
+    EXPECT_FALSE(shown("folio-delete-confirm"));
+}
+
+TEST_F(BudgetScreens, TheCategoryEditorKeepsItsSheetOpenWithTheNameCheck) {
+    signIn();
+    load(1000);
+    app()->push("/settings/categories");
+    ASSERT_TRUE(waitUntil([&] { return shown("categories-empty"); }));
+    click("category-add");
+    ASSERT_TRUE(waitUntil([&] { return shown("category-save"); }));
+    click("category-save");
+    ASSERT_TRUE(waitUntil([&] { return shown("category-error"); }));
+    EXPECT_EQ(textOf("category-error"), "Give the category a name.");
+    click("category-name");
+    typeText("Pets");
+    click("category-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("category-save"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("categories-empty"); }));
+    picture("categories-wide-light");
+}
+
+TEST_F(BudgetScreens, ReportsShowTheEmptyTextsThenTheChartAndDonut) {
+    signIn();
+    load(1000);
+    click("nav-tab-reports");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-trend-empty"); }));
+    EXPECT_TRUE(shown("reports-where-empty"));
+    EXPECT_FALSE(shown("reports-chart"));
+    const std::string card = folio("Card");
+    spend(card, 1250, "Lunch");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-chart") && shown("reports-donut"); }));
+    EXPECT_EQ(textOf("reports-donut-label"), "Total");
+    const std::string currency = pane->scope()->currency();
+    EXPECT_EQ(textOf("reports-donut-amount"), QString::fromStdString(budget::money(1250, currency)));
+    EXPECT_EQ(textOf("reports-net"), QString::fromStdString("\u2212" + budget::moneyAbs(1250, currency)));
+    picture("reports-wide-light");
+}
+
+TEST_F(BudgetScreens, AiSettingsShowALoadErrorWithRetryThenTheForm) {
+    signIn();
+    load(1000);
+    server.scriptOnce("GET", "/ai/settings", testkit::Reply::json(500, {{"message", "Server error."}}));
+    app()->push("/settings/ai");
+    ASSERT_TRUE(waitUntil([&] { return shown("ai-retry"); }));
+    EXPECT_EQ(textOf("ai-load-error"), "Server error.");
+    click("ai-retry");
+    ASSERT_TRUE(waitUntil([&] { return shown("ai-save"); }));
+    EXPECT_FALSE(shown("ai-load-error"));
+    EXPECT_FALSE(shown("ai-base-url"));
+    EXPECT_TRUE(shown("ai-key"));
+    picture("ai-settings-wide-light");
+}
+
+TEST_F(BudgetScreens, SavesScreenPicturesNarrowAndDark) {
+    if (!std::getenv("BUDGET_PICTURES")) GTEST_SKIP() << "no BUDGET_PICTURES folder";
+    signIn();
+    load(420, true);
+    const std::string card = folio("Card", 50000);
+    spend(card, 1250, "Lunch");
+    spend(card, 4200, "Groceries");
+    runTask(pane->scope()->accountRepository().create("Cash", "cash", "USD", "\U0001F4B5", 0, false));
+    click("bar-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] { return shown("ledger-list"); }));
+    picture("ledger-narrow-dark");
+    click("bar-tab-reports");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-chart"); }));
+    picture("reports-narrow-dark");
+    click("bar-tab-accounts");
+    ASSERT_TRUE(waitUntil([&] { return shown("folios-in-your-folios"); }));
+    picture("folios-narrow-dark");
+    click("folio-add");
+    ASSERT_TRUE(waitUntil([&] { return shown("folio-save"); }));
+    picture("folio-sheet-narrow-dark");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    app()->push("/settings/categories");
+    ASSERT_TRUE(waitUntil([&] { return shown("categories-live"); }));
+    picture("categories-narrow-dark");
+    app()->pop();
+    app()->push("/settings/ai");
+    ASSERT_TRUE(waitUntil([&] { return shown("ai-save"); }));
+    picture("ai-settings-narrow-dark");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import Zavrik.Budget
+
+// Draws the pane's open sheets inside the pane: on narrow panes a modal bottom sheet (up
+// to the full height), on wide ones a dialog at most 520 wide and 85 % high whose
+// content scrolls below 20 px of space. A tap outside or Esc answers none.
+FocusScope {
+    id: sheetLayer
+
+    required property SheetHost host
+    required property BudgetTheme theme
+    readonly property bool wide: BudgetKit.isWide(width)
+
+    visible: host.count > 0
+    focus: host.count > 0
+
+    Repeater {
+        model: sheetLayer.host.sheets
+        delegate: FocusScope {
+            id: holder
+            required property var modelData
+            required property int index
+            readonly property bool isTop: index === sheetLayer.host.count - 1
+
+            anchors.fill: parent
+            focus: isTop
+            enabled: isTop
+
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.36)
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: holder.modelData.dismiss()
+                }
+            }
+            Rectangle {
+                id: frame
+                objectName: sheetLayer.wide ? "adaptive-dialog" : "adaptive-sheet"
+                readonly property real topSpace: sheetLayer.wide ? 20 : 12
+                readonly property real wanted: (loader.item ? loader.item.implicitHeight : 0) + topSpace + 12
+                // A sheet may ask for less of the height (`sheetHeightFraction`).
+                readonly property real fraction: loader.item && loader.item.sheetHeightFraction !== undefined
+                                                 ? loader.item.sheetHeightFraction : 1
+                width: sheetLayer.wide ? Math.min(520, sheetLayer.width - 48) : sheetLayer.width
+                height: sheetLayer.wide ? Math.min(sheetLayer.height * Math.min(0.85, fraction), wanted)
+                                        : Math.min(sheetLayer.height * fraction - 24, wanted)
+                x: (sheetLayer.width - width) / 2
+                y: sheetLayer.wide ? (sheetLayer.height - height) / 2 : sheetLayer.height - height
+                radius: 24
+                color: sheetLayer.theme.background
+                clip: true
+                antialiasing: true
+                // Clicks on the sheet itself do not reach the scrim.
+                MouseArea {
+                    anchors.fill: parent
+                }
+
+                // The narrow sheet's square bottom corners.
+                Rectangle {
+                    visible: !sheetLayer.wide
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: parent.radius
+                    color: parent.color
+                }
+                Flickable {
+                    id: flick
+                    anchors.fill: parent
+                    anchors.topMargin: frame.topSpace
+                    contentWidth: width
+                    contentHeight: loader.item ? loader.item.implicitHeight + 12 : 0
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    ScrollBar.vertical: ScrollBar {}
+                    Loader {
+                        id: loader
+                        width: flick.width
+                        focus: true
+                        sourceComponent: holder.modelData.builder
+                        onLoaded: {
+                            if (item.sheet !== undefined)
+                                item.sheet = holder.modelData;
+                            item.focus = true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: sheetLayer.host.count > 0
+        onActivated: sheetLayer.host.dismissTop()
+    }
+}

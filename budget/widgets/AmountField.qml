@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Zavrik.Budget
+
+// A money field: every edit passes the amount filter (at most 9 integer digits and 2
+// decimals, a comma typed as the point, pasted separators dropped); a refused edit leaves
+// the field as it was, and the caret keeps its distance from the end.
+TextField {
+    id: field
+
+    property bool allowNegative: false
+    property string _lastText: ""
+    property int _lastCaret: 0
+
+    inputMethodHints: Qt.ImhFormattedNumbersOnly
+    selectByMouse: true
+    Component.onCompleted: {
+        _lastText = text;
+        _lastCaret = cursorPosition;
+    }
+    onTextEdited: {
+        const out = BudgetKit.formatAmountEdit(_lastText, _lastCaret, text, cursorPosition, allowNegative);
+        if (out.text !== text)
+            text = out.text;
+        cursorPosition = out.caret;
+        _lastText = out.text;
+        _lastCaret = out.caret;
+    }
+    onCursorPositionChanged: _lastCaret = cursorPosition
+    onTextChanged: {
+        // Text set by the owner (not typed) is the new base of the filter.
+        if (text !== _lastText && !activeFocus)
+            _lastText = text;
+    }
+}

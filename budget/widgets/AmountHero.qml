@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// The large amount: the currency symbol, raised and muted, then the amount. Wide panes
+// type into it directly; narrow ones show the pad's text grouped, with "Tap to change".
+AbstractButton {
+    id: hero
+
+    required property BudgetTheme theme
+    property string amountText
+    property string currency: "USD"
+    property color tone: theme.foreground
+    property bool editable: false
+    property bool autofocusField: false
+    property bool keypadOpen: false
+    property bool tapToChange: false
+
+    signal edited(string text)
+    signal tappedHero
+
+    implicitHeight: column.implicitHeight + 16
+    focusPolicy: tapToChange ? Qt.StrongFocus : Qt.NoFocus
+    Accessible.name: "Amount"
+    Accessible.role: tapToChange ? Accessible.Button : Accessible.StaticText
+    onClicked: if (tapToChange) tappedHero()
+    Keys.onReturnPressed: if (tapToChange) tappedHero()
+    Keys.onEnterPressed: if (tapToChange) tappedHero()
+    background: Item {}
+
+    contentItem: ColumnLayout {
+        id: column
+        spacing: 4
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: hero.width
+            spacing: 4
+            Text {
+                Layout.alignment: Qt.AlignTop
+                text: BudgetKit.currencySymbol(hero.currency)
+                textFormat: Text.PlainText
+                font.pixelSize: 24
+                font.weight: Font.DemiBold
+                color: hero.theme.muted
+            }
+            AmountField {
+                id: field
+                objectName: "tx-amount"
+                visible: hero.editable
+                text: hero.amountText
+                focus: hero.editable && hero.autofocusField
+                horizontalAlignment: TextInput.AlignHCenter
+                placeholderText: "0"
+                placeholderTextColor: Qt.rgba(hero.theme.muted.r, hero.theme.muted.g, hero.theme.muted.b, 0.5)
+                color: hero.tone
+                font.pixelSize: 48
+                font.bold: true
+                Layout.preferredWidth: Math.max(40, Math.min(420, contentWidth + 24))
+                background: Item {}
+                onTextEdited: hero.edited(text)
+            }
+            Text {
+                objectName: "tx-amount-display"
+                visible: !hero.editable
+                Layout.maximumWidth: hero.width - 40
+                text: BudgetKit.groupedAmount(hero.amountText)
+                textFormat: Text.PlainText
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 20
+                font.pixelSize: 48
+                font.bold: true
+                color: hero.amountText.length > 0 ? hero.tone : Qt.rgba(hero.theme.muted.r, hero.theme.muted.g, hero.theme.muted.b, 0.5)
+                Behavior on color {
+                    ColorAnimation { duration: 150 }
+                }
+            }
+        }
+        Text {
+            objectName: "tap-to-change"
+            visible: hero.tapToChange
+            Layout.alignment: Qt.AlignHCenter
+            text: "Tap to change"
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: hero.theme.muted
+            opacity: hero.keypadOpen ? 0 : 1
+            Behavior on opacity {
+                NumberAnimation { duration: 150 }
+            }
+        }
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// The number pad: four rows of three keys. A long press on "<" sends "clear". With the
+// pad focused, typed digits, "." and Backspace act as its keys.
+GridLayout {
+    id: pad
+
+    required property BudgetTheme theme
+
+    signal key(string key)
+
+    columns: 3
+    rowSpacing: 8
+    columnSpacing: 8
+    focus: true
+
+    Keys.onPressed: event => {
+        const t = event.text;
+        if (t.length === 1 && ((t >= "0" && t <= "9") || t === ".")) {
+            pad.key(t);
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Backspace) {
+            pad.key("<");
+            event.accepted = true;
+        }
+    }
+
+    Repeater {
+        model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", "<"]
+        delegate: AbstractButton {
+            id: keyButton
+            required property string modelData
+            objectName: "key-" + modelData
+            Layout.fillWidth: true
+            Layout.preferredHeight: 46
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: modelData === "<" ? "Delete" : modelData
+            onClicked: pad.key(modelData)
+            onPressAndHold: {
+                if (modelData === "<")
+                    pad.key("clear");
+            }
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            background: Rectangle {
+                radius: 12
+                color: keyButton.down ? Qt.rgba(pad.theme.muted.r, pad.theme.muted.g, pad.theme.muted.b, 0.2) : pad.theme.surface
+                border.width: keyButton.visualFocus ? 2 : 0
+                border.color: pad.theme.primary
+            }
+            contentItem: Item {
+                Text {
+                    anchors.centerIn: parent
+                    visible: keyButton.modelData !== "<"
+                    text: keyButton.modelData
+                    font.pixelSize: 24
+                    font.weight: Font.Medium
+                    color: pad.theme.foreground
+                }
+                BudgetIcon {
+                    anchors.centerIn: parent
+                    visible: keyButton.modelData === "<"
+                    width: 24
+                    height: 24
+                    name: "delete-left"
+                    color: pad.theme.foreground
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import Zavrik.Budget
+
+// A round title-bar button on the surface colour; without a handler it is disabled.
+AbstractButton {
+    id: button
+
+    required property BudgetTheme theme
+    property string iconName
+    property string toolTip
+    // Set to false for a button that has nothing to do.
+    property bool active: true
+
+    signal pressedAction
+
+    implicitWidth: 40
+    implicitHeight: 40
+    enabled: active
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: toolTip
+    ToolTip.visible: hovered && toolTip.length > 0
+    ToolTip.text: toolTip
+    onClicked: pressedAction()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.theme.surface
+        border.width: button.visualFocus ? 2 : 0
+        border.color: button.theme.primary
+        opacity: button.enabled ? 1 : 0.5
+    }
+    contentItem: Item {
+        BudgetIcon {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            name: button.iconName
+            color: button.theme.foreground
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// A pill for one choice: its emoji and label; when selected a light tint of its colour
+// with a border in that colour.
+AbstractButton {
+    id: pill
+
+    required property BudgetTheme theme
+    property string emoji
+    property string label
+    property color tint: theme.primary
+    property bool selected: false
+
+    implicitHeight: 38
+    implicitWidth: row.implicitWidth + 24
+    checkable: false
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    background: Rectangle {
+        radius: height / 2
+        color: pill.selected ? Qt.rgba(pill.tint.r, pill.tint.g, pill.tint.b, 0.16) : pill.theme.surface
+        border.width: pill.selected || pill.visualFocus ? 1.5 : 0
+        border.color: pill.selected ? pill.tint : pill.theme.primary
+        Behavior on color {
+            ColorAnimation { duration: 180 }
+        }
+    }
+    contentItem: Item {
+        RowLayout {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            Text {
+                visible: pill.emoji.length > 0
+                text: pill.emoji
+                textFormat: Text.PlainText
+                font.family: "Noto Color Emoji"
+            }
+            Text {
+                text: pill.label
+                textFormat: Text.PlainText
+                font.weight: pill.selected ? Font.DemiBold : Font.Normal
+                color: pill.theme.foreground
+            }
+        }
+    }
+}

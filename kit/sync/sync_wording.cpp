@@ -1,0 +1,67 @@
+#include "kit/sync/sync_wording.h"
+
+#include "platform/time/calendar.h"
+
+namespace kit {
+
+namespace {
+
+using namespace std::chrono;
+
+std::string clock(Micros t, const date::time_zone* zone) {
+    const auto local = platform::time::localTime(t, zone);
+    const auto sinceMidnight = local - date::floor<date::days>(local);
+    const auto hour = duration_cast<hours>(sinceMidnight);
+    return platform::time::clockTime12(hour, duration_cast<minutes>(sinceMidnight - hour));
+}
+
+}  // namespace
+
+std::string syncedLabel(std::optional<Micros> at, Micros now, const date::time_zone* zone) {
+    if (!at) return "Not synced yet";
+    const auto elapsed = now - *at;
+    if (elapsed < minutes(1)) return "Synced just now";
+    if (elapsed < hours(1)) return "Synced " + std::to_string(duration_cast<minutes>(elapsed).count()) + " min ago";
+    const date::year_month_day then = platform::time::localDate(*at, zone);
+    if (elapsed < hours(24) && then.day() == platform::time::localDate(now, zone).day())
+        return "Synced at " + clock(*at, zone);
+    return "Synced " + std::string(platform::time::monthAbbreviation(then.month())) + " " +
+           std::to_string(static_cast<unsigned>(then.day())) + " " + clock(*at, zone);
+}
+
+SyncButtonLook syncButtonLook(SyncLookStatus status, std::int64_t pending, std::optional<Micros> lastSyncedAt,
+                              const std::optional<std::string>& message, Micros now, const date::time_zone* zone) {
+    SyncButtonLook look;
+    switch (status) {
+        case SyncLookStatus::idle:
+            if (pending >= 1) {
+                look.icon = "cloud-upload";
+                look.tooltip = std::to_string(pending) + " change(s) waiting to sync";
+                look.badge = pending;
+            } else {
+                look.icon = "cloud-done";
+                look.tooltip = syncedLabel(lastSyncedAt, now, zone);
+            }
+            look.colour = "onSurfaceVariant";
+            break;
+        case SyncLookStatus::syncing:
+            look.icon = "progress";
+            look.tooltip = "Syncing\u2026";
+            look.colour = "primary";
+            look.enabled = false;
+            break;
+        case SyncLookStatus::offline:
+            look.icon = "cloud-off";
+            look.tooltip = "Offline \u2014 changes are saved on this device";
+            look.colour = "onSurfaceVariant";
+            break;
+        case SyncLookStatus::error:
+            look.icon = "cloud-off";
+            look.tooltip = message ? *message : "Sync failed";
+            look.colour = "error";
+            break;
+    }
+    return look;
+}
+
+}  // namespace kit

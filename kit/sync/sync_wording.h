@@ -1,0 +1,36 @@
+#pragma once
+// The wording of an app's last sync and of the title bars' sync button, shared by the
+// notes and budget apps and the workspace's settings so that all of them read alike.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace date {
+class time_zone;
+}
+
+namespace kit {
+
+using Micros = std::chrono::sys_time<std::chrono::microseconds>;
+
+// "Not synced yet", "Synced just now" (also for a time ahead of now), "Synced 5 min ago",
+// "Synced at 5:08 PM" (under 24 hours and the same day of the month), else
+// "Synced Mar 4 5:08 PM". Ages are truncated to whole units.
+std::string syncedLabel(std::optional<Micros> at, Micros now, const date::time_zone* zone);
+
+enum class SyncLookStatus { idle, syncing, offline, error };
+
+struct SyncButtonLook {
+    std::string icon;     // "cloud-done", "cloud-upload", "progress", "cloud-off"
+    std::string tooltip;
+    std::string colour;   // "onSurfaceVariant", "primary", "error"
+    bool enabled = true;  // false while a run is going
+    std::int64_t badge = 0;  // shown only when not 0 (idle with pending changes)
+};
+
+SyncButtonLook syncButtonLook(SyncLookStatus status, std::int64_t pending, std::optional<Micros> lastSyncedAt,
+                              const std::optional<std::string>& message, Micros now, const date::time_zone* zone);
+
+}  // namespace kit
