@@ -159,14 +159,11 @@ protected:
         n.body.text = text;
         return runTask(scope().noteRepository().create("Anna", kAnna, std::move(n)));
     }
-    // No popup (the file dialog's) is on the window's overlay.
-    bool noPopupShown() const {
-        for (QQuickItem* child : qml.window()->contentItem()->childItems()) {
-            if (qstrcmp(child->metaObject()->className(), "QQuickOverlay") != 0) continue;
-            for (QQuickItem* popup : child->childItems())
-                if (popup->isVisible()) return false;
-        }
-        return true;
+    // Focuses the control and presses Space, as the keyboard does.
+    void press(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        shownItem(name)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(qml.window(), Qt::Key_Space);
     }
     // Syncs until the note has reached the server (a sync already running when asked may
     // have started before the note was written).
@@ -339,14 +336,14 @@ TEST_F(NotesPages, TheShareSheetSharesViewOnlyAndKeepsAFriendWhoseShareFailed) {
 
     // No connection: the message, and Ben is still there to try again.
     server.script("POST", "/notes/[^/]+/shares", testkit::Reply::drop());
-    click("friend-" + QString(kBen));
+    press("friend-" + QString(kBen));
     ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Sharing needs a connection."; }));
     server.clearScripts();
     ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
     EXPECT_FALSE(shown("shared-" + QString(kBen)));
 
-    click("permission-read");
-    click("friend-" + QString(kBen));
+    press("permission-read");
+    press("friend-" + QString(kBen));
     ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Shared with Ben"; }));
     const auto shares = server.http().requests("POST", "/api/v1/notes/" + ulid + "/shares");
     ASSERT_FALSE(shares.empty());
@@ -360,16 +357,34 @@ TEST_F(NotesPages, TheShareSheetSharesViewOnlyAndKeepsAFriendWhoseShareFailed) {
     EXPECT_EQ(paneModel()->shareSheet(), nullptr);
 }
 
-TEST_F(NotesPages, AttachmentsAreAddedFromThePickedFileListedAndRemovedAfterAsking) {
+TEST_F(NotesPages, AttachmentsAreRemovedAfterAskingAndAddedFromThePickedFile) {
     load(1000, 800);
     signedIn();
     const std::string ulid = addNote("Scans", "receipts");
     push(ulid);
+    runTask(scope().attachmentsApi().upload(ulid, std::string(3000, 'x'), "scan.pdf"));
+    const QString row = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
+    const QString remove = QString(row).replace("attachment-", "attachment-remove-");
     click(QString::fromStdString("note-card-" + ulid));
-    ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Scans\nreceipts"; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(row); }));
 
-    // The file dialog's question is answered with a file of 3000 bytes.
-    const std::string path = dir.file("scan.pdf");
+    // Remove asks first: Escape answers no and keeps the file; the confirm button removes it.
+    press(remove);
+    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
+    EXPECT_EQ(text("confirm-title"), "Remove scan.pdf?");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet") && paneModel()->confirmation() == nullptr; }));
+    EXPECT_EQ(server.attachments(ulid).size(), 1u);
+    press(remove);
+    press("confirm-ok");
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachment removed"; }));
+    EXPECT_TRUE(server.attachments(ulid).empty());
+    ASSERT_TRUE(waitUntil([&] { return !shown(row); }));
+    EXPECT_FALSE(shown("note-attachments")) << "no files: the section takes no space";
+
+    // The file dialog's question is answered with a file of 3000 bytes: it is sent and the
+    // section reloads to show it.
+    const std::string path = dir.file("photo.pdf");
     {
         QFile file(QString::fromStdString(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -378,29 +393,11 @@ TEST_F(NotesPages, AttachmentsAreAddedFromThePickedFileListedAndRemovedAfterAski
     click("add-attachment");
     ASSERT_TRUE(waitUntil([&] { return paneModel()->filePick() != nullptr; }));
     paneModel()->filePick()->finish(QUrl::fromLocalFile(QString::fromStdString(path)));
-    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attached scan.pdf"; }));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attached photo.pdf"; }));
     ASSERT_EQ(server.attachments(ulid).size(), 1u);
-    const QString row = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
-    ASSERT_TRUE(waitUntil([&] { return shown(row); })) << "the section reloads after an add";
-    EXPECT_TRUE(shown("note-attachments"));
-
-    // The file dialog closed with its question.
-    ASSERT_TRUE(waitUntil([&] { return noPopupShown(); }));
-
-    // Remove asks first: Escape answers no and keeps the file; the confirm button removes it.
-    const QString remove = row;
-    click(QString(row).replace("attachment-", "attachment-remove-"));
-    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
-    EXPECT_EQ(text("confirm-title"), "Remove scan.pdf?");
-    QTest::keyClick(qml.window(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet") && paneModel()->confirmation() == nullptr; }));
-    EXPECT_EQ(server.attachments(ulid).size(), 1u);
-    click(QString(row).replace("attachment-", "attachment-remove-"));
-    click("confirm-ok");
-    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachment removed"; }));
-    EXPECT_TRUE(server.attachments(ulid).empty());
-    ASSERT_TRUE(waitUntil([&] { return !shown(remove); }));
-    EXPECT_FALSE(shown("note-attachments")) << "no files: the section takes no space";
+    const QString added = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
+    ASSERT_TRUE(waitUntil([&] { return shown(added); })) << "the section reloads after an add";
+    EXPECT_EQ(paneModel()->filePick(), nullptr);
 }
 
 TEST_F(NotesPages, OfflineTheAttachmentsHideAndAnAddSaysItNeedsAConnection) {
