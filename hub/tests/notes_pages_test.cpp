@@ -48,8 +48,15 @@ protected:
         hub::setPageClock([] { return kNow; });
         // Long enough that a save is surely still pending when the test acts.
         hub::NoteEditorModel::setAutosaveDelay(60s);
-        // Rows are written before the window shows.
+        // Signed in through the window once; the next start has the stored user and no
+        // notes app running (that one would take the section), which it never starts.
+        // Rows are written before the window shows again.
+        showWindow();
+        signInThroughPage();
+        qml.reset();
+        hub.reset();
         hub = openHub();
+        ASSERT_EQ(hub->notesEmbed(), nullptr);
     }
     void TearDown() override {
         WorkspaceFixture::TearDown();
@@ -64,7 +71,6 @@ protected:
 
     void openNotes() {
         showWindow();
-        signInThroughPage();
         ctrl(Qt::Key_1);
         ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes.new"); }));
     }

@@ -6,6 +6,7 @@ import Zavrik.Hub
 // Qualified: the apps name their own screens like the workspace's (SettingsScreen, HomeShell).
 import Zavrik.Radar as Radar
 import Zavrik.Budget as Budget
+import Zavrik.Notes as Notes
 
 // Every section but Home: a header with the Home button, the section's title, the update
 // button and one switch icon per other visible app, and the section's view below it.
@@ -182,8 +183,8 @@ Item {
     }
 
     readonly property var sectionViews: ({
-        "notes": notesPane,
-        "tasks": notesPane,
+        "notes": Hub.notesEmbed ? notesEmbedPane : notesPane,
+        "tasks": Hub.notesEmbed ? notesEmbedPane : notesPane,
         "focus": focusView,
         "radar": radarPane,
         // Workspace pages and the budget pane: see the block at the end.
@@ -219,6 +220,29 @@ Item {
         }
     }
 
+    // The notes app of the workspace's notes controller, keyed by it; Notes and Tasks show
+    // the same pane, on its own Tasks tab for the Tasks section.
+    Component {
+        id: notesEmbedPane
+        FocusScope {
+            Repeater {
+                model: Hub.notesEmbed ? [Hub.notesEmbed] : []
+                delegate: Notes.NotesEmbedded {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    height: parent ? parent.height : 0
+                    focus: true
+                    controller: modelData
+                    tasks: frame.shell.section === "tasks"
+                    lightTheme: HubTheme.lightLook
+                    darkTheme: HubTheme.darkLook
+                    themeMode: HubTheme.dark ? 2 : 1
+                }
+            }
+        }
+    }
+
+    // Without the notes app running, the workspace's own notes and tasks pages.
     Component {
         id: notesPane
         NotesApp {

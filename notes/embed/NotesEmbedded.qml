@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import Zavrik.Kit
 import Zavrik.Notes
 
 // The notes app inside the workspace, for one embed controller: a blank page until the
@@ -13,9 +14,13 @@ FocusScope {
 
     // A NotesEmbedController; the workspace builds a new pane for a new controller.
     required property var controller
-    // The workspace's plain look: background, surface, foreground, primary, onPrimary,
-    // line (colours) and dark (bool).
-    property var look: ({})
+    // The workspace's light and dark looks; the theme mode picks one (0 system, 1 light,
+    // 2 dark; in system mode `systemDark` decides).
+    property ThemeLook lightTheme: null
+    property ThemeLook darkTheme: null
+    property int themeMode: 0
+    property bool systemDark: false
+    readonly property ThemeLook look: (themeMode === 2 || (themeMode === 0 && systemDark)) ? darkTheme : lightTheme
     // Which of the workspace's sections shows the pane.
     property bool tasks: false
 
@@ -30,18 +35,32 @@ FocusScope {
     NotesPaneModel {
         id: paneModel
         controller: embedded.controller
-        onPickRequested: fileDialog.open()
+        // The dialog follows the question: it closes when the question goes another way.
+        onFilePickChanged: {
+            if (filePick)
+                fileDialog.open();
+            else
+                fileDialog.close();
+        }
     }
 
-    onLookChanged: NotesLook.apply(look, true)
+    // Changes of the look after the pane is shown fade; the first one is taken as it is.
+    property bool _shown: false
+    onLookChanged: NotesLook.apply(look, _shown)
+    Connections {
+        target: embedded.look
+        function onChanged() { NotesLook.apply(embedded.look, embedded._shown); }
+    }
     onTasksChanged: paneModel.showSection(tasks)
     Component.onCompleted: {
         NotesLook.apply(look, false);
+        _shown = true;
         paneModel.showSection(tasks);
         paneModel.attach();
     }
 
     Rectangle {
+        objectName: "notes-background"
         anchors.fill: parent
         color: NotesLook.background
     }
@@ -86,10 +105,13 @@ FocusScope {
                 }
                 Item { Layout.preferredHeight: 20 }
                 Button {
+                    font.capitalization: Font.MixedCase
                     objectName: "notes-reconnect-button"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Reconnect"
-                    highlighted: true
+                    // Filled in the primary colour with its own ink, readable in both looks.
+                    Material.background: NotesLook.primary
+                    Material.foreground: NotesLook.primaryInk
                     focus: true
                     onClicked: paneModel.requestSignIn()
                 }
@@ -111,13 +133,13 @@ FocusScope {
 
     ConfirmSheet {
         id: confirmSheet
-        pane: paneModel
+        request: paneModel.confirmation
         wide: embedded.wide
     }
     Connections {
         target: paneModel
         function onConfirmChanged() {
-            if (paneModel.confirming)
+            if (paneModel.confirmation)
                 confirmSheet.open();
             else
                 confirmSheet.finish();
@@ -141,8 +163,8 @@ FocusScope {
         title: "Attach a photo or PDF"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Photos and PDFs (*.jpg *.jpeg *.png *.gif *.webp *.pdf)"]
-        onAccepted: paneModel.answerPick(selectedFile)
-        onRejected: paneModel.answerPick("")
+        onAccepted: if (paneModel.filePick) paneModel.filePick.finish(selectedFile)
+        onRejected: if (paneModel.filePick) paneModel.filePick.dismiss()
     }
 
     NoticeHost {

@@ -74,6 +74,7 @@ FocusScope {
             onClicked: more.open()
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "note-done"
             visible: root.anyFocus
             text: "Done"
@@ -213,6 +214,7 @@ FocusScope {
                         }
                     }
                     Button {
+                        font.capitalization: Font.MixedCase
                         objectName: "add-item"
                         visible: itemRow.last && root.editor.canEdit
                         Layout.leftMargin: 16

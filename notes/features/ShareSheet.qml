@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Notes
 
@@ -41,11 +42,14 @@ AdaptiveSheet {
             Repeater {
                 model: [{ value: "write", label: "Can edit" }, { value: "read", label: "View only" }]
                 delegate: Button {
+                    font.capitalization: Font.MixedCase
                     required property var modelData
                     objectName: "permission-" + modelData.value
                     text: modelData.label
                     checked: sheet.share && sheet.share.permission === modelData.value
-                    highlighted: checked
+                    // The chosen one filled in the primary colour, its label in the ink on it.
+                    Material.background: checked ? NotesLook.primary : "transparent"
+                    Material.foreground: checked ? NotesLook.primaryInk : NotesLook.foreground
                     focus: modelData.value === "write"
                     Keys.onReturnPressed: clicked()
                     onClicked: sheet.share.permission = modelData.value

@@ -1,7 +1,5 @@
 #include "notes_pane_model.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <QtCore/QUrl>
 
 #include <utility>
@@ -31,9 +29,9 @@ NotesPaneModel::~NotesPaneModel() {
     // Whoever awaits a task sheet hears it close.
     if (TaskFormModel* form = std::exchange(_taskForm, nullptr)) delete form;
     if (TaskListSheetModel* sheet = std::exchange(_listSheet, nullptr)) delete sheet;
-    // Whoever still awaits a sheet hears "no".
-    if (_confirming) Q_EMIT confirmAnswered(false);
-    Q_EMIT pickAnswered(QString());
+    // Whoever still awaits a sheet hears "no"; the requests go with the pane.
+    if (_confirmation) _confirmation->abandon();
+    if (_filePick) _filePick->abandon();
 }
 
 QObject* NotesPaneModel::controllerObject() const { return _controller.data(); }
@@ -56,6 +54,12 @@ void NotesPaneModel::setController(QObject* object) {
     connect(controller, &NotesEmbedController::signedInChanged, this, &NotesPaneModel::authChanged);
     connect(controller, &NotesEmbedController::syncStateChanged, this, &NotesPaneModel::_readSync);
     connect(&scope.unacknowledgedCount(), &Observable::changed, this, &NotesPaneModel::badgeChanged);
+    // The workspace drops the controller at sign-out, possibly before the pane goes: the
+    // app (and its router, which the controller holds) leaves the pane first.
+    connect(controller, &QObject::destroyed, this, [this] {
+        Q_EMIT authChanged();
+        Q_EMIT controllerChanged();
+    });
     _readSync();
     Q_EMIT controllerChanged();
     Q_EMIT authChanged();
@@ -121,12 +125,19 @@ NoteEditorModel* NotesPaneModel::newEditor(QObject* owner, const QString& ulid, 
     };
     options.attach = [this, alive, scope](std::string noteUlid) -> QCoro::Task<> {
         if (!*alive) co_return;
-        co_await addAttachment(
-            *scope, _notices, [this, alive]() -> QCoro::Task<std::optional<std::string>> {
+        // Made outside the co_await: GCC 12 destroys temporaries of a co_await operand twice.
+        QCoro::Task<> adding = addAttachment(
+            *scope, _notices,
+            [this, alive]() -> QCoro::Task<std::optional<std::string>> {
                 if (!*alive) co_return std::nullopt;
                 co_return co_await pickFile();
             },
-            noteUlid, {}, [alive] { return *alive; });
+            noteUlid,
+            [this, alive, noteUlid] {
+                if (*alive) Q_EMIT attachmentAdded(QString::fromStdString(noteUlid));
+            },
+            [alive] { return *alive; });
+        co_await std::move(adding);
     };
     return new NoteEditorModel(*scope, _router.data(), _notices, std::move(options), owner);
 }
@@ -135,13 +146,17 @@ NoteAttachmentsModel* NotesPaneModel::newAttachments(QObject* owner, const QStri
     Scope* scope = _scope();
     if (!scope || noteUlid.isEmpty()) return nullptr;
     auto alive = _alive;
-    return new NoteAttachmentsModel(
+    auto* model = new NoteAttachmentsModel(
         *scope, _notices, noteUlid.toStdString(),
         [this, alive](QString title, QString message, QString label) -> QCoro::Task<bool> {
             if (!*alive) co_return false;
             co_return co_await confirm(std::move(title), std::move(message), std::move(label));
         },
         owner);
+    connect(this, &NotesPaneModel::attachmentAdded, model, [model, noteUlid](const QString& added) {
+        if (added == noteUlid) model->reload();
+    });
+    return model;
 }
 
 void NotesPaneModel::openShare(NoteEditorModel* editor) {
@@ -283,32 +298,39 @@ void NotesPaneModel::showSection(bool tasks) {
 
 QCoro::Task<bool> NotesPaneModel::confirm(QString title, QString message, QString confirmLabel) {
     // One confirmation at a time: a new one answers the previous with "no".
-    if (_confirming) Q_EMIT confirmAnswered(false);
-    _confirming = true;
-    _confirmTitle = std::move(title);
-    _confirmMessage = std::move(message);
-    _confirmLabel = std::move(confirmLabel);
+    if (_confirmation) _confirmation->dismiss();
+    QPointer<ConfirmRequest> request =
+        new ConfirmRequest(std::move(title), std::move(message), std::move(confirmLabel), this);
+    _confirmation = request;
     Q_EMIT confirmChanged();
-    const bool answer = co_await qCoro(this, &NotesPaneModel::confirmAnswered);
-    co_return answer;
-}
-
-void NotesPaneModel::answerConfirm(bool confirmed) {
-    if (!_confirming) return;
-    _confirming = false;
-    Q_EMIT confirmChanged();
-    Q_EMIT confirmAnswered(confirmed);
+    auto alive = _alive;
+    const std::optional<QVariant> answer = co_await request->result();
+    if (!*alive) co_return false;
+    if (_confirmation == request) {
+        _confirmation = nullptr;
+        Q_EMIT confirmChanged();
+    }
+    if (request) request->deleteLater();
+    co_return answer && answer->toBool();
 }
 
 QCoro::Task<std::optional<std::string>> NotesPaneModel::pickFile() {
-    Q_EMIT pickRequested();
-    const QString path = co_await qCoro(this, &NotesPaneModel::pickAnswered);
-    if (path.isEmpty()) co_return std::nullopt;
-    co_return path.toStdString();
-}
-
-void NotesPaneModel::answerPick(const QUrl& file) {
-    Q_EMIT pickAnswered(file.isLocalFile() ? file.toLocalFile() : QString());
+    if (_filePick) _filePick->dismiss();
+    QPointer<kit::KitRequest> request = new kit::KitRequest(QStringLiteral("Attach a photo or PDF"), this);
+    _filePick = request;
+    Q_EMIT filePickChanged();
+    auto alive = _alive;
+    const std::optional<QVariant> answer = co_await request->result();
+    if (!*alive) co_return std::nullopt;
+    if (_filePick == request) {
+        _filePick = nullptr;
+        Q_EMIT filePickChanged();
+    }
+    if (request) request->deleteLater();
+    if (!answer) co_return std::nullopt;
+    const QUrl file = answer->toUrl();
+    if (!file.isLocalFile() || file.toLocalFile().isEmpty()) co_return std::nullopt;
+    co_return file.toLocalFile().toStdString();
 }
 
 }  // namespace notes

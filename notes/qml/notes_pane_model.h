@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 #endif
 
+#include "kit/qml/kit_request.h"
 #include "notes/features/note_attachments_model.h"
 #include "notes/features/note_editor_model.h"
 #include "notes/features/notes_screen_model.h"
@@ -34,6 +35,30 @@ namespace notes {
 class NotesEmbedController;
 class Scope;
 
+// The pane's confirmation sheet: answers true only through its confirm button; any other
+// way of closing it answers none, which the asker reads as no.
+class ConfirmRequest : public kit::KitRequest {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the notes pane")
+    Q_PROPERTY(QString message READ message CONSTANT)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
+
+public:
+    ConfirmRequest(QString title, QString message, QString confirmLabel, QObject* parent)
+        : KitRequest(std::move(title), parent), _message(std::move(message)), _confirmLabel(std::move(confirmLabel)) {}
+
+    QString message() const { return _message; }
+    QString confirmLabel() const { return _confirmLabel; }
+
+    Q_INVOKABLE void confirm() { finish(true); }
+    Q_INVOKABLE void cancel() { finish(false); }
+
+private:
+    QString _message;
+    QString _confirmLabel;
+};
+
 class NotesPaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -50,10 +75,10 @@ class NotesPaneModel : public QObject {
     Q_PROPERTY(bool syncEnabled READ syncEnabled NOTIFY syncChanged)
     Q_PROPERTY(int syncBadge READ syncBadge NOTIFY syncChanged)
     // The confirmation being asked, if any.
-    Q_PROPERTY(bool confirming READ confirming NOTIFY confirmChanged)
-    Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY confirmChanged)
-    Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY confirmChanged)
-    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY confirmChanged)
+    Q_PROPERTY(notes::ConfirmRequest* confirmation READ confirmation NOTIFY confirmChanged)
+    // The file dialog's question while it is open: answered with a local file URL, or
+    // dismissed.
+    Q_PROPERTY(kit::KitRequest* filePick READ filePick NOTIFY filePickChanged)
     // How long after the last change an editor stores it (tests shorten it).
     Q_PROPERTY(int autosaveDelay READ autosaveDelay WRITE setAutosaveDelay NOTIFY autosaveDelayChanged)
     // The share sheet while open.
@@ -79,10 +104,8 @@ public:
     QString syncColour() const { return _syncColour; }
     bool syncEnabled() const { return _syncEnabled; }
     int syncBadge() const { return _syncBadge; }
-    bool confirming() const { return _confirming; }
-    QString confirmTitle() const { return _confirmTitle; }
-    QString confirmMessage() const { return _confirmMessage; }
-    QString confirmLabel() const { return _confirmLabel; }
+    ConfirmRequest* confirmation() const { return _confirmation; }
+    kit::KitRequest* filePick() const { return _filePick; }
     ShareSheetModel* shareSheet() const { return _share; }
     int autosaveDelay() const { return _autosaveDelay; }
     void setAutosaveDelay(int ms);
@@ -116,11 +139,6 @@ public:
     // Shows the Tasks tab (true) or the Notes tab (false): the workspace's section.
     Q_INVOKABLE void showSection(bool tasks);
 
-    // The confirmation sheet's answer; any dismissal is false.
-    Q_INVOKABLE void answerConfirm(bool confirmed);
-    // The file dialog's answer: a local file URL, or empty when cancelled.
-    Q_INVOKABLE void answerPick(const QUrl& file);
-
     QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel);
     QCoro::Task<std::optional<std::string>> pickFile();
 
@@ -130,15 +148,14 @@ signals:
     void badgeChanged();
     void syncChanged();
     void confirmChanged();
-    void confirmAnswered(bool confirmed);
+    void filePickChanged();
     void shareChanged();
     void autosaveDelayChanged();
     void wideChanged();
     void taskFormChanged();
     void listSheetChanged();
-    // Opens the file dialog ("Photos and PDFs").
-    void pickRequested();
-    void pickAnswered(const QString& path);
+    // A file was added to the note: its attachment sections reload.
+    void attachmentAdded(const QString& noteUlid);
 
 private:
     Scope* _scope() const;
@@ -153,10 +170,8 @@ private:
     QString _syncColour = QStringLiteral("onSurfaceVariant");
     bool _syncEnabled = true;
     int _syncBadge = 0;
-    bool _confirming = false;
-    QString _confirmTitle;
-    QString _confirmMessage;
-    QString _confirmLabel;
+    QPointer<ConfirmRequest> _confirmation;
+    QPointer<kit::KitRequest> _filePick;
     ShareSheetModel* _share = nullptr;
     bool _wide = false;
     TaskFormModel* _taskForm = nullptr;

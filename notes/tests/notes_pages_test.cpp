@@ -8,14 +8,17 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "kit/qml/theme_look.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/reminders/reminder_scheduler.h"
 #include "notes/embed/notes_embed_controller.h"
+#include "notes/qml/notes_pane_model.h"
 #include "notes/scope.h"
 #include "notes_sync_support.h"
 #include "platform/connectivity/connectivity.h"
@@ -24,6 +27,7 @@
 #include "testkit/temp_dir.h"
 #include "pages_support.h"
 
+Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_NotesPlugin)
 
 namespace notestest {
@@ -168,6 +172,166 @@ TEST_F(NotesPages, AReadOnlyNoteCannotChange) {
     EXPECT_EQ(text("note-title"), "Their list\nbread");
 }
 
+TEST_F(NotesPages, TheShareSheetSharesViewOnlyAndKeepsAFriendWhoseShareFailed) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Trip", "ferry at 9");
+    server.befriend(kAnna, kBen);
+    push(ulid);
+    runTask(scope().sync().syncNow());  // a pass that surely started after the friendship
+    click(QString::fromStdString("note-card-" + ulid));
+    click("note-share");
+    ASSERT_TRUE(waitUntil([&] { return shown("share-sheet") && shown("friend-" + QString(kBen)); }));
+    EXPECT_EQ(text("share-heading"), "Share \"Trip\"");
+
+    // No connection: the message, and Ben is still there to try again.
+    server.script("POST", "/notes/[^/]+/shares", testkit::Reply::drop());
+    press("friend-" + QString(kBen));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Sharing needs a connection."; }));
+    server.clearScripts();
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
+    EXPECT_FALSE(shown("shared-" + QString(kBen)));
+
+    press("permission-read");
+    press("friend-" + QString(kBen));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Shared with Ben"; }));
+    const auto shares = server.http().requests("POST", "/api/v1/notes/" + ulid + "/shares");
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.back().json()["permission"], "read");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-" + QString(kBen)); }));
+    EXPECT_FALSE(shown("friend-" + QString(kBen)));
+
+    // Escape closes the sheet; the pane lets go of it.
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("share-sheet"); }));
+    EXPECT_EQ(paneModel()->shareSheet(), nullptr);
+}
+
+TEST_F(NotesPages, AttachmentsAreRemovedAfterAskingAndAddedFromThePickedFile) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Scans", "receipts");
+    push(ulid);
+    runTask(scope().attachmentsApi().upload(ulid, std::string(3000, 'x'), "scan.pdf"));
+    const QString row = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
+    const QString remove = QString(row).replace("attachment-", "attachment-remove-");
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return shown(row); }));
+
+    // Remove asks first: Escape answers no and keeps the file; the confirm button removes it.
+    press(remove);
+    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
+    EXPECT_EQ(text("confirm-title"), "Remove scan.pdf?");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet") && paneModel()->confirmation() == nullptr; }));
+    EXPECT_EQ(server.attachments(ulid).size(), 1u);
+    press(remove);
+    press("confirm-ok");
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachment removed"; }));
+    EXPECT_TRUE(server.attachments(ulid).empty());
+    ASSERT_TRUE(waitUntil([&] { return !shown(row); }));
+    EXPECT_FALSE(shown("note-attachments")) << "no files: the section takes no space";
+
+    // The file dialog's question is answered with a file of 3000 bytes: it is sent and the
+    // section reloads to show it.
+    const std::string path = dir.file("photo.pdf");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3000, 'x'));
+    }
+    click("add-attachment");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->filePick() != nullptr; }));
+    paneModel()->filePick()->finish(QUrl::fromLocalFile(QString::fromStdString(path)));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attached photo.pdf"; }));
+    ASSERT_EQ(server.attachments(ulid).size(), 1u);
+    const QString added = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
+    ASSERT_TRUE(waitUntil([&] { return shown(added); })) << "the section reloads after an add";
+    EXPECT_EQ(paneModel()->filePick(), nullptr);
+}
+
+TEST_F(NotesPages, OfflineTheAttachmentsHideAndAnAddSaysItNeedsAConnection) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Scans", "receipts");
+    push(ulid);
+    const std::string path = dir.file("photo.png");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(10, 'x'));
+    }
+    runTask(scope().attachmentsApi().upload(ulid, std::string(10, 'x'), "photo.png"));
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
+
+    net->set(false);
+    ASSERT_TRUE(waitUntil([&] { return !shown("note-attachments"); }));
+    server.script("POST", "/notes/[^/]+/attachments", testkit::Reply::drop());
+    click("add-attachment");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->filePick() != nullptr; }));
+    paneModel()->filePick()->finish(QUrl::fromLocalFile(QString::fromStdString(path)));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachments need a connection."; }));
+    server.clearScripts();
+
+    // Back online, the list comes back.
+    net->set(true);
+    ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
+}
+
+TEST_F(NotesPages, ASheetAnsweredAfterThePaneWentChangesNothing) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Scans", "receipts");
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Scans\nreceipts"; }));
+    click("add-attachment");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->filePick() != nullptr; }));
+    QPointer<kit::KitRequest> pick = paneModel()->filePick();
+    // The pane goes (the workspace left the section) with the question open: the attach
+    // flow hears none and sends nothing.
+    qml.root()->setProperty("paneShown", false);
+    ASSERT_TRUE(waitUntil([&] { return pick.isNull() && !item("pane"); }));
+    runTask(scope().sync().syncNow());
+    EXPECT_TRUE(server.http().requests("POST", "/api/v1/notes/" + ulid + "/attachments").empty());
+    // A new pane for the same app starts without a question.
+    qml.root()->setProperty("paneShown", true);
+    signedIn();
+    EXPECT_EQ(paneModel()->filePick(), nullptr);
+}
+
+TEST_F(NotesPages, AnEditorForANoteThatIsNotHereShowsNotFound) {
+    load(700, 600);
+    signedIn();
+    paneModel()->router()->push(QStringLiteral("/note/01HNOTHERE0000000000000000"));
+    ASSERT_TRUE(waitUntil([&] { return shown("note-not-found"); }));
+    EXPECT_EQ(text("note-missing-title"), "Note not found");
+    EXPECT_FALSE(shown("note-title"));
+    EXPECT_FALSE(shown("add-checklist"));
+}
+
+TEST_F(NotesPages, TheLookFollowsTheThemeModeAndTheWorkspacesChanges) {
+    load(700, 600);
+    signedIn();
+    const auto background = [&] { return item("notes-background")->property("color").value<QColor>(); };
+    EXPECT_EQ(background(), QColor(0xF4, 0xF3, 0xF8));
+    qml.root()->setProperty("themeMode", 2);
+    ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x14, 0x13, 0x1A); }));
+    // The workspace changes the dark look in place: the pane follows.
+    kit::ThemeData changed = lookData(true);
+    changed.pageBackground = kit::Color::rgb(0x202020);
+    dark.setData(changed);
+    ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x20, 0x20, 0x20); }));
+    // Changes to the look not in force leave the pane alone.
+    kit::ThemeData other = lookData(false);
+    other.pageBackground = kit::Color::rgb(0x808080);
+    light.setData(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(background(), QColor(0x20, 0x20, 0x20));
+    qml.root()->setProperty("themeMode", 1);
+    ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x80, 0x80, 0x80); }));
+}
+
 // Pictures for a person to look at, only when NOTES_SHOTS names a folder; run under xvfb.
 TEST_F(NotesPages, SavesPicturesWhenAsked) {
     const char* folder = std::getenv("NOTES_SHOTS");
@@ -180,24 +344,44 @@ TEST_F(NotesPages, SavesPicturesWhenAsked) {
         waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
         ASSERT_TRUE(qml.savePng(out.filePath(name + ".png"))) << name.toStdString();
     };
-    const QVariantMap dark{{"background", QColor(0x14, 0x13, 0x1A)}, {"surface", QColor(0x1E, 0x1D, 0x26)},
-                           {"foreground", QColor(0xEC, 0xEB, 0xF2)}, {"primary", QColor(0xA9, 0x9C, 0xFF)},
-                           {"onPrimary", QColor(0x1C, 0x1B, 0x22)},  {"line", QColor(0x34, 0x32, 0x40)},
-                           {"dark", true}};
+    // Both looks of one view.
+    const auto saveBoth = [&](const QString& name) {
+        qml.root()->setProperty("themeMode", 1);
+        save(name + "-light");
+        qml.root()->setProperty("themeMode", 2);
+        save(name + "-dark");
+        qml.root()->setProperty("themeMode", 1);
+    };
+    tokens->session.reset();
     load(700, 700);
+    ASSERT_TRUE(waitUntil([&] { return shown("notes-reconnect"); }));
+    saveBoth("notes-reconnect");
+    tokens->session = sessionFrom(server.grantFor(kAnna));
+    runTask(controller->reconnected());
     signedIn();
-    save("notes-empty-light");
+    saveBoth("notes-empty");
     const std::string first = addNote("Groceries", "milk, eggs");
     addNote("Trip to the coast", "Book the ferry");
     runTask(scope().noteRepository().setPinned(first, true));
-    save("notes-list-light");
+    server.befriend(kAnna, kBen);
+    push(first);
+    runTask(scope().sync().syncNow());
+    runTask(scope().attachmentsApi().upload(first, std::string(48000, 'x'), "receipt.pdf"));
+    saveBoth("notes-list");
     qml.root()->setProperty("paneWidth", 1100);
     click(QString::fromStdString("note-card-" + first));
+    ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
     click("add-checklist");
     typeText("bread");
-    save("notes-wide-editor-light");
-    qml.root()->setProperty("look", dark);
-    save("notes-wide-editor-dark");
+    saveBoth("notes-wide-editor");
+    click("note-share");
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
+    saveBoth("notes-share-sheet");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("share-sheet"); }));
+    net->set(false);
+    ASSERT_TRUE(waitUntil([&] { return !shown("note-attachments"); }));
+    saveBoth("notes-offline");
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "kit/qml/theme_look.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/reminders/reminder_scheduler.h"
 #include "notes/embed/notes_embed_controller.h"
+#include "notes/qml/notes_pane_model.h"
 #include "notes/scope.h"
 #include "notes_sync_support.h"
 #include "platform/connectivity/connectivity.h"
@@ -34,19 +36,43 @@ public:
     QCoro::Task<> cancelAll() override { co_return; }
 };
 
+// A workspace look of one brightness, with the colours the pane reads.
+inline kit::ThemeData lookData(bool dark) {
+    kit::ThemeData d;
+    d.brightness = dark ? kit::Brightness::dark : kit::Brightness::light;
+    d.pageBackground = kit::Color::rgb(dark ? 0x14131A : 0xF4F3F8);
+    d.surface = kit::Color::rgb(dark ? 0x1E1D26 : 0xFFFFFF);
+    d.onSurface = kit::Color::rgb(dark ? 0xECEBF2 : 0x1B1B1F);
+    d.primary = kit::Color::rgb(dark ? 0xA99CFF : 0x6C4BD8);
+    d.onPrimary = kit::Color::rgb(dark ? 0x1C1B22 : 0xFFFFFF);
+    d.error = kit::Color::rgb(dark ? 0xF0726A : 0xE5544B);
+    d.palette.line = kit::Color::rgb(dark ? 0x343240 : 0xE0E0E6);
+    return d;
+}
+
 class NotesPages : public NotesServerFixture {
 protected:
     testkit::TempDir dir;
     platform::prefs::Prefs prefs{dir.file("prefs.json")};
     std::unique_ptr<notes::NotesEmbedController> controller;
+    std::shared_ptr<platform::connectivity::FakeConnectivity> net =
+        std::make_shared<platform::connectivity::FakeConnectivity>(true);
+    // Before the harness: the pane holds them until it goes.
+    kit::ThemeLook light;
+    kit::ThemeLook dark;
     testkit::QmlHarness qml;
     int needsSignIn = 0;
+
+    NotesPages() {
+        light.setData(lookData(false));
+        dark.setData(lookData(true));
+    }
 
     notes::Scope& scope() { return controller->container(); }
 
     void makeController() {
         notes::NotesEmbedController::Options options;
-        options.connectivity = std::make_shared<platform::connectivity::FakeConnectivity>(true);
+        options.connectivity = net;
         options.reminderScheduler = std::make_shared<QuietScheduler>();
         options.followApplicationState = false;
         controller = std::make_unique<notes::NotesEmbedController>([this] { return api; }, db, [this] { ++needsSignIn; },
@@ -59,13 +85,19 @@ protected:
         const QString path = QString::fromStdString(dir.file("pane.qml"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // The pane sits in a loader, as in the workspace, which ends it on leaving the section.
         file.write("import QtQuick\nimport Zavrik.Notes\n"
-                   "Item {\n  property alias paneWidth: pane.width\n  property alias paneHeight: pane.height\n"
-                   "  property alias look: pane.look\n"
-                   "  NotesEmbedded { id: pane; objectName: 'pane'; focus: true; controller: notesController }\n}\n");
+                   "Item {\n  id: root\n  property real paneWidth: 0\n  property real paneHeight: 0\n"
+                   "  property int themeMode: 1\n  property bool paneShown: true\n"
+                   "  Loader { focus: true; active: root.paneShown; sourceComponent: NotesEmbedded {\n"
+                   "    objectName: 'pane'; focus: true; controller: notesController;\n"
+                   "    width: root.paneWidth; height: root.paneHeight;\n"
+                   "    lightTheme: lightLook; darkTheme: darkLook; themeMode: root.themeMode } }\n}\n");
         file.close();
         qml.engine().addImportPath(QStringLiteral("qrc:/"));
         qml.setContextObject(QStringLiteral("notesController"), controller.get());
+        qml.setContextObject(QStringLiteral("lightLook"), &light);
+        qml.setContextObject(QStringLiteral("darkLook"), &dark);
         ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
         qml.root()->setProperty("paneWidth", width);
         qml.root()->setProperty("paneHeight", height);
@@ -73,7 +105,9 @@ protected:
         qml.window()->requestActivate();
     }
 
-    QObject* paneModel() { return item("pane")->property("model").value<QObject*>(); }
+    notes::NotesPaneModel* paneModel() {
+        return qobject_cast<notes::NotesPaneModel*>(item("pane")->property("model").value<QObject*>());
+    }
 
     QQuickItem* item(const QString& name) const { return qml.item(name); }
     // The first item named `name` that is shown.
@@ -118,6 +152,21 @@ protected:
         n.title = title;
         n.body.text = text;
         return runTask(scope().noteRepository().create("Anna", kAnna, std::move(n)));
+    }
+    // Focuses the control and presses Space, as the keyboard does.
+    void press(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        shownItem(name)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(qml.window(), Qt::Key_Space);
+    }
+    // Syncs until the note has reached the server (a sync already running when asked may
+    // have started before the note was written).
+    void push(const std::string& ulid) {
+        for (int round = 0; round < 5; ++round) {
+            runTask(scope().sync().syncNow());
+            if (storedText(*db, "SELECT dirty FROM notes WHERE ulid = ?1", ulid) == "0") return;
+        }
+        ADD_FAILURE() << "the note did not reach the server";
     }
     // Key by key, as typed.
     void typeText(const char* text) {

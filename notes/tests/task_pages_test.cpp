@@ -286,10 +286,6 @@ TEST_F(TaskPages, SavesPicturesWhenAsked) {
         waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
         ASSERT_TRUE(qml.savePng(out.filePath(name + ".png"))) << name.toStdString();
     };
-    const QVariantMap dark{{"background", QColor(0x14, 0x13, 0x1A)}, {"surface", QColor(0x1E, 0x1D, 0x26)},
-                           {"foreground", QColor(0xEC, 0xEB, 0xF2)}, {"primary", QColor(0xA9, 0x9C, 0xFF)},
-                           {"onPrimary", QColor(0x1C, 0x1B, 0x22)},  {"line", QColor(0x34, 0x32, 0x40)},
-                           {"dark", true}};
     load(1100, 760);
     signedIn();
     const std::string list = newList("Groceries");
@@ -318,16 +314,13 @@ TEST_F(TaskPages, SavesPicturesWhenAsked) {
     ASSERT_TRUE(waitUntil([&] { return !shown("list-sheet"); }));
     click(QString::fromStdString("task-" + tasksIn(list).at(1).ulid));
     save("task-form-light");
-    qml.root()->setProperty("look", dark);
+    qml.root()->setProperty("themeMode", 2);
     save("task-form-dark");
     click("task-cancel");
     save("tasks-wide-dark");
     click("tab-reminders");
     save("reminders-dark");
-    qml.root()->setProperty("look", QVariantMap{{"dark", false}, {"background", QColor(Qt::white)},
-                                                {"surface", QColor(Qt::white)}, {"foreground", QColor(0x1b, 0x1b, 0x1f)},
-                                                {"primary", QColor(0x6c, 0x4b, 0xd8)}, {"onPrimary", QColor(Qt::white)},
-                                                {"line", QColor(0xe0, 0xe0, 0xe6)}});
+    qml.root()->setProperty("themeMode", 1);
     save("reminders-light");
 }
 

@@ -4,12 +4,13 @@ import QtQuick.Layouts
 import QtQuick.Controls.Material
 
 // The pane's confirmation: title, message, a danger button and "Cancel"; any other
-// dismissal answers no.
+// dismissal answers none, which the asker reads as no.
 AdaptiveSheet {
     id: confirm
-    required property var pane
+    // The ConfirmRequest being asked, or null.
+    property var request: null
     objectName: "confirm-sheet"
-    onDismissed: pane.answerConfirm(false)
+    onDismissed: if (request) request.dismiss()
 
     ColumnLayout {
         width: parent ? parent.width : 0
@@ -17,7 +18,7 @@ AdaptiveSheet {
         Text {
             objectName: "confirm-title"
             Layout.fillWidth: true
-            text: confirm.pane.confirmTitle
+            text: confirm.request ? confirm.request.title : ""
             textFormat: Text.PlainText
             font.pixelSize: 19
             font.bold: true
@@ -27,7 +28,7 @@ AdaptiveSheet {
         }
         Text {
             Layout.fillWidth: true
-            text: confirm.pane.confirmMessage
+            text: confirm.request ? confirm.request.message : ""
             textFormat: Text.PlainText
             font.pixelSize: 15
             lineHeight: 1.4
@@ -36,25 +37,29 @@ AdaptiveSheet {
             wrapMode: Text.Wrap
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "confirm-ok"
             focus: true
             Layout.fillWidth: true
-            text: confirm.pane.confirmLabel
+            text: confirm.request ? confirm.request.confirmLabel : ""
             highlighted: true
             Material.background: NotesLook.danger
             onClicked: {
                 confirm.finish();
-                confirm.pane.answerConfirm(true);
+                if (confirm.request)
+                    confirm.request.confirm();
             }
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "confirm-cancel"
             Layout.fillWidth: true
             text: "Cancel"
             flat: true
             onClicked: {
                 confirm.finish();
-                confirm.pane.answerConfirm(false);
+                if (confirm.request)
+                    confirm.request.cancel();
             }
         }
     }

@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 
-// The notes pane's colours: the workspace's plain look plus the notes set (success,
+// The notes pane's colours: the workspace's look in force plus the notes set (success,
 // warning, danger, muted, hairline) for its brightness. Changes fade over 200 ms.
 QtObject {
     id: look
@@ -41,15 +41,18 @@ QtObject {
         return "transparent";
     }
 
-    function apply(map, withAnimation) {
+    // Takes the colours of a ThemeLook; none keeps what is shown.
+    function apply(theme, withAnimation) {
+        if (!theme)
+            return;
         animate = withAnimation;
-        const keys = ["background", "surface", "foreground", "primary", "line"];
-        for (const key of keys) {
-            if (map[key] !== undefined)
-                look[key] = map[key];
-        }
-        if (map.onPrimary !== undefined)
-            primaryInk = map.onPrimary;
-        dark = !!map.dark;
+        background = theme.background;
+        surface = theme.surface;
+        foreground = theme.foreground;
+        primary = theme.primary;
+        primaryInk = theme.onPrimary;
+        line = theme.line;
+        error = theme.error;
+        dark = theme.dark;
     }
 }

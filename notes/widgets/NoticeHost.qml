@@ -34,6 +34,7 @@ Rectangle {
             font.pixelSize: 14
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "notice-action"
             anchors.verticalCenter: parent.verticalCenter
             visible: host.notices.actionLabel.length > 0

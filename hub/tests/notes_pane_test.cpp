@@ -1,0 +1,123 @@
+// The Notes and Tasks sections of the workspace window with the notes app running: the real
+// root view over a real hub signed in against the fake account servers. Any QML warning
+// fails a test.
+#include <cstdlib>
+
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <gtest/gtest.h>
+
+#include "hub/src/ui/qml/shell_model.h"
+#include "hub/tests/workspace_fixture.h"
+#include "notes/data/note_repository.h"
+#include "notes/embed/notes_embed_controller.h"
+#include "notes/features/router.h"
+#include "notes/scope.h"
+
+namespace {
+
+using workspace_test::WorkspaceFixture;
+
+class NotesSection : public WorkspaceFixture {
+protected:
+    // The notes app's start and first sync must not be cut off by the hub going.
+    void TearDown() override {
+        if (hub) testkit::waitUntil([&] { return !hub->sync().isSyncing(); });
+        WorkspaceFixture::TearDown();
+    }
+
+    hub::ShellModel* shell() const { return object<hub::ShellModel>(QStringLiteral("shell.model")); }
+
+    // Signed in, the Notes section open and the notes app's list shown in its pane.
+    void openNotes() {
+        showWindow();
+        signInThroughPage();
+        ASSERT_NE(hub->notesEmbed(), nullptr);
+        ctrl(Qt::Key_1);
+        ASSERT_EQ(shell()->sectionName(), "notes");
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes-pane") && shown("notes-list"); }));
+    }
+
+    std::string addNote(std::string title, std::string text = {}) {
+        notes::NewNote n;
+        n.title = std::move(title);
+        n.body.text = std::move(text);
+        return testkit::runTask(hub->notesEmbed()->container().noteRepository().create("Ana", "", std::move(n)));
+    }
+};
+
+TEST_F(NotesSection, ShowsTheNotesAppInAPaneOfTheSectionsSize) {
+    openNotes();
+    EXPECT_FALSE(shown("notes.new")) << "the workspace's own notes page is not shown beside the app";
+    const QRectF pane = rectIn("notes-pane", "frame.content");
+    EXPECT_EQ(pane.topLeft(), QPointF(0, 0));
+    EXPECT_EQ(pane.width(), item("frame.content")->width());
+    EXPECT_EQ(pane.height(), item("frame.content")->height());
+    EXPECT_LT(pane.height(), window()->height()) << "sized to the section, not the window";
+    // The section is wider than 840: the rail, not the bottom bar.
+    EXPECT_TRUE(shown("home-rail"));
+    EXPECT_FALSE(shown("home-bar"));
+
+    const std::string ulid = addNote("Groceries", "milk");
+    EXPECT_TRUE(testkit::waitUntil([&] { return shown(QString::fromStdString("note-card-" + ulid)); }));
+}
+
+TEST_F(NotesSection, NotesAndTasksShareOnePaneAndLeavingKeepsTheController) {
+    openNotes();
+    QPointer<QQuickItem> pane = find("notes-pane");
+    auto* controller = hub->notesEmbed();
+    notes::Router* router = controller->findChild<notes::Router*>(QStringLiteral("notes-router"));
+    ASSERT_NE(router, nullptr);
+
+    // Tasks shows the same pane on its Tasks tab; Notes brings the list back.
+    shell()->go(QStringLiteral("tasks"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return router->currentBranch() == 1; }));
+    EXPECT_EQ(find("notes-pane"), pane.data());
+    shell()->go(QStringLiteral("notes"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return router->currentBranch() == 0 && shown("notes-list"); }));
+    EXPECT_EQ(find("notes-pane"), pane.data());
+
+    // Leaving the section ends the pane, not the app; coming back shows the same app.
+    ctrl(Qt::Key_0);
+    ASSERT_EQ(shell()->sectionName(), "home");
+    ASSERT_TRUE(testkit::waitUntil([&] { return pane.isNull(); }));
+    EXPECT_EQ(hub->notesEmbed(), controller);
+    ctrl(Qt::Key_1);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes-list"); }));
+    EXPECT_EQ(find("notes-pane")->property("controller").value<QObject*>(), controller);
+}
+
+TEST_F(NotesSection, ANewSignInGivesThePaneANewController) {
+    openNotes();
+    QPointer<QQuickItem> first = find("notes-pane");
+    testkit::runTask(hub->signOut());
+    ASSERT_TRUE(shown("signin.page"));
+    EXPECT_TRUE(first.isNull());
+    signInThroughPage();
+    ctrl(Qt::Key_1);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes-list"); }));
+    EXPECT_EQ(find("notes-pane")->property("controller").value<QObject*>(), hub->notesEmbed());
+}
+
+// Pictures of the section for a person to look at, only when WORKSPACE_SHOTS names a
+// folder; run under xvfb.
+TEST_F(NotesSection, SavesPicturesWhenAsked) {
+    const char* folder = std::getenv("WORKSPACE_SHOTS");
+    if (!folder) GTEST_SKIP() << "set WORKSPACE_SHOTS to a folder to save pictures";
+    const QDir dir(QString::fromLocal8Bit(folder));
+    ASSERT_TRUE(dir.exists());
+    openNotes();
+    const std::string first = addNote("Groceries", "milk, eggs");
+    addNote("Trip to the coast", "Book the ferry");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(QString::fromStdString("note-card-" + first)); }));
+    click(QString::fromStdString("note-card-" + first));
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("note-title"); }));
+    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
+        hub->setThemeMode(mode);
+        settle();
+        const QString name = mode == hub::ThemeMode::light ? "light" : "dark";
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("notes-section-" + name + ".png")));
+    }
+}
+
+}  // namespace
