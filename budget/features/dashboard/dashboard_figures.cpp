@@ -13,13 +13,15 @@ namespace budget {
 
 namespace {
 
-bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
-
 const AccountRow* find(const std::map<std::string, AccountRow>& map, const std::optional<std::string>& key) {
     if (!key) return nullptr;
     auto it = map.find(*key);
     return it == map.end() ? nullptr : &it->second;
 }
+
+}  // namespace
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 std::string dayKey(date::year_month_day day) {
     char buf[16];
@@ -27,8 +29,6 @@ std::string dayKey(date::year_month_day day) {
                   static_cast<unsigned>(day.day()));
     return buf;
 }
-
-}  // namespace
 
 MoneyLine balanceLine(std::int64_t minor, const std::string& currency) {
     if (minor < 0) return {"\u2212" + moneyAbs(minor, currency), true};

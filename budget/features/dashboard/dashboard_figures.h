@@ -84,6 +84,12 @@ struct DashboardFigures {
     std::vector<RecentDay> recent;
 };
 
+// True when the text holds nothing but white space.
+bool blank(const std::string& text);
+
+// "2026-03-08": the key of a day's group of rows.
+std::string dayKey(date::year_month_day day);
+
 // The amount of a balance: below zero "−" (U+2212) and the absolute amount.
 MoneyLine balanceLine(std::int64_t minor, const std::string& currency);
 

@@ -12,20 +12,11 @@ namespace {
 
 constexpr char kJoin[] = "  \u00B7  ";
 
-bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
-
 template <class Row>
 const Row* lookup(const std::map<std::string, Row>* map, const std::optional<std::string>& key) {
     if (!map || !key) return nullptr;
     auto it = map->find(*key);
     return it == map->end() ? nullptr : &it->second;
-}
-
-std::string dayKey(date::year_month_day day) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                  static_cast<unsigned>(day.day()));
-    return buf;
 }
 
 std::string folioName(const AccountRow* folio) { return folio ? folio->name : std::string("Folio"); }
