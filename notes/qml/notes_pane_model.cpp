@@ -1,5 +1,7 @@
 #include "notes_pane_model.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QtCore/QUrl>
 
 #include <utility>
