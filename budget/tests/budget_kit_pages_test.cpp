@@ -29,6 +29,18 @@ class BudgetKitPages : public ::testing::Test, public budgettest::ScopeFixture {
 protected:
     // Loads `body` inside a root item of `width` with the pane's theme (`look`), the app
     // (`budgetApp`, standalone) and the sheet layer.
+    std::size_t pulls() {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += r.method == "GET" && r.path == "/api/v1/transactions";
+        return n;
+    }
+    // The window's first activation counts as coming back to the foreground and may start
+    // a run; wait until the app is active and no run is going.
+    void settle(QObject* syncLook) {
+        ASSERT_TRUE(waitUntil([&] {
+            return qApp->applicationState() == Qt::ApplicationActive && syncLook->property("enabled").toBool();
+        }));
+    }
     void loadBody(const std::string& body, int width = 1000, bool signedIn = true) {
         if (signedIn) signIn();
         scope = makeScope(false);
@@ -385,22 +397,20 @@ TEST_F(BudgetKitPages, TheSyncButtonReadsTheRunner) {
   SyncStatusButton { objectName: "sync"; app: budgetApp; theme: look })");
     QObject* look = qml.item("sync")->property("model").value<QObject*>();
     ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->property("tooltip").toString(), "Not synced yet");
-    EXPECT_EQ(look->property("icon").toString(), "cloud-done");
+    settle(look);
+    const std::size_t before = pulls();
     click("sync");
     // A tap starts a run that ends synced against the fake server.
     ASSERT_TRUE(waitUntil([&] { return look->property("tooltip").toString() == "Synced just now"; }));
+    EXPECT_EQ(look->property("icon").toString(), "cloud-done");
+    EXPECT_EQ(pulls(), before + 1);
 }
 
 TEST_F(BudgetKitPages, ComingBackToTheForegroundSyncs) {
     loadBody(R"(
   SyncStatusButton { objectName: "sync"; app: budgetApp; theme: look })");
     QObject* look = qml.item("sync")->property("model").value<QObject*>();
-    auto pulls = [&] {
-        std::size_t n = 0;
-        for (const auto& r : server.requests()) n += r.method == "GET" && r.path == "/api/v1/transactions";
-        return n;
-    };
+    settle(look);
     const std::size_t before = pulls();
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
