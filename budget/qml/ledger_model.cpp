@@ -120,29 +120,40 @@ void LedgerModel::_restart() {
 
 void LedgerModel::_regroup() {
     Scope* scope = _live();
-    beginResetModel();
-    _visible.clear();
-    _order.clear();
-    _entryDay.clear();
-    _cache.clear();
-    _built = 0;
-    _days.clear();
+    std::vector<TransactionRow> visible;
+    std::vector<LedgerDay> days;
+    std::vector<std::size_t> order;
+    std::vector<int> entryDay;
     if (scope && _rows) {
         const LedgerState& state = LedgerState::of(*scope);
-        _visible = visibleRows(*_rows, *state.pending());
+        visible = visibleRows(*_rows, *state.pending());
         // Days and their totals for every row; the rows' texts wait until they are drawn.
-        _days = groupByDay(_visible, _now(), scope->currency(), _zone);
-        _order.reserve(_visible.size());
-        _entryDay.reserve(_visible.size());
-        for (std::size_t d = 0; d < _days.size(); ++d) {
-            for (std::size_t index : _days[d].rows) {
-                _order.push_back(index);
-                _entryDay.push_back(static_cast<int>(d));
+        days = groupByDay(visible, _now(), scope->currency(), _zone);
+        order.reserve(visible.size());
+        entryDay.reserve(visible.size());
+        for (std::size_t d = 0; d < days.size(); ++d) {
+            for (std::size_t index : days[d].rows) {
+                order.push_back(index);
+                entryDay.push_back(static_cast<int>(d));
             }
         }
-        _cache.resize(_order.size());
     }
-    endResetModel();
+    // The same rows in the same places (a sync marking them clean, a renamed category):
+    // the delegates stay, so a swipe in progress is not cut short.
+    bool samePlaces = order.size() == _order.size() && entryDay == _entryDay;
+    for (std::size_t i = 0; samePlaces && i < order.size(); ++i)
+        samePlaces = visible[order[i]].ulid == _visible[_order[i]].ulid;
+    if (!samePlaces) beginResetModel();
+    _visible = std::move(visible);
+    _days = std::move(days);
+    _order = std::move(order);
+    _entryDay = std::move(entryDay);
+    _cache.assign(_order.size(), std::nullopt);
+    _built = 0;
+    if (!samePlaces)
+        endResetModel();
+    else if (!_order.empty())
+        emit dataChanged(index(0), index(static_cast<int>(_order.size()) - 1));
     ++_revision;
     _rebuildDetail();
 }
