@@ -88,6 +88,25 @@ QObject* QmlHarness::object(const QString& name) const {
     return nullptr;
 }
 
+std::vector<QQuickItem*> QmlHarness::shownItems(const QString& name) const {
+    std::vector<QQuickItem*> out;
+    if (!_window) return out;
+    std::vector<QQuickItem*> pending{_window->contentItem()};
+    while (!pending.empty()) {
+        QQuickItem* current = pending.back();
+        pending.pop_back();
+        if (!current->isVisible()) continue;
+        if (current->objectName() == name) out.push_back(current);
+        for (auto* child : current->childItems()) pending.push_back(child);
+    }
+    return out;
+}
+
+QQuickItem* QmlHarness::shownItem(const QString& name) const {
+    const auto found = shownItems(name);
+    return found.empty() ? nullptr : found.front();
+}
+
 QQuickItem* QmlHarness::item(const QString& name) const {
     if (!_window) return qobject_cast<QQuickItem*>(object(name));
     // Visual children are not always QObject children; walk the item tree too.

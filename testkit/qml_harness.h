@@ -37,6 +37,10 @@ public:
     // The item whose objectName is `name`, searched in the whole tree; null when absent.
     QQuickItem* item(const QString& name) const;
     QObject* object(const QString& name) const;
+    // Only items that are shown, and where subtrees are hidden, not below them: pages
+    // kept behind other tabs hold items of the same names.
+    std::vector<QQuickItem*> shownItems(const QString& name) const;
+    QQuickItem* shownItem(const QString& name) const;
 
     // Messages recorded so far (warnings and errors of the QML engine).
     const QStringList& messages() const { return _messages; }

@@ -79,21 +79,9 @@ protected:
     }
 
     std::vector<QQuickItem*> shownItems(const QString& name) const {
-        std::vector<QQuickItem*> out;
-        std::vector<QQuickItem*> pending{qml.window()->contentItem()};
-        while (!pending.empty()) {
-            QQuickItem* current = pending.back();
-            pending.pop_back();
-            if (!current->isVisible()) continue;
-            if (current->objectName() == name) out.push_back(current);
-            for (auto* child : current->childItems()) pending.push_back(child);
-        }
-        return out;
+        return qml.shownItems(name);
     }
-    QQuickItem* shownItem(const QString& name) const {
-        auto all = shownItems(name);
-        return all.empty() ? nullptr : all.front();
-    }
+    QQuickItem* shownItem(const QString& name) const { return qml.shownItem(name); }
     bool shown(const QString& name) const { return shownItem(name) != nullptr; }
     void click(const QString& name) {
         ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();

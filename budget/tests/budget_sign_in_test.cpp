@@ -39,15 +39,7 @@ protected:
     }
 
     QQuickItem* shownItem(const QString& name) const {
-        std::vector<QQuickItem*> pending{qml.window()->contentItem()};
-        while (!pending.empty()) {
-            QQuickItem* current = pending.back();
-            pending.pop_back();
-            if (!current->isVisible()) continue;
-            if (current->objectName() == name) return current;
-            for (auto* child : current->childItems()) pending.push_back(child);
-        }
-        return nullptr;
+        return qml.shownItem(name);
     }
     bool shown(const QString& name) const { return shownItem(name) != nullptr; }
     QString text(const QString& name) const {

@@ -80,15 +80,7 @@ protected:
     }
     // The first item named `name` that is shown: pages kept behind other tabs hold their own.
     QQuickItem* shownItem(const QString& name) const {
-        std::vector<QQuickItem*> pending{qml.window()->contentItem()};
-        while (!pending.empty()) {
-            QQuickItem* current = pending.back();
-            pending.pop_back();
-            if (!current->isVisible()) continue;
-            if (current->objectName() == name) return current;
-            for (auto* child : current->childItems()) pending.push_back(child);
-        }
-        return nullptr;
+        return qml.shownItem(name);
     }
     QString text(const QString& name) const {
         QQuickItem* found = item(name);
