@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::filesystem::path testsDir = std::filesystem::path(__FILE__).parent_path();
+const std::filesystem::path testsDir = std::filesystem::path(ZAVRIK_HUB_TESTS_DIR);
 
 QColor q(Color c) { return QColor(c.red, c.green, c.blue, c.alpha); }
 

@@ -117,7 +117,7 @@ TEST(HubThemeObject, PageFollowsModeAndTokenChangesWithoutReloading) {
     HubTheme theme(HubTokens::builtIn(), ThemeMode::light);
     testkit::QmlHarness qml;
     HubTheme::provide(&qml.engine(), &theme);
-    const auto page = std::filesystem::path(__FILE__).parent_path() / "qml" / "ThemeProbe.qml";
+    const auto page = std::filesystem::path(ZAVRIK_HUB_TESTS_DIR) / "qml" / "ThemeProbe.qml";
     ASSERT_TRUE(qml.load(QUrl::fromLocalFile(QString::fromStdString(page.string())), {}, {200, 120}));
     QObject* root = qml.root();
 
@@ -162,7 +162,7 @@ TEST(HubThemeObject, EngineWithoutAProvidedThemeGetsTheBuiltInOne) {
     HubTheme::provide(&elsewhere, &other);
 
     testkit::QmlHarness qml;
-    const auto page = std::filesystem::path(__FILE__).parent_path() / "qml" / "ThemeProbe.qml";
+    const auto page = std::filesystem::path(ZAVRIK_HUB_TESTS_DIR) / "qml" / "ThemeProbe.qml";
     ASSERT_TRUE(qml.load(QUrl::fromLocalFile(QString::fromStdString(page.string())), {}, {200, 120}));
     const HubTheme reference(HubTokens::builtIn(), ThemeMode::system);
     EXPECT_EQ(colorOf(qml, "probe"), reference.pageBackground());

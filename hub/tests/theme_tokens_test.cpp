@@ -19,7 +19,7 @@ using nlohmann::json;
 
 namespace {
 
-const fs::path kShippedDocument = fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets" /
+const fs::path kShippedDocument = fs::path(ZAVRIK_HUB_TESTS_DIR).parent_path().parent_path() / "assets" /
                                   "theme-default.json";
 
 json minimalTokens() {
