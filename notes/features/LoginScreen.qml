@@ -88,7 +88,7 @@ AuthScaffold {
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         color: NotesLook.muted
     }
 }

@@ -43,7 +43,7 @@ AuthScaffold {
             text: field.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: NotesLook.danger
         }
     }

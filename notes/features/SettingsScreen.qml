@@ -144,7 +144,7 @@ FocusScope {
                             Layout.fillWidth: true
                             text: screen.model.handle
                             textFormat: Text.PlainText
-                            font.pixelSize: 13.5
+                            font.pixelSize: 14
                             color: NotesLook.muted
                             elide: Text.ElideRight
                         }
@@ -152,7 +152,7 @@ FocusScope {
                             objectName: "account-id"
                             visible: screen.model.hasUser
                             text: "Zavrik ID"
-                            font.pixelSize: 13.5
+                            font.pixelSize: 14
                             color: NotesLook.muted
                         }
                     }
@@ -344,7 +344,7 @@ FocusScope {
                 Layout.topMargin: 16
                 text: "Zavrik Notes · A Tarnwick app"
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 color: NotesLook.muted
             }
         }

@@ -340,8 +340,8 @@ TEST_F(SignInModels, LoginChecksSendsTrimmedAndMapsFailures) {
     EXPECT_EQ(sent["login"], "anna");
     EXPECT_EQ(sent["password"], " wrong ");  // as typed
 
-    server.scriptOnce("POST", "/auth/login",
-                      testkit::FakeNotesServer::refusal(422, "The given data was invalid.",
+    server.accounts().scriptOnce(testkit::FakeAccountServer::Endpoint::login,
+                                 testkit::FakeNotesServer::refusal(422, "The given data was invalid.",
                                                         {{"login", {"Too many attempts. Try again in 60 seconds."}}}));
     runTask(login.submitNow());
     EXPECT_EQ(login.error(), "Too many attempts. Try again in 60 seconds.");
@@ -357,7 +357,8 @@ TEST_F(SignInModels, LoginChecksSendsTrimmedAndMapsFailures) {
 }
 
 TEST_F(SignInModels, LoginWithoutAConnection) {
-    server.scriptOnce("POST", "/auth/login", testkit::Reply::drop());
+    // Every attempt, retries included, loses its connection.
+    server.accounts().script(testkit::FakeAccountServer::Endpoint::login, testkit::Reply::drop());
     notes::LoginScreenModel login(app->scope(), &app->router());
     login.setLogin("anna");
     login.setPassword("secret-a");

@@ -84,6 +84,21 @@ protected:
         QTest::keyClick(qml.window(), Qt::Key_Backspace);
         typeText(text);
     }
+    // Scrolls the settings page so that the item is in view, then clicks it.
+    void clickSetting(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name) && shown("settings-list"); })) << name.toStdString();
+        QQuickItem* list = shownItem("settings-list");
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        const QPointF at = shownItem(name)->mapToItem(content, QPointF(0, 0));
+        list->setProperty("contentY", std::max(0.0, at.y() - 80));
+        testkit::drainEvents();
+        click(name);
+    }
+    ~SettingsPages() override {
+        // The pane goes before the app it shows.
+        if (qml.root()) qml.root()->setProperty("paneShown", false);
+        testkit::drainEvents();
+    }
     std::optional<std::vector<std::string>> seenRecord(const std::string& key) { return prefs.getStringList(key); }
 };
 
@@ -102,8 +117,8 @@ TEST_F(SettingsPages, InsideTheWorkspace) {
     EXPECT_FALSE(shown("sign-out"));
     EXPECT_TRUE(shown("whats-new"));
     EXPECT_TRUE(shown("help"));
-    ASSERT_TRUE(waitUntil([&] { return text("sync-row-subtitle") == "Backed up to " + notesHost(); }));
-    EXPECT_TRUE(text("sync-row-title").startsWith("Synced "));
+    ASSERT_TRUE(waitUntil([&] { return text("sync-row-title").startsWith("Synced "); }));
+    EXPECT_EQ(text("sync-row-subtitle"), "Backed up to " + notesHost());
 
     // The switch moves when the server took the change.
     EXPECT_TRUE(checked("discoverable"));
@@ -122,7 +137,7 @@ TEST_F(SettingsPages, InsideTheWorkspace) {
     // Reminders off: every scheduled notification goes at once.
     EXPECT_TRUE(checked("reminders-switch"));
     const int before = scheduler->cancelAlls;
-    click("reminders-switch");
+    clickSetting("reminders-switch");
     ASSERT_TRUE(waitUntil([&] { return scheduler->cancelAlls > before; }));
     EXPECT_FALSE(scope().settings().state().remindersEnabled);
     EXPECT_FALSE(checked("reminders-switch"));
@@ -148,7 +163,7 @@ TEST_F(SettingsPages, WhatsNewAndHelpFromSettings) {
     // Embedded, nothing opens by itself.
     EXPECT_FALSE(shown("whats-new-sheet"));
     openPage("/settings");
-    click("whats-new");
+    clickSetting("whats-new");
     ASSERT_TRUE(waitUntil([&] { return shown("whats-new-sheet"); }));
     EXPECT_EQ(text("whats-new-heading"), "What's new in Zavrik Notes");
     for (const auto& f : notes::features())
@@ -167,7 +182,7 @@ TEST_F(SettingsPages, WhatsNewAndHelpFromSettings) {
     // The index from settings, then a page of it.
     router()->pop();
     ASSERT_TRUE(waitUntil([&] { return shown("settings-title"); }));
-    click("help");
+    clickSetting("help");
     ASSERT_TRUE(waitUntil([&] { return text("help-title") == "Help"; }));
     for (const auto& page : notes::helpPages()) EXPECT_TRUE(shown(QString::fromStdString("help-" + page.slug)));
     click("help-tasks");
@@ -255,11 +270,11 @@ TEST_F(SettingsPages, AloneSignInThenWhatsNewThenSignOut) {
     openPage("/settings");
     ASSERT_TRUE(waitUntil([&] { return shown("appearance-section"); }));
     EXPECT_TRUE(shown("sign-out"));
-    click("zavrik-id-account");
+    clickSetting("zavrik-id-account");
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<std::string>{notes::Env{}.accountUrl()});
     EXPECT_FALSE(shown("notice-text"));
-    click("theme-dark");
+    clickSetting("theme-dark");
     ASSERT_TRUE(waitUntil([&] { return paneModel()->property("themeMode").toInt() == 2; }));
     EXPECT_EQ(alone->scope().settings().state().themeMode, notes::ThemeMode::dark);
 
@@ -271,7 +286,7 @@ TEST_F(SettingsPages, AloneSignInThenWhatsNewThenSignOut) {
         runTask(alone->scope().noteRepository().create("Anna", kAnna, std::move(n)));
     }
     ASSERT_TRUE(waitUntil([&] { return text("sync-row-subtitle") == "2 change(s) waiting to upload"; }));
-    click("sign-out");
+    clickSetting("sign-out");
     ASSERT_TRUE(waitUntil([&] { return text("confirm-title") == "Sign out?"; }));
     EXPECT_EQ(paneModel()->confirmation()->message(),
               "2 change(s) have not synced yet and will be lost. Sync first, or sign out anyway?");
@@ -281,7 +296,7 @@ TEST_F(SettingsPages, AloneSignInThenWhatsNewThenSignOut) {
     EXPECT_TRUE(alone->scope().auth().isSignedIn());
 
     const int cancelsBefore = scheduler->cancelAlls;
-    click("sign-out");
+    clickSetting("sign-out");
     click("confirm-ok");
     ASSERT_TRUE(waitUntil([&] { return shown("login-field"); }));
     EXPECT_GT(scheduler->cancelAlls, cancelsBefore);

@@ -13,7 +13,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: tile.glyph
-        font.pixelSize: 0.6 * tile.size
+        font.pixelSize: Math.round(0.6 * tile.size)
         color: "white"
     }
 }
