@@ -272,6 +272,8 @@ FocusScope {
                             readonly property bool chosen: screen.model.themeMode === modelData.value
                             objectName: "theme-" + modelData.label.toLowerCase()
                             Layout.fillWidth: true
+                            // Three equal segments.
+                            Layout.preferredWidth: 1
                             implicitHeight: 36
                             text: modelData.label
                             focusPolicy: Qt.StrongFocus
