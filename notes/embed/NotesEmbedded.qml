@@ -9,10 +9,13 @@ import Zavrik.Notes
 // The notes app inside the workspace, for one embed controller: a blank page until the
 // sign-in is known, the reconnect card while signed out, else the routed app. Sized to the
 // pane: the pane's own width decides wide or narrow. Sheets stay inside the pane.
+// Given a NotesStandalone instead, it is the app on its own: the sign-in pages while
+// signed out, and the user's own theme choice.
 FocusScope {
     id: embedded
 
-    // A NotesEmbedController; the workspace builds a new pane for a new controller.
+    // A NotesEmbedController (the workspace builds a new pane for a new controller), or a
+    // NotesStandalone.
     required property var controller
     // The workspace's light and dark looks; the theme mode picks one (0 system, 1 light,
     // 2 dark; in system mode `systemDark` decides).
@@ -20,7 +23,8 @@ FocusScope {
     property ThemeLook darkTheme: null
     property int themeMode: 0
     property bool systemDark: false
-    readonly property ThemeLook look: (themeMode === 2 || (themeMode === 0 && systemDark)) ? darkTheme : lightTheme
+    readonly property int _mode: paneModel.standalone ? paneModel.themeMode : themeMode
+    readonly property ThemeLook look: (_mode === 2 || (_mode === 0 && systemDark)) ? darkTheme : lightTheme
     // Which of the workspace's sections shows the pane.
     property bool tasks: false
 
@@ -73,7 +77,7 @@ FocusScope {
 
     Loader {
         anchors.fill: parent
-        active: paneModel.authStatus === 1
+        active: paneModel.authStatus === 1 && !paneModel.standalone
         sourceComponent: Item {
             objectName: "notes-reconnect"
             ColumnLayout {
@@ -116,6 +120,28 @@ FocusScope {
                     onClicked: paneModel.requestSignIn()
                 }
             }
+        }
+    }
+
+    // Alone and signed out: the page the router chose, fresh on every change.
+    Loader {
+        anchors.fill: parent
+        active: paneModel.authStatus === 1 && paneModel.standalone
+        focus: active
+        sourceComponent: paneModel.router && paneModel.router.page === "/register" ? registerPage : loginPage
+    }
+    Component {
+        id: loginPage
+        LoginScreen {
+            focus: true
+            pane: paneModel
+        }
+    }
+    Component {
+        id: registerPage
+        RegisterScreen {
+            focus: true
+            pane: paneModel
         }
     }
 

@@ -173,6 +173,8 @@ FocusScope {
             readonly property bool isNote: modelData === "/note" || modelData.startsWith("/note/")
             readonly property string noteUlid: modelData.startsWith("/note/") ? modelData.substring(6) : ""
             readonly property bool isList: modelData.startsWith("/list/")
+            readonly property bool isSettings: modelData === "/settings"
+            readonly property bool isHelp: modelData === "/help" || modelData.startsWith("/help/")
             parent: shell
             anchors.fill: parent
             z: 10
@@ -209,21 +211,42 @@ FocusScope {
             }
             Loader {
                 anchors.fill: parent
-                active: !pageItem.isNote && !pageItem.isList
+                active: pageItem.isSettings
+                focus: active
+                sourceComponent: SettingsScreen {
+                    focus: true
+                    pane: shell.pane
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: pageItem.isHelp
+                focus: active
+                sourceComponent: HelpScreen {
+                    focus: true
+                    pane: shell.pane
+                    location: pageItem.modelData
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: !pageItem.isNote && !pageItem.isList && !pageItem.isSettings && !pageItem.isHelp
                 focus: active
                 sourceComponent: PlaceholderPage {
                     focus: true
                     canGoBack: true
                     title: {
                         const p = pageItem.modelData;
-                        return p === "/trash" ? "Recently deleted" : p === "/settings" ? "Settings"
-                             : p === "/friends" ? "Friends" : p.startsWith("/help") ? "Help" : "";
+                        return p === "/trash" ? "Recently deleted" : p === "/friends" ? "Friends" : "";
                     }
                     onBack: shell.router.pop()
                 }
             }
         }
     }
+
+    // Alone, the features not yet seen are offered once the shell has been drawn.
+    Component.onCompleted: shell.pane.maybeShowWhatsNew(shell)
 
     Binding {
         target: shell.pane
@@ -235,6 +258,16 @@ FocusScope {
     Repeater {
         model: shell.pane.taskForm ? [shell.pane.taskForm] : []
         delegate: TaskFormSheet {
+            required property var modelData
+            parent: shell
+            z: 150
+            form: modelData
+            wide: shell.wide
+        }
+    }
+    Repeater {
+        model: shell.pane.whatsNew ? [shell.pane.whatsNew] : []
+        delegate: WhatsNewSheet {
             required property var modelData
             parent: shell
             z: 150

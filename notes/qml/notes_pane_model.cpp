@@ -3,6 +3,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <QtCore/QUrl>
+#include <QtQuick/QQuickWindow>
 
 #include <utility>
 
@@ -11,6 +12,8 @@
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/sync/sync_notifier.h"
 #include "notes/embed/notes_embed_controller.h"
+#include "notes/embed/notes_standalone.h"
+#include "notes/data/settings.h"
 #include "notes/features/note_attachments_model.h"
 #include "notes/features/note_editor_model.h"
 #include "notes/features/notes_screen_model.h"
@@ -21,31 +24,54 @@
 
 namespace notes {
 
-NotesPaneModel::NotesPaneModel(QObject* parent) : QObject(parent) {
-    // Marks everything made below the pane as the embedded app.
-    new NotesHost(true, this);
-}
+NotesPaneModel::NotesPaneModel(QObject* parent) : QObject(parent) {}
 
 NotesPaneModel::~NotesPaneModel() {
     *_alive = false;
     // Whoever awaits a task sheet hears it close.
     if (TaskFormModel* form = std::exchange(_taskForm, nullptr)) delete form;
     if (TaskListSheetModel* sheet = std::exchange(_listSheet, nullptr)) delete sheet;
+    if (WhatsNewSheetModel* sheet = std::exchange(_whatsNew, nullptr)) delete sheet;
     // Whoever still awaits a sheet hears "no"; the requests go with the pane.
     if (_confirmation) _confirmation->abandon();
     if (_filePick) _filePick->abandon();
 }
 
-QObject* NotesPaneModel::controllerObject() const { return _controller.data(); }
+QObject* NotesPaneModel::controllerObject() const {
+    if (_standalone) return _standalone.data();
+    return _controller.data();
+}
 
 Scope* NotesPaneModel::_scope() const {
+    if (_standalone) return &_standalone->scope();
     return _controller && !_controller->disposed() ? &_controller->container() : nullptr;
 }
 
 void NotesPaneModel::setController(QObject* object) {
+    if (_controller || _standalone) return;
+    if (auto* alone = qobject_cast<NotesStandalone*>(object)) {
+        _standalone = alone;
+        Scope& scope = alone->scope();
+        _router = &alone->router();
+        connect(&scope.auth(), &AuthNotifier::changed, this, &NotesPaneModel::authChanged);
+        connect(&scope.sync(), &SyncNotifier::changed, this, &NotesPaneModel::_readSync);
+        connect(&scope.unacknowledgedCount(), &Observable::changed, this, &NotesPaneModel::badgeChanged);
+        connect(&scope.settings(), &SettingsNotifier::changed, this, &NotesPaneModel::themeModeChanged);
+        connect(alone, &QObject::destroyed, this, [this] {
+            Q_EMIT authChanged();
+            Q_EMIT controllerChanged();
+        });
+        _readSync();
+        Q_EMIT controllerChanged();
+        Q_EMIT authChanged();
+        Q_EMIT themeModeChanged();
+        return;
+    }
     auto* controller = qobject_cast<NotesEmbedController*>(object);
-    if (!controller || _controller) return;
+    if (!controller) return;
     _controller = controller;
+    // Marks everything made below the pane as the embedded app.
+    _host = new NotesHost(true, this);
     Scope& scope = controller->container();
     _router = controller->findChild<Router*>(QStringLiteral("notes-router"), Qt::FindDirectChildrenOnly);
     if (!_router) {
@@ -84,8 +110,10 @@ int NotesPaneModel::activityBadge() const {
 }
 
 void NotesPaneModel::_readSync() {
-    if (!_controller) return;
-    const SyncButtonLook look = syncButtonLook(_controller->syncState(), currentTime());
+    Scope* scope = _scope();
+    if (!_controller && !scope) return;
+    const SyncState& state = _controller ? _controller->syncState() : scope->sync().state();
+    const SyncButtonLook look = syncButtonLook(state, currentTime());
     _syncIcon = look.icon;
     _syncTooltip = look.tooltip;
     _syncColour = look.colour;
@@ -95,6 +123,7 @@ void NotesPaneModel::_readSync() {
 }
 
 void NotesPaneModel::attach() {
+    if (_standalone) platform::async::detach(_standalone->start(), "start the notes app");
     if (_controller) platform::async::detach(_controller->start(), "start the notes app");
 }
 
@@ -296,6 +325,109 @@ void NotesPaneModel::showSection(bool tasks) {
     if (!_router) return;
     const int branch = tasks ? 1 : 0;
     if (_router->currentBranch() != branch) _router->goTo(tasks ? "/tasks" : "/notes");
+}
+
+bool NotesPaneModel::standalone() const { return !_standalone.isNull(); }
+
+int NotesPaneModel::themeMode() const {
+    Scope* scope = _scope();
+    if (!scope) return 0;
+    switch (scope->settings().state().themeMode) {
+    case ThemeMode::system: return 0;
+    case ThemeMode::light: return 1;
+    case ThemeMode::dark: return 2;
+    }
+    return 0;
+}
+
+SettingsScreenModel* NotesPaneModel::newSettings(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    auto alive = _alive;
+    SettingsScreenModel::Options options;
+    options.insideHostFrame = _host != nullptr || NotesHost::maybeOf(owner) != nullptr;
+    options.confirm = [this, alive](QString title, QString message, QString label) -> QCoro::Task<bool> {
+        if (!*alive) co_return false;
+        co_return co_await confirm(std::move(title), std::move(message), std::move(label));
+    };
+    options.showAllFeatures = [this, alive] {
+        if (*alive) showAllFeatures();
+    };
+    return new SettingsScreenModel(*scope, _router.data(), _notices, std::move(options), owner);
+}
+
+HelpScreenModel* NotesPaneModel::newHelp(QObject* owner, const QString& location) {
+    std::optional<std::string> slug;
+    if (_router) {
+        const auto m = _router->match(location.toStdString());
+        if (m && m->pattern == "/help/:slug") slug = m->param;
+    }
+    return new HelpScreenModel(_router.data(), std::move(slug), owner);
+}
+
+LoginScreenModel* NotesPaneModel::newLogin(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    return new LoginScreenModel(*scope, _router.data(), {}, owner);
+}
+
+RegisterScreenModel* NotesPaneModel::newRegister(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    return new RegisterScreenModel(*scope, _router.data(), owner);
+}
+
+void NotesPaneModel::maybeShowWhatsNew(QQuickItem* shell) {
+    Scope* scope = _scope();
+    // Embedded the sheet never opens by itself.
+    if (!scope || scope->isEmbedded() || !shell) return;
+    QPointer<QQuickItem> page = shell;
+    auto offer = [this, page] {
+        Scope* current = _scope();
+        if (!current || !page) return;
+        std::vector<Feature> unseen =
+            takeUnseenFeatures(*current, [page] { return page && page->isVisible() && page->window(); });
+        if (!unseen.empty()) platform::async::detach(showWhatsNew(std::move(unseen)), "show what's new");
+    };
+    // After the shell's first frame: the window's next swap once the shell is in one.
+    auto afterFrame = [this, offer](QQuickWindow* window) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [once, offer] {
+                disconnect(*once);
+                offer();
+            },
+            Qt::QueuedConnection);
+        window->update();
+    };
+    if (QQuickWindow* window = shell->window()) {
+        afterFrame(window);
+        return;
+    }
+    auto placed = std::make_shared<QMetaObject::Connection>();
+    *placed = connect(shell, &QQuickItem::windowChanged, this, [placed, afterFrame](QQuickWindow* window) {
+        if (!window) return;
+        disconnect(*placed);
+        afterFrame(window);
+    });
+}
+
+void NotesPaneModel::showAllFeatures() { platform::async::detach(showWhatsNew(features()), "show what's new"); }
+
+QCoro::Task<> NotesPaneModel::showWhatsNew(std::vector<Feature> items) {
+    if (_whatsNew) _whatsNew->close();
+    auto* sheet = new WhatsNewSheetModel(std::move(items), _router.data(), this);
+    _whatsNew = sheet;
+    connect(sheet, &WhatsNewSheetModel::closed, this, [this, sheet] {
+        if (_whatsNew == sheet) {
+            _whatsNew = nullptr;
+            Q_EMIT whatsNewChanged();
+        }
+        sheet->deleteLater();
+    });
+    Q_EMIT whatsNewChanged();
+    co_await qCoro(sheet, &WhatsNewSheetModel::closed);
 }
 
 QCoro::Task<bool> NotesPaneModel::confirm(QString title, QString message, QString confirmLabel) {

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <QtQuick/QQuickItem>
 
 #ifndef Q_MOC_RUN
 #include <qcoro/qcorotask.h>
@@ -29,10 +30,15 @@
 #include "notes/features/task_list_screen_model.h"
 #include "notes/features/task_list_sheet_model.h"
 #include "notes/features/tasks_screen_model.h"
+#include "notes/features/help_models.h"
+#include "notes/features/settings_screen_model.h"
+#include "notes/features/sign_in_models.h"
 
 namespace notes {
 
 class NotesEmbedController;
+class NotesHost;
+class NotesStandalone;
 class Scope;
 
 // The pane's confirmation sheet: answers true only through its confirm button; any other
@@ -62,7 +68,7 @@ private:
 class NotesPaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // A NotesEmbedController; set once.
+    // A NotesEmbedController, or a NotesStandalone when the app runs alone; set once.
     Q_PROPERTY(QObject* controller READ controllerObject WRITE setController NOTIFY controllerChanged)
     // 0 unknown (blank page), 1 signed out (reconnect card), 2 signed in (the app).
     Q_PROPERTY(int authStatus READ authStatus NOTIFY authChanged)
@@ -88,6 +94,12 @@ class NotesPaneModel : public QObject {
     // The task form and the list sheet while open.
     Q_PROPERTY(notes::TaskFormModel* taskForm READ taskForm NOTIFY taskFormChanged)
     Q_PROPERTY(notes::TaskListSheetModel* listSheet READ listSheet NOTIFY listSheetChanged)
+    // The app runs alone (no workspace around it).
+    Q_PROPERTY(bool standalone READ standalone NOTIFY controllerChanged)
+    // Alone, the user's theme choice: 0 automatic, 1 light, 2 dark.
+    Q_PROPERTY(int themeMode READ themeMode NOTIFY themeModeChanged)
+    // The what's-new sheet while open.
+    Q_PROPERTY(notes::WhatsNewSheetModel* whatsNew READ whatsNew NOTIFY whatsNewChanged)
 
 public:
     explicit NotesPaneModel(QObject* parent = nullptr);
@@ -139,6 +151,23 @@ public:
     // Shows the Tasks tab (true) or the Notes tab (false): the workspace's section.
     Q_INVOKABLE void showSection(bool tasks);
 
+    bool standalone() const;
+    int themeMode() const;
+    WhatsNewSheetModel* whatsNew() const { return _whatsNew; }
+    // The settings, help, sign-in and registration pages' models. `location` is "/help"
+    // or "/help/" followed by a slug.
+    Q_INVOKABLE notes::SettingsScreenModel* newSettings(QObject* owner);
+    Q_INVOKABLE notes::HelpScreenModel* newHelp(QObject* owner, const QString& location);
+    Q_INVOKABLE notes::LoginScreenModel* newLogin(QObject* owner);
+    Q_INVOKABLE notes::RegisterScreenModel* newRegister(QObject* owner);
+    // The home shell's first frame: alone, offers the features not yet seen, once.
+    // `shell` is asked whether it is still shown.
+    Q_INVOKABLE void maybeShowWhatsNew(QQuickItem* shell);
+    // Settings' "What's new": every feature; the seen record is left alone.
+    Q_INVOKABLE void showAllFeatures();
+    // Completes when the sheet closes; a new sheet closes the one open.
+    QCoro::Task<> showWhatsNew(std::vector<Feature> items);
+
     QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel);
     QCoro::Task<std::optional<std::string>> pickFile();
 
@@ -154,6 +183,8 @@ signals:
     void wideChanged();
     void taskFormChanged();
     void listSheetChanged();
+    void themeModeChanged();
+    void whatsNewChanged();
     // A file was added to the note: its attachment sections reload.
     void attachmentAdded(const QString& noteUlid);
 
@@ -162,6 +193,10 @@ private:
     void _readSync();
 
     QPointer<NotesEmbedController> _controller;
+    QPointer<NotesStandalone> _standalone;
+    // Only inside the workspace: marks what the pane makes as embedded.
+    NotesHost* _host = nullptr;
+    WhatsNewSheetModel* _whatsNew = nullptr;
     // Kept by the controller, so the tabs' stacks outlive the pane.
     QPointer<Router> _router;
     Notices _notices;

@@ -16,6 +16,9 @@
 #include "notes/features/task_list_sheet_model.h"
 #include "notes/features/task_tiles_model.h"
 #include "notes/features/tasks_screen_model.h"
+#include "notes/features/help_models.h"
+#include "notes/features/settings_screen_model.h"
+#include "notes/features/sign_in_models.h"
 
 namespace notes::qml {
 
@@ -94,6 +97,36 @@ struct TaskListSheetForeign {
 struct RemindersScreenForeign {
     Q_GADGET
     QML_FOREIGN(notes::RemindersScreenModel)
+    QML_ANONYMOUS
+};
+
+struct SettingsScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::SettingsScreenModel)
+    QML_ANONYMOUS
+};
+
+struct HelpScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::HelpScreenModel)
+    QML_ANONYMOUS
+};
+
+struct WhatsNewSheetForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::WhatsNewSheetModel)
+    QML_ANONYMOUS
+};
+
+struct LoginScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::LoginScreenModel)
+    QML_ANONYMOUS
+};
+
+struct RegisterScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::RegisterScreenModel)
     QML_ANONYMOUS
 };
 

@@ -62,6 +62,8 @@ protected:
     kit::ThemeLook dark;
     testkit::QmlHarness qml;
     int needsSignIn = 0;
+    // What the pane runs instead of the embed controller (the app alone), when set.
+    QObject* paneApp = nullptr;
 
     NotesPages() {
         light.setData(lookData(false));
@@ -81,7 +83,7 @@ protected:
 
     // Loads the pane `width` × `height` inside a window of 1280 × 800.
     void load(int width = 1000, int height = 800) {
-        if (!controller) makeController();
+        if (!controller && !paneApp) makeController();
         const QString path = QString::fromStdString(dir.file("pane.qml"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -95,7 +97,7 @@ protected:
                    "    lightTheme: lightLook; darkTheme: darkLook; themeMode: root.themeMode } }\n}\n");
         file.close();
         qml.engine().addImportPath(QStringLiteral("qrc:/"));
-        qml.setContextObject(QStringLiteral("notesController"), controller.get());
+        qml.setContextObject(QStringLiteral("notesController"), paneApp ? paneApp : controller.get());
         qml.setContextObject(QStringLiteral("lightLook"), &light);
         qml.setContextObject(QStringLiteral("darkLook"), &dark);
         ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zavrik.Notes
+
+// The features as short cards, each with a way into its help page, and "Continue".
+AdaptiveSheet {
+    id: sheet
+    // A WhatsNewSheetModel.
+    required property var form
+    objectName: "whats-new-sheet"
+    onDismissed: form.close()
+    Component.onCompleted: open()
+
+    ColumnLayout {
+        width: parent ? parent.width : 0
+        spacing: 16
+        Text {
+            objectName: "whats-new-heading"
+            Layout.fillWidth: true
+            text: sheet.form.heading
+            font.pixelSize: 26
+            font.weight: Font.ExtraBold
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: NotesLook.foreground
+        }
+        // The sheet's card scrolls when the entries do not fit.
+        Repeater {
+            model: sheet.form.features
+            delegate: RowLayout {
+                id: entry
+                required property var modelData
+                required property int index
+                objectName: "feature-" + modelData.id
+                Layout.fillWidth: true
+                spacing: 14
+                Text {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 34
+                    text: entry.modelData.icon
+                    font.pixelSize: 28
+                    horizontalAlignment: Text.AlignHCenter
+                    color: NotesLook.violet
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 3
+                    Text {
+                        objectName: "feature-title-" + entry.modelData.id
+                        Layout.fillWidth: true
+                        text: entry.modelData.title
+                        font.pixelSize: 16
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                        color: NotesLook.foreground
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: entry.modelData.body
+                        font.pixelSize: 15
+                        wrapMode: Text.Wrap
+                        color: NotesLook.muted
+                    }
+                    AbstractButton {
+                        id: learn
+                        objectName: "learn-more-" + entry.modelData.id
+                        focusPolicy: Qt.StrongFocus
+                        Keys.onReturnPressed: clicked()
+                        onClicked: sheet.form.learnMore(entry.index)
+                        contentItem: Text {
+                            text: "Learn more"
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            font.underline: learn.visualFocus
+                            color: NotesLook.violet
+                        }
+                    }
+                }
+            }
+        }
+        Button {
+            objectName: "whats-new-continue"
+            Layout.fillWidth: true
+            text: "Continue"
+            highlighted: true
+            focus: true
+            font.capitalization: Font.MixedCase
+            Material.background: NotesLook.primary
+            Material.foreground: NotesLook.primaryInk
+            onClicked: sheet.form.close()
+        }
+    }
+}
