@@ -169,7 +169,7 @@ TEST(SplitSheetStateTest, DoneNeedsAValidSplitInTheLedgerCurrency) {
     SplitSheetState shortPaid = lists.sheet();
     shortPaid.pickGroup("TRIP");
     shortPaid.setPayers({{"T-ME", 1000}, {"T-ANN", 1000}}, std::nullopt);
-    EXPECT_EQ(shortPaid.choice()->paidBy, "T-ME") << "the largest payer, ties to the smaller key";
+    EXPECT_EQ(shortPaid.choice()->paidBy, "T-ANN") << "the largest payer, ties to the smaller key";
     EXPECT_EQ(shortPaid.payersNote(), "What everyone paid must add up to " + moneyAbs(3000, "EUR") +
                                           ". Tap who paid to fix it.");
     EXPECT_EQ(lists.sheet(std::nullopt, 0).totalLine(), "Enter the amount first.");
