@@ -63,7 +63,7 @@ std::vector<FriendView> buildFriends(const std::vector<SharedGroupBundle>& bundl
     // Each group's debts are worked out at most once, however many friends it holds.
     std::vector<std::optional<std::vector<Debt>>> debtsOf(bundles.size());
     auto debts = [&](std::size_t index) -> const std::vector<Debt>& {
-        if (!debtsOf[index]) debtsOf[index] = GroupMoney(bundles[index]).debts();
+        if (!debtsOf[index]) debtsOf[index] = groupDebts(bundles[index]);
         return *debtsOf[index];
     };
     auto sharedOf = [&](std::size_t index) {

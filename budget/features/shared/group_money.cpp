@@ -58,18 +58,28 @@ std::vector<SettlementFact> settlementFacts(const SharedGroupBundle& bundle) {
     return out;
 }
 
+namespace {
+
+std::vector<std::string> activeMemberUlids(const SharedGroupBundle& bundle) {
+    std::vector<std::string> out;
+    for (const auto& member : bundle.members)
+        if (member.status == "active") out.push_back(member.ulid);
+    return out;
+}
+
+}  // namespace
+
+std::vector<Debt> groupDebts(const SharedGroupBundle& bundle) {
+    return simplifyDebts(netBalances(expenseFacts(bundle), settlementFacts(bundle), activeMemberUlids(bundle)));
+}
+
 GroupMoney::GroupMoney(SharedGroupBundle bundle) : _bundle(std::move(bundle)), _facts(expenseFacts(_bundle)) {
     _net = netBalances(_facts, settlementFacts(_bundle), _activeUlids());
     _debts = simplifyDebts(_net);
     _mine = myBalance(_bundle.group.myMemberUlid, _net, _debts);
 }
 
-std::vector<std::string> GroupMoney::_activeUlids() const {
-    std::vector<std::string> out;
-    for (const auto& member : _bundle.members)
-        if (member.status == "active") out.push_back(member.ulid);
-    return out;
-}
+std::vector<std::string> GroupMoney::_activeUlids() const { return activeMemberUlids(_bundle); }
 
 SharedMonthSummary GroupMoney::month(YearMonth month) const {
     const std::optional<int64_t> budget =

@@ -23,6 +23,8 @@ std::string paidLine(const SharedGroupBundle& bundle, const SharedExpenseRow& ex
 
 std::vector<SharedExpenseFact> expenseFacts(const SharedGroupBundle& bundle);
 std::vector<SettlementFact> settlementFacts(const SharedGroupBundle& bundle);
+// The group's simplified debts among its active members, without keeping a copy of it.
+std::vector<Debt> groupDebts(const SharedGroupBundle& bundle);
 
 // One group's balances, computed once from a bundle.
 class GroupMoney {
