@@ -1,5 +1,6 @@
 // The friend list over 200 shared groups (40 friends' pair groups, 160 trips and
-// households shared with them) holding 5,000 expenses: rebuilt after one new expense,
+// households shared with them) holding 5,000 expenses: rebuilt after one new expense by
+// the builder the live friend list keeps (and, for comparison, from nothing),
 // against a plain loop over the same expenses summing their amounts, in the same samples.
 // Prints the medians, the 99th percentiles, the ratio of the medians and whether the
 // rebuild fits one 16 ms frame.
@@ -74,7 +75,10 @@ int main() {
     }
     for (int n = 0; n < kExpenses; ++n) addExpense(groups[static_cast<std::size_t>(n * 31) % groups.size()], n);
 
+    budget::FriendsBuilder builder;
+    builder.build(groups);
     std::vector<double> rebuild;
+    std::vector<double> fresh;
     std::vector<double> plain;
     std::int64_t sink = 0;
     for (int s = 0; s < kSamples; ++s) {
@@ -82,8 +86,10 @@ int main() {
         auto& changed = groups[static_cast<std::size_t>(s) % groups.size()];
         addExpense(changed, kExpenses + s);
 
+        const auto z = Clock::now();
+        const auto all = budget::buildFriends(groups);
         const auto a = Clock::now();
-        const auto friends = budget::buildFriends(groups);
+        const auto friends = builder.build(groups);
         const auto b = Clock::now();
         std::int64_t total = 0;
         for (const auto& g : groups)
@@ -93,12 +99,16 @@ int main() {
         sink += total + static_cast<std::int64_t>(friends.size());
         for (const auto& f : friends)
             for (const auto& [currency, amount] : f.totals()) sink += amount;
+        sink += static_cast<std::int64_t>(all.size());
+        fresh.push_back(std::chrono::duration<double, std::milli>(a - z).count());
         rebuild.push_back(std::chrono::duration<double, std::milli>(b - a).count());
         plain.push_back(std::chrono::duration<double, std::milli>(c - b).count());
     }
     const double rebuildMedian = bench::percentile(rebuild, 0.5);
     const double plainMedian = bench::percentile(plain, 0.5);
     std::printf("friends rebuild:  median %.3f ms, p99 %.3f ms\n", rebuildMedian, bench::percentile(rebuild, 0.99));
+    std::printf("fresh build:      median %.3f ms, p99 %.3f ms\n", bench::percentile(fresh, 0.5),
+                bench::percentile(fresh, 0.99));
     std::printf("plain loop:       median %.3f ms, p99 %.3f ms\n", plainMedian, bench::percentile(plain, 0.99));
     std::printf("ratio of medians: %.1f\n", plainMedian > 0 ? rebuildMedian / plainMedian : 0.0);
     std::printf("within one 16 ms frame: %s\n", rebuildMedian <= 16.0 ? "yes" : "no");

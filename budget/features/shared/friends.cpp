@@ -1,6 +1,7 @@
 #include "budget/features/shared/friends.h"
 
 #include <algorithm>
+#include <deque>
 
 #include <QtCore/QString>
 
@@ -58,19 +59,38 @@ const SharedMemberRow* sameUserIn(const SharedGroupBundle& group, const std::opt
 }  // namespace
 
 std::vector<FriendView> buildFriends(const std::vector<SharedGroupBundle>& bundles) {
-    std::vector<std::shared_ptr<const SharedGroupBundle>> shared;
-    shared.reserve(bundles.size());
-    // Each group's debts are worked out at most once, however many friends it holds.
-    std::vector<std::optional<std::vector<Debt>>> debtsOf(bundles.size());
+    FriendsBuilder builder;
+    return builder.build(bundles);
+}
+
+std::vector<FriendView> FriendsBuilder::build(const std::vector<SharedGroupBundle>& bundles) {
+    // This run's entries, taken over from the last run where the group is unchanged.
+    std::map<std::string, Entry> next;
+    // Two bundles of one ulid cannot come from the store; a repeat is kept apart anyway.
+    std::deque<Entry> repeats;
+    std::vector<Entry*> entries(bundles.size(), nullptr);
+    for (std::size_t i = 0; i < bundles.size(); ++i) {
+        const SharedGroupBundle& bundle = bundles[i];
+        auto [slot, fresh] = next.try_emplace(bundle.group.ulid);
+        if (!fresh) {
+            entries[i] = &repeats.emplace_back();
+            continue;
+        }
+        if (auto old = _cache.find(bundle.group.ulid); old != _cache.end() && *old->second.bundle == bundle) {
+            slot->second = std::move(old->second);
+        }
+        entries[i] = &slot->second;
+    }
+    auto entryOf = [&](std::size_t index) -> Entry& {
+        Entry& entry = *entries[index];
+        if (!entry.bundle) entry.bundle = std::make_shared<const SharedGroupBundle>(bundles[index]);
+        return entry;
+    };
     auto debts = [&](std::size_t index) -> const std::vector<Debt>& {
-        if (!debtsOf[index]) debtsOf[index] = groupDebts(bundles[index]);
-        return *debtsOf[index];
+        Entry& entry = entryOf(index);
+        if (!entry.debts) entry.debts = groupDebts(*entry.bundle);
+        return *entry.debts;
     };
-    auto sharedOf = [&](std::size_t index) {
-        if (!shared[index]) shared[index] = std::make_shared<const SharedGroupBundle>(bundles[index]);
-        return shared[index];
-    };
-    shared.resize(bundles.size());
 
     std::vector<FriendView> out;
     for (std::size_t p = 0; p < bundles.size(); ++p) {
@@ -84,7 +104,7 @@ std::vector<FriendView> buildFriends(const std::vector<SharedGroupBundle>& bundl
                 const SharedGroupBundle& group = bundles[index];
                 if (friendMember == group.group.myMemberUlid) return;
                 const int64_t amount = pairwiseDebt(debts(index), group.group.myMemberUlid, friendMember);
-                if (amount != 0) balances.push_back({{group.group.currency, amount}, sharedOf(index)});
+                if (amount != 0) balances.push_back({{group.group.currency, amount}, entryOf(index).bundle});
             };
             addBalance(p, friendRow->ulid);
             for (std::size_t g = 0; g < bundles.size(); ++g) {
@@ -92,7 +112,7 @@ std::vector<FriendView> buildFriends(const std::vector<SharedGroupBundle>& bundl
                 if (const SharedMemberRow* there = sameUserIn(bundles[g], friendRow->userUlid)) addBalance(g, there->ulid);
             }
         }
-        out.emplace_back(sharedOf(p), *friendRow, std::move(balances));
+        out.emplace_back(entryOf(p).bundle, *friendRow, std::move(balances));
     }
     auto lowered = [](const std::string& name) {
         return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower();
@@ -101,12 +121,16 @@ std::vector<FriendView> buildFriends(const std::vector<SharedGroupBundle>& bundl
         if (a.pending() != b.pending()) return !a.pending();
         return lowered(a.friendRow().name) < lowered(b.friendRow().name);
     });
+    // Groups never looked at this run have nothing worth keeping.
+    for (auto it = next.begin(); it != next.end();) it = it->second.bundle ? std::next(it) : next.erase(it);
+    _cache = std::move(next);
     return out;
 }
 
 FriendsProvider::FriendsProvider(Live<std::vector<SharedGroupBundle>>& groups)
-    : Live<std::vector<FriendView>>(buildFriends(groups.get())), _groups(&groups) {
-    QObject::connect(_groups, &LiveSignal::changed, this, [this] { set(buildFriends(_groups->get())); });
+    : _groups(&groups) {
+    set(_builder.build(groups.get()));
+    QObject::connect(_groups, &LiveSignal::changed, this, [this] { set(_builder.build(_groups->get())); });
 }
 
 }  // namespace budget

@@ -4,6 +4,7 @@
 // stored group bundles on every change and never stored.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,20 @@ private:
 // All bundles, every kind, in the store's order; accepted friends first, then by name.
 std::vector<FriendView> buildFriends(const std::vector<SharedGroupBundle>& bundles);
 
+// buildFriends that remembers each group's snapshot and debts between runs, so a run
+// after one group changed works out that group's debts again and reuses the others.
+class FriendsBuilder {
+public:
+    std::vector<FriendView> build(const std::vector<SharedGroupBundle>& bundles);
+
+private:
+    struct Entry {
+        std::shared_ptr<const SharedGroupBundle> bundle;
+        std::optional<std::vector<Debt>> debts;
+    };
+    std::map<std::string, Entry> _cache;
+};
+
 // The friend list, rebuilt whenever the groups change; empty while they load.
 class FriendsProvider : public Live<std::vector<FriendView>> {
 public:
@@ -59,6 +74,7 @@ public:
 
 private:
     Live<std::vector<SharedGroupBundle>>* _groups;
+    FriendsBuilder _builder;
 };
 
 }  // namespace budget

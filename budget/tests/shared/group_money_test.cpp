@@ -347,3 +347,31 @@ TEST(FriendsProviderTest, FollowsTheGroups) {
     ASSERT_EQ(friends.get().size(), 1u);
     EXPECT_EQ(friends.get()[0].friendRow().name, "Ann");
 }
+
+TEST(FriendsBuilderTest, RerunAfterAChangeMatchesAFreshBuild) {
+    auto summary = [](const std::vector<FriendView>& friends) {
+        std::vector<std::string> out;
+        for (const auto& f : friends) {
+            std::string line = f.ulid() + ":";
+            for (const auto& b : f.balances()) line += " " + b.group->group.ulid + "=" + std::to_string(b.balance.amount);
+            out.push_back(line);
+        }
+        return out;
+    };
+    SharedGroupBundle pair = pairWith("P", "F", "Ann", "active", "U-ANN");
+    SharedGroupBundle trip = groupBundle("T", "trip", "ME-T",
+                                         {memberRow("ME-T", "Me"), memberRow("T-ANN", "Ann", "active", "U-ANN")});
+    addExpense(trip, "E1", "ME-T", 2000, {{"ME-T", 1000}, {"T-ANN", 1000}});
+    std::vector<SharedGroupBundle> groups = {pair, trip};
+
+    FriendsBuilder builder;
+    EXPECT_EQ(summary(builder.build(groups)), (std::vector<std::string>{"P: T=1000"}));
+    // A changed group is worked out again; the unchanged pair keeps its snapshot.
+    addExpense(groups[1], "E2", "T-ANN", 3000, {{"ME-T", 1500}, {"T-ANN", 1500}});
+    addExpense(groups[0], "E3", "ME-P", 800, {{"F", 800}});
+    EXPECT_EQ(summary(builder.build(groups)), summary(buildFriends(groups)));
+    EXPECT_EQ(summary(builder.build(groups)), (std::vector<std::string>{"P: P=800 T=-500"}));
+    // A group that went away takes its balance with it.
+    groups.pop_back();
+    EXPECT_EQ(summary(builder.build(groups)), (std::vector<std::string>{"P: P=800"}));
+}
