@@ -81,6 +81,7 @@ void Scope::dispose() {
     _accountByUlid.reset();
     _itemsByTransaction.reset();
     _dirtyCount.reset();
+    _friends.reset();
     _sharedInvites.reset();
     _sharedGroup.clear();
     _sharedGroups.reset();
@@ -490,6 +491,12 @@ Live<std::optional<SharedGroupBundle>>& Scope::sharedGroup(const std::string& ul
         target->attach(sharedStore().watchSharedGroup(ulid, [target](const auto& bundle) { target->set(bundle); }));
     }
     return *slot;
+}
+
+Live<std::vector<FriendView>>& Scope::friends() {
+    _check();
+    if (!_friends) _friends = std::make_unique<FriendsProvider>(sharedGroups());
+    return *_friends;
 }
 
 Live<std::vector<SharedInviteRow>>& Scope::sharedInvites() {

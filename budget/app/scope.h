@@ -32,6 +32,7 @@
 #include "budget/data/sync/sync_service.h"
 #include "budget/domain/balance_calculator.h"
 #include "budget/domain/report_service.h"
+#include "budget/features/shared/friends.h"
 #include "platform/connectivity/connectivity.h"
 
 namespace platform::prefs {
@@ -144,6 +145,8 @@ public:
     Live<std::optional<SharedGroupBundle>>& sharedGroup(const std::string& ulid);
     Live<std::vector<SharedInviteRow>>& sharedInvites();
     Live<std::optional<std::string>>& selectedSharedGroup();
+    // The friends of the pair groups, rebuilt whenever the groups change; empty while they load.
+    Live<std::vector<FriendView>>& friends();
 
     // Sync.
     SyncService& syncService();
@@ -217,6 +220,7 @@ private:
     std::map<std::string, std::unique_ptr<Stream<std::optional<SharedGroupBundle>>>> _sharedGroup;
     std::unique_ptr<Stream<std::vector<SharedInviteRow>>> _sharedInvites;
     std::unique_ptr<Live<std::optional<std::string>>> _selectedSharedGroup;
+    std::unique_ptr<FriendsProvider> _friends;
 
     std::unique_ptr<SyncService> _syncService;
     std::shared_ptr<platform::connectivity::Connectivity> _connectivity;
