@@ -13,6 +13,10 @@
 
 #include "testkit/hostile_server.h"
 #include "testkit/temp_dir.h"
+#include "testkit/file_bytes.h"
+
+using testkit::slurp;
+using testkit::put;
 
 namespace {
 
@@ -22,15 +26,6 @@ struct Started {
     int exitCode = -1;
     std::string stderrText;
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 fs::perms modeOf(const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; }
 

@@ -20,17 +20,15 @@
 #include "notes/data/remote/api_client.h"
 #include "radar/core/api_client.h"
 #include "testkit/temp_dir.h"
+#include "testkit/file_bytes.h"
 
 namespace fs = std::filesystem;
 using hub::HubConfig;
 using hub::KvStore;
 
-namespace {
+using testkit::slurp;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace {
 
 // Sets or unsets environment variables for one scope, restoring them afterwards.
 class EnvScope {

@@ -23,6 +23,7 @@
 #include "testkit/run_task.h"
 #include "testkit/short_timeout.h"
 #include "testkit/temp_dir.h"
+#include "testkit/file_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -32,19 +33,13 @@ using hub::Updater;
 using hub::UpdateState;
 using nlohmann::json;
 
+using testkit::slurp;
+using testkit::put;
+
 namespace {
 
 const std::string kSetup11 = "MZ setup 0.2.11 " + std::string(70000, 'a');
 const std::string kSetup12 = "MZ setup 0.2.12 " + std::string(50000, 'b');
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::set<std::string> names(const fs::path& folder) {
     std::set<std::string> found;

@@ -11,6 +11,7 @@
 #include "hub/src/storage/dpapi_file_vault.h"
 #include "platform/protect/sodium_protector.h"
 #include "testkit/temp_dir.h"
+#include "testkit/file_bytes.h"
 
 namespace fs = std::filesystem;
 using hub::DpapiFileVault;
@@ -19,17 +20,10 @@ using platform::protect::Bytes;
 using platform::protect::DataProtector;
 using platform::protect::SodiumProtector;
 
+using testkit::slurp;
+using testkit::put;
+
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 json signedIn() {
     return json::parse(R"({

@@ -7,17 +7,15 @@
 
 #include "platform/files/atomic_file.h"
 #include "testkit/temp_dir.h"
+#include "testkit/file_bytes.h"
 
 namespace fs = std::filesystem;
 using platform::files::readIfExists;
 using platform::files::writeAtomically;
 
-namespace {
+using testkit::slurp;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace {
 
 }  // namespace
 

@@ -8,21 +8,16 @@
 
 #include "platform/prefs/prefs.h"
 #include "testkit/temp_dir.h"
+#include "testkit/file_bytes.h"
 
 namespace fs = std::filesystem;
 using platform::prefs::Prefs;
 using Strings = std::vector<std::string>;
 
+using testkit::slurp;
+using testkit::put;
+
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 class PrefsTest : public ::testing::Test {
 protected:

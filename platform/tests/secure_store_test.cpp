@@ -11,6 +11,7 @@
 #include "platform/secure_store/secure_store.h"
 #include "testkit/run_task.h"
 #include "testkit/temp_dir.h"
+#include "testkit/file_bytes.h"
 
 namespace fs = std::filesystem;
 using platform::protect::SodiumProtector;
@@ -18,12 +19,9 @@ using platform::secure_store::SecureStore;
 using platform::secure_store::SecureStoreError;
 using testkit::runTask;
 
-namespace {
+using testkit::slurp;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace {
 
 class SecureStoreTest : public ::testing::Test {
 protected:
