@@ -5,6 +5,7 @@
 // two notes at once; answers that arrive after their page closed; and pictures.
 
 #include <cstdlib>
+#include <set>
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -24,6 +25,7 @@ constexpr const char* kCleo = "01HC1E0000000000000000000C";
 class SocialPages : public NotesPages {
 protected:
     std::shared_ptr<SessionStore> otherTokens = std::make_shared<SessionStore>();
+    std::set<std::string> otherBearers;
 
     SocialPages() { server.addAccount({kCleo, "cleo@example.com", "cleo", "Cleo Park", "secret-c", std::nullopt}); }
 
@@ -35,6 +37,7 @@ protected:
     // Someone else's calls, as their own app makes them.
     void asUser(const char* ulid, const std::function<QCoro::Task<>(notes::SocialApi&)>& call) {
         otherTokens->session = sessionFrom(server.grantFor(ulid));
+        otherBearers.insert("Bearer " + otherTokens->session->accessToken);
         auto client = std::make_shared<notes::ApiClient>([] {}, otherTokens, server.apiBase());
         notes::SocialApi social(client);
         runTask(call(social));
@@ -59,6 +62,13 @@ protected:
     void type(const QString& field, const char* text) {
         click(field);
         typeText(text);
+    }
+    // Requests Anna's app made (the other accounts' calls go to the same server).
+    std::vector<testkit::RecordedRequest> annas(const std::string& method, const std::string& path) {
+        std::vector<testkit::RecordedRequest> out;
+        for (auto& r : server.http().requests(method, path))
+            if (!otherBearers.count(r.header("Authorization").value_or(""))) out.push_back(std::move(r));
+        return out;
     }
     std::size_t trashFetches() {
         std::size_t n = 0;
@@ -114,7 +124,7 @@ TEST_F(SocialPages, AFriendRequestBetweenTwoAccountsIsAcceptedAndTheMessageFollo
     ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Request sent to cleo"; }));
     EXPECT_EQ(text("friend-add"), "");
     EXPECT_FALSE(shown("friend-send"));
-    const auto sent = server.http().requests("POST", "/api/v1/friends/requests");
+    const auto sent = annas("POST", "/api/v1/friends/requests");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json()["username_or_email"], "cleo");
     const std::string cleo = friendId(kCleo);
@@ -137,7 +147,7 @@ TEST_F(SocialPages, ARefusedOrOfflineActionSaysWhyAndChangesNothing) {
     QTest::keyClick(qml.window(), Qt::Key_Return);
     testkit::drainEvents();
     EXPECT_FALSE(shown("friend-send"));
-    EXPECT_TRUE(server.http().requests("POST", "/api/v1/friends/requests").empty());
+    EXPECT_TRUE(annas("POST", "/api/v1/friends/requests").empty());
 
     // The server refuses a name it does not know: its words, in error style; the field empties.
     typeText("nobody");
@@ -190,7 +200,7 @@ TEST_F(SocialPages, WhileOneActionRunsEveryActionWaitsAndUnfriendAsksFirst) {
     shownItem("friend-add")->forceActiveFocus();
     QTest::keyClick(qml.window(), Qt::Key_Return);
     testkit::drainEvents();
-    EXPECT_TRUE(server.http().requests("POST", "/api/v1/friends/requests").empty());
+    EXPECT_TRUE(annas("POST", "/api/v1/friends/requests").empty());
     EXPECT_EQ(text("friend-add"), "someone");
 }
 
@@ -323,9 +333,9 @@ TEST_F(SocialPages, TheTrashOfflineFailingAndEmptyAndFetchedOnEveryVisit) {
     QMetaObject::invokeMethod(model, "refresh");
     ASSERT_TRUE(waitUntil([&] { return text("trash-error-message") == "Something went wrong. Pull down to try again."; }));
 
-    // An answer that does not read.
+    // An answer that does not read: an entry that is not an object.
     server.clearScripts();
-    server.script("GET", "/notes", testkit::FakeNotesServer::malformed());
+    server.script("GET", "/notes", testkit::Reply::json(200, {{"data", {1}}}));
     QMetaObject::invokeMethod(model, "refresh");
     ASSERT_TRUE(waitUntil([&] { return !model->property("refreshing").toBool(); }));
     EXPECT_EQ(text("trash-error-message"), "Something went wrong. Pull down to try again.");
