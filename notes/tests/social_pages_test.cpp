@@ -59,6 +59,15 @@ protected:
         QQuickItem* page = shownItem(pageKey);
         return page && page->parentItem() ? page->parentItem()->property("model").value<QObject*>() : nullptr;
     }
+    // Rows are made anew when a row's state changes: let them be laid out before a tap.
+    void tap(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        std::vector<QQuickItem*> chain;
+        for (QQuickItem* i = shownItem(name); i; i = i->parentItem()) chain.push_back(i);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ensurePolished();
+        testkit::drainEvents();
+        click(name);
+    }
     void type(const QString& field, const char* text) {
         click(field);
         typeText(text);
@@ -72,8 +81,9 @@ protected:
     }
     std::size_t trashFetches() {
         std::size_t n = 0;
+        // The sync's pulls after its first carry their cursor.
         for (const auto& r : server.http().requests("GET", "/api/v1/notes"))
-            if (r.param("include_deleted") == "1") ++n;
+            if (r.param("include_deleted") == "1" && !r.param("updated_since")) ++n;
         return n;
     }
     // A note of Anna's that the server keeps in its trash.
@@ -374,16 +384,17 @@ TEST_F(SocialPages, TwoRestoresRunSideBySideAndAnOddTimeKeepsItsRow) {
     EXPECT_EQ(text("trash-list-footer"), "Notes are deleted for good 30 days after you delete them.");
 
     // Offline restore: the message, and the note stays with its button.
-    server.scriptOnce("POST", "/notes/[^/]+/restore", testkit::Reply::drop());
-    click(key("restore-", odd));
+    server.script("POST", "/notes/[^/]+/restore", testkit::Reply::drop());
+    tap(key("restore-", odd));
     ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "This needs a connection."; }));
     ASSERT_TRUE(waitUntil([&] { return shown(key("restore-", odd)); }));
+    server.clearScripts();
 
     // The first restore does not come back; the second runs beside it and finishes alone.
     server.scriptOnce("POST", "/notes/" + first + "/restore", testkit::Reply::hang());
-    click(key("restore-", first));
+    tap(key("restore-", first));
     ASSERT_TRUE(waitUntil([&] { return shown(key("restoring-", first)); }));
-    click(key("restore-", second));
+    tap(key("restore-", second));
     EXPECT_TRUE(shown(key("restoring-", first)));
     EXPECT_TRUE(shown(key("restoring-", second)));
     ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Note restored"; }));
@@ -402,11 +413,12 @@ TEST_F(SocialPages, ATrashListArrivingAfterThePageClosedChangesNothing) {
     testkit::Reply slow = testkit::Reply::json(200, {{"data", nlohmann::json::array()}});
     slow.delay = std::chrono::milliseconds(300);
     server.scriptOnce("GET", "/notes", slow);
+    const std::size_t before = trashFetches();
     openPage("/trash");
     ASSERT_TRUE(waitUntil([&] { return shown("trash-loading"); }));
     router()->pop();
     ASSERT_TRUE(waitUntil([&] { return !shown("trash-loading"); }));
-    ASSERT_TRUE(waitUntil([&] { return trashFetches() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return trashFetches() == before + 1; }));
     runTask(scope().sync().syncNow());
     testkit::drainEvents();
     EXPECT_FALSE(shown("trash-empty-title"));
