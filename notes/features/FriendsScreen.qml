@@ -184,12 +184,28 @@ FocusScope {
                             tip: "Decline"
                             onClicked: screen.model.decline(modelData.id)
                         }
-                        RoundButton {
+                        AbstractButton {
+                            id: accept
                             objectName: "accept-" + modelData.id
                             enabled: !screen.model.busy
                             focusPolicy: Qt.StrongFocus
+                            implicitWidth: 36
+                            implicitHeight: 36
                             text: "✓"
-                            highlighted: true
+                            background: Rectangle {
+                                radius: 18
+                                color: accept.enabled ? NotesLook.primary : NotesLook.muted
+                                border.width: accept.visualFocus ? 2 : 0
+                                border.color: NotesLook.foreground
+                            }
+                            contentItem: Text {
+                                text: accept.text
+                                font.pixelSize: 18
+                                font.bold: true
+                                color: NotesLook.primaryInk
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
                             Accessible.name: "Accept"
                             ToolTip.text: "Accept"
                             ToolTip.visible: hovered
