@@ -107,7 +107,9 @@ FocusScope {
                 focus: true
                 sourceComponent: shell.router.currentBranch === 0 ? notesTab
                                : shell.router.currentBranch === 1 ? tasksTab
-                               : shell.router.currentBranch === 2 ? remindersTab : otherTab
+                               : shell.router.currentBranch === 2 ? remindersTab
+                               : shell.router.currentBranch === 3 ? sharedTab
+                               : shell.router.currentBranch === 4 ? activityTab : otherTab
             }
         }
     }
@@ -133,6 +135,22 @@ FocusScope {
     Component {
         id: remindersTab
         RemindersScreen {
+            pane: shell.pane
+            bottomInset: shell.wide ? 0 : bar.height
+            focus: true
+        }
+    }
+    Component {
+        id: sharedTab
+        SharedScreen {
+            pane: shell.pane
+            bottomInset: shell.wide ? 0 : bar.height
+            focus: true
+        }
+    }
+    Component {
+        id: activityTab
+        ActivityScreen {
             pane: shell.pane
             bottomInset: shell.wide ? 0 : bar.height
             focus: true
@@ -175,6 +193,8 @@ FocusScope {
             readonly property bool isList: modelData.startsWith("/list/")
             readonly property bool isSettings: modelData === "/settings"
             readonly property bool isHelp: modelData === "/help" || modelData.startsWith("/help/")
+            readonly property bool isTrash: modelData === "/trash"
+            readonly property bool isFriends: modelData === "/friends"
             parent: shell
             anchors.fill: parent
             z: 10
@@ -220,6 +240,16 @@ FocusScope {
             }
             Loader {
                 anchors.fill: parent
+                active: pageItem.isTrash
+                focus: active
+                sourceComponent: TrashScreen {
+                    focus: true
+                    pane: shell.pane
+                    onBack: shell.router.pop()
+                }
+            }
+            Loader {
+                anchors.fill: parent
                 active: pageItem.isHelp
                 focus: active
                 sourceComponent: HelpScreen {
@@ -230,15 +260,23 @@ FocusScope {
             }
             Loader {
                 anchors.fill: parent
+                active: pageItem.isFriends
+                focus: active
+                sourceComponent: FriendsScreen {
+                    focus: true
+                    pane: shell.pane
+                    onBack: shell.router.pop()
+                }
+            }
+            Loader {
+                anchors.fill: parent
                 active: !pageItem.isNote && !pageItem.isList && !pageItem.isSettings && !pageItem.isHelp
+                        && !pageItem.isTrash && !pageItem.isFriends
                 focus: active
                 sourceComponent: PlaceholderPage {
                     focus: true
                     canGoBack: true
-                    title: {
-                        const p = pageItem.modelData;
-                        return p === "/trash" ? "Recently deleted" : p === "/friends" ? "Friends" : "";
-                    }
+                    title: ""
                     onBack: shell.router.pop()
                 }
             }

@@ -268,6 +268,37 @@ RemindersScreenModel* NotesPaneModel::newReminders(QObject* owner) {
         {}, owner);
 }
 
+FriendsScreenModel* NotesPaneModel::newFriends(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    auto alive = _alive;
+    return new FriendsScreenModel(
+        *scope, _notices,
+        [this, alive](QString title, QString message, QString label) -> QCoro::Task<bool> {
+            if (!*alive) co_return false;
+            co_return co_await confirm(std::move(title), std::move(message), std::move(label));
+        },
+        owner);
+}
+
+ActivityScreenModel* NotesPaneModel::newActivity(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    return new ActivityScreenModel(*scope, _router.data(), {}, nullptr, owner);
+}
+
+SharedScreenModel* NotesPaneModel::newShared(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    return new SharedScreenModel(*scope, _router.data(), {}, owner);
+}
+
+TrashScreenModel* NotesPaneModel::newTrash(QObject* owner) {
+    Scope* scope = _scope();
+    if (!scope) return nullptr;
+    return new TrashScreenModel(*scope, _notices, {}, nullptr, owner);
+}
+
 void NotesPaneModel::setWide(bool wide) {
     if (wide == _wide) return;
     _wide = wide;

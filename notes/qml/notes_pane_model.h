@@ -19,6 +19,8 @@
 #endif
 
 #include "kit/qml/kit_request.h"
+#include "notes/features/activity_screen_model.h"
+#include "notes/features/friends_screen_model.h"
 #include "notes/features/note_attachments_model.h"
 #include "notes/features/note_editor_model.h"
 #include "notes/features/notes_screen_model.h"
@@ -26,6 +28,7 @@
 #include "notes/features/router.h"
 #include "notes/features/reminders_screen_model.h"
 #include "notes/features/share_sheet_model.h"
+#include "notes/features/shared_screen_model.h"
 #include "notes/features/task_form_model.h"
 #include "notes/features/task_list_screen_model.h"
 #include "notes/features/task_list_sheet_model.h"
@@ -33,6 +36,7 @@
 #include "notes/features/help_models.h"
 #include "notes/features/settings_screen_model.h"
 #include "notes/features/sign_in_models.h"
+#include "notes/features/trash_screen_model.h"
 
 namespace notes {
 
@@ -137,6 +141,11 @@ public:
     Q_INVOKABLE notes::TasksScreenModel* newTasksScreen(QObject* owner);
     Q_INVOKABLE notes::TaskListScreenModel* newTaskListScreen(QObject* owner, const QString& ulid, bool inPane);
     Q_INVOKABLE notes::RemindersScreenModel* newReminders(QObject* owner);
+    // The friends page, the Activity and Shared tabs and the trash.
+    Q_INVOKABLE notes::FriendsScreenModel* newFriends(QObject* owner);
+    Q_INVOKABLE notes::ActivityScreenModel* newActivity(QObject* owner);
+    Q_INVOKABLE notes::SharedScreenModel* newShared(QObject* owner);
+    Q_INVOKABLE notes::TrashScreenModel* newTrash(QObject* owner);
     bool wide() const { return _wide; }
     void setWide(bool wide);
     TaskFormModel* taskForm() const { return _taskForm; }

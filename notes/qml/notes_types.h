@@ -4,6 +4,8 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
+#include "notes/features/activity_screen_model.h"
+#include "notes/features/friends_screen_model.h"
 #include "notes/features/note_attachments_model.h"
 #include "notes/features/note_editor_model.h"
 #include "notes/features/notes_screen_model.h"
@@ -11,6 +13,7 @@
 #include "notes/features/router.h"
 #include "notes/features/reminders_screen_model.h"
 #include "notes/features/share_sheet_model.h"
+#include "notes/features/shared_screen_model.h"
 #include "notes/features/task_form_model.h"
 #include "notes/features/task_list_screen_model.h"
 #include "notes/features/task_list_sheet_model.h"
@@ -19,6 +22,7 @@
 #include "notes/features/help_models.h"
 #include "notes/features/settings_screen_model.h"
 #include "notes/features/sign_in_models.h"
+#include "notes/features/trash_screen_model.h"
 
 namespace notes::qml {
 
@@ -127,6 +131,30 @@ struct LoginScreenForeign {
 struct RegisterScreenForeign {
     Q_GADGET
     QML_FOREIGN(notes::RegisterScreenModel)
+    QML_ANONYMOUS
+};
+
+struct FriendsScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::FriendsScreenModel)
+    QML_ANONYMOUS
+};
+
+struct ActivityScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::ActivityScreenModel)
+    QML_ANONYMOUS
+};
+
+struct SharedScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::SharedScreenModel)
+    QML_ANONYMOUS
+};
+
+struct TrashScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(notes::TrashScreenModel)
     QML_ANONYMOUS
 };
 

@@ -67,7 +67,7 @@ TEST_F(NotesPages, NarrowPaneInAWideWindowShowsTheBottomBar) {
     ASSERT_TRUE(waitUntil([&] { return shown("tasks-title"); }));
     EXPECT_FALSE(shown("notes-list"));
     click("tab-shared");
-    ASSERT_TRUE(waitUntil([&] { return shown("notes-placeholder"); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-title"); }));
     click("tab-notes");
     ASSERT_TRUE(waitUntil([&] { return shown("notes-list"); }));
 }

@@ -25,7 +25,7 @@ Item {
             color: Qt.rgba(NotesLook.accent.r, NotesLook.accent.g, NotesLook.accent.b, 0.1)
             Text {
                 anchors.centerIn: parent
-                text: empty.icon === "archive" ? "▤" : "✎"
+                text: ({ "archive": "▤", "bell": "🔔", "cloud-off": "☁̸", "trash": "🗑", "people": "👥" })[empty.icon] || "✎"
                 font.pixelSize: 36
                 color: NotesLook.accent
             }

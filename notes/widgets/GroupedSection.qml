@@ -7,9 +7,12 @@ ColumnLayout {
     property string title: ""
     property string footer: ""
     default property alias rows: card.data
+    // Whether the card is drawn; a section fed by a Repeater says when it has rows.
+    property bool hasRows: card.children.length > 0
     spacing: 6
 
     Text {
+        objectName: section.objectName.length > 0 ? section.objectName + "-title" : ""
         visible: section.title.length > 0
         Layout.leftMargin: 16
         text: section.title
@@ -25,7 +28,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
-        visible: card.children.length > 0
+        visible: section.hasRows
         implicitHeight: card.implicitHeight
         radius: 16
         color: NotesLook.surface
@@ -37,6 +40,7 @@ ColumnLayout {
         }
     }
     Text {
+        objectName: section.objectName.length > 0 ? section.objectName + "-footer" : ""
         visible: section.footer.length > 0
         Layout.leftMargin: 16
         Layout.rightMargin: 16

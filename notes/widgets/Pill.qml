@@ -4,6 +4,8 @@ import QtQuick
 Rectangle {
     id: pill
     property string label: ""
+    // A glyph before the label, when given.
+    property string icon: ""
     property color tone: NotesLook.muted
     implicitWidth: text.implicitWidth + 14
     implicitHeight: 20
@@ -12,7 +14,7 @@ Rectangle {
     Text {
         id: text
         anchors.centerIn: parent
-        text: pill.label
+        text: pill.icon.length > 0 ? pill.icon + " " + pill.label : pill.label
         textFormat: Text.PlainText
         font.pixelSize: 11
         font.weight: Font.DemiBold

@@ -1,0 +1,231 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Notes
+
+// The Activity tab: what happened on shared notes and lists, newest first, with the
+// acknowledge button on other people's items. Pulling down syncs.
+FocusScope {
+    id: screen
+    required property var pane
+    property real bottomInset: 0
+    readonly property var model: pane.newActivity(screen)
+
+    RowLayout {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 56
+        spacing: 0
+        Item { Layout.fillWidth: true }
+        SyncStatusButton { pane: screen.pane }
+        IconButton {
+            objectName: "open-settings"
+            text: "⚙"
+            tip: "Settings"
+            onClicked: screen.model.openSettings()
+        }
+        Item { Layout.preferredWidth: 4 }
+    }
+    Text {
+        id: largeTitle
+        objectName: "activity-title"
+        anchors.top: bar.bottom
+        x: 16
+        text: "Activity"
+        font.pixelSize: 34
+        font.weight: Font.ExtraBold
+        font.letterSpacing: -0.8
+        color: NotesLook.foreground
+    }
+
+    Item {
+        anchors.top: largeTitle.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: screen.bottomInset
+
+        BusyIndicator {
+            objectName: "activity-loading"
+            anchors.centerIn: parent
+            running: screen.model.loading
+            visible: running
+        }
+        Text {
+            objectName: "activity-error"
+            anchors.centerIn: parent
+            width: parent.width - 32
+            visible: screen.model.errorText.length > 0
+            text: screen.model.errorText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: NotesLook.error
+        }
+        BusyIndicator {
+            objectName: "activity-refreshing"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 4
+            z: 2
+            width: 28
+            height: 28
+            running: screen.model.refreshing
+            visible: running
+        }
+
+        ListView {
+            id: list
+            objectName: "activity-list"
+            anchors.fill: parent
+            visible: !screen.model.loading && screen.model.errorText.length === 0
+            clip: true
+            focus: true
+            model: screen.model
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            onDragEnded: if (contentY < -80) screen.model.refresh()
+            header: EmptyState {
+                width: list.width
+                visible: screen.model.empty
+                height: visible ? implicitHeight + 48 : 12
+                prefix: "activity-empty"
+                icon: "bell"
+                title: "All quiet"
+                message: "Edits, completions and shares on your notes and lists show up here. Acknowledge one so everyone knows you saw it."
+            }
+            delegate: Item {
+                id: card
+                required property var model
+                required property int index
+                readonly property color accent: model.success ? NotesLook.success : NotesLook.primary
+                objectName: "activity-" + model.ulid
+                width: ListView.view.width
+                implicitHeight: content.implicitHeight + 24
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    color: NotesLook.surface
+                    Rectangle {
+                        visible: card.index > 0
+                        x: 16
+                        width: parent.width - 16
+                        height: 1
+                        color: NotesLook.hairline
+                    }
+                }
+                RowLayout {
+                    id: content
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: 30
+                    anchors.rightMargin: 30
+                    spacing: 12
+                    PersonAvatar {
+                        Layout.alignment: Qt.AlignTop
+                        size: 36
+                        initials: card.model.avatar
+                        tone: card.accent
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Text {
+                                objectName: "activity-who-" + card.model.ulid
+                                text: card.model.who
+                                textFormat: Text.PlainText
+                                font.pixelSize: 15
+                                font.bold: true
+                                color: NotesLook.foreground
+                            }
+                            Text {
+                                objectName: "activity-verb-" + card.model.ulid
+                                text: " " + card.model.verb
+                                textFormat: Text.PlainText
+                                font.pixelSize: 15
+                                color: NotesLook.foreground
+                            }
+                            Text {
+                                objectName: "activity-subject-" + card.model.ulid
+                                Layout.fillWidth: true
+                                visible: card.model.title.length > 0
+                                text: " · " + card.model.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: 15
+                                color: NotesLook.muted
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                                visible: card.model.title.length === 0
+                            }
+                        }
+                        Text {
+                            objectName: "activity-when-" + card.model.ulid
+                            text: (card.model.icon === "note" ? "🗒 " : card.model.icon === "list" ? "☰ "
+                                   : card.model.icon === "task-done" ? "✔ " : "☐ ") + card.model.when
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: NotesLook.muted
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            visible: card.model.acknowledgeable
+                            spacing: 6
+                            Text {
+                                text: "👁"
+                                font.pixelSize: 12
+                                color: NotesLook.muted
+                            }
+                            Text {
+                                objectName: "activity-acks-" + card.model.ulid
+                                Layout.fillWidth: true
+                                text: card.model.ackText
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: 12
+                                color: NotesLook.muted
+                            }
+                            Pill {
+                                objectName: "ack-pill-" + card.model.ulid
+                                visible: card.model.ackAction === "pill"
+                                icon: "✓"
+                                label: card.model.pillText
+                                tone: NotesLook.success
+                            }
+                            Button {
+                                objectName: "ack-" + card.model.ulid
+                                visible: card.model.ackAction === "button"
+                                font.capitalization: Font.MixedCase
+                                text: "✓✓ Acknowledge"
+                                flat: true
+                                Keys.onReturnPressed: clicked()
+                                onClicked: screen.model.acknowledge(card.model.ulid)
+                                background: Rectangle {
+                                    radius: height / 2
+                                    color: Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.14)
+                                }
+                                contentItem: Text {
+                                    text: parent.text
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                    color: NotesLook.primary
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            footer: Item { width: 1; height: 48 }
+        }
+    }
+}

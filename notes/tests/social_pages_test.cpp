@@ -1,0 +1,510 @@
+// The friends page, the Activity and Shared tabs and the trash in the notes pane offscreen
+// against the fake notes server: a friend request between two accounts, accepted, with
+// its message only after the sync; every action waiting while one runs; an
+// acknowledgement offline, then synced; the trash offline, failing, empty and restoring
+// two notes at once; answers that arrive after their page closed; and pictures.
+
+#include <cstdlib>
+#include <set>
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+
+#include "notes/core/ulid.h"
+#include "notes/data/remote/social_api.h"
+#include "notes/data/sync/sync_notifier.h"
+#include "notes/data/task_list_repository.h"
+#include "notes/features/router.h"
+#include "pages_support.h"
+
+namespace notestest {
+namespace {
+
+constexpr const char* kCleo = "01HC1E0000000000000000000C";
+
+class SocialPages : public NotesPages {
+protected:
+    std::shared_ptr<SessionStore> otherTokens = std::make_shared<SessionStore>();
+    std::set<std::string> otherBearers;
+
+    SocialPages() { server.addAccount({kCleo, "cleo@example.com", "cleo", "Cleo Park", "secret-c", std::nullopt}); }
+
+    notes::Router* router() { return paneModel()->property("router").value<notes::Router*>(); }
+    void openPage(const std::string& location) {
+        ASSERT_TRUE(router());
+        router()->pushTo(location);
+    }
+    // Someone else's calls, as their own app makes them.
+    void asUser(const char* ulid, const std::function<QCoro::Task<>(notes::SocialApi&)>& call) {
+        otherTokens->session = sessionFrom(server.grantFor(ulid));
+        otherBearers.insert("Bearer " + otherTokens->session->accessToken);
+        auto client = std::make_shared<notes::ApiClient>([] {}, otherTokens, server.apiBase());
+        notes::SocialApi social(client);
+        runTask(call(social));
+    }
+    // A pass that surely started after whatever the test did on the server.
+    void syncAfter() {
+        runTask(scope().sync().syncNow());
+        runTask(scope().sync().syncNow());
+    }
+    std::string friendId(const char* userUlid) {
+        return storedText(*db, "SELECT id FROM friends WHERE user_ulid = ?1", userUlid);
+    }
+    QString key(const char* prefix, const std::string& id) { return QString::fromStdString(prefix + id); }
+    bool enabled(const QString& name) {
+        QQuickItem* found = shownItem(name);
+        return found && found->isEnabled();
+    }
+    QObject* pageModel(const QString& pageKey) {
+        QQuickItem* page = shownItem(pageKey);
+        return page && page->parentItem() ? page->parentItem()->property("model").value<QObject*>() : nullptr;
+    }
+    // Rows are made anew when a row's state changes: let them be laid out before a tap.
+    void tap(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        std::vector<QQuickItem*> chain;
+        for (QQuickItem* i = shownItem(name); i; i = i->parentItem()) chain.push_back(i);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ensurePolished();
+        testkit::drainEvents();
+        click(name);
+    }
+    void type(const QString& field, const char* text) {
+        click(field);
+        typeText(text);
+    }
+    // Requests Anna's app made (the other accounts' calls go to the same server).
+    std::vector<testkit::RecordedRequest> annas(const std::string& method, const std::string& path) {
+        std::vector<testkit::RecordedRequest> out;
+        for (auto& r : server.http().requests(method, path))
+            if (!otherBearers.count(r.header("Authorization").value_or(""))) out.push_back(std::move(r));
+        return out;
+    }
+    std::size_t trashFetches() {
+        std::size_t n = 0;
+        // The sync's pulls after its first carry their cursor.
+        for (const auto& r : server.http().requests("GET", "/api/v1/notes"))
+            if (r.param("include_deleted") == "1" && !r.param("updated_since")) ++n;
+        return n;
+    }
+    // A note of Anna's that the server keeps in its trash.
+    std::string trashedNote(const std::string& title, const std::string& deletedAt) {
+        const std::string ulid = notes::newUlid();
+        server.putNote(kAnna, {{"ulid", ulid}, {"title", title}, {"body", nlohmann::json::array()},
+                               {"deleted_at", deletedAt}, {"created_at", testkit::FakeNotesServer::nowText()}});
+        return ulid;
+    }
+};
+
+TEST_F(SocialPages, AFriendRequestBetweenTwoAccountsIsAcceptedAndTheMessageFollowsTheSync) {
+    load(700, 800);
+    signedIn();
+    openPage("/friends");
+    ASSERT_TRUE(waitUntil([&] { return text("section-friends-title") == "Friends"; }));
+    EXPECT_EQ(text("section-friends-footer"), "No friends yet. Add someone above to start sharing notes and lists.");
+    EXPECT_EQ(text("friend-add-hint"), "Use their exact Zavrik ID username or email.");
+    EXPECT_FALSE(shown("section-requests"));
+    EXPECT_FALSE(shown("section-sent"));
+    EXPECT_FALSE(shown("friend-send"));
+
+    // Ben asks; Anna's page shows it after a sync.
+    asUser(kBen, [](notes::SocialApi& api) { return api.sendFriendRequest("anna"); });
+    syncAfter();
+    const std::string ben = friendId(kBen);
+    ASSERT_TRUE(waitUntil([&] { return shown(key("incoming-", ben)); }));
+    EXPECT_EQ(text("section-requests-title"), "Requests");
+
+    // Accepting: the message only once the sync has moved Ben under "Friends".
+    bool listedWhenTold = false;
+    click(key("accept-", ben));
+    ASSERT_TRUE(waitUntil([&] {
+        if (text("notice-text") != "You and Ben are friends") return false;
+        listedWhenTold = shown(key("friend-", ben)) && !shown(key("incoming-", ben));
+        return true;
+    }));
+    EXPECT_TRUE(listedWhenTold);
+    EXPECT_EQ(text("section-friends-title"), "Friends (1)");
+    EXPECT_FALSE(shown("section-friends-footer"));
+    EXPECT_FALSE(shown("section-requests"));
+    EXPECT_EQ(server.http().requests("POST", "/api/v1/friends/requests/" + ben + "/accept").size(), 1u);
+
+    // Anna asks Cleo by typing and Enter: sent, the field empties, Cleo waits under "Sent".
+    type("friend-add", " cleo ");
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-send"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Request sent to cleo"; }));
+    EXPECT_EQ(text("friend-add"), "");
+    EXPECT_FALSE(shown("friend-send"));
+    const auto sent = annas("POST", "/api/v1/friends/requests");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json()["username_or_email"], "cleo");
+    const std::string cleo = friendId(kCleo);
+    ASSERT_TRUE(waitUntil([&] { return shown(key("outgoing-", cleo)); }));
+    EXPECT_EQ(text("section-sent-title"), "Sent");
+    EXPECT_FALSE(shown(key("accept-", cleo)));
+}
+
+TEST_F(SocialPages, ARefusedOrOfflineActionSaysWhyAndChangesNothing) {
+    load(700, 800);
+    signedIn();
+    asUser(kBen, [](notes::SocialApi& api) { return api.sendFriendRequest("anna"); });
+    syncAfter();
+    const std::string ben = friendId(kBen);
+    openPage("/friends");
+    ASSERT_TRUE(waitUntil([&] { return shown(key("incoming-", ben)); }));
+
+    // Blanks only: no send button and Enter sends nothing.
+    type("friend-add", "   ");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    testkit::drainEvents();
+    EXPECT_FALSE(shown("friend-send"));
+    EXPECT_TRUE(annas("POST", "/api/v1/friends/requests").empty());
+
+    // The server refuses a name it does not know: its words, in error style; the field empties.
+    typeText("nobody");
+    click("friend-send");
+    ASSERT_TRUE(waitUntil([&] {
+        return text("notice-text") == "No one with that username or e-mail address was found.";
+    }));
+    EXPECT_TRUE(paneModel()->notices()->error());
+    EXPECT_EQ(text("friend-add"), "");
+
+    // Offline, Decline says so and the request stays.
+    server.script("POST", "/friends/requests/[0-9]+/decline", testkit::Reply::drop());
+    click(key("decline-", ben));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "This needs a connection."; }));
+    EXPECT_TRUE(paneModel()->notices()->error());
+    ASSERT_TRUE(waitUntil([&] { return enabled(key("accept-", ben)); }));
+    syncAfter();
+    EXPECT_TRUE(shown(key("incoming-", ben)));
+}
+
+TEST_F(SocialPages, WhileOneActionRunsEveryActionWaitsAndUnfriendAsksFirst) {
+    load(700, 800);
+    signedIn();
+    server.befriend(kAnna, kBen);
+    asUser(kCleo, [](notes::SocialApi& api) { return api.sendFriendRequest("anna"); });
+    syncAfter();
+    const std::string ben = friendId(kBen);
+    const std::string cleo = friendId(kCleo);
+    openPage("/friends");
+    ASSERT_TRUE(waitUntil([&] { return shown(key("friend-", ben)) && shown(key("incoming-", cleo)); }));
+
+    // Cancelling the question sends nothing.
+    click(key("unfriend-", ben));
+    ASSERT_TRUE(waitUntil([&] { return text("confirm-title") == "Unfriend Ben?"; }));
+    EXPECT_EQ(text("confirm-ok"), "Unfriend");
+    click("confirm-cancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet"); }));
+    testkit::drainEvents();
+    EXPECT_TRUE(server.http().requests("DELETE", "/api/v1/friends/" + std::string(kBen)).empty());
+    EXPECT_TRUE(enabled(key("unfriend-", ben)));
+
+    // A decline that does not come back holds every action of the page.
+    server.script("POST", "/friends/requests/[0-9]+/decline", testkit::Reply::hang());
+    type("friend-add", "someone");
+    click(key("decline-", cleo));
+    ASSERT_TRUE(waitUntil([&] { return !enabled(key("accept-", cleo)); }));
+    EXPECT_FALSE(enabled(key("decline-", cleo)));
+    EXPECT_FALSE(enabled(key("unfriend-", ben)));
+    EXPECT_FALSE(enabled("friend-send"));
+    shownItem("friend-add")->forceActiveFocus();
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    testkit::drainEvents();
+    EXPECT_TRUE(annas("POST", "/api/v1/friends/requests").empty());
+    EXPECT_EQ(text("friend-add"), "someone");
+}
+
+TEST_F(SocialPages, UnfriendingAfterTheQuestionRemovesTheFriendAfterTheSync) {
+    load(700, 800);
+    signedIn();
+    server.befriend(kAnna, kBen);
+    syncAfter();
+    const std::string ben = friendId(kBen);
+    openPage("/friends");
+    ASSERT_TRUE(waitUntil([&] { return shown(key("friend-", ben)); }));
+    click(key("unfriend-", ben));
+    ASSERT_TRUE(waitUntil([&] { return shown("confirm-ok"); }));
+    click("confirm-ok");
+    ASSERT_TRUE(waitUntil([&] { return text("section-friends-title") == "Friends"; }));
+    EXPECT_FALSE(shown(key("friend-", ben)));
+    EXPECT_EQ(server.http().requests("DELETE", "/api/v1/friends/" + std::string(kBen)).size(), 1u);
+}
+
+TEST_F(SocialPages, AnAnswerAfterTheFriendsPageClosedShowsNothing) {
+    load(700, 800);
+    signedIn();
+    asUser(kBen, [](notes::SocialApi& api) { return api.sendFriendRequest("anna"); });
+    syncAfter();
+    const std::string ben = friendId(kBen);
+    openPage("/friends");
+    ASSERT_TRUE(waitUntil([&] { return shown(key("incoming-", ben)); }));
+    testkit::Reply slow;
+    slow.status = 204;
+    slow.body.clear();
+    slow.delay = std::chrono::milliseconds(300);
+    server.scriptOnce("POST", "/friends/requests/[0-9]+/accept", slow);
+    const std::size_t pullsBefore = server.http().requests("GET", "/api/v1/friends").size();
+    click(key("accept-", ben));
+    router()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !shown("friends-page"); }));
+    // The call completes and its sync runs; the page's message does not come.
+    ASSERT_TRUE(waitUntil([&] { return server.http().requests("GET", "/api/v1/friends").size() > pullsBefore; }));
+    runTask(scope().sync().syncNow());
+    testkit::drainEvents();
+    EXPECT_FALSE(shown("notice-text"));
+}
+
+TEST_F(SocialPages, AnAcknowledgementOfflineSaysSyncingUntilTheSyncSendsIt) {
+    load(700, 800);
+    signedIn();
+    const auto activity = [&](std::string ulid, nlohmann::json actor, std::string verb, nlohmann::json payload,
+                              int count, bool byMe) {
+        server.putActivity(kAnna, {{"ulid", ulid},
+                                   {"actor", std::move(actor)},
+                                   {"subject_type", "task"},
+                                   {"subject_ulid", notes::newUlid()},
+                                   {"verb", std::move(verb)},
+                                   {"payload", std::move(payload)},
+                                   {"acknowledgments_count", count},
+                                   {"acknowledged_by_me", byMe},
+                                   {"created_at", testkit::FakeNotesServer::nowText()}});
+        return ulid;
+    };
+    click("tab-activity");
+    ASSERT_TRUE(waitUntil([&] { return text("activity-empty-title") == "All quiet"; }));
+
+    const std::string theirs = activity(notes::newUlid(), {{"ulid", kBen}, {"name", "Ben"}}, "task.completed",
+                                        {{"task_title", "Bins"}}, 0, false);
+    const std::string mine = activity(notes::newUlid(), {{"ulid", kAnna}, {"name", "Anna"}}, "task.reopened",
+                                      nlohmann::json::object(), 1, false);
+    const std::string nameless = activity(notes::newUlid(), {{"ulid", kCleo}}, "task.completed",
+                                          {{"title", "Milk"}}, 2, true);
+    syncAfter();
+    ASSERT_TRUE(waitUntil([&] { return shown(key("activity-", theirs)); }));
+    EXPECT_FALSE(shown("activity-empty-title"));
+    EXPECT_EQ(text(key("activity-who-", theirs)), "Ben");
+    EXPECT_EQ(text(key("activity-subject-", theirs)), " · Bins");
+    EXPECT_EQ(text(key("activity-acks-", theirs)), "No acknowledgments yet");
+    EXPECT_EQ(text(key("activity-who-", mine)), "You");
+    EXPECT_FALSE(shown(key("ack-", mine)));
+    EXPECT_FALSE(shown(key("ack-pill-", mine)));
+    EXPECT_FALSE(shown(key("activity-subject-", mine)));
+    EXPECT_EQ(text(key("activity-who-", nameless)), "Someone");
+    EXPECT_EQ(text(key("activity-acks-", nameless)), "Acknowledged by 2 (including you)");
+    EXPECT_EQ(shownItem(key("ack-pill-", nameless))->property("label").toString(), "acknowledged");
+
+    // Offline: the button becomes the pill at once and the count rises.
+    net->set(false);
+    click(key("ack-", theirs));
+    ASSERT_TRUE(waitUntil([&] { return shown(key("ack-pill-", theirs)); }));
+    EXPECT_EQ(shownItem(key("ack-pill-", theirs))->property("label").toString(), "acknowledged · syncing");
+    EXPECT_EQ(text(key("activity-acks-", theirs)), "Acknowledged by 1 (including you)");
+    EXPECT_FALSE(shown(key("ack-", theirs)));
+    runTask(scope().sync().syncNow());
+    EXPECT_EQ(shownItem(key("ack-pill-", theirs))->property("label").toString(), "acknowledged · syncing");
+
+    // Back online, the sync sends it.
+    net->set(true);
+    ASSERT_TRUE(waitUntil([&] {
+        runTask(scope().sync().syncNow());
+        QQuickItem* pill = shownItem(key("ack-pill-", theirs));
+        return pill && pill->property("label").toString() == "acknowledged";
+    }));
+    EXPECT_EQ(server.http().requests("POST", "/api/v1/activities/" + theirs + "/ack").size(), 1u);
+    EXPECT_TRUE(server.activity(theirs)->value("acknowledged_by_me", false));
+}
+
+TEST_F(SocialPages, TheActivityTabShowsTheFeedsFailure) {
+    load(700, 800);
+    signedIn();
+    click("tab-activity");
+    ASSERT_TRUE(waitUntil([&] { return shown("activity-empty-title"); }));
+    scope().activities().setError(std::make_exception_ptr(std::runtime_error("The feed could not be read.")));
+    ASSERT_TRUE(waitUntil([&] { return text("activity-error") == "The feed could not be read."; }));
+    EXPECT_FALSE(shown("activity-list"));
+}
+
+TEST_F(SocialPages, TheTrashOfflineFailingAndEmptyAndFetchedOnEveryVisit) {
+    load(700, 800);
+    signedIn();
+    runTask(scope().sync().syncNow());
+    // Offline when the page opens.
+    server.script("GET", "/notes", testkit::Reply::drop());
+    openPage("/trash");
+    ASSERT_TRUE(waitUntil([&] { return text("trash-error-title") == "Can’t open the trash"; }));
+    EXPECT_EQ(text("trash-error-message"), "The trash is kept online. Connect and try again.");
+    EXPECT_FALSE(shown("trash-loading"));
+
+    // A server error on the pull.
+    server.clearScripts();
+    server.script("GET", "/notes", testkit::FakeNotesServer::refusal(500, "Server Error"));
+    QObject* model = pageModel("trash-page");
+    ASSERT_TRUE(model);
+    QMetaObject::invokeMethod(model, "refresh");
+    ASSERT_TRUE(waitUntil([&] { return text("trash-error-message") == "Something went wrong. Pull down to try again."; }));
+
+    // An answer that does not read: an entry that is not an object.
+    server.clearScripts();
+    server.script("GET", "/notes", testkit::Reply::json(200, {{"data", {1}}}));
+    QMetaObject::invokeMethod(model, "refresh");
+    ASSERT_TRUE(waitUntil([&] { return !model->property("refreshing").toBool(); }));
+    EXPECT_EQ(text("trash-error-message"), "Something went wrong. Pull down to try again.");
+
+    // Back: empty.
+    server.clearScripts();
+    QMetaObject::invokeMethod(model, "refresh");
+    ASSERT_TRUE(waitUntil([&] { return text("trash-empty-title") == "Nothing in the trash"; }));
+    EXPECT_EQ(text("trash-empty-message"), "Notes you delete stay here for 30 days, so you can restore them.");
+    EXPECT_FALSE(shown("trash-error-title"));
+
+    // Each visit fetches anew.
+    const std::size_t before = trashFetches();
+    router()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !shown("trash-page"); }));
+    openPage("/trash");
+    ASSERT_TRUE(waitUntil([&] { return shown("trash-empty-title"); }));
+    EXPECT_EQ(trashFetches(), before + 1);
+}
+
+TEST_F(SocialPages, TwoRestoresRunSideBySideAndAnOddTimeKeepsItsRow) {
+    load(700, 800);
+    signedIn();
+    runTask(scope().sync().syncNow());
+    const std::string first = trashedNote("Groceries", testkit::FakeNotesServer::nowText());
+    const std::string second = trashedNote("   ", "2025-03-01T10:00:00Z");
+    // A time that does not read: its row is listed without one, and the others still show.
+    const std::string odd = trashedNote("Odd", "the other day");
+    openPage("/trash");
+    ASSERT_TRUE(waitUntil([&] { return shown(key("trash-", first)); }));
+    EXPECT_EQ(text(key("trash-title-", first)), "Groceries");
+    EXPECT_EQ(text(key("trash-when-", first)), "Deleted just now");
+    EXPECT_EQ(text(key("trash-title-", second)), "Untitled");
+    EXPECT_EQ(text(key("trash-title-", odd)), "Odd");
+    EXPECT_FALSE(shown(key("trash-when-", odd)));
+    EXPECT_EQ(text("trash-list-footer"), "Notes are deleted for good 30 days after you delete them.");
+
+    // Offline restore: the message, and the note stays with its button.
+    server.script("POST", "/notes/[^/]+/restore", testkit::Reply::drop());
+    tap(key("restore-", odd));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "This needs a connection."; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(key("restore-", odd)); }));
+    server.clearScripts();
+
+    // The first restore does not come back; the second runs beside it and finishes alone.
+    server.scriptOnce("POST", "/notes/" + first + "/restore", testkit::Reply::hang());
+    tap(key("restore-", first));
+    ASSERT_TRUE(waitUntil([&] { return shown(key("restoring-", first)); }));
+    tap(key("restore-", second));
+    EXPECT_TRUE(shown(key("restoring-", first)));
+    EXPECT_TRUE(shown(key("restoring-", second)));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Note restored"; }));
+    // Told only after the sync brought the note back, and the list was fetched again.
+    EXPECT_EQ(storedText(*db, "SELECT deleted_at FROM notes WHERE ulid = ?1", second), "<null>");
+    ASSERT_TRUE(waitUntil([&] { return !shown(key("trash-", second)); }));
+    EXPECT_TRUE(shown(key("restoring-", first)));
+    EXPECT_FALSE(shown(key("restore-", first)));
+    EXPECT_TRUE(shown(key("restore-", odd)));
+}
+
+TEST_F(SocialPages, ATrashListArrivingAfterThePageClosedChangesNothing) {
+    load(700, 800);
+    signedIn();
+    runTask(scope().sync().syncNow());
+    testkit::Reply slow = testkit::Reply::json(200, {{"data", nlohmann::json::array()}});
+    slow.delay = std::chrono::milliseconds(300);
+    server.scriptOnce("GET", "/notes", slow);
+    const std::size_t before = trashFetches();
+    openPage("/trash");
+    ASSERT_TRUE(waitUntil([&] { return shown("trash-loading"); }));
+    router()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !shown("trash-loading"); }));
+    ASSERT_TRUE(waitUntil([&] { return trashFetches() == before + 1; }));
+    runTask(scope().sync().syncNow());
+    testkit::drainEvents();
+    EXPECT_FALSE(shown("trash-empty-title"));
+    EXPECT_FALSE(shown("notice-text"));
+}
+
+TEST_F(SocialPages, TheSharedTabListsWhatFriendsShareAndCountsRequests) {
+    load(700, 800);
+    signedIn();
+    click("tab-shared");
+    ASSERT_TRUE(waitUntil([&] { return text("shared-empty-title") == "Nothing shared yet"; }));
+    EXPECT_FALSE(shown("friends-badge"));
+    EXPECT_FALSE(shown("section-lists"));
+    EXPECT_FALSE(shown("section-notes"));
+
+    asUser(kBen, [](notes::SocialApi& api) { return api.sendFriendRequest("anna"); });
+    asUser(kCleo, [](notes::SocialApi& api) { return api.sendFriendRequest("anna"); });
+    syncAfter();
+    ASSERT_TRUE(waitUntil([&] { return text("friends-badge-count") == "2"; }));
+
+    // Only a list: only "Lists".
+    const std::string list = runTask(scope().taskListRepository().create("Anna", kAnna, "Their plans", {}));
+    exec(*db, "UPDATE task_lists SET permission = 'write', owner_name = 'Ben', owner_ulid = ?2 WHERE ulid = ?1",
+         {list, std::string(kBen)});
+    ASSERT_TRUE(waitUntil([&] { return shown(key("list-card-", list)); }));
+    EXPECT_TRUE(shown("section-lists"));
+    EXPECT_FALSE(shown("section-notes"));
+    EXPECT_FALSE(shown("shared-empty-title"));
+
+    const std::string note = addNote("Their trip");
+    exec(*db, "UPDATE notes SET permission = 'read', owner_name = 'Ben', owner_ulid = ?2 WHERE ulid = ?1",
+         {note, std::string(kBen)});
+    ASSERT_TRUE(waitUntil([&] { return shown(key("note-card-", note)); }));
+    click(key("note-card-", note));
+    ASSERT_TRUE(waitUntil([&] { return router()->location() == "/note/" + note; }));
+    router()->pop();
+    click("open-friends");
+    ASSERT_TRUE(waitUntil([&] { return router()->location() == "/friends"; }));
+}
+
+// Pictures for a person to look at, only when NOTES_SHOTS names a folder; run under xvfb.
+TEST_F(SocialPages, SavesPicturesWhenAsked) {
+    const char* folder = std::getenv("NOTES_SHOTS");
+    if (!folder) GTEST_SKIP() << "set NOTES_SHOTS to a folder to save pictures";
+    const QDir out(QString::fromLocal8Bit(folder));
+    ASSERT_TRUE(out.exists());
+    const auto save = [&](const QString& name) {
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
+        ASSERT_TRUE(qml.savePng(out.filePath(name + ".png"))) << name.toStdString();
+    };
+    load(700, 760);
+    signedIn();
+    server.befriend(kAnna, kCleo);
+    asUser(kBen, [](notes::SocialApi& api) { return api.sendFriendRequest("anna"); });
+    server.putActivity(kAnna, {{"ulid", notes::newUlid()}, {"actor", {{"ulid", kBen}, {"name", "Ben"}}},
+                               {"subject_type", "task"}, {"subject_ulid", notes::newUlid()}, {"verb", "task.completed"},
+                               {"payload", {{"task_title", "Take out the bins"}}}, {"acknowledgments_count", 1},
+                               {"acknowledged_by_me", false}, {"created_at", testkit::FakeNotesServer::nowText()}});
+    server.putActivity(kAnna, {{"ulid", notes::newUlid()}, {"actor", {{"ulid", kCleo}, {"name", "Cleo Park"}}},
+                               {"subject_type", "note"}, {"subject_ulid", notes::newUlid()}, {"verb", "note.shared"},
+                               {"payload", {{"title", "Trip to Lisbon"}}}, {"acknowledgments_count", 2},
+                               {"acknowledged_by_me", true}, {"created_at", testkit::FakeNotesServer::nowText()}});
+    trashedNote("Old shopping list", testkit::FakeNotesServer::nowText());
+    trashedNote("", "2025-03-01T10:00:00Z");
+    syncAfter();
+    openPage("/friends");
+    type("friend-add", "dana");
+    save("friends-light");
+    qml.root()->setProperty("themeMode", 2);
+    save("friends-dark");
+    router()->pop();
+    openPage("/trash");
+    ASSERT_TRUE(waitUntil([&] { return shown("trash-list"); }));
+    save("trash-dark");
+    qml.root()->setProperty("themeMode", 1);
+    save("trash-light");
+    router()->pop();
+    click("tab-activity");
+    save("activity-light");
+    qml.root()->setProperty("themeMode", 2);
+    save("activity-dark");
+    click("tab-shared");
+    save("shared-dark");
+}
+
+}  // namespace
+}  // namespace notestest
