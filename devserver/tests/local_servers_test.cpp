@@ -28,7 +28,7 @@ using hub::AppAuthState;
 using hub::HubApp;
 using nlohmann::json;
 
-const std::string kPassword = "Local-Demo-Pass-9";
+const std::string kDemoPassword = "Local-Demo-Pass-9";
 
 std::string slurp(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -42,7 +42,7 @@ public:
                    std::vector<std::string> extra = {}) {
         QStringList args{"--state", QString::fromStdString(stateDir.string()), "--focus-socket",
                          QString::fromStdString(socket.string()), "--log", QString::fromStdString(log.string()),
-                         "--demo-password", QString::fromStdString(kPassword)};
+                         "--demo-password", QString::fromStdString(kDemoPassword)};
         for (const auto& arg : extra) args << QString::fromStdString(arg);
         // Servers without a --port of their own take free ports, never the fixed defaults.
         args << "--free-ports";
@@ -125,7 +125,7 @@ protected:
     }
 
     static hub::SignInResult signIn(hub::SessionManager& session, const std::string& login) {
-        return testkit::runTask(session.signIn(login, kPassword), std::chrono::seconds(60));
+        return testkit::runTask(session.signIn(login, kDemoPassword), std::chrono::seconds(60));
     }
 
     // The focus cloud's live block list names, through the workspace's focus client.
@@ -245,7 +245,7 @@ TEST_F(LocalServers, APortInUseStopsTheSecondProgramWithAMessage) {
 
 TEST_F(LocalServers, TheLogHasOneLinePerRequestAndNoSecret) {
     auto servers = start();
-    std::vector<std::string> secrets{kPassword, "demo@zavrik.local", "noradar@zavrik.local"};
+    std::vector<std::string> secrets{kDemoPassword, "demo@zavrik.local", "noradar@zavrik.local"};
     {
         auto workspace = session(*servers);
         ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(signIn(*workspace, "demo@zavrik.local")));

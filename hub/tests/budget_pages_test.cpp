@@ -31,12 +31,12 @@ using platform::sql::Micros;
 using workspace_test::WorkspaceFixture;
 using namespace std::chrono_literals;
 
-Micros utc(int y, unsigned m, unsigned d, int hour = 0) {
+Micros utcAtHour(int y, unsigned m, unsigned d, int hour = 0) {
     return Micros{date::sys_days{date::year{y} / m / d}.time_since_epoch() + std::chrono::hours(hour)};
 }
 
 // Tuesday 15 December 2026, 11:00 in New York.
-const Micros kNow = utc(2026, 12, 15, 16);
+const Micros kPageNow = utcAtHour(2026, 12, 15, 16);
 
 class BudgetPages : public WorkspaceFixture {
 protected:
@@ -87,7 +87,7 @@ protected:
         }));
     }
     std::string spend(const std::string& from, std::int64_t amount, std::optional<std::string> cat,
-                      Micros on = kNow, std::string currency = "USD", TxnType type = TxnType::expense,
+                      Micros on = kPageNow, std::string currency = "USD", TxnType type = TxnType::expense,
                       std::optional<std::string> to = std::nullopt, std::vector<budget::SubItemInput> items = {}) {
         return testkit::runTask(txns().create(from, amount, std::move(cat), std::move(currency), std::nullopt,
                                               DateTime::local(on), type, std::move(to), std::move(items)));
@@ -120,7 +120,7 @@ protected:
         testkit::waitUntil([&] { return !sheet() || sheet()->error() != before; }, 5s);
     }
 
-    Micros now = kNow;
+    Micros now = kPageNow;
 };
 
 TEST_F(BudgetPages, BeforeBothQueriesAnswerOnlyTheHeaderThenTheEmptyStateWhoseSyncNowRunsOneSync) {
@@ -198,7 +198,7 @@ TEST_F(BudgetPages, OtherCurrenciesStayOutOfSpentAndShowInTheirOwnLine) {
     const std::string card = folio("Card");
     const std::string food = category("Food", "expense", "🍔");
     const std::string dollars = spend(card, 1000, food);
-    const std::string euros = spend(card, 1000, food, kNow, "EUR");
+    const std::string euros = spend(card, 1000, food, kPageNow, "EUR");
     openBudget();
     EXPECT_EQ(textOf("budget.spent"), "$10.00");
     EXPECT_EQ(textOf("budget.earned"), "$0.00");
@@ -210,16 +210,16 @@ TEST_F(BudgetPages, OtherCurrenciesStayOutOfSpentAndShowInTheirOwnLine) {
 // 61 rows this month on the day after New York's clocks went forward: 60 lines under
 // "Today", "Yesterday" and weekday headers.
 TEST_F(BudgetPages, SixtyOneTransactionsListSixtyUnderDayHeadersAfterAClockChange) {
-    now = utc(2026, 3, 9, 15);
+    now = utcAtHour(2026, 3, 9, 15);
     const std::string card = folio("Card");
     const std::string savings = folio("Savings");
     const std::string food = category("Food", "expense", "🍔");
     const std::string pay = category("Salary", "income", "💼");
-    const std::string moved = spend(card, 2000, std::nullopt, utc(2026, 3, 9, 15), "USD", TxnType::transfer, savings);
-    const std::string earned = spend(card, 5000, pay, utc(2026, 3, 9, 15), "USD", TxnType::income);
-    const std::string lunch = spend(card, 1250, food, utc(2026, 3, 8, 15));
-    for (int i = 0; i < 58; ++i) spend(card, 100, food, utc(2026, 3, 7 - (i % 6), 15));
-    spend(card, 999, food, utc(2026, 2, 28, 15));
+    const std::string moved = spend(card, 2000, std::nullopt, utcAtHour(2026, 3, 9, 15), "USD", TxnType::transfer, savings);
+    const std::string earned = spend(card, 5000, pay, utcAtHour(2026, 3, 9, 15), "USD", TxnType::income);
+    const std::string lunch = spend(card, 1250, food, utcAtHour(2026, 3, 8, 15));
+    for (int i = 0; i < 58; ++i) spend(card, 100, food, utcAtHour(2026, 3, 7 - (i % 6), 15));
+    spend(card, 999, food, utcAtHour(2026, 2, 28, 15));
     openBudget();
     EXPECT_EQ(textOf("budget.recent"), "Recent · March");
     ASSERT_EQ(page()->recent()->rowCount(), 60);
@@ -239,7 +239,7 @@ TEST_F(BudgetPages, SixtyOneTransactionsListSixtyUnderDayHeadersAfterAClockChang
     // One more row changes the list by one row, not by a reset.
     QSignalSpy reset(page()->recent(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(page()->recent(), &QAbstractItemModel::rowsInserted);
-    const std::string late = spend(card, 300, food, utc(2026, 3, 9, 15));
+    const std::string late = spend(card, 300, food, utcAtHour(2026, 3, 9, 15));
     ASSERT_TRUE(testkit::waitUntil([&] { return shown(key("budget.txn.", late)); }));
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(inserted.count(), 1);
@@ -418,7 +418,7 @@ TEST_F(BudgetPages, EveryRefusalSaysExactlyWhatIsWrongAndWritesNothing) {
 TEST_F(BudgetPages, EditingKeepsAnArchivedCategoryTheStoredCurrencyAndTheLineItems) {
     const std::string card = folio("Card");
     const std::string food = category("Food", "expense");
-    const std::string groceries = spend(card, 2000, food, kNow, "EUR", TxnType::expense, std::nullopt,
+    const std::string groceries = spend(card, 2000, food, kPageNow, "EUR", TxnType::expense, std::nullopt,
                                         {{std::nullopt, "Bread", 500}, {std::nullopt, "Cheese", 1500}});
     const auto before = testkit::runTask(txns().items(groceries));
     ASSERT_EQ(before.size(), 2u);
@@ -478,7 +478,7 @@ TEST_F(BudgetPages, DeleteClosesAfterTheSoftDeleteAndAFailedReadLeavesTheSheetOp
 TEST_F(BudgetPages, KeyboardWalksTheSheetRunsSaveWithEnterAndReachesEveryRecentLine) {
     const std::string card = folio("Card");
     const std::string food = category("Food", "expense");
-    const std::string older = spend(card, 700, food, utc(2026, 12, 14, 16));
+    const std::string older = spend(card, 700, food, utcAtHour(2026, 12, 14, 16));
     const std::string newer = spend(card, 800, food);
     openBudget();
     openSheet();
@@ -548,11 +548,11 @@ TEST_F(BudgetPages, SavesPicturesWhenAsked) {
     const std::string cafe = category("Eating out", "expense", "🍜");
     const std::string pay = category("Salary", "income", "💼");
     spend(shared, 1250, food);
-    spend(card, 320000, pay, utc(2026, 12, 1, 16), "USD", TxnType::income);
+    spend(card, 320000, pay, utcAtHour(2026, 12, 1, 16), "USD", TxnType::income);
     const std::string lunch = spend(card, 1480, cafe);
-    spend(cash, 4215, food, utc(2026, 12, 14, 16));
-    spend(card, 50000, std::nullopt, utc(2026, 12, 14, 16), "USD", TxnType::transfer, savings);
-    spend(card, 2300, food, utc(2026, 12, 12, 16), "EUR");
+    spend(cash, 4215, food, utcAtHour(2026, 12, 14, 16));
+    spend(card, 50000, std::nullopt, utcAtHour(2026, 12, 14, 16), "USD", TxnType::transfer, savings);
+    spend(card, 2300, food, utcAtHour(2026, 12, 12, 16), "EUR");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("budget.shared") && page()->recent()->rowCount() == 6; }));
     for (const auto mode : modes) {
         hub->setThemeMode(mode);

@@ -15,7 +15,7 @@ using testkit::Reply;
 namespace {
 
 // 2024-05-01T10:00:00.123456Z
-const Timestamp kNow = std::chrono::sys_days(std::chrono::year(2024) / 5 / 1) + std::chrono::hours(10) +
+const Timestamp kCloudNow = std::chrono::sys_days(std::chrono::year(2024) / 5 / 1) + std::chrono::hours(10) +
                        std::chrono::microseconds(123456);
 const std::string kNowText = "2024-05-01T10:00:00.123456Z";
 
@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         FocusFixture::SetUp();
         signedIn();
-        backend = std::make_unique<CloudFocusBackend>(api(), [] { return kNow; });
+        backend = std::make_unique<CloudFocusBackend>(api(), [] { return kCloudNow; });
     }
 
     std::vector<std::string> listNames() {

@@ -19,6 +19,7 @@
 
 #include "hub/src/auth/session_manager.h"
 #include "platform/protect/sodium_protector.h"
+#include "testkit/file_bytes.h"
 #include "testkit/fake_account_server.h"
 #include "testkit/run_task.h"
 #include "testkit/temp_dir.h"
@@ -72,10 +73,7 @@ private:
     }
 };
 
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testkit::slurp;
 
 class SessionFixture : public ::testing::Test {
 protected:

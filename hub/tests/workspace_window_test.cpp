@@ -33,7 +33,7 @@ using workspace_test::WorkspaceFixture;
 using namespace std::chrono_literals;
 
 const QString kLogin = QStringLiteral("ana.lima@example.com");
-const QString kPassword = QString::fromStdString(session_test::kPassword);
+const QString kPasswordText = QString::fromStdString(session_test::kPassword);
 const QString kWrongPassword = QString::fromStdString(session_test::kWrongPassword);
 
 class WorkspaceWindow : public WorkspaceFixture {
@@ -142,7 +142,7 @@ TEST_F(WorkspaceWindow, AWrongPasswordKeepsTheLoginAndEmptiesThePassword) {
     EXPECT_LT(item("signin.error")->mapToScene({0, 0}).y(), item("signin.submit")->mapToScene({0, 0}).y());
 
     // A second try with the right password still works from the same page.
-    typeInto("signin.password", kPassword);
+    typeInto("signin.password", kPasswordText);
     click("signin.submit");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("home.open.notes"); }));
     settleSignIn();
@@ -155,7 +155,7 @@ TEST_F(WorkspaceWindow, ASignInThatCannotBeSavedEndsBusyWithItsFailure) {
     hub::SignInModel model;
     model.setHub(hub.get());
     model.setLogin(kLogin);
-    model.setPassword(kPassword);
+    model.setPassword(kPasswordText);
     model.submit();
     ASSERT_TRUE(model.busy());
     ASSERT_TRUE(testkit::waitUntil([&] { return !model.busy(); }));
@@ -172,7 +172,7 @@ TEST_F(WorkspaceWindow, EmptyFieldsSendNothingButAPasswordOfSpacesIsSentAsTyped)
     };
     const Case cases[] = {
         {"both empty", "", ""},
-        {"login of spaces", "   ", kPassword},
+        {"login of spaces", "   ", kPasswordText},
         {"no password", kLogin, ""},
     };
     auto* model = object<hub::SignInModel>("signin.model");
@@ -219,7 +219,7 @@ TEST_F(WorkspaceWindow, LinksOpenTheIdentitySiteAlsoWhileASignInRuns) {
 
     click("signin.register");
     typeInto("signin.login", kLogin);
-    typeInto("signin.password", kPassword);
+    typeInto("signin.password", kPasswordText);
     click("signin.submit");
     ASSERT_TRUE(model->busy());
     EXPECT_TRUE(shown("signin.progress"));
@@ -346,7 +346,7 @@ TEST_F(WorkspaceWindow, AnAppWhoseSignInEndedShowsItsDotAndBadgeUntilItIsReconne
     EXPECT_EQ(textOf("password.message"), "Enter the password for ana.lima@example.com.");
     EXPECT_EQ(textOf("password.submit"), "Continue");
     EXPECT_TRUE(testkit::waitUntil([&] { return item("password.field")->hasActiveFocus(); }));
-    type(kPassword);
+    type(kPasswordText);
     click("password.submit");
     testkit::runTask(std::move(reconnect));
 
@@ -378,7 +378,7 @@ TEST_F(WorkspaceWindow, TheReconnectCardsButtonRestoresItsApp) {
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("password.field"); }));
     EXPECT_EQ(textOf("password.title"), "Reconnect Budget");
     EXPECT_TRUE(testkit::waitUntil([&] { return item("password.field")->hasActiveFocus(); }));
-    type(kPassword);
+    type(kPasswordText);
     click("password.submit");
 
     ASSERT_TRUE(testkit::waitUntil([&] { return hub->session().state(HubApp::budget) == AppAuthState::signedIn; }));
@@ -532,7 +532,7 @@ TEST_F(WorkspaceWindow, SavesPicturesWhenAsked) {
     ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("signin-dark.png")));
     hub->setThemeMode(hub::ThemeMode::light);
 
-    typeInto("signin.password", kPassword);
+    typeInto("signin.password", kPasswordText);
     click("signin.submit");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("home.open.notes"); }));
     settleSignIn();

@@ -37,7 +37,7 @@ QCoro::Task<> keepOnlyTheAccessToken(std::shared_ptr<platform::secure_store::Sec
 }  // namespace
 
 TEST(NotesAuthUser, MissingKeysTakeTheirDefaultsAndAWrittenUserCarriesAllEightKeys) {
-    const auto user = AuthUser::fromJson(Json::parse(R"({"ulid":"U1","name":"Sam","timezone":null})"));
+    const auto user = AuthUser::fromJson(nlohmann::json::parse(R"({"ulid":"U1","name":"Sam","timezone":null})"));
     EXPECT_EQ(user.ulid, "U1");
     EXPECT_EQ(user.name, "Sam");
     EXPECT_EQ(user.username, "");
@@ -58,7 +58,7 @@ TEST(NotesAuthUser, PresentValuesOfTheWrongKindAreRefused) {
                              R"({"ulid":"U","avatar_url":false})", R"({"ulid":"U","is_discoverable":"yes"})",
                              R"({"ulid":"U","is_admin":1})", R"(["U"])"}) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(AuthUser::fromJson(Json::parse(text)), AuthUserFormatError);
+        EXPECT_THROW(AuthUser::fromJson(nlohmann::json::parse(text)), AuthUserFormatError);
     }
 }
 

@@ -49,7 +49,7 @@ private:
     Log& _log;
 };
 
-BaseOptions optionsFor(const FakeServer& server) {
+BaseOptions rootOptions(const FakeServer& server) {
     BaseOptions options;
     options.baseUrl = server.baseUrl();
     return options;
@@ -61,7 +61,7 @@ TEST(HttpInterceptors, StepsRunInListOrderForAnswersAndFailures) {
     FakeServer server;
     server.on("GET", "/ok", Reply::json(200, json::object()));
     server.on("GET", "/fails", Reply::json(500, json::object()));
-    HttpClient client(optionsFor(server));
+    HttpClient client(rootOptions(server));
     Log log;
     client.addInterceptor(std::make_shared<Recorder>("a", log));
     client.addInterceptor(std::make_shared<Recorder>("b", log));
@@ -108,7 +108,7 @@ TEST(HttpInterceptors, StepsCanResolveRejectOrReplace) {
         }
     };
 
-    HttpClient client(optionsFor(server));
+    HttpClient client(rootOptions(server));
     Log log;
     client.addInterceptor(std::make_shared<Decider>());
     client.addInterceptor(std::make_shared<Recorder>("after", log));
@@ -146,7 +146,7 @@ TEST(HttpInterceptors, ExtraValuesTravelWithTheRequestButAreNeverSent) {
         }
     };
     auto reader = std::make_shared<ExtraReader>();
-    HttpClient client(optionsFor(server));
+    HttpClient client(rootOptions(server));
     client.addInterceptor(reader);
 
     Request request("POST", "/items");
@@ -208,7 +208,7 @@ TEST(HttpInterceptors, PlainStepsOverlapQueuedStepsTakeTurns) {
         SCOPED_TRACE(c.name);
         Gate gate;
         Log log;
-        HttpClient client(optionsFor(server));
+        HttpClient client(rootOptions(server));
         if (c.queued) {
             client.addInterceptor(std::make_shared<QueuedWaiting>(gate, log));
         } else {
@@ -310,7 +310,7 @@ private:
 
 TEST(HttpReplay, ReplayPassesEveryInterceptorOnce) {
     TokenServer tokens;
-    HttpClient client(optionsFor(tokens.server));
+    HttpClient client(rootOptions(tokens.server));
     Log log;
     Log refreshLog;
     client.addInterceptor(std::make_shared<Recorder>("front", log));
@@ -329,7 +329,7 @@ TEST(HttpReplay, ReplayPassesEveryInterceptorOnce) {
 
 TEST(HttpReplay, ConcurrentUnauthorisedCallsRefreshOneAfterAnother) {
     TokenServer tokens;
-    HttpClient client(optionsFor(tokens.server));
+    HttpClient client(rootOptions(tokens.server));
     Log refreshLog;
     client.addInterceptor(std::make_shared<RefreshAndReplay>(client, refreshLog));
 
@@ -357,7 +357,7 @@ TEST(HttpReplay, FailingReplaysEndTheCallInsteadOfDeadlocking) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TokenServer tokens;
-        HttpClient client(optionsFor(tokens.server));
+        HttpClient client(rootOptions(tokens.server));
         // Only the replay that the server holds times out; the rest keep seconds.
         testkit::shortTimeoutFor(client, [](const Request& request) {
             return request.extraIsTrue("zavrik.retried") && request.path == "/stalls-on-replay";

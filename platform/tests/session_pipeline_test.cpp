@@ -107,8 +107,8 @@ public:
 // Access tokens are all expired until a refresh issues new ones: refresh k answers
 // "access-k"/"refresh-k" for "refresh-(k-1)" and refuses a spent one; "/things" accepts
 // only the newest access token.
-struct TokenServer {
-    TokenServer() {
+struct PipelineTokenServer {
+    PipelineTokenServer() {
         http.on("POST", "/auth/refresh", [this](const RecordedRequest& request) {
             std::lock_guard lock(mutex);
             if (request.json().value("refresh_token", "") != "refresh-" + std::to_string(refreshes))
@@ -152,7 +152,7 @@ TEST(SessionPipeline, SetsUpTheClientBehindTheInterceptorsAndHeadersItAlreadyHas
             co_return request;
         }
     };
-    TokenServer server;
+    PipelineTokenServer server;
     server.valid = "Bearer access-0";
     auto http = std::make_shared<HttpClient>();
     http->options().headers.set("X-Workspace", "1");
@@ -223,7 +223,7 @@ TEST(SessionPipeline, UnauthorisedCallsThatAreNotRefreshed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TokenServer server;
+        PipelineTokenServer server;
         Client client(server.http, c.signedIn ? std::optional(signedIn()) : std::nullopt);
 
         const auto error = c.alreadyRetried ? failureOf(fetchMarked(client.httpClient(), "/things"))
@@ -237,14 +237,14 @@ TEST(SessionPipeline, UnauthorisedCallsThatAreNotRefreshed) {
     }
 
     // Nothing stored: the built-in refresh asks nothing of the server.
-    TokenServer server;
+    PipelineTokenServer server;
     Client signedOut(server.http, std::nullopt);
     EXPECT_EQ(runTask(signedOut.refreshSession()), std::nullopt);
     EXPECT_EQ(server.http.requestCount(), 0u);
 }
 
 TEST(SessionPipeline, ExpiredTokenIsRefreshedOnceAndTheRequestReplayed) {
-    TokenServer server;
+    PipelineTokenServer server;
     Client client(server.http);
 
     const auto reply = runTask(client.http().get("/things"), 5s);
@@ -268,7 +268,7 @@ TEST(SessionPipeline, ExpiredTokenIsRefreshedOnceAndTheRequestReplayed) {
 // Failures wait their turn; each then refreshes with the tokens the previous one stored.
 // A refresh shared between them, or two at once, would send a spent refresh token.
 TEST(SessionPipeline, WaitingUnauthorisedCallsRefreshOneAfterAnother) {
-    TokenServer server;
+    PipelineTokenServer server;
     Client client(server.http);
 
     auto first = client.http().get("/things/1");
@@ -299,7 +299,7 @@ TEST(SessionPipeline, FailingReplaysEndTheirCalls) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TokenServer server;
+        PipelineTokenServer server;
         server.http.on("GET", "/things", [&c](const RecordedRequest& request) {
             if (c.hangOnFreshToken && request.header("Authorization") != "Bearer access-0") return Reply::hang();
             return Reply::json(401, {{"message", "Still no."}});
@@ -344,7 +344,7 @@ TEST(SessionPipeline, RefreshFailuresLeaveTheCallWithItsOwn401) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TokenServer server;
+        PipelineTokenServer server;
         server.http.on("POST", "/auth/refresh", c.reply);
         Client client(server.http);
         if (c.reply.mode == Reply::Mode::Hang) {
@@ -377,7 +377,7 @@ TEST(SessionPipeline, RefreshFailuresLeaveTheCallWithItsOwn401) {
 }
 
 TEST(SessionPipeline, AnAnswerTheAppCannotAdoptFailsTheCallAndKeepsTheStore) {
-    TokenServer server;
+    PipelineTokenServer server;
     server.http.on("POST", "/auth/refresh", Reply::json(200, {{"access_token", "only-this"}}));
     Client client(server.http);
 
@@ -388,7 +388,7 @@ TEST(SessionPipeline, AnAnswerTheAppCannotAdoptFailsTheCallAndKeepsTheStore) {
 }
 
 TEST(SessionPipeline, TheOwnersRefreshIsWhatTheReplayUses) {
-    TokenServer server;
+    PipelineTokenServer server;
     server.valid = "Bearer from-host";
     Client client(server.http);
     client.ownRefresh = [&client]() -> QCoro::Task<std::optional<TestSession>> {
@@ -442,7 +442,7 @@ TEST(SessionPipeline, AFailureThePolicyTakesPassesOnWithoutARefresh) {
 // A client given from outside outlives the app client that installed the pipeline:
 // its calls then go out untouched.
 TEST(SessionPipeline, AfterItsOwnerIsGoneThePipelinePassesEverythingThrough) {
-    TokenServer server;
+    PipelineTokenServer server;
     auto http = std::make_shared<HttpClient>();
     {
         Client client(server.http, signedIn(), http);

@@ -19,7 +19,7 @@ LocalMicros wall(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 
            seconds{s} + microseconds{us};
 }
 
-Micros utcAt(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0, int us = 0) {
+Micros instantAt(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0, int us = 0) {
     return Micros{wall(y, mo, d, h, mi, s, us).time_since_epoch()};
 }
 
@@ -65,9 +65,9 @@ TEST(TimeIso8601, ReadsWallTimeAndZoneAsWritten) {
 }
 
 TEST(TimeIso8601, InstantOnlyWhenAZoneIsStated) {
-    EXPECT_EQ(parseIsoDateTime("2025-03-14T08:30:00Z")->instant(), utcAt(2025, 3, 14, 8, 30));
-    EXPECT_EQ(parseIsoDateTime("2025-03-14T09:30:00.25+01:00")->instant(), utcAt(2025, 3, 14, 8, 30, 0, 250000));
-    EXPECT_EQ(parseIsoDateTime("2025-01-01T01:00-03:30")->instant(), utcAt(2025, 1, 1, 4, 30));
+    EXPECT_EQ(parseIsoDateTime("2025-03-14T08:30:00Z")->instant(), instantAt(2025, 3, 14, 8, 30));
+    EXPECT_EQ(parseIsoDateTime("2025-03-14T09:30:00.25+01:00")->instant(), instantAt(2025, 3, 14, 8, 30, 0, 250000));
+    EXPECT_EQ(parseIsoDateTime("2025-01-01T01:00-03:30")->instant(), instantAt(2025, 1, 1, 4, 30));
     EXPECT_EQ(parseIsoDateTime("2025-03-14T08:30:00")->instant(), std::nullopt);
 }
 
@@ -112,7 +112,7 @@ TEST(TimeIso8601, RefusesMalformedTextsAndFormsNotOptedInto) {
 
 TEST(TimeIso8601, SystemLocalTimeFollowsTheCLibraryZone) {
     testkit::ScopedTz tz("Europe/Berlin");
-    EXPECT_EQ(fromSystemLocalTime(wall(2024, 7, 1, 12)), utcAt(2024, 7, 1, 10));  // summer, +2
-    EXPECT_EQ(fromSystemLocalTime(wall(2024, 1, 15, 12, 0, 0, 250000)), utcAt(2024, 1, 15, 11, 0, 0, 250000));
-    EXPECT_EQ(fromSystemLocalTime(wall(2024, 12, 31, 23, 59, 59, 999999)), utcAt(2024, 12, 31, 22, 59, 59, 999999));
+    EXPECT_EQ(fromSystemLocalTime(wall(2024, 7, 1, 12)), instantAt(2024, 7, 1, 10));  // summer, +2
+    EXPECT_EQ(fromSystemLocalTime(wall(2024, 1, 15, 12, 0, 0, 250000)), instantAt(2024, 1, 15, 11, 0, 0, 250000));
+    EXPECT_EQ(fromSystemLocalTime(wall(2024, 12, 31, 23, 59, 59, 999999)), instantAt(2024, 12, 31, 22, 59, 59, 999999));
 }

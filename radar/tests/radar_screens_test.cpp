@@ -33,7 +33,7 @@ using testkit::waitUntil;
 
 namespace {
 
-class NoRefreshClient : public ApiClient {
+class QuietClient : public ApiClient {
 public:
     using ApiClient::ApiClient;
     QCoro::Task<std::optional<StoredSession>> refreshSession() override { co_return std::nullopt; }
@@ -76,7 +76,7 @@ protected:
     // The pane inside the workspace, at `width` in a window of 1280 × 800.
     void loadEmbedded(int width = 1000) {
         controller = std::make_unique<RadarEmbedController>(
-            [this] { return std::make_unique<NoRefreshClient>(tokens, nullptr, server.baseUrl()); }, [] {}, [] {},
+            [this] { return std::make_unique<QuietClient>(tokens, nullptr, server.baseUrl()); }, [] {}, [] {},
             prefs, tokens);
         load(controller.get(), nullptr, width);
     }
