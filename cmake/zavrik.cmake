@@ -39,9 +39,7 @@ function(zavrik_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testkit testkit_main)
   zavrik_target(${target})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  # Test files share generic helper names, so each stays its own unit; they wait on
-  # I/O and the event loop, not on the optimiser.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  # They wait on I/O and the event loop, not on the optimiser.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "budget/features/dashboard/dashboard_figures.h"
+#include "budget/tests/new_york.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using budget::TransactionRow;
 using platform::sql::DateTime;
 using platform::sql::Micros;
 
-const date::time_zone* newYork() { return date::locate_zone("America/New_York"); }
+using budget_test::newYork;
 
 DateTime day(int y, unsigned m, unsigned d) {
     const date::local_days local{date::year{y} / m / d};

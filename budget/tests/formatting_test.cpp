@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
+#include "budget/tests/new_york.h"
 
 using namespace budget;
 using namespace std::chrono_literals;
@@ -14,7 +15,7 @@ using namespace date::literals;
 
 namespace {
 
-const date::time_zone* newYork() { return date::locate_zone("America/New_York"); }
+using budget_test::newYork;
 
 // The instant of a local wall-clock time in New York.
 TimePoint nyTime(date::year_month_day day, std::chrono::minutes timeOfDay) {

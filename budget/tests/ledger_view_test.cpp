@@ -10,6 +10,7 @@
 
 #include "budget/core/formatting.h"
 #include "budget/features/ledger/ledger_view.h"
+#include "budget/tests/new_york.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using budget::TxnType;
 using platform::sql::DateTime;
 using platform::sql::Micros;
 
-const date::time_zone* newYork() { return date::locate_zone("America/New_York"); }
+using budget_test::newYork;
 
 DateTime at(int y, unsigned m, unsigned d, int hour = 12) {
     const date::local_days local{date::year{y} / m / d};

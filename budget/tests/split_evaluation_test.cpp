@@ -15,7 +15,7 @@ namespace {
 
 const std::vector<std::string> kPeople = {"A", "B", "C"};
 
-SplitItemShare item(double amount, std::vector<std::string> people) {
+SplitItemShare shareOf(double amount, std::vector<std::string> people) {
     return SplitItemShare{amount, std::move(people), std::nullopt, std::nullopt};
 }
 
@@ -60,21 +60,21 @@ TEST(EvaluateSplit, EveryRowWordForWord) {
         {"adjust below zero", "adjust", 100, {"A", "B"}, {{"A", "-2"}}, {}, false, {},
          "That leaves someone below zero."},
 
-        {"items, no amount", "items", 0, {"A"}, {}, {item(1, {"A"})}, false, {}, "Enter the amount first."},
+        {"items, no amount", "items", 0, {"A"}, {}, {shareOf(1, {"A"})}, false, {}, "Enter the amount first."},
         {"items, none", "items", 1000, {"A"}, {}, {}, false, {}, "Itemise the expense first."},
-        {"items, nobody ticked comes before an empty item", "items", 1000, {}, {}, {item(1, {})}, false, {},
+        {"items, nobody ticked comes before an empty item", "items", 1000, {}, {}, {shareOf(1, {})}, false, {},
          "Tick who shares the rest."},
-        {"items, an item with nobody", "items", 1000, {"A"}, {}, {item(1, {"A"}), item(1, {})}, false, {},
+        {"items, an item with nobody", "items", 1000, {"A"}, {}, {shareOf(1, {"A"}), shareOf(1, {})}, false, {},
          "Pick who had each item."},
-        {"items over", "items", 1000, {"A"}, {}, {item(6, {"A"}), item(4.01, {"B"})}, false, {},
+        {"items over", "items", 1000, {"A"}, {}, {shareOf(6, {"A"}), shareOf(4.01, {"B"})}, false, {},
          "The items add up to more than the total."},
-        {"items, negative item", "items", 1000, {"A"}, {}, {item(-1, {"A"})}, false, {},
+        {"items, negative item", "items", 1000, {"A"}, {}, {shareOf(-1, {"A"})}, false, {},
          "Pick at least one person."},
-        {"items cover the total", "items", 1000, {"B"}, {}, {item(10, {"A"})}, true,
+        {"items cover the total", "items", 1000, {"B"}, {}, {shareOf(10, {"A"})}, true,
          {{"A", 1000}, {"B", 0}, {"C", 0}}, "The items add up to the total."},
-        {"items and a rest", "items", 1000, {"A", "B", "C"}, {}, {item(6, {"A", "B"})}, true,
+        {"items and a rest", "items", 1000, {"A", "B", "C"}, {}, {shareOf(6, {"A", "B"})}, true,
          {{"A", 434}, {"B", 433}, {"C", 133}}, "Rest $4.00 split between 3."},
-        {"item people share the rest too", "items", 500, {"A"}, {}, {item(2, {"c"})}, true,
+        {"item people share the rest too", "items", 500, {"A"}, {}, {shareOf(2, {"c"})}, true,
          {{"A", 150}, {"B", 0}, {"C", 350}}, "Rest $3.00 split between 2."},
 
         {"exact, no amount", "exact", 0, {}, {{"A", "4"}}, {}, false, {}, "Enter the amount first."},
@@ -122,7 +122,7 @@ TEST(EvaluateSplit, EveryRowWordForWord) {
 TEST(EvaluateSplit, ValuesReadFromTheTypedTexts) {
     const Texts typed = {{"A", "2"}, {"B", "-1"}, {"C", "abc"}};
     auto values = [&](const std::string& mode) {
-        return evaluateSplit("USD", {"A", "C"}, {item(1, {"A"})}, mode, kPeople, 1000, typed).values;
+        return evaluateSplit("USD", {"A", "C"}, {shareOf(1, {"A"})}, mode, kPeople, 1000, typed).values;
     };
     EXPECT_EQ(values("equal"), (Numbers{{"A", 0}, {"C", 0}}));
     EXPECT_EQ(values("items"), (Numbers{{"A", 0}, {"C", 0}}));
