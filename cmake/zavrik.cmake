@@ -39,7 +39,7 @@ function(zavrik_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testkit testkit_main)
   zavrik_target(${target})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  # They wait on I/O and the event loop, not on the optimiser.
+  # Tests wait on I/O and the event loop, not on the optimiser.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
