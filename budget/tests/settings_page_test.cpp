@@ -126,8 +126,12 @@ protected:
                 QCoreApplication::processEvents();
             }
         }
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
+        // A sheet that has just opened settles its height first.
+        const auto centre = [&] { return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)); };
+        ASSERT_TRUE(waitUntil([&] {
+            return QRectF(QPointF(0, 0), QSizeF(qml.window()->size())).contains(centre());
+        })) << name.toStdString();
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre().toPoint());
     }
 
     void picture(const char* name) {

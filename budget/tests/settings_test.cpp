@@ -41,7 +41,7 @@ TEST(SettingsView, InitialsOfNames) {
 }
 
 TEST(SettingsView, TheSyncRowFollowsTheState) {
-    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::sys_days{date::2026_y / 3 / 4});
+    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(date::sys_days{date::year{2026} / 3 / 4});
     struct Case {
         SyncState state;
         std::string icon, colour, title, subtitle;
@@ -200,6 +200,8 @@ TEST_F(SettingsFlow, SignedOutTheHeaderHasNoSubtitleAndNothingCanBeDeleted) {
 TEST_F(SettingsFlow, PendingChangesShowInTheSyncRowAndTheSignOutDialog) {
     signIn();
     open(true);
+    // A run that starts with the sign-in would push the rows made below.
+    ASSERT_TRUE(waitUntil([&] { return !scope->sync().running(); }));
     for (const char* name : {"Card", "Cash", "Savings"}) {
         runTask(scope->accountRepository().create(name, "card", "USD", "\U0001F4B3", 0, true));
     }
