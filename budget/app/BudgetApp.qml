@@ -32,6 +32,8 @@ FocusScope {
             return dashboardPage;
         case "/transactions":
             return ledgerPage;
+        case "/settings":
+            return settingsPage;
         case "/settings/categories":
             return categoriesPage;
         case "/accounts":
@@ -70,6 +72,16 @@ FocusScope {
             theme: root.theme
             snackHost: root.snackHost
             wide: root.wide
+        }
+    }
+    Component {
+        id: settingsPage
+        SettingsScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+            frame: root
         }
     }
     Component {

@@ -3,7 +3,8 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
-#ifndef ZAVRIK_IDENTITY_URL
+#if !defined(ZAVRIK_IDENTITY_URL) || !defined(ZAVRIK_BUDGET_URL) || !defined(ZAVRIK_BUDGET_SITE_URL) || \
+    !defined(ZAVRIK_PRIVACY_EMAIL)
 #error "the server origins must be defined by the build"
 #endif
 
@@ -11,9 +12,21 @@ namespace budget {
 
 std::string Env::accountUrl() { return accountUrlOf(ZAVRIK_IDENTITY_URL); }
 
-std::string Env::accountUrlOf(std::string base) {
+std::string Env::accountUrlOf(std::string base) { return pageUrlOf(std::move(base), "/account"); }
+
+std::string Env::siteUrl(std::string page) { return pageUrlOf(ZAVRIK_BUDGET_SITE_URL, std::move(page)); }
+
+std::string Env::pageUrlOf(std::string base, std::string page) {
     while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/account";
+    return base + page;
+}
+
+std::string Env::privacyEmail() { return ZAVRIK_PRIVACY_EMAIL; }
+
+std::string Env::serverHost() { return hostOf(ZAVRIK_BUDGET_URL); }
+
+std::string Env::hostOf(const std::string& origin) {
+    return QUrl(QString::fromStdString(origin), QUrl::StrictMode).host().toStdString();
 }
 
 LinkOpener makeLinkOpener(std::function<bool(const std::string&)> launch) {

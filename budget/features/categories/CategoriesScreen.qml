@@ -22,8 +22,8 @@ FocusScope {
     }
 
     function openEditor(existing) {
-        editorSheet.existing = existing;
-        editorSheet.open();
+        editorExisting = existing;
+        page.app.sheets.show(editorSheet);
     }
 
     Flickable {
@@ -158,18 +158,27 @@ FocusScope {
         onAccepted: categories.act("delete", ulid)
     }
 
-    LocalSheet {
+    // The category the open editor is about (empty: a new one).
+    property var editorExisting: ({})
+
+    Component {
         id: editorSheet
-        property var existing: ({})
-        bodyName: "category-sheet"
-        wide: page.wide
-        fill: page.theme.background
-        dark: page.theme.dark
-        sourceComponent: CategoryEditor {
-            app: page.app
-            theme: page.theme
-            existing: editorSheet.existing
-            onDone: editorSheet.close()
+        FocusScope {
+            id: editorBody
+            property var sheet: null
+            objectName: "category-sheet"
+            implicitHeight: categoryEditor.implicitHeight + 40
+            CategoryEditor {
+                id: categoryEditor
+                x: 20
+                y: 20
+                width: parent.width - 40
+                focus: true
+                app: page.app
+                theme: page.theme
+                existing: page.editorExisting
+                onDone: editorBody.sheet.finish(true)
+            }
         }
     }
 }

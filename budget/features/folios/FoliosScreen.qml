@@ -22,16 +22,13 @@ FocusScope {
         id: folios
         app: page.app
         snackHost: page.snackHost
-        onSharedInfo: sharedSheet.open()
-        onActions: sheet => {
-            actionSheet.info = sheet;
-            actionSheet.open();
-        }
+        onSharedInfo: page.openShared()
+        onActions: info => page.openActions(info)
     }
 
     function openEditor(ulid) {
-        editorSheet.ulid = ulid;
-        editorSheet.open();
+        editorUlid = ulid;
+        page.app.sheets.show(editorSheet);
     }
 
     Flickable {
@@ -174,134 +171,163 @@ FocusScope {
         }
     }
 
-    LocalSheet {
+    // The folio the open action sheet is about, and the one the editor opens on.
+    property var actionInfo: ({})
+    property string editorUlid
+
+    function openActions(info) {
+        actionInfo = info;
+        const ulid = info.ulid;
+        const request = page.app.sheets.show(actionSheet);
+        request.finished.connect(() => {
+            if (request.value === "edit")
+                page.openEditor(ulid);
+            else if (request.value === "delete")
+                folios.remove(ulid);
+        });
+    }
+    function openShared() {
+        const request = page.app.sheets.show(sharedSheet);
+        request.finished.connect(() => {
+            if (request.value === "help")
+                page.app.push("/settings/help/split");
+        });
+    }
+
+    Component {
         id: actionSheet
-        property var info: ({})
-        bodyName: "folio-actions"
-        wide: page.wide
-        fill: page.theme.background
-        dark: page.theme.dark
-        sourceComponent: ColumnLayout {
-            spacing: 12
-            Text {
-                Layout.fillWidth: true
-                text: actionSheet.info.name || ""
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 17
-                font.weight: Font.DemiBold
-                color: page.theme.foreground
-            }
-            Text {
-                objectName: "folio-actions-message"
-                Layout.fillWidth: true
-                text: actionSheet.info.message || ""
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                color: page.theme.muted
-            }
-            Button {
-                objectName: "folio-edit"
-                Layout.fillWidth: true
-                font.capitalization: Font.MixedCase
-                text: "Edit folio"
-                onClicked: {
-                    const ulid = actionSheet.info.ulid;
-                    actionSheet.close();
-                    page.openEditor(ulid);
-                }
-            }
-            Button {
-                objectName: "folio-delete-confirm"
-                Layout.fillWidth: true
-                visible: actionSheet.info.canDelete === true
-                font.capitalization: Font.MixedCase
-                text: "Delete folio"
-                contentItem: Text {
-                    text: "Delete folio"
-                    color: "white"
-                    font.weight: Font.DemiBold
+        FocusScope {
+            id: actionBody
+            property var sheet: null
+            objectName: "folio-actions"
+            implicitHeight: actionColumn.implicitHeight + 40
+            ColumnLayout {
+                id: actionColumn
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 12
+                Text {
+                    Layout.fillWidth: true
+                    text: page.actionInfo.name || ""
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                    color: page.theme.foreground
                 }
-                background: Rectangle {
-                    radius: 8
-                    color: page.theme.expense
+                Text {
+                    objectName: "folio-actions-message"
+                    Layout.fillWidth: true
+                    text: page.actionInfo.message || ""
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: page.theme.muted
                 }
-                onClicked: {
-                    const ulid = actionSheet.info.ulid;
-                    actionSheet.close();
-                    folios.remove(ulid);
+                Button {
+                    objectName: "folio-edit"
+                    Layout.fillWidth: true
+                    font.capitalization: Font.MixedCase
+                    text: "Edit folio"
+                    onClicked: actionBody.sheet.finish("edit")
                 }
-            }
-            Button {
-                objectName: "folio-actions-dismiss"
-                Layout.fillWidth: true
-                flat: true
-                font.capitalization: Font.MixedCase
-                text: actionSheet.info.dismissLabel || "Cancel"
-                onClicked: actionSheet.close()
+                Button {
+                    objectName: "folio-delete-confirm"
+                    Layout.fillWidth: true
+                    visible: page.actionInfo.canDelete === true
+                    font.capitalization: Font.MixedCase
+                    text: "Delete folio"
+                    contentItem: Text {
+                        text: "Delete folio"
+                        color: "white"
+                        font.weight: Font.DemiBold
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 8
+                        color: page.theme.expense
+                    }
+                    onClicked: actionBody.sheet.finish("delete")
+                }
+                Button {
+                    objectName: "folio-actions-dismiss"
+                    Layout.fillWidth: true
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    text: page.actionInfo.dismissLabel || "Cancel"
+                    onClicked: actionBody.sheet.dismiss()
+                }
             }
         }
     }
 
-    LocalSheet {
+    Component {
         id: sharedSheet
-        bodyName: "shared-balances-sheet"
-        wide: page.wide
-        fill: page.theme.background
-        dark: page.theme.dark
-        sourceComponent: ColumnLayout {
-            spacing: 12
-            Text {
-                Layout.fillWidth: true
-                text: "Shared balances"
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 17
-                font.weight: Font.DemiBold
-                color: page.theme.foreground
-            }
-            Text {
-                objectName: "shared-balances-info"
-                Layout.fillWidth: true
-                text: "What friends owe you (or you owe them) from expenses you split. It goes back to zero as you settle up. Budget keeps this folio for you."
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                color: page.theme.muted
-            }
-            Button {
-                objectName: "shared-balances-help"
-                Layout.fillWidth: true
-                font.capitalization: Font.MixedCase
-                text: "How splitting works"
-                onClicked: {
-                    sharedSheet.close();
-                    page.app.push("/settings/help/split");
+        FocusScope {
+            id: sharedBody
+            property var sheet: null
+            objectName: "shared-balances-sheet"
+            implicitHeight: sharedColumn.implicitHeight + 40
+            ColumnLayout {
+                id: sharedColumn
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 12
+                Text {
+                    Layout.fillWidth: true
+                    text: "Shared balances"
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                    color: page.theme.foreground
                 }
-            }
-            Button {
-                objectName: "shared-balances-ok"
-                Layout.fillWidth: true
-                flat: true
-                font.capitalization: Font.MixedCase
-                text: "OK"
-                onClicked: sharedSheet.close()
+                Text {
+                    objectName: "shared-balances-info"
+                    Layout.fillWidth: true
+                    text: "What friends owe you (or you owe them) from expenses you split. It goes back to zero as you settle up. Budget keeps this folio for you."
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: page.theme.muted
+                }
+                Button {
+                    objectName: "shared-balances-help"
+                    Layout.fillWidth: true
+                    font.capitalization: Font.MixedCase
+                    text: "How splitting works"
+                    onClicked: sharedBody.sheet.finish("help")
+                }
+                Button {
+                    objectName: "shared-balances-ok"
+                    Layout.fillWidth: true
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    text: "OK"
+                    onClicked: sharedBody.sheet.dismiss()
+                }
             }
         }
     }
 
-    LocalSheet {
+    Component {
         id: editorSheet
-        property string ulid
-        bodyName: "folio-sheet"
-        wide: page.wide
-        fill: page.theme.background
-        dark: page.theme.dark
-        sourceComponent: FolioEditor {
-            app: page.app
-            theme: page.theme
-            ulid: editorSheet.ulid
-            onDone: editorSheet.close()
+        FocusScope {
+            id: editorBody
+            property var sheet: null
+            objectName: "folio-sheet"
+            implicitHeight: folioEditor.implicitHeight + 40
+            FolioEditor {
+                id: folioEditor
+                x: 20
+                y: 20
+                width: parent.width - 40
+                focus: true
+                app: page.app
+                theme: page.theme
+                ulid: page.editorUlid
+                onDone: editorBody.sheet.finish(true)
+            }
         }
     }
 }
