@@ -41,6 +41,11 @@ function(zavrik_tests target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # Tests wait on I/O and the event loop, not on the optimiser.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  if(ZAVRIK_UNITY)
+    # In a batch every test file counts as a header, and GCC then warns about each
+    # template instantiated with a type of a file-local namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material" TIMEOUT 120)
