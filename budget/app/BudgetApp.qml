@@ -50,6 +50,9 @@ FocusScope {
             return helpPage;
         case "/settings/help/:slug":
             return helpPageScreen;
+        case "/tx":
+        case "/tx/:ulid":
+            return transactionForm;
         default:
             return notFoundPage;
         }
@@ -139,6 +142,14 @@ FocusScope {
         HelpPageScreen {
             app: root.app
             theme: root.theme
+        }
+    }
+    Component {
+        id: transactionForm
+        TransactionFormScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
         }
     }
     Component {
