@@ -28,7 +28,7 @@ using platform::qtext;
 
 constexpr char kLastFolioKey[] = "last_folio_ulid";
 
-std::optional<std::string> optionalText(const QString& text) {
+std::optional<std::string> nonEmptyText(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
     return text.toStdString();
 }
@@ -162,7 +162,7 @@ bool ReceiptReviewModel::accept() {
     for (const auto& item : _items.items()) rows.push_back({item.name.toStdString(), item.amount.toStdString()});
     std::optional<date::year_month_day> day;
     if (_day.isValid()) day = localDate(DayChipsModel::fromQt(_day));
-    ReviewAnswer answer = acceptReview(_amount.toStdString(), day, _note.toStdString(), optionalText(_category), rows);
+    ReviewAnswer answer = acceptReview(_amount.toStdString(), day, _note.toStdString(), nonEmptyText(_category), rows);
     _error = qtext(answer.error);
     _result = std::move(answer.result);
     emit changed();
@@ -300,6 +300,8 @@ struct TxnFormTasks {
     static QCoro::Task<> review(Self self, Scope* scope, ReceiptScanResult result, std::string photo) {
         TransactionFormModel* f = self.data();
         const std::vector<CategoryOffer> offers = reviewCategories(scope->categories().get());
+        // The last review stays until the next one: its sheet may still be closing.
+        if (f->_review) f->_review->deleteLater();
         auto* sheetModel = new ReceiptReviewModel(result, scope->currency(), offers, f->_category, f);
         f->_review = sheetModel;
         emit f->changed();
@@ -313,8 +315,6 @@ struct TxnFormTasks {
         }
         if (gone(self)) co_return;
         f = self.data();
-        if (f->_review) f->_review->deleteLater();
-        f->_review = nullptr;
         f->_scanResult = std::move(result);
         f->_newImagePath = photo;
         f->_imageRemoved = false;
@@ -342,7 +342,7 @@ struct TxnFormTasks {
         const std::string folio = *f->_folio;
         const std::optional<std::string> category = type == TxnType::transfer ? std::nullopt : f->_category;
         const std::optional<std::string> destination = type == TxnType::transfer ? f->_destination : std::nullopt;
-        const std::optional<std::string> note = optionalText(f->_note.trimmed());
+        const std::optional<std::string> note = nonEmptyText(f->_note.trimmed());
         const DateTime day = DateTime::local(DayChipsModel::fromQt(f->_day));
         const std::optional<std::string> newImage = f->_newImagePath;
         const bool imageRemoved = f->_imageRemoved;
@@ -675,20 +675,20 @@ void TransactionFormModel::textFieldFocused() {
 }
 
 void TransactionFormModel::pickFolio(const QString& ulid) {
-    _folio = optionalText(ulid);
+    _folio = nonEmptyText(ulid);
     if (_destination && _folio && *_destination == *_folio) _destination.reset();
     _error.clear();
     emit changed();
 }
 
 void TransactionFormModel::pickDestination(const QString& ulid) {
-    _destination = optionalText(ulid);
+    _destination = nonEmptyText(ulid);
     _error.clear();
     emit changed();
 }
 
 void TransactionFormModel::pickCategory(const QString& ulid) {
-    _category = optionalText(ulid);
+    _category = nonEmptyText(ulid);
     _error.clear();
     emit changed();
 }

@@ -414,7 +414,6 @@ TEST_F(TransactionScanTest, AcceptedValuesFillTheFormAndThePhotoBecomesTheReceip
     EXPECT_FALSE(f->localPath().isEmpty());
     EXPECT_EQ(f->scanTitle(), "Scan again");
     EXPECT_EQ(f->scanSubtitle(), "Read by Zavrik AI · 90% sure · check the numbers");
-    EXPECT_EQ(f->review(), nullptr);
 }
 
 TEST_F(TransactionScanTest, DiscardingKeepsTheFormButStillAttachesThePhoto) {

@@ -254,7 +254,7 @@ FocusScope {
                     visible: form.showScan
                     Layout.fillWidth: true
                     theme: page.theme
-                    form: form
+                    form: page.model
                 }
                 ScanProblemCard {
                     visible: form.showScan && form.hasScanProblem
@@ -444,7 +444,7 @@ FocusScope {
                         Layout.fillWidth: true
                         app: page.app
                         theme: page.theme
-                        form: form
+                        form: page.model
                         onView: receiptViewer.open()
                     }
                 }
