@@ -518,11 +518,8 @@ void TransactionFormModel::_applyFolioDefault() {
     if (isEdit()) return;
     Scope* scope = _scope();
     if (!scope) return;
-    const std::vector<AccountRow> folios = scope->accounts().get();
-    const std::vector<AccountRow> offered = TransactionRules::selectableSources(folios, _type);
-    bool offeredNow = false;
-    for (const AccountRow& folio : offered) offeredNow = offeredNow || (_folio && folio.ulid == *_folio);
-    if (!offeredNow) _folio = offered.empty() ? std::nullopt : std::optional<std::string>(offered.front().ulid);
+    // While the folios load (none offered yet) the remembered one stays.
+    _folio = defaultFolio(_folio, scope->accounts().get(), _type);
 }
 
 QString TransactionFormModel::saveLabel() const {
