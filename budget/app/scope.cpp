@@ -5,7 +5,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
 
-#include "budget/core/receipt_outbox.h"
 #include "budget/data/auth/secure_token_store.h"
 #include "platform/async/detach.h"
 #include "platform/folders/folders.h"
@@ -129,15 +128,6 @@ AppDatabase& Scope::database() {
         }
     }
     return *_database;
-}
-
-std::filesystem::path Scope::receiptOutbox() {
-    _check();
-    std::optional<std::filesystem::path> configured;
-    if (_embedConfig.receiptOutboxDir) configured = *_embedConfig.receiptOutboxDir;
-    const std::string documents =
-        _options.documentsFolder.empty() ? platform::folders::documents().string() : _options.documentsFolder;
-    return receiptOutboxDirectory(configured, documents);
 }
 
 platform::prefs::Prefs& Scope::sharedPreferences() {

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -135,8 +134,6 @@ public:
     Live<std::optional<std::string>>& receiptFull(const std::string& ulid);
     // Drops the transaction's cached images and fetches the ones still shown again.
     void invalidateReceiptImages(const std::string& ulid);
-    // The folder picked receipt photos wait in until they are uploaded; made when missing.
-    std::filesystem::path receiptOutbox();
 
     // Shared groups.
     SharedStore& sharedStore();

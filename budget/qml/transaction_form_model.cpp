@@ -10,11 +10,13 @@
 #include "budget/app/scope.h"
 #include "budget/core/formatting.h"
 #include "budget/core/local_date.h"
+#include "budget/core/receipt_outbox.h"
 #include "budget/core/screen_helpers.h"
 #include "budget/qml/day_chips_model.h"
 #include "budget/widgets/amount_entry.h"
 #include "budget/widgets/sub_items.h"
 #include "platform/async/detach.h"
+#include "platform/folders/folders.h"
 #include "platform/http/api_exception.h"
 #include "platform/text/qtext.h"
 
@@ -804,7 +806,9 @@ void TransactionFormModel::_syncItemsAmount() {
 std::filesystem::path TransactionFormModel::_outbox() {
     Scope* scope = _scope();
     if (!scope) throw std::runtime_error("The budget app has closed.");
-    return scope->receiptOutbox();
+    std::optional<std::filesystem::path> configured;
+    if (scope->embedConfig().receiptOutboxDir) configured = *scope->embedConfig().receiptOutboxDir;
+    return receiptOutboxDirectory(configured, platform::folders::documents());
 }
 
 // Photos written here but not handed to the ledger go when the form closes; nothing else

@@ -48,7 +48,9 @@ class TransactionFormModelTest : public ::testing::Test, public ScopeFixture {
 protected:
     void SetUp() override {
         signIn();
-        scope = makeScope();
+        auto o = overrides();
+        o.embedConfig->receiptOutboxDir = outbox().string();
+        scope = std::make_unique<Scope>(o, options());
         app = std::make_unique<BudgetAppModel>();
         app->setScope(scope.get());
         picker = std::make_shared<FakePicker>();
@@ -89,9 +91,10 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return scope->allTransactions().get().size() == count; }));
         return scope->allTransactions().get();
     }
+    std::filesystem::path outbox() const { return std::filesystem::path(dir.path()) / "receipt_outbox"; }
     std::set<std::string> outboxFiles() {
         std::set<std::string> out;
-        const auto folder = std::filesystem::path(dir.path()) / "receipt_outbox";
+        const auto folder = outbox();
         if (!std::filesystem::exists(folder)) return out;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) out.insert(entry.path().string());
         return out;
