@@ -405,7 +405,7 @@ struct TxnFormTasks {
             } else {
                 const std::string splitUlid = *split;
                 co_await scope->splitRepository().remove(splitUlid);
-                if (!gone(self)) scope->sync().syncNow();
+                if (!gone(self)) platform::async::detach(scope->sync().syncNow(), "sync after a split delete");
             }
         } catch (const platform::http::ApiException& e) {
             failure = e.statusCode() ? qtext(e.firstError())
