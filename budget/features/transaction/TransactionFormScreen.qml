@@ -471,15 +471,17 @@ FocusScope {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            Layout.preferredHeight: !page.wide && form.keypadOpen ? implicitHeight : 0
-            visible: Layout.preferredHeight > 0
+            // Slides in and out over 220 ms.
+            property real shownPart: !page.wide && form.keypadOpen ? 1 : 0
+            Behavior on shownPart {
+                NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
+            }
+            Layout.preferredHeight: implicitHeight * shownPart
+            visible: shownPart > 0
             clip: true
             theme: page.theme
             focus: false
             onKey: key => form.pressKey(key)
-            Behavior on Layout.preferredHeight {
-                NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
-            }
         }
 
         Button {
