@@ -98,7 +98,9 @@ TEST(TransactionFormRules, CollectItemsSkipsBlankRowsAndStopsAtTheFirstBadOne) {
         const CollectedItems got = collectItems(c.drafts, TxnType::expense);
         EXPECT_EQ(got.error, c.error);
         EXPECT_EQ(got.items.has_value(), c.error.empty());
-        if (got.items) EXPECT_EQ(got.items->size(), c.count);
+        if (got.items) {
+            EXPECT_EQ(got.items->size(), c.count);
+        }
     }
     const CollectedItems kept = collectItems({{"i1", " rice ", "1,250.5"}, {"", "milk", "2"}}, TxnType::income);
     ASSERT_TRUE(kept.items);

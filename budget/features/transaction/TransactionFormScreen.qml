@@ -18,6 +18,7 @@ FocusScope {
     readonly property color tone: form.type === "income" ? theme.income : form.type === "transfer" ? theme.transfer : theme.expense
 
     objectName: "tx-form"
+    focus: true
 
     TransactionFormModel {
         id: form
