@@ -99,6 +99,15 @@ protected:
     }
     void click(const QString& name) {
         ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        // The item stays where it is between two looks (a line above it may just have appeared).
+        QPointF last(-1, -1);
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* item = shownItem(name);
+            const QPointF at = item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+            const bool still = item && at == last;
+            last = at;
+            return still;
+        })) << name.toStdString();
         QQuickItem* target = shownItem(name);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         // The pointer gets there before it presses, as a hand's would.
@@ -202,6 +211,12 @@ TEST_F(TransactionFormPages, ANarrowFormIsFilledOnThePadAndItsRowIsListedToday) 
     EXPECT_FALSE(shown("tx-delete"));
     EXPECT_FALSE(shown("image-camera"));
     EXPECT_EQ(textOf("tx-save"), "Add expense");
+    // A tap on the amount closes the pad and another opens it again.
+    click("tx-hero");
+    ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen(); }));
+    ASSERT_TRUE(waitUntil([&] { return padSettled(); }));
+    click("tx-hero");
+    ASSERT_TRUE(waitUntil([&] { return form()->keypadOpen() && padSettled(); }));
     for (const char* key : {"key-1", "key-2", "key-.", "key-5"}) click(key);
     EXPECT_EQ(textOf("tx-amount-display"), "12.5");
     picture("tx-form-narrow-light");
