@@ -52,6 +52,9 @@ FocusScope {
             return helpPage;
         case "/settings/help/:slug":
             return helpPageScreen;
+        case "/tx":
+        case "/tx/:ulid":
+            return transactionForm;
         default:
             return notFoundPage;
         }
@@ -151,6 +154,14 @@ FocusScope {
         HelpPageScreen {
             app: root.app
             theme: root.theme
+        }
+    }
+    Component {
+        id: transactionForm
+        TransactionFormScreen {
+            app: root.app
+            theme: root.theme
+            wide: root.wide
         }
     }
     Component {

@@ -151,14 +151,14 @@ TEST_F(BudgetPanePages, TheDashboardShowsSeededRowsAndQuickAddOpensTheFormRoute)
 
     click("quick-expense");
     EXPECT_EQ(location(), "/tx?type=expense");
-    // The form's screen comes later: the router's own page, as a dialog over the rail.
-    ASSERT_TRUE(waitUntil([&] { return shown("not-found"); }));
+    // The form opens as a dialog over the rail.
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form"); }));
     EXPECT_TRUE(shown("form-dialog"));
 
     // Esc closes it.
     QTest::keyClick(qml.window(), Qt::Key_Escape);
     EXPECT_EQ(location(), "/dashboard");
-    EXPECT_FALSE(shown("not-found"));
+    EXPECT_FALSE(shown("tx-form"));
 }
 
 TEST_F(BudgetPanePages, TheRailSwitchesTabsAndTheBarsAddButtonFloatsOnHomeAndLedgerOnly) {

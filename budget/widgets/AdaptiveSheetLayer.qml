@@ -43,9 +43,16 @@ FocusScope {
                 // A sheet may ask for less of the height (`sheetHeightFraction`).
                 readonly property real fraction: loader.item && loader.item.sheetHeightFraction !== undefined
                                                  ? loader.item.sheetHeightFraction : 1
-                width: sheetLayer.wide ? Math.min(520, sheetLayer.width - 48) : sheetLayer.width
-                height: sheetLayer.wide ? Math.min(sheetLayer.height * Math.min(0.85, fraction), wanted)
-                                        : Math.min(sheetLayer.height * fraction - 24, wanted)
+                // A sheet may ask for another dialog width (`sheetWidth`), and to fill its
+                // height and scroll itself (`sheetFills`).
+                readonly property real dialogWidth: loader.item && loader.item.sheetWidth !== undefined
+                                                    ? loader.item.sheetWidth : 520
+                readonly property bool fills: loader.item && loader.item.sheetFills === true
+                width: sheetLayer.wide ? Math.min(dialogWidth, sheetLayer.width - 48) : sheetLayer.width
+                height: fills ? (sheetLayer.wide ? sheetLayer.height * Math.min(0.85, fraction)
+                                                 : sheetLayer.height * fraction - 24)
+                              : sheetLayer.wide ? Math.min(sheetLayer.height * Math.min(0.85, fraction), wanted)
+                                                : Math.min(sheetLayer.height * fraction - 24, wanted)
                 x: (sheetLayer.width - width) / 2
                 y: sheetLayer.wide ? (sheetLayer.height - height) / 2 : sheetLayer.height - height
                 radius: 24
@@ -71,13 +78,15 @@ FocusScope {
                     anchors.fill: parent
                     anchors.topMargin: frame.topSpace
                     contentWidth: width
-                    contentHeight: loader.item ? loader.item.implicitHeight + 12 : 0
+                    contentHeight: frame.fills ? height : loader.item ? loader.item.implicitHeight + 12 : 0
+                    interactive: !frame.fills
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
                     ScrollBar.vertical: ScrollBar {}
                     Loader {
                         id: loader
                         width: flick.width
+                        height: frame.fills ? flick.height : undefined
                         focus: true
                         sourceComponent: holder.modelData.builder
                         onLoaded: {

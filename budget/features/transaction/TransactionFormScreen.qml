@@ -1,0 +1,541 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// Adds an expense, an income or a transfer, or edits or deletes one: the type, the
+// amount (typed on wide panes, on the pad on narrow ones), the receipt scan, folios,
+// category, day, note, items and the receipt photo.
+FocusScope {
+    id: page
+
+    required property BudgetAppModel app
+    required property BudgetTheme theme
+    property bool wide: false
+    property var entry: null
+    readonly property alias model: form
+    readonly property color tone: form.type === "income" ? theme.income : form.type === "transfer" ? theme.transfer : theme.expense
+
+    objectName: "tx-form"
+    focus: true
+
+    TransactionFormModel {
+        id: form
+        app: page.app
+        reviewSheet: reviewComponent
+        deleteSheet: deleteComponent
+        onClosed: page.app.pop()
+    }
+
+    onEntryChanged: {
+        if (!entry)
+            return;
+        form.ulid = entry.params && entry.params.ulid ? entry.params.ulid : "";
+        form.startType = entry.query && entry.query.type ? entry.query.type : "";
+        form.friendUlid = entry.query && entry.query.friend ? entry.query.friend : "";
+        form.start();
+    }
+
+    // Any text field of the app taking the focus closes the pad.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.window ? page.Window.window.activeFocusItem : null;
+            if (item && item.cursorPosition !== undefined && item.readOnly === false)
+                form.textFieldFocused();
+        }
+    }
+
+    // Holds the focus when the hero takes it away from the text fields.
+    Item {
+        id: focusSink
+        focus: !page.wide
+        Keys.onEscapePressed: form.cancel()
+    }
+
+    Component {
+        id: reviewComponent
+        ReceiptReviewSheet {
+            app: page.app
+            theme: page.theme
+            wide: page.wide
+            review: form.review
+        }
+    }
+    Component {
+        id: deleteComponent
+        ColumnLayout {
+            id: confirm
+            property var sheet: null
+            objectName: "tx-delete-sheet"
+            spacing: 14
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                text: "Delete this transaction?"
+                textFormat: Text.PlainText
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: page.theme.foreground
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                text: form.deleteText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: page.theme.muted
+            }
+            Button {
+                objectName: "tx-delete-confirm"
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                highlighted: true
+                Material.accent: page.theme.expense
+                font.capitalization: Font.MixedCase
+                text: "Delete transaction"
+                onClicked: confirm.sheet.finish(true)
+            }
+            Button {
+                objectName: "tx-delete-cancel"
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: "Cancel"
+                onClicked: confirm.sheet.finish(false)
+            }
+        }
+    }
+
+    // Until an edit form has its row: a progress ring alone, or a note that the row is gone.
+    BusyIndicator {
+        objectName: "tx-loading"
+        anchors.centerIn: parent
+        running: !form.ready && !form.notFound
+        visible: running
+    }
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 360)
+        visible: form.notFound
+        spacing: 12
+        Text {
+            objectName: "tx-not-found"
+            Layout.fillWidth: true
+            text: "This transaction is no longer in your ledger."
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: page.theme.foreground
+        }
+        Button {
+            objectName: "tx-not-found-close"
+            Layout.alignment: Qt.AlignHCenter
+            font.capitalization: Font.MixedCase
+            text: "Close"
+            onClicked: form.cancel()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: form.ready
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.topMargin: 6
+            Button {
+                objectName: "tx-cancel"
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: "Cancel"
+                onClicked: form.cancel()
+            }
+            Text {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: form.title
+                textFormat: Text.PlainText
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                color: page.theme.foreground
+            }
+            Button {
+                objectName: "tx-save-top"
+                flat: true
+                enabled: form.saveEnabled
+                font.capitalization: Font.MixedCase
+                font.weight: Font.DemiBold
+                text: form.topSaveLabel
+                onClicked: form.save()
+            }
+        }
+
+        SlidingSegments {
+            objectName: "tx-type"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            theme: page.theme
+            selected: form.type
+            segments: [
+                { "value": "expense", "label": "Expense" },
+                { "value": "income", "label": "Income" },
+                { "value": "transfer", "label": "Transfer" }
+            ]
+            onChanged: value => form.setType(value)
+        }
+
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: body.implicitHeight + 24
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: body
+                x: 16
+                width: scroller.width - 32
+                spacing: 12
+
+                AmountHero {
+                    objectName: "tx-hero"
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    amountText: form.amountText
+                    currency: form.currency
+                    tone: page.tone
+                    editable: page.wide
+                    autofocusField: page.wide && !form.isEdit
+                    keypadOpen: form.keypadOpen
+                    tapToChange: !page.wide
+                    onEdited: text => form.amountText = text
+                    onTappedHero: {
+                        focusSink.forceActiveFocus();
+                        form.toggleKeypad();
+                    }
+                }
+                RowLayout {
+                    objectName: "tx-error-row"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: body.width
+                    visible: form.error.length > 0
+                    spacing: 6
+                    BudgetIcon {
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        name: "priority"
+                        color: page.theme.expense
+                    }
+                    Text {
+                        objectName: "tx-error"
+                        Layout.maximumWidth: body.width - 24
+                        text: form.error
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: page.theme.expense
+                    }
+                }
+
+                // The receipt scan: new expenses only.
+                ScanReceiptRow {
+                    visible: form.showScan
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    form: page.model
+                }
+                ScanProblemCard {
+                    visible: form.showScan && form.hasScanProblem
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    kind: form.scanProblemKind
+                    message: form.scanProblemMessage
+                    offersSettings: form.scanProblemSettings
+                    onOpenSettings: form.openScanSettings()
+                    onDismissed: form.dismissScanProblem()
+                }
+
+                // Transfers: from and to.
+                FormLabel {
+                    visible: form.type === "transfer"
+                    theme: page.theme
+                    label: "From"
+                }
+                ChoiceRow {
+                    visible: form.type === "transfer"
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    name: "from"
+                    choices: form.folioChoices
+                    selectedValue: form.folio
+                    emptyText: "Transfers need two tracked folios. Add one under Folios."
+                    onSelected: value => form.pickFolio(value)
+                }
+                FormLabel {
+                    visible: form.type === "transfer"
+                    theme: page.theme
+                    label: "To"
+                }
+                ChoiceRow {
+                    visible: form.type === "transfer"
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    name: "to"
+                    choices: form.destinationChoices
+                    selectedValue: form.destination
+                    emptyText: "Add another tracked folio to move money into."
+                    onSelected: value => form.pickDestination(value)
+                }
+
+                // Expenses and income: category and folio.
+                FormLabel {
+                    visible: form.type !== "transfer"
+                    theme: page.theme
+                    label: "Category"
+                }
+                ChoiceRow {
+                    visible: form.type !== "transfer"
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    name: "category"
+                    choices: form.categoryChoices
+                    selectedValue: form.category
+                    onSelected: value => form.pickCategory(value)
+                    trailing: Component {
+                        ChoicePill {
+                            objectName: "chip-new-category"
+                            theme: page.theme
+                            emoji: "＋"
+                            label: "New"
+                            onClicked: categorySheet.open()
+                        }
+                    }
+                }
+                FormLabel {
+                    visible: form.type !== "transfer"
+                    theme: page.theme
+                    label: form.folioLabel
+                }
+                ChoiceRow {
+                    visible: form.type !== "transfer"
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    name: "folio"
+                    choices: form.folioChoices
+                    selectedValue: form.folio
+                    emptyText: form.folioEmptyText
+                    onSelected: value => form.pickFolio(value)
+                }
+
+                // Someone else in the household paid this expense.
+                InsetGroup {
+                    visible: form.type === "expense" && form.paidByName.length > 0
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    theme: page.theme
+                    footer: form.paidByFooter
+                    GroupRow {
+                        objectName: "tx-paid-by"
+                        theme: page.theme
+                        title: "Paid by"
+                        value: form.paidByName
+                        leading: Component {
+                            BudgetIcon {
+                                implicitWidth: 20
+                                implicitHeight: 20
+                                name: "house"
+                                color: page.theme.primary
+                            }
+                        }
+                    }
+                }
+
+                InsetGroup {
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    DateChips {
+                        objectName: "tx-day"
+                        Layout.fillWidth: true
+                        Layout.margins: 8
+                        app: page.app
+                        theme: page.theme
+                        day: form.day
+                        onPicked: day => form.day = day
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 14
+                        Layout.rightMargin: 8
+                        spacing: 10
+                        BudgetIcon {
+                            Layout.preferredWidth: 18
+                            Layout.preferredHeight: 18
+                            name: "sticky-note"
+                            color: page.theme.muted
+                        }
+                        TextField {
+                            id: noteField
+                            objectName: "tx-note"
+                            Layout.fillWidth: true
+                            placeholderText: "Add a note"
+                            inputMethodHints: Qt.ImhNone
+                            selectByMouse: true
+                            background: Item {}
+                            text: form.note
+                            onTextEdited: form.note = text
+                            onActiveFocusChanged: if (activeFocus) form.textFieldFocused()
+                            onAccepted: form.save()
+                        }
+                    }
+                }
+
+                InsetGroup {
+                    visible: form.canItemise
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    GroupRow {
+                        objectName: "itemise-toggle"
+                        theme: page.theme
+                        title: "Itemise"
+                        subtitle: form.itemiseSubtitle
+                        tappable: true
+                        onClicked: form.toggleItems()
+                        leading: Component {
+                            BudgetIcon {
+                                implicitWidth: 20
+                                implicitHeight: 20
+                                name: "list"
+                                color: page.theme.primary
+                            }
+                        }
+                        trailing: Component {
+                            BudgetIcon {
+                                implicitWidth: 16
+                                implicitHeight: 16
+                                name: "chevron-right"
+                                color: page.theme.muted
+                                rotation: form.itemsOpen ? 90 : 0
+                                Behavior on rotation {
+                                    NumberAnimation { duration: 200 }
+                                }
+                            }
+                        }
+                    }
+                    SubItemsEditor {
+                        visible: form.itemsOpen
+                        Layout.fillWidth: true
+                        Layout.margins: 8
+                        theme: page.theme
+                        items: form.items
+                    }
+                    ReceiptRow {
+                        Layout.fillWidth: true
+                        app: page.app
+                        theme: page.theme
+                        form: page.model
+                        onView: receiptViewer.open()
+                    }
+                }
+
+                InsetGroup {
+                    visible: form.isEdit
+                    Layout.fillWidth: true
+                    theme: page.theme
+                    GroupRow {
+                        objectName: "tx-delete"
+                        theme: page.theme
+                        title: "Delete transaction"
+                        destructive: true
+                        tappable: true
+                        enabled: !form.saving
+                        onClicked: form.confirmDelete()
+                    }
+                }
+            }
+        }
+
+        AmountKeypad {
+            objectName: "tx-keypad"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            // Slides in and out over 220 ms.
+            property real shownPart: !page.wide && form.keypadOpen ? 1 : 0
+            Behavior on shownPart {
+                NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
+            }
+            Layout.preferredHeight: implicitHeight * shownPart
+            visible: shownPart > 0
+            clip: true
+            theme: page.theme
+            focus: false
+            onKey: key => form.pressKey(key)
+        }
+
+        Button {
+            objectName: "tx-save"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            Layout.minimumHeight: 50
+            highlighted: true
+            Material.accent: page.tone
+            enabled: form.saveEnabled
+            font.capitalization: Font.MixedCase
+            text: form.saving ? "" : form.saveLabel
+            onClicked: form.save()
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: form.saving
+                visible: running
+                implicitWidth: 22
+                implicitHeight: 22
+                Material.accent: "white"
+            }
+        }
+    }
+
+    LocalSheet {
+        id: categorySheet
+        bodyName: "category-sheet"
+        wide: page.wide
+        fill: page.theme.background
+        dark: page.theme.dark
+        sourceComponent: CategoryEditor {
+            app: page.app
+            theme: page.theme
+            onDone: categorySheet.close()
+        }
+    }
+
+    Loader {
+        id: receiptViewer
+        anchors.fill: parent
+        active: false
+        z: 10
+        function open() {
+            active = true;
+        }
+        sourceComponent: ReceiptViewer {
+            app: page.app
+            theme: page.theme
+            ulid: form.ulid
+            pendingPath: form.localPath
+            onClosed: receiptViewer.active = false
+        }
+    }
+}

@@ -1,0 +1,825 @@
+#include "budget/qml/transaction_form_model.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include <QtCore/QLoggingCategory>
+#include <QtWidgets/QFileDialog>
+#include <qcoro/qcorosignal.h>
+
+#include "budget/app/scope.h"
+#include "budget/core/formatting.h"
+#include "budget/core/local_date.h"
+#include "budget/core/receipt_outbox.h"
+#include "budget/core/screen_helpers.h"
+#include "budget/qml/day_chips_model.h"
+#include "budget/widgets/amount_entry.h"
+#include "budget/widgets/sub_items.h"
+#include "platform/async/detach.h"
+#include "platform/folders/folders.h"
+#include "platform/http/api_exception.h"
+#include "platform/text/qtext.h"
+
+namespace budget {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTxnForm, "budget.txnform")
+
+using platform::qtext;
+
+constexpr char kLastFolioKey[] = "last_folio_ulid";
+
+std::optional<std::string> nonEmptyText(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    return text.toStdString();
+}
+
+QVariantMap folioChoice(const AccountRow& folio) {
+    return {{"value", qtext(folio.ulid)}, {"emoji", qtext(folio.icon)}, {"label", qtext(folio.name)},
+            {"color", qtext(folio.color)}};
+}
+
+std::int64_t nowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+QDateTime todayMidnight() {
+    const TimePoint now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    return DayChipsModel::toQt(localMidnight(localDate(now)));
+}
+
+std::shared_ptr<ImagePicker>& pickerSlot() {
+    static std::shared_ptr<ImagePicker> picker;
+    return picker;
+}
+
+// The desktop's source: an image file picked in a dialog, reduced to the width and quality asked for.
+class DesktopImagePicker : public ImagePicker {
+public:
+    QCoro::Task<std::optional<PickedImage>> pick(ImageSource, int quality, int maxWidth) override {
+        auto* dialog = new QFileDialog(nullptr, QStringLiteral("Choose a photo"));
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setNameFilter(QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.heic *.bmp *.gif)"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QFileDialog> guard(dialog);
+        dialog->open();
+        const int code = co_await qCoro(dialog, &QFileDialog::finished);
+        if (code != QDialog::Accepted || !guard) co_return std::nullopt;
+        const QStringList files = guard->selectedFiles();
+        if (files.isEmpty()) co_return std::nullopt;
+        const std::string path = files.first().toStdString();
+        co_return reencodeImageFile(path, quality, maxWidth);
+    }
+};
+
+std::shared_ptr<ImagePicker> currentPicker() {
+    if (!pickerSlot()) pickerSlot() = std::make_shared<DesktopImagePicker>();
+    return pickerSlot();
+}
+
+}  // namespace
+
+// ---- ReceiptReviewModel ----
+
+ReceiptReviewModel::ReceiptReviewModel(const ReceiptScanResult& scan, const std::string& currency,
+                                       std::vector<CategoryOffer> offers, const std::optional<std::string>& formCategory,
+                                       QObject* parent)
+    : QObject(parent), _currency(currency), _offers(std::move(offers)) {
+    if (scan.draft.total) _amount = qtext(twoDecimals(*scan.draft.total));
+    if (scan.draft.merchant) _note = qtext(*scan.draft.merchant);
+    if (const auto parsed = scan.draft.parsedDate()) _day = DayChipsModel::toQt(localMidnight(*parsed));
+    if (const auto start = reviewStartCategory(formCategory, scan.suggestedCategory, _offers)) _category = qtext(*start);
+    _items.setCurrency(qtext(currency));
+    for (const ReceiptDraftItem& item : scan.draft.items) _items.add(qtext(item.name), qtext(twoDecimals(item.amount)));
+    _low = lowConfidence(scan.draft.confidence);
+    _bannerLine = qtext(reviewBannerLine(scan));
+    for (const std::string& warning : scan.draft.warnings) _warnings.push_back(qtext("• " + warning));
+    connect(&_items, &SubItemDrafts::edited, this, &ReceiptReviewModel::changed);
+}
+
+void ReceiptReviewModel::setAmount(const QString& text) {
+    if (_amount == text) return;
+    _amount = text;
+    emit changed();
+}
+
+void ReceiptReviewModel::setNote(const QString& text) {
+    if (_note == text) return;
+    _note = text;
+    emit changed();
+}
+
+void ReceiptReviewModel::setDay(const QDateTime& day) {
+    if (_day == day) return;
+    _day = day;
+    emit changed();
+}
+
+QString ReceiptReviewModel::dateLabel() const {
+    if (!_day.isValid()) return QStringLiteral("Not read — tap to pick");
+    return qtext(dayLabel(DayChipsModel::fromQt(_day)));
+}
+
+void ReceiptReviewModel::setCategory(const QString& ulid) {
+    if (_category == ulid) return;
+    _category = ulid;
+    emit changed();
+}
+
+QVariantList ReceiptReviewModel::categories() const {
+    QVariantList out;
+    for (const CategoryOffer& offer : _offers) out.push_back(QVariantMap{{"value", qtext(offer.ulid)}, {"label", qtext(offer.label)}});
+    return out;
+}
+
+int ReceiptReviewModel::categoryIndex() const {
+    for (std::size_t i = 0; i < _offers.size(); ++i) {
+        if (qtext(_offers[i].ulid) == _category) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ReceiptReviewModel::chooseCategory(int index) {
+    if (index < 0 || index >= static_cast<int>(_offers.size())) return;
+    setCategory(qtext(_offers[static_cast<std::size_t>(index)].ulid));
+}
+
+QString ReceiptReviewModel::itemsHint() const {
+    std::vector<std::string> amounts;
+    for (const auto& item : _items.items()) amounts.push_back(item.amount.toStdString());
+    return qtext(reviewItemsHint(amounts, _amount.toStdString(), _currency).text);
+}
+
+bool ReceiptReviewModel::itemsOver() const {
+    std::vector<std::string> amounts;
+    for (const auto& item : _items.items()) amounts.push_back(item.amount.toStdString());
+    return reviewItemsHint(amounts, _amount.toStdString(), _currency).over;
+}
+
+bool ReceiptReviewModel::accept() {
+    std::vector<ReviewItemText> rows;
+    for (const auto& item : _items.items()) rows.push_back({item.name.toStdString(), item.amount.toStdString()});
+    std::optional<date::year_month_day> day;
+    if (_day.isValid()) day = localDate(DayChipsModel::fromQt(_day));
+    ReviewAnswer answer = acceptReview(_amount.toStdString(), day, _note.toStdString(), nonEmptyText(_category), rows);
+    _error = qtext(answer.error);
+    _result = std::move(answer.result);
+    emit changed();
+    return _result.has_value();
+}
+
+// ---- the form's awaited steps ----
+
+struct TxnFormTasks {
+    using Self = QPointer<TransactionFormModel>;
+
+    static bool gone(const Self& self) { return !self || !self->_alive(); }
+
+    static QCoro::Task<> load(Self self, Scope* scope, std::string ulid) {
+        std::optional<TransactionRow> row;
+        std::vector<TransactionItemRow> items;
+        try {
+            row = co_await scope->transactionRepository().find(ulid);
+            if (gone(self)) co_return;
+            if (row) {
+                std::string itemsOf = ulid;
+                if (row->splitUlid) {
+                    const std::string split = *row->splitUlid;
+                    std::optional<TransactionRow> live = co_await scope->database().splitItemRow(split);
+                    if (gone(self)) co_return;
+                    if (live) itemsOf = live->ulid;
+                }
+                items = co_await scope->transactionRepository().items(itemsOf);
+            }
+        } catch (const std::exception& e) {
+            qCWarning(lcTxnForm) << "the transaction could not be loaded:" << e.what();
+            row.reset();
+        }
+        if (gone(self)) co_return;
+        TransactionFormModel* f = self.data();
+        if (!row) {
+            f->_notFound = true;
+            emit f->changed();
+            co_return;
+        }
+        // The split section is not here yet: a split row opens from its local values.
+        f->_splitUlid = row->splitUlid;
+        f->_type = TxnTypeName::fromWire(row->type);
+        f->_amountText = qtext(amountText(row->amountMinor));
+        f->_note = qtext(row->note.value_or(""));
+        f->_folio = row->accountUlid;
+        f->_destination = row->destAccountUlid;
+        f->_category = row->categoryUlid;
+        f->_day = DayChipsModel::toQt(row->occurredOn.instant());
+        f->_storedImage = row->hasImage && !row->pendingImageRemoval;
+        f->_paidByName = row->paidByName;
+        f->_pendingImagePath = row->pendingImagePath;
+        std::vector<ItemDraftText> drafts;
+        for (const TransactionItemRow& item : items) drafts.push_back({item.ulid, item.name, twoDecimals(item.amountMinor)});
+        f->_itemsAtLoad = !drafts.empty();
+        f->_setDrafts(drafts);
+        f->_itemsOpen = !drafts.empty();
+        f->_loaded = true;
+        f->_syncItemsAmount();
+        emit f->changed();
+    }
+
+    static QCoro::Task<> pickImage(Self self, ImageSource source) {
+        std::shared_ptr<ImagePicker> picker = currentPicker();
+        QString failure;
+        std::optional<std::string> path;
+        try {
+            std::optional<PickedImage> picked = co_await picker->pick(source, 85, 2000);
+            if (gone(self)) co_return;
+            if (picked) {
+                const std::filesystem::path folder = self->_outbox();
+                const std::filesystem::path written = writeOutboxFile(folder, picked->name, picked->bytes, nowMicros());
+                path = written.string();
+                self->_written.insert(*path);
+            }
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (gone(self)) co_return;
+        TransactionFormModel* f = self.data();
+        f->_picking = false;
+        if (!failure.isNull()) {
+            f->_error = QStringLiteral("Could not pick an image. ") + failure;
+        } else if (path) {
+            f->_newImagePath = path;
+            f->_imageRemoved = false;
+            f->_error.clear();
+        }
+        emit f->changed();
+    }
+
+    static QCoro::Task<> scan(Self self, Scope* scope, ImageSource source) {
+        std::shared_ptr<ImagePicker> picker = currentPicker();
+        std::optional<std::string> savedPhoto;
+        try {
+            std::optional<PickedImage> picked = co_await picker->pick(source, 88, 2400);
+            if (gone(self)) co_return;
+            if (picked) {
+                const std::filesystem::path folder = self->_outbox();
+                const std::filesystem::path written = writeOutboxFile(folder, picked->name, picked->bytes, nowMicros());
+                savedPhoto = written.string();
+                self->_written.insert(*savedPhoto);
+                std::optional<std::string> account = self->_folio;
+                std::optional<std::string> currency = scope->currency();
+                std::string fileName = scanFileName(picked->name);
+                std::string bytes = std::move(picked->bytes);
+                ReceiptScanResult result =
+                    co_await scope->aiRepository().scanReceipt(account, std::move(bytes), currency, fileName);
+                if (gone(self)) co_return;
+                QCoro::Task<> reviewed = review(self, scope, std::move(result), *savedPhoto);
+                co_await reviewed;
+                if (gone(self)) co_return;
+            }
+        } catch (const ScanProblem& problem) {
+            if (gone(self)) co_return;
+            TransactionFormModel* f = self.data();
+            f->_scanProblem = problem;
+            f->_scanResult.reset();
+            if (problem.kind == ScanProblemKind::failed && savedPhoto) {
+                f->_newImagePath = savedPhoto;
+                f->_imageRemoved = false;
+            }
+        } catch (const platform::http::ApiException& e) {
+            if (gone(self)) co_return;
+            self->_error = qtext(e.firstError());
+        } catch (const std::exception& e) {
+            if (gone(self)) co_return;
+            self->_error = QStringLiteral("Could not scan the receipt. ") + QString::fromUtf8(e.what());
+        }
+        if (gone(self)) co_return;
+        self->_scanning = false;
+        emit self->changed();
+    }
+
+    static QCoro::Task<> review(Self self, Scope* scope, ReceiptScanResult result, std::string photo) {
+        TransactionFormModel* f = self.data();
+        const std::vector<CategoryOffer> offers = reviewCategories(scope->categories().get());
+        // The last review stays until the next one: its sheet may still be closing.
+        if (f->_review) f->_review->deleteLater();
+        auto* sheetModel = new ReceiptReviewModel(result, scope->currency(), offers, f->_category, f);
+        f->_review = sheetModel;
+        emit f->changed();
+        std::optional<ReceiptReviewResult> answer;
+        if (f->_app) {
+            kit::SheetRequest* request = f->_app->sheets()->show(f->_reviewSheet.data());
+            std::optional<QVariant> reply = co_await request->result();
+            if (reply && reply->toBool() && sheetModel == self->_review.data() && sheetModel->result()) {
+                answer = sheetModel->result();
+            }
+        }
+        if (gone(self)) co_return;
+        f = self.data();
+        f->_scanResult = std::move(result);
+        f->_newImagePath = photo;
+        f->_imageRemoved = false;
+        if (answer) {
+            if (answer->amountMinor) f->_amountText = qtext(amountText(*answer->amountMinor));
+            if (answer->date) f->_day = DayChipsModel::toQt(localMidnight(*answer->date));
+            if (answer->note) f->_note = qtext(*answer->note);
+            if (answer->category) f->_category = answer->category;
+            if (!answer->items.empty()) {
+                std::vector<ItemDraftText> drafts;
+                for (const ReviewedItem& item : answer->items) drafts.push_back({"", item.name, twoDecimals(item.amountMinor)});
+                f->_setDrafts(drafts);
+                f->_itemsOpen = true;
+            }
+            f->_keypadOpen = false;
+            f->_syncItemsAmount();
+        }
+        emit f->changed();
+    }
+
+    static QCoro::Task<> save(Self self, Scope* scope, std::int64_t amount, std::string currency,
+                              std::vector<SubItemInput> items) {
+        TransactionFormModel* f = self.data();
+        const TxnType type = f->_type;
+        const std::string folio = *f->_folio;
+        const std::optional<std::string> category = type == TxnType::transfer ? std::nullopt : f->_category;
+        const std::optional<std::string> destination = type == TxnType::transfer ? f->_destination : std::nullopt;
+        const std::optional<std::string> note = nonEmptyText(f->_note.trimmed());
+        const DateTime day = DateTime::local(DayChipsModel::fromQt(f->_day));
+        const std::optional<std::string> newImage = f->_newImagePath;
+        const bool imageRemoved = f->_imageRemoved;
+        const std::string ulid = f->_ulid.toStdString();
+        QString failure;
+        try {
+            if (!f->isEdit()) {
+                const std::optional<std::string> pending = type == TxnType::transfer ? std::nullopt : newImage;
+                co_await scope->transactionRepository().create(folio, amount, category, currency, note, day, type,
+                                                               destination, items, pending);
+                if (pending && self) self->_kept.insert(*pending);
+                std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
+                std::string key = kLastFolioKey;
+                co_await prefs->setString(key, folio);
+            } else {
+                std::optional<std::string> code = currency;
+                co_await scope->transactionRepository().update(ulid, folio, amount, category, destination, note, day,
+                                                               type, code, items);
+                if (newImage) {
+                    std::string path = *newImage;
+                    co_await scope->transactionRepository().attachImage(ulid, path);
+                    if (self) self->_kept.insert(path);
+                } else if (imageRemoved) {
+                    co_await scope->transactionRepository().removeImage(ulid);
+                }
+            }
+        } catch (const TxnRuleViolation& violation) {
+            failure = qtext(violation.message);
+        } catch (const std::exception& e) {
+            failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
+        }
+        if (gone(self)) co_return;
+        if (!failure.isNull()) {
+            self->_fail(failure);
+            co_return;
+        }
+        self->_saving = false;
+        self->_close(true);
+    }
+
+    static QCoro::Task<> remove(Self self, Scope* scope) {
+        TransactionFormModel* f = self.data();
+        bool confirmed = false;
+        if (f->_app) {
+            kit::SheetRequest* request = f->_app->sheets()->show(f->_deleteSheet.data());
+            std::optional<QVariant> reply = co_await request->result();
+            confirmed = reply && reply->toBool();
+        }
+        if (!confirmed || gone(self)) co_return;
+        const std::optional<std::string> split = self->_splitUlid;
+        const std::string ulid = self->_ulid.toStdString();
+        self->_saving = true;
+        emit self->changed();
+        QString failure;
+        try {
+            if (!split) {
+                co_await scope->transactionRepository().softDelete(ulid);
+            } else {
+                const std::string splitUlid = *split;
+                co_await scope->splitRepository().remove(splitUlid);
+                if (!gone(self)) platform::async::detach(scope->sync().syncNow(), "sync after a split delete");
+            }
+        } catch (const platform::http::ApiException& e) {
+            failure = e.statusCode() ? qtext(e.firstError())
+                                     : QStringLiteral("You're offline. Connect to the internet to do this.");
+        } catch (const std::exception& e) {
+            failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
+        }
+        if (gone(self)) co_return;
+        if (!failure.isNull()) {
+            self->_fail(failure);
+            co_return;
+        }
+        self->_saving = false;
+        self->_close(true);
+    }
+};
+
+// ---- TransactionFormModel ----
+
+TransactionFormModel::TransactionFormModel(QObject* parent) : QObject(parent) {
+    _day = todayMidnight();
+    connect(&_items, &SubItemDrafts::edited, this, &TransactionFormModel::changed);
+}
+
+TransactionFormModel::~TransactionFormModel() {
+    _closedDone = true;
+    _dropUnkept();
+}
+
+void TransactionFormModel::setImagePicker(std::shared_ptr<ImagePicker> picker) { pickerSlot() = std::move(picker); }
+
+Scope* TransactionFormModel::_scope() const {
+    Scope* scope = _app ? _app->scope() : nullptr;
+    return scope && !scope->disposed() ? scope : nullptr;
+}
+
+void TransactionFormModel::setApp(BudgetAppModel* app) {
+    if (_app == app) return;
+    _app = app;
+    if (_started) _connect();
+    emit changed();
+}
+
+void TransactionFormModel::setUlid(const QString& ulid) {
+    if (_ulid == ulid || _started) return;
+    _ulid = ulid;
+    emit changed();
+}
+
+void TransactionFormModel::setStartType(const QString& type) {
+    const TxnType t = TxnTypeName::fromWire(type.toStdString());
+    if (_started) return;
+    _startType = t;
+    _type = t;
+    emit changed();
+}
+
+void TransactionFormModel::setFriendUlid(const QString& ulid) {
+    if (_friend == ulid) return;
+    _friend = ulid;
+    emit changed();
+}
+
+void TransactionFormModel::setReviewSheet(QQmlComponent* sheet) {
+    _reviewSheet = sheet;
+    emit changed();
+}
+
+void TransactionFormModel::setDeleteSheet(QQmlComponent* sheet) {
+    _deleteSheet = sheet;
+    emit changed();
+}
+
+void TransactionFormModel::start() {
+    if (_started) return;
+    _started = true;
+    _type = isEdit() ? TxnType::expense : _startType;
+    _keypadOpen = !isEdit();
+    Scope* scope = _scope();
+    if (!isEdit() && scope) {
+        if (auto remembered = scope->budgetPrefs()->getString(kLastFolioKey)) _folio = remembered;
+    }
+    _connect();
+    if (isEdit() && scope) {
+        platform::async::detach(TxnFormTasks::load(QPointer<TransactionFormModel>(this), scope, _ulid.toStdString()),
+                                "transaction load");
+    }
+    _syncItemsAmount();
+    emit changed();
+}
+
+void TransactionFormModel::_connect() {
+    for (auto& c : _connections) disconnect(c);
+    _connections.clear();
+    Scope* scope = _scope();
+    if (!scope) return;
+    const std::vector<LiveSignal*> inputs{&scope->accounts(), &scope->categories(), &scope->allTransactions()};
+    for (LiveSignal* input : inputs) {
+        _connections.push_back(connect(input, &LiveSignal::changed, this, [this] {
+            _applyFolioDefault();
+            emit changed();
+        }));
+    }
+    _connections.push_back(connect(&scope->settings(), &SettingsNotifier::changed, this, [this] {
+        _syncItemsAmount();
+        emit changed();
+    }));
+    _applyFolioDefault();
+}
+
+void TransactionFormModel::_applyFolioDefault() {
+    if (isEdit()) return;
+    Scope* scope = _scope();
+    if (!scope) return;
+    // While the folios load (none offered yet) the remembered one stays.
+    _folio = defaultFolio(_folio, scope->accounts().get(), _type);
+}
+
+QString TransactionFormModel::saveLabel() const {
+    if (isEdit()) return QStringLiteral("Save changes");
+    switch (_type) {
+        case TxnType::income: return QStringLiteral("Add income");
+        case TxnType::transfer: return QStringLiteral("Add transfer");
+        case TxnType::expense: break;
+    }
+    return QStringLiteral("Add expense");
+}
+
+QString TransactionFormModel::currency() const {
+    Scope* scope = _scope();
+    return scope ? qtext(scope->currency()) : QStringLiteral("USD");
+}
+
+void TransactionFormModel::setAmountText(const QString& text) {
+    if (_amountText == text) return;
+    _amountText = text;
+    _error.clear();
+    _syncItemsAmount();
+    emit changed();
+}
+
+void TransactionFormModel::setNote(const QString& text) {
+    if (_note == text) return;
+    _note = text;
+    emit changed();
+}
+
+void TransactionFormModel::setDay(const QDateTime& day) {
+    if (_day == day || !day.isValid()) return;
+    _day = day;
+    emit changed();
+}
+
+QVariantList TransactionFormModel::folioChoices() const {
+    QVariantList out;
+    Scope* scope = _scope();
+    if (!scope) return out;
+    for (const AccountRow& folio : sourceFolios(scope->accounts().get(), _type, false)) out.push_back(folioChoice(folio));
+    return out;
+}
+
+QVariantList TransactionFormModel::destinationChoices() const {
+    QVariantList out;
+    Scope* scope = _scope();
+    if (!scope) return out;
+    for (const AccountRow& folio : destinationFolios(scope->accounts().get(), _folio)) out.push_back(folioChoice(folio));
+    return out;
+}
+
+QVariantList TransactionFormModel::categoryChoices() const {
+    QVariantList out;
+    Scope* scope = _scope();
+    if (!scope) return out;
+    for (const CategoryRow& c : categoriesByUse(scope->categories().get(), scope->allTransactions().get(), _type)) {
+        out.push_back(QVariantMap{{"value", qtext(c.ulid)}, {"emoji", qtext(c.icon)}, {"label", qtext(c.name)},
+                                  {"color", qtext(c.color)}});
+    }
+    return out;
+}
+
+QString TransactionFormModel::folioEmptyText() const {
+    switch (_type) {
+        case TxnType::transfer: return QStringLiteral("Transfers need two tracked folios. Add one under Folios.");
+        case TxnType::income: return QStringLiteral("Income needs a tracked folio. Add one under Folios.");
+        case TxnType::expense: break;
+    }
+    return QStringLiteral("Add a folio first.");
+}
+
+QString TransactionFormModel::itemiseSubtitle() const {
+    if (_items.count() == 0) return QStringLiteral("Optional · e.g. rice 50, cheese 90");
+    std::vector<std::string> amounts;
+    for (const auto& item : _items.items()) amounts.push_back(item.amount.toStdString());
+    return qtext(itemiseLine(amounts, _amountText.toStdString(), currency().toStdString()).text);
+}
+
+bool TransactionFormModel::itemiseOver() const {
+    if (_items.count() == 0) return false;
+    std::vector<std::string> amounts;
+    for (const auto& item : _items.items()) amounts.push_back(item.amount.toStdString());
+    return itemiseLine(amounts, _amountText.toStdString(), currency().toStdString()).over;
+}
+
+QString TransactionFormModel::localPath() const {
+    if (_newImagePath) return qtext(*_newImagePath);
+    if (_pendingImagePath) return qtext(*_pendingImagePath);
+    return {};
+}
+
+QString TransactionFormModel::imageSubtitle() const {
+    if (!localPath().isEmpty()) return QStringLiteral("Uploads with the next sync");
+    if (_storedImage) return QStringLiteral("Tap to view");
+    return QStringLiteral("Optional · a photo or PDF up to 5 MB");
+}
+
+bool TransactionFormModel::cameraAvailable() const { return supportsImageSource(); }
+
+QString TransactionFormModel::scanProblemKind() const {
+    if (!_scanProblem) return {};
+    return _scanProblem->kind == ScanProblemKind::notConfigured ? QStringLiteral("notConfigured") : QStringLiteral("failed");
+}
+
+QString TransactionFormModel::scanProblemMessage() const { return _scanProblem ? qtext(_scanProblem->message) : QString(); }
+
+QString TransactionFormModel::paidByFooter() const {
+    if (!_paidByName) return {};
+    return qtext(*_paidByName + " paid this for your household. It counts as your spending that day, and you owe them "
+                                "until you settle up. Changes made in the group update this row.");
+}
+
+QString TransactionFormModel::deleteText() const {
+    return _splitUlid ? QStringLiteral("The split is removed for everyone in it, and from your ledger.")
+                      : QStringLiteral("It is removed from your ledger on every device.");
+}
+
+void TransactionFormModel::setType(const QString& type) {
+    const TxnType t = TxnTypeName::fromWire(type.toStdString());
+    _type = t;
+    _error.clear();
+    if (t == TxnType::transfer) _category.reset();
+    if (t != TxnType::transfer) _destination.reset();
+    _applyFolioDefault();
+    emit changed();
+}
+
+void TransactionFormModel::pressKey(const QString& key) {
+    if (key == QLatin1String("clear")) {
+        _amountText.clear();
+    } else {
+        _amountText = qtext(applyAmountKey(_amountText.toStdString(), key.toStdString()));
+    }
+    _error.clear();
+    _syncItemsAmount();
+    emit changed();
+}
+
+void TransactionFormModel::toggleKeypad() {
+    _keypadOpen = !_keypadOpen;
+    emit changed();
+}
+
+void TransactionFormModel::textFieldFocused() {
+    if (!_keypadOpen) return;
+    _keypadOpen = false;
+    emit changed();
+}
+
+void TransactionFormModel::pickFolio(const QString& ulid) {
+    _folio = nonEmptyText(ulid);
+    if (_destination && _folio && *_destination == *_folio) _destination.reset();
+    _error.clear();
+    emit changed();
+}
+
+void TransactionFormModel::pickDestination(const QString& ulid) {
+    _destination = nonEmptyText(ulid);
+    _error.clear();
+    emit changed();
+}
+
+void TransactionFormModel::pickCategory(const QString& ulid) {
+    _category = nonEmptyText(ulid);
+    _error.clear();
+    emit changed();
+}
+
+void TransactionFormModel::toggleItems() {
+    _itemsOpen = !_itemsOpen;
+    if (_itemsOpen && _items.count() == 0) _items.add();
+    emit changed();
+}
+
+void TransactionFormModel::addItem() { _items.add(); }
+
+void TransactionFormModel::removeItem(int index) { _items.remove(index); }
+
+void TransactionFormModel::pickImage(const QString& source) {
+    if (_picking || !_scope()) return;
+    _picking = true;
+    const ImageSource from = source == QLatin1String("camera") ? ImageSource::camera : ImageSource::gallery;
+    platform::async::detach(TxnFormTasks::pickImage(QPointer<TransactionFormModel>(this), from), "receipt pick");
+}
+
+void TransactionFormModel::clearImage() {
+    if (_storedImage || _pendingImagePath) _imageRemoved = true;
+    _newImagePath.reset();
+    _pendingImagePath.reset();
+    _storedImage = false;
+    emit changed();
+}
+
+void TransactionFormModel::scanReceipt(const QString& source) {
+    Scope* scope = _scope();
+    if (_scanning || !scope) return;
+    _error.clear();
+    _scanProblem.reset();
+    _scanning = true;
+    emit changed();
+    const ImageSource from = source == QLatin1String("camera") ? ImageSource::camera : ImageSource::gallery;
+    platform::async::detach(TxnFormTasks::scan(QPointer<TransactionFormModel>(this), scope, from), "receipt scan");
+}
+
+void TransactionFormModel::dismissScanProblem() {
+    _scanProblem.reset();
+    emit changed();
+}
+
+void TransactionFormModel::openScanSettings() {
+    if (_app) _app->push(QStringLiteral("/settings/ai"));
+}
+
+void TransactionFormModel::save() {
+    Scope* scope = _scope();
+    if (_saving || !scope || !ready()) return;
+    const std::string code = scope->currency();
+    const std::optional<std::int64_t> amount = parseAmountMinor(_amountText.toStdString());
+    _error.clear();
+    _saving = true;
+    emit changed();
+    if (!amount) return _fail(QStringLiteral("Enter an amount greater than zero."));
+    if (_type == TxnType::expense && _splitUlid) {
+        // The split save belongs to the split section, which this form does not have yet.
+        _saving = false;
+        emit changed();
+        return;
+    }
+    if (!_folio) {
+        return _fail(_type == TxnType::transfer ? QStringLiteral("Pick the folio to move from.")
+                                                : QStringLiteral("Pick a folio."));
+    }
+    CollectedItems collected = collectItems(_draftTexts(), _type);
+    if (!collected.items) return _fail(qtext(collected.error));
+    platform::async::detach(
+        TxnFormTasks::save(QPointer<TransactionFormModel>(this), scope, *amount, code, std::move(*collected.items)),
+        "transaction save");
+}
+
+void TransactionFormModel::confirmDelete() {
+    Scope* scope = _scope();
+    if (_saving || !scope || !isEdit() || !_loaded) return;
+    platform::async::detach(TxnFormTasks::remove(QPointer<TransactionFormModel>(this), scope), "transaction delete");
+}
+
+void TransactionFormModel::cancel() { _close(false); }
+
+void TransactionFormModel::_fail(const QString& message) {
+    _error = message;
+    _saving = false;
+    emit changed();
+}
+
+void TransactionFormModel::_close(bool result) {
+    if (_closedDone) return;
+    _closedDone = true;
+    _dropUnkept();
+    emit changed();
+    emit closed(result);
+}
+
+void TransactionFormModel::_setDrafts(const std::vector<ItemDraftText>& drafts) {
+    while (_items.count() > 0) _items.remove(_items.count() - 1);
+    for (const ItemDraftText& d : drafts) _items.add(qtext(d.name), qtext(d.amount), qtext(d.ulid));
+}
+
+std::vector<ItemDraftText> TransactionFormModel::_draftTexts() const {
+    std::vector<ItemDraftText> out;
+    for (const auto& item : _items.items()) {
+        out.push_back({item.ulid.toStdString(), item.name.toStdString(), item.amount.toStdString()});
+    }
+    return out;
+}
+
+void TransactionFormModel::_syncItemsAmount() {
+    _items.setAmount(static_cast<double>(parseAmountMinor(_amountText.toStdString()).value_or(0)));
+    _items.setCurrency(currency());
+}
+
+std::filesystem::path TransactionFormModel::_outbox() {
+    Scope* scope = _scope();
+    if (!scope) throw std::runtime_error("The budget app has closed.");
+    std::optional<std::filesystem::path> configured;
+    if (scope->embedConfig().receiptOutboxDir) configured = *scope->embedConfig().receiptOutboxDir;
+    return receiptOutboxDirectory(configured, platform::folders::documents());
+}
+
+// Photos written here but not handed to the ledger go when the form closes; nothing else
+// in the outbox is touched.
+void TransactionFormModel::_dropUnkept() {
+    for (const std::string& path : _written) {
+        if (_kept.count(path)) continue;
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    _written.clear();
+}
+
+}  // namespace budget

@@ -1,0 +1,367 @@
+// The transaction form in the budget pane, offscreen against the fake budget server: a
+// narrow form filled on the pad, a wide one by keyboard alone, a scan from a fake photo
+// source through its review sheet, and the edit form's loading and not-found states. Any
+// QML warning fails a test.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "budget/core/formatting.h"
+#include "budget/core/local_date.h"
+#include "budget/embed/budget_embed_controller.h"
+#include "budget/qml/budget_app_model.h"
+#include "budget/qml/transaction_form_model.h"
+#include "budget/tests/budget_app_support.h"
+#include "platform/async/detach.h"
+#include "testkit/qml_harness.h"
+#include "testkit/run_task.h"
+
+Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Zavrik_BudgetPlugin)
+
+namespace {
+
+using budget::BudgetEmbedController;
+using budget::BudgetEmbedded;
+using platform::sql::DateTime;
+using testkit::runTask;
+using testkit::waitUntil;
+
+class StillPhoto : public budget::ImagePicker {
+public:
+    QCoro::Task<std::optional<budget::PickedImage>> pick(budget::ImageSource, int, int) override {
+        ++calls;
+        co_return budget::PickedImage{"receipt.jpg", "JPEGDATA"};
+    }
+    int calls = 0;
+};
+
+class TransactionFormPages : public ::testing::Test, public budgettest::ScopeFixture {
+protected:
+    TransactionFormPages() {
+        client = makeClient();
+        budget::TransactionFormModel::setImagePicker(photos);
+    }
+    ~TransactionFormPages() override { budget::TransactionFormModel::setImagePicker(nullptr); }
+
+    void load(int width, bool dark = false) {
+        BudgetEmbedded::Params params;
+        params.tokenStore = tokens;
+        params.apiClient = client;
+        params.database = db.get();
+        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
+        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
+        params.controller = &controller;
+        params.options = options();
+        pane = std::make_unique<BudgetEmbedded>(std::move(params));
+        platform::async::detach(pane->start(), "pane start");
+
+        const QString path = QString::fromStdString(dir.file("pane.qml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nimport Zavrik.Budget\n"
+                   "Item {\n  property alias paneWidth: pane.width\n"
+                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
+                   " pane: budgetPane; themeMode: ");
+        file.write(dark ? "2" : "1");
+        file.write(" }\n}\n");
+        file.close();
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
+        qml.root()->setProperty("paneWidth", width);
+        ASSERT_TRUE(waitUntil([&] { return app() && app()->signedIn(); }));
+    }
+
+    budget::BudgetAppModel* app() const {
+        QObject* embedded = qml.object(QStringLiteral("pane"));
+        return embedded ? qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>())
+                        : nullptr;
+    }
+    budget::TransactionFormModel* form() const {
+        QQuickItem* page = shownItem("tx-form");
+        return page ? qobject_cast<budget::TransactionFormModel*>(page->property("model").value<QObject*>()) : nullptr;
+    }
+
+    QQuickItem* shownItem(const QString& name) const { return qml.shownItem(name); }
+    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
+    QString textOf(const QString& name) const {
+        QQuickItem* item = shownItem(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    void click(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        // The item stays where it is between two looks (a line above it may just have appeared).
+        QPointF last(-1, -1);
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* item = shownItem(name);
+            const QPointF at = item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+            const bool still = item && at == last;
+            last = at;
+            return still;
+        })) << name.toStdString();
+        QQuickItem* target = shownItem(name);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        // The pointer gets there before it presses, as a hand's would.
+        QTest::mouseMove(qml.window(), centre.toPoint());
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void typeText(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
+    }
+    QString focused() const {
+        QQuickItem* item = qml.window()->activeFocusItem();
+        return item ? item->objectName() : QString();
+    }
+    // The pad has slid fully in (or out) and its keys stay where they are between two looks.
+    bool padSettled() {
+        QQuickItem* pad = qml.item(QStringLiteral("tx-keypad"));
+        QQuickItem* key = qml.item(QStringLiteral("key-1"));
+        if (!pad || !key || !form()) return false;
+        const double want = form()->keypadOpen() ? 1.0 : 0.0;
+        const double y = key->mapToScene(QPointF(0, 0)).y();
+        const bool still = y == lastKeyY;
+        lastKeyY = y;
+        return pad->property("shownPart").toDouble() == want && still;
+    }
+    double lastKeyY = -1;
+    // Tabs until the item of that name has the focus.
+    bool tabTo(const QString& name) {
+        for (int step = 0; step < 60; ++step) {
+            if (focused() == name) return true;
+            QTest::keyClick(qml.window(), Qt::Key_Tab);
+        }
+        return focused() == name;
+    }
+
+    std::string folio(std::string name) {
+        const std::string ulid =
+            runTask(pane->scope()->accountRepository().create(std::move(name), "card", "USD", "\U0001F4B3", 0, true));
+        EXPECT_TRUE(waitUntil([&] {
+            for (const auto& row : pane->scope()->accounts().get()) {
+                if (row.ulid == ulid) return true;
+            }
+            return false;
+        }));
+        return ulid;
+    }
+    std::string category(std::string name) {
+        const std::string ulid =
+            runTask(pane->scope()->categoryRepository().create(std::move(name), "expense", "#4CAF50", "\U0001F354"));
+        EXPECT_TRUE(waitUntil([&] {
+            for (const auto& row : pane->scope()->categories().get()) {
+                if (row.ulid == ulid) return true;
+            }
+            return false;
+        }));
+        return ulid;
+    }
+    std::vector<budget::TransactionRow> ledger(std::size_t count) {
+        EXPECT_TRUE(waitUntil([&] { return pane->scope()->allTransactions().get().size() == count; }));
+        return pane->scope()->allTransactions().get();
+    }
+    static QString todayKey() {
+        const auto day = budget::localDate(
+            std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
+        return QString::asprintf("%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                                 static_cast<unsigned>(day.day()));
+    }
+    // The ledger lists the row under the "Today" header.
+    void expectListedToday(const std::string& ulid) {
+        app()->selectTab(1);
+        ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("row-" + ulid)); }));
+        QQuickItem* header = shownItem("day-" + todayKey());
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->property("info").toMap().value("header").toString(), "Today");
+    }
+
+    void picture(const char* name) {
+        const char* folder = std::getenv("BUDGET_PICTURES");
+        if (!folder) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        QTest::qWait(700);  // animations end
+        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+    }
+
+    std::shared_ptr<StillPhoto> photos = std::make_shared<StillPhoto>();
+    BudgetEmbedController controller;
+    std::shared_ptr<budget::ApiClient> client;
+    std::unique_ptr<BudgetEmbedded> pane;
+    testkit::QmlHarness qml;
+};
+
+TEST_F(TransactionFormPages, ANarrowFormIsFilledOnThePadAndItsRowIsListedToday) {
+    signIn();
+    load(420);
+    const std::string card = folio("Card");
+    const std::string food = category("Food");
+    app()->push("/tx");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form(); }));
+    EXPECT_TRUE(shown("form-page"));
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-keypad") && padSettled(); }));
+    EXPECT_TRUE(shown("scan-card"));
+    EXPECT_FALSE(shown("tx-delete"));
+    EXPECT_FALSE(shown("image-camera"));
+    EXPECT_EQ(textOf("tx-save"), "Add expense");
+    // A tap on the amount closes the pad and another opens it again.
+    click("tx-hero");
+    ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen(); }));
+    ASSERT_TRUE(waitUntil([&] { return padSettled(); }));
+    click("tx-hero");
+    ASSERT_TRUE(waitUntil([&] { return form()->keypadOpen() && padSettled(); }));
+    for (const char* key : {"key-1", "key-2", "key-.", "key-5"}) click(key);
+    EXPECT_EQ(textOf("tx-amount-display"), "12.5");
+    picture("tx-form-narrow-light");
+
+    // Saving without a category: the repository's rule under the amount.
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-error"); }));
+    EXPECT_EQ(textOf("tx-error"), "Pick a category.");
+
+    click("chip-category-" + QString::fromStdString(food));
+    EXPECT_EQ(form()->category().toStdString(), food);
+    EXPECT_FALSE(shown("tx-error"));
+    // The note taking the focus closes the pad; a tap on the amount opens it again.
+    // (The note lies under the open pad here, so it takes the focus as a Tab would give it.)
+    shownItem("tx-note")->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen(); }));
+    typeText("Lunch");
+    ASSERT_TRUE(waitUntil([&] { return padSettled(); }));
+    click("tx-hero");
+    EXPECT_TRUE(form()->keypadOpen());
+    ASSERT_TRUE(waitUntil([&] { return padSettled(); }));
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    EXPECT_EQ(app()->location(), "/dashboard");
+
+    const auto rows = ledger(1);
+    EXPECT_EQ(rows[0].amountMinor, 1250);
+    EXPECT_EQ(rows[0].note, "Lunch");
+    EXPECT_EQ(rows[0].accountUlid, card);
+    EXPECT_TRUE(rows[0].dirty);
+    expectListedToday(rows[0].ulid);
+}
+
+TEST_F(TransactionFormPages, AWideFormIsFilledByKeyboardAloneAndEscCancels) {
+    signIn();
+    load(1000);
+    folio("Card");
+    const std::string food = category("Food");
+    app()->push("/tx?type=expense");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form(); }));
+    EXPECT_TRUE(shown("form-dialog"));
+    EXPECT_FALSE(shown("tx-keypad"));
+    ASSERT_TRUE(waitUntil([&] { return focused() == "tx-amount"; })) << focused().toStdString();
+    typeText("42.5");
+    EXPECT_EQ(form()->amountText(), "42.5");
+    const QString chip = "chip-category-" + QString::fromStdString(food);
+    ASSERT_TRUE(tabTo(chip)) << focused().toStdString();
+    QTest::keyClick(qml.window(), Qt::Key_Space);
+    EXPECT_EQ(form()->category().toStdString(), food);
+    ASSERT_TRUE(tabTo("tx-note")) << focused().toStdString();
+    typeText("Books");
+    picture("tx-form-wide-light");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    const auto rows = ledger(1);
+    EXPECT_EQ(rows[0].amountMinor, 4250);
+    EXPECT_EQ(rows[0].note, "Books");
+    EXPECT_TRUE(rows[0].dirty);
+    expectListedToday(rows[0].ulid);
+
+    // Esc closes a form without saving.
+    app()->push("/tx?type=income");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form() && focused() == "tx-amount"; }));
+    EXPECT_EQ(form()->type(), "income");
+    typeText("9");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(pane->scope()->allTransactions().get().size(), 1u);
+}
+
+TEST_F(TransactionFormPages, AScanFromAPhotoFillsTheFormThroughItsReview) {
+    signIn();
+    load(420);
+    folio("Card");
+    category("Food");
+    app()->push("/tx");
+    ASSERT_TRUE(waitUntil([&] { return shown("scan-card"); }));
+    EXPECT_EQ(textOf("scan-title"), "Scan receipt");
+    click("scan-gallery");
+    ASSERT_TRUE(waitUntil([&] { return shown("review-sheet"); }));
+    EXPECT_EQ(photos->calls, 1);
+    EXPECT_TRUE(shown("review-banner"));
+    EXPECT_EQ(textOf("review-amount"), "12.50");
+    EXPECT_EQ(textOf("review-note"), "Corner Shop");
+    EXPECT_EQ(textOf("review-item-name-1"), "Milk");
+    EXPECT_TRUE(shown("review-items-hint"));
+    picture("tx-review-narrow-light");
+    click("review-accept");
+    ASSERT_TRUE(waitUntil([&] { return !shown("review-sheet") && !form()->scanning(); }));
+    EXPECT_EQ(textOf("scan-title"), "Scan again");
+    EXPECT_EQ(textOf("tx-amount-display"), "12.50");
+    EXPECT_FALSE(form()->keypadOpen());
+    EXPECT_EQ(textOf("image-subtitle"), "Uploads with the next sync");
+    EXPECT_TRUE(shown("image-remove"));
+
+    // A problem shows its card; its settings button leads to the AI settings.
+    server.scriptOnce("POST", "/ai/receipts/scan", testkit::Reply::json(422, {{"code", "ai_not_configured"}}));
+    click("scan-gallery");
+    ASSERT_TRUE(waitUntil([&] { return shown("scan-problem"); }));
+    EXPECT_EQ(textOf("scan-problem-message"),
+              "Receipt reading isn't set up yet. You can add your own AI key in Settings → AI.");
+    click("scan-problem-dismiss");
+    EXPECT_FALSE(shown("scan-problem"));
+}
+
+TEST_F(TransactionFormPages, AnEditFormWaitsForItsRowAndAMissingRowSaysSo) {
+    signIn();
+    load(1000);
+    app()->push("/tx/01HNOTHERE0000000000000000");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-not-found"); }));
+    EXPECT_FALSE(shown("tx-save"));
+    EXPECT_FALSE(shown("tx-loading"));
+    click("tx-not-found-close");
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+
+    const std::string card = folio("Card");
+    const std::string food = category("Food");
+    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const std::string ulid = runTask(pane->scope()->transactionRepository().create(
+        card, 700, food, "USD", std::string("Tea"), DateTime::local(now), budget::TxnType::expense));
+    app()->push(QString::fromStdString("/tx/" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-delete"); }));
+    EXPECT_FALSE(shown("scan-card"));
+    EXPECT_EQ(textOf("tx-save"), "Save changes");
+    EXPECT_EQ(textOf("tx-note"), "Tea");
+    click("tx-delete");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-delete-confirm"); }));
+    click("tx-delete-confirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    EXPECT_FALSE(runTask(pane->scope()->transactionRepository().find(ulid)));
+}
+
+TEST_F(TransactionFormPages, SavesFormPicturesDark) {
+    if (!std::getenv("BUDGET_PICTURES")) GTEST_SKIP() << "no BUDGET_PICTURES folder";
+    signIn();
+    load(1000, true);
+    folio("Card");
+    category("Food");
+    app()->push("/tx");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form"); }));
+    picture("tx-form-wide-dark");
+    click("scan-gallery");
+    ASSERT_TRUE(waitUntil([&] { return shown("review-sheet"); }));
+    picture("tx-review-wide-dark");
+}
+
+}  // namespace
