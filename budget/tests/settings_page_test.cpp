@@ -7,7 +7,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -20,9 +19,6 @@
 #include "platform/async/detach.h"
 #include "testkit/qml_harness.h"
 #include "testkit/run_task.h"
-
-Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
-Q_IMPORT_QML_PLUGIN(Zavrik_BudgetPlugin)
 
 namespace {
 
