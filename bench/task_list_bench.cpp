@@ -19,6 +19,8 @@
 
 #include "bench/bench_support.h"
 #include "notes/data/app_database.h"
+#include "notes/data/task_list_repository.h"
+#include "notes/data/task_repository.h"
 #include "notes/features/task_list_screen_model.h"
 #include "notes/scope.h"
 #include "testkit/run_task.h"

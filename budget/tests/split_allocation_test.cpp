@@ -25,7 +25,7 @@ struct AllocationCase {
     std::optional<SplitProblem> problem;  // expected problem
 };
 
-SplitItemShare item(double amount, std::vector<std::string> people) {
+SplitItemShare itemShare(double amount, std::vector<std::string> people) {
     return SplitItemShare{amount, std::move(people), std::nullopt, std::nullopt};
 }
 
@@ -73,20 +73,20 @@ TEST(AllocateSplit, EveryModeAndProblem) {
         {"adjusted share below zero", 100, "adjust", {{"a", -2}, {"b", 0}}, {}, {}, SplitProblem::negative},
         {"adjust with nobody", 100, "adjust", {}, {}, {}, SplitProblem::empty},
         // items
-        {"items plus rest", 1000, "items", {{"a", 0}, {"b", 0}, {"c", 0}}, {item(6.00, {"a", "B"})},
+        {"items plus rest", 1000, "items", {{"a", 0}, {"b", 0}, {"c", 0}}, {itemShare(6.00, {"a", "B"})},
          {{"A", 434}, {"B", 433}, {"C", 133}}, {}},
         {"item people share the rest with the rest-sharers", 500, "items", {{"a", 0}},
-         {item(2.00, {"b"})}, {{"A", 150}, {"B", 350}}, {}},
+         {itemShare(2.00, {"b"})}, {{"A", 150}, {"B", 350}}, {}},
         {"item people are one person per upper-cased key", 300, "items", {},
-         {item(3.00, {"x", "X", "y"})}, {{"X", 150}, {"Y", 150}}, {}},
+         {itemShare(3.00, {"x", "X", "y"})}, {{"X", 150}, {"Y", 150}}, {}},
         {"items without items is an equal split", 100, "items", {{"a", 0}, {"b", 0}, {"c", 0}}, {},
          {{"A", 34}, {"B", 33}, {"C", 33}}, {}},
-        {"items over the total", 1000, "items", {{"a", 0}}, {item(6.00, {"a"}), item(4.01, {"a"})}, {},
+        {"items over the total", 1000, "items", {{"a", 0}}, {itemShare(6.00, {"a"}), itemShare(4.01, {"a"})}, {},
          SplitProblem::over},
-        {"item with nobody", 1000, "items", {{"a", 0}}, {item(2, {})}, {}, SplitProblem::empty},
+        {"item with nobody", 1000, "items", {{"a", 0}}, {itemShare(2, {})}, {}, SplitProblem::empty},
         {"items with nobody at all", 1000, "items", {}, {}, {}, SplitProblem::empty},
-        {"negative item", 1000, "items", {{"a", 0}}, {item(-1, {"a"})}, {}, SplitProblem::negative},
-        {"the first bad item decides", 1000, "items", {{"a", 0}}, {item(1, {}), item(-1, {"a"})}, {},
+        {"negative item", 1000, "items", {{"a", 0}}, {itemShare(-1, {"a"})}, {}, SplitProblem::negative},
+        {"the first bad item decides", 1000, "items", {{"a", 0}}, {itemShare(1, {}), itemShare(-1, {"a"})}, {},
          SplitProblem::empty},
         // other mode names weigh like shares but allow a zero weight
         {"unknown mode allows zero weight", 90, "weights", {{"a", 0}, {"b", 1}, {"c", 2}}, {},
@@ -155,7 +155,7 @@ TEST(AllocateSplit, SharesAlwaysAddUpOverRandomInputs) {
             for (int64_t amount : amounts) {
                 std::vector<std::string> who;
                 for (int64_t n = uniform(1, 3); n > 0; --n) who.push_back(pool[uniform(0, pool.size() - 1)]);
-                items.push_back(item(amount / 100.0, who));
+                items.push_back(itemShare(amount / 100.0, who));
             }
         } else {
             for (const auto& p : people) values.insertOrAssign(p, uniform(1, 1000) / 100.0);
@@ -281,7 +281,7 @@ TEST(ItemsSplitJson, ReadsLeniently) {
 }
 
 TEST(ItemsSplitAllocate, MembersShareTheRest) {
-    const ItemsSplit split{{"a", "b", "c"}, {item(6.00, {"a", "b"})}};
+    const ItemsSplit split{{"a", "b", "c"}, {itemShare(6.00, {"a", "b"})}};
     EXPECT_EQ(split.allocate(1000).shares, (Shares{{"A", 434}, {"B", 433}, {"C", 133}}));
     EXPECT_EQ(ItemsSplit{}.allocate(1000).problem, SplitProblem::empty);
 }
