@@ -23,6 +23,7 @@
 #include "notes/data/task_repository.h"
 #include "notes/features/task_list_screen_model.h"
 #include "notes/scope.h"
+#include "platform/prefs/prefs.h"
 #include "testkit/run_task.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
@@ -64,7 +65,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
 
+    platform::prefs::Prefs prefs((dir.path() + QStringLiteral("/prefs.json")).toStdString());
     notes::Scope::Inputs in;
+    in.preferences = &prefs;
     in.database = std::make_shared<notes::AppDatabase>((dir.path() + QStringLiteral("/notes.sqlite")).toStdString());
     notes::Scope scope(std::move(in));
     const std::string list = testkit::runTask(scope.taskListRepository().create("Anna", "01HANNA", "Everything"));
