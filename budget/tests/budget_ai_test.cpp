@@ -36,7 +36,7 @@ TEST_F(AiTest, SettingsRoundTrip) {
 
     // Empty texts go as null; without a key no "api_key" at all.
     run(ai.updateSettings(std::nullopt, "", true, "", "openai"));
-    const Json body = Json::parse(server.requests("PUT", "/ai/settings").back().body);
+    const budget::Json body = budget::Json::parse(server.requests("PUT", "/ai/settings").back().body);
     EXPECT_EQ(body.dump(), R"({"enabled":true,"provider":"openai","model":null,"base_url":null})");
 
     // A test without a key is answered 422 with data: a result, not an error.
@@ -48,7 +48,7 @@ TEST_F(AiTest, SettingsRoundTrip) {
     const AiSettingsPayload withKey = run(ai.updateSettings(std::string("sk-1"), "https://ai.example", true, "gpt", "openai"));
     EXPECT_TRUE(withKey.settings.apiKeySet);
     EXPECT_EQ(withKey.active.source, "user");
-    EXPECT_EQ(Json::parse(server.requests("PUT", "/ai/settings").back().body)["api_key"], "sk-1");
+    EXPECT_EQ(budget::Json::parse(server.requests("PUT", "/ai/settings").back().body)["api_key"], "sk-1");
     const AiTestResult passed = run(ai.testSettings());
     EXPECT_TRUE(passed.ok);
     EXPECT_TRUE(passed.data.settings.lastTestedAt);

@@ -320,7 +320,7 @@ FocusScope {
                             theme: page.theme
                             emoji: "＋"
                             label: "New"
-                            onClicked: categorySheet.open()
+                            onClicked: page.app.sheets.show(categorySheet)
                         }
                     }
                 }
@@ -509,16 +509,23 @@ FocusScope {
         }
     }
 
-    LocalSheet {
+    Component {
         id: categorySheet
-        bodyName: "category-sheet"
-        wide: page.wide
-        fill: page.theme.background
-        dark: page.theme.dark
-        sourceComponent: CategoryEditor {
-            app: page.app
-            theme: page.theme
-            onDone: categorySheet.close()
+        FocusScope {
+            id: categoryBody
+            property var sheet: null
+            objectName: "category-sheet"
+            implicitHeight: categoryEditor.implicitHeight + 40
+            CategoryEditor {
+                id: categoryEditor
+                x: 20
+                y: 20
+                width: parent.width - 40
+                focus: true
+                app: page.app
+                theme: page.theme
+                onDone: categoryBody.sheet.finish(true)
+            }
         }
     }
 
