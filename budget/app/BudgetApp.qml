@@ -156,12 +156,17 @@ FocusScope {
             theme: root.theme
         }
     }
+    // The form is compiled when it is first opened rather than with the frame: the frame
+    // then comes up as quickly as before the form existed.
     Component {
         id: transactionForm
-        TransactionFormScreen {
-            app: root.app
-            theme: root.theme
-            wide: root.wide
+        Loader {
+            property var entry: null
+            focus: true
+            Component.onCompleted: setSource("qrc:/Zavrik/Budget/TransactionFormScreen.qml",
+                                             {"app": root.app, "theme": root.theme, "wide": root.wide})
+            onLoaded: item.wide = Qt.binding(() => root.wide)
+            onEntryChanged: if (item) item.entry = entry
         }
     }
     Component {
