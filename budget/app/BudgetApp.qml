@@ -192,16 +192,16 @@ FocusScope {
     // Pages above the tab frame, bottom first.
     Repeater {
         id: above
-        model: root.app.rootPages
+        model: root.app.rootPageStack
         delegate: Item {
             id: page
-            required property var modelData
+            required property var entry
             required property int index
             readonly property bool isTop: index === above.count - 1
-            readonly property bool dialog: modelData.kind === "form" && root.wide
+            readonly property bool dialog: entry.kind === "form" && root.wide
 
             anchors.fill: parent
-            objectName: "page:" + modelData.location
+            objectName: "page:" + entry.location
             enabled: isTop
 
             // Narrow, or not a form: a full page.
@@ -232,10 +232,10 @@ FocusScope {
                 Loader {
                     anchors.fill: parent
                     focus: page.isTop && root.app.sheets.count === 0
-                    sourceComponent: root.pageFor(page.modelData.pattern)
+                    sourceComponent: root.pageFor(page.entry.pattern)
                     onLoaded: {
                         if (item.entry !== undefined)
-                            item.entry = page.modelData;
+                            item.entry = page.entry;
                     }
                 }
             }

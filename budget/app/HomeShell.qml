@@ -109,7 +109,7 @@ FocusScope {
             delegate: FocusScope {
                 id: tab
                 required property int index
-                readonly property var stack: shell.app.tabPages[index]
+                readonly property PageStackModel stack: shell.app.tabPageStack(index)
                 objectName: "tab-stack-" + shell.tabs[index].key
                 anchors.fill: parent
                 visible: shell.app.currentTab === index
@@ -119,16 +119,17 @@ FocusScope {
                     id: pages
                     model: tab.stack
                     delegate: Loader {
-                        required property var modelData
+                        id: tabPage
+                        required property var entry
                         required property int index
                         anchors.fill: parent
                         // Pages under the top one keep their state but are not drawn.
                         visible: index === pages.count - 1
                         focus: visible
-                        sourceComponent: shell.frame.pageFor(modelData.pattern)
+                        sourceComponent: shell.frame.pageFor(entry.pattern)
                         onLoaded: {
                             if (item.entry !== undefined)
-                                item.entry = modelData;
+                                item.entry = tabPage.entry;
                         }
                     }
                 }

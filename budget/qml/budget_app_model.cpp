@@ -1,6 +1,7 @@
 #include "budget/qml/budget_app_model.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 
 #include "budget/app/scope.h"
@@ -42,6 +43,12 @@ SignIn signInOf(const Scope* scope) {
 }  // namespace
 
 BudgetAppModel::BudgetAppModel(QObject* parent) : QObject(parent) {
+    // First of all receivers: the stacks are up to date when the views look.
+    connect(this, &BudgetAppModel::changed, this, &BudgetAppModel::_updateStacks);
+    // Members, never the engine's to delete (an invokable's parentless answer would be).
+    QQmlEngine::setObjectOwnership(&_rootStack, QQmlEngine::CppOwnership);
+    for (PageStackModel& stack : _tabStacks) QQmlEngine::setObjectOwnership(&stack, QQmlEngine::CppOwnership);
+    _updateStacks();
     // Back in the foreground: sync without waiting.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         _appState = gui->applicationState();
@@ -150,6 +157,16 @@ QVariantList BudgetAppModel::tabPages() const {
         out.push_back(stack);
     }
     return out;
+}
+
+PageStackModel* BudgetAppModel::tabPageStack(int tab) {
+    return tab >= 0 && tab < static_cast<int>(_tabStacks.size()) ? &_tabStacks[static_cast<std::size_t>(tab)] : nullptr;
+}
+
+void BudgetAppModel::_updateStacks() {
+    _rootStack.setEntries(rootPages());
+    const QVariantList tabs = tabPages();
+    for (std::size_t tab = 0; tab < _tabStacks.size(); ++tab) _tabStacks[tab].setEntries(tabs.at(static_cast<qsizetype>(tab)).toList());
 }
 
 void BudgetAppModel::go(const QString& location) {

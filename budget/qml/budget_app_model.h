@@ -3,6 +3,7 @@
 // draws. Views find it through the pane (`of`), so a closing pane and a new one never
 // reach each other's scope.
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "budget/core/router.h"
+#include "budget/qml/page_stack_model.h"
 #include "budget/qml/sheet_host.h"
 
 namespace budget {
@@ -33,6 +35,8 @@ class BudgetAppModel : public QObject {
     Q_PROPERTY(QVariantList rootPages READ rootPages NOTIFY changed)
     // Five lists of the same entries, one stack per tab.
     Q_PROPERTY(QVariantList tabPages READ tabPages NOTIFY changed)
+    // The same stacks as models whose pages live as long as they stay in their stack.
+    Q_PROPERTY(budget::PageStackModel* rootPageStack READ rootPageStack CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     // The pane's adaptive sheets and dialogs.
     Q_PROPERTY(budget::SheetHost* sheets READ sheets CONSTANT)
@@ -57,6 +61,8 @@ public:
     bool shellShown() const { return _router ? _router->shellShown() : true; }
     QVariantList rootPages() const;
     QVariantList tabPages() const;
+    PageStackModel* rootPageStack() { return &_rootStack; }
+    Q_INVOKABLE budget::PageStackModel* tabPageStack(int tab);
     bool signedIn() const;
     const Router* router() const { return _router.get(); }
     SheetHost* sheets() { return &_sheets; }
@@ -84,8 +90,11 @@ private:
     void _attach(Scope* scope);
     void _onAuth();
     QVariantMap _entry(const std::string& location) const;
+    void _updateStacks();
 
     SheetHost _sheets;
+    PageStackModel _rootStack;
+    std::array<PageStackModel, kTabs.size()> _tabStacks;
     Qt::ApplicationState _appState = Qt::ApplicationActive;
     QPointer<QObject> _pane;
     Scope* _scope = nullptr;

@@ -5,82 +5,25 @@
 #include <memory>
 #include <string>
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include "budget/embed/budget_embed_controller.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/dashboard_model.h"
-#include "budget/tests/budget_app_support.h"
-#include "platform/async/detach.h"
-#include "testkit/qml_harness.h"
+#include "budget/tests/budget_pane_support.h"
 #include "testkit/run_task.h"
 
 namespace {
 
-using budget::BudgetEmbedController;
-using budget::BudgetEmbedded;
 using platform::sql::DateTime;
 using testkit::runTask;
 using testkit::waitUntil;
 
-class BudgetPanePages : public ::testing::Test, public budgettest::ScopeFixture {
+class BudgetPanePages : public ::testing::Test, public budgettest::PaneFixture {
 protected:
-    BudgetPanePages() { client = makeClient(); }
-
     // Starts the pane's scope and loads the pane at `width` in a window of 1280 × 800.
-    void load(int width, bool dark = false) {
-        BudgetEmbedded::Params params;
-        params.tokenStore = tokens;
-        params.apiClient = client;
-        params.database = db.get();
-        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
-        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
-        params.onSignedOut = [this] { ++signedOut; };
-        params.controller = &controller;
-        params.options = options();
-        pane = std::make_unique<BudgetEmbedded>(std::move(params));
-        platform::async::detach(pane->start(), "pane start");
-
-        const QString path = QString::fromStdString(dir.file("pane.qml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nimport Zavrik.Budget\n"
-                   "Item {\n  property alias paneWidth: pane.width\n"
-                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
-                   " pane: budgetPane; themeMode: ");
-        file.write(dark ? "2" : "1");
-        file.write(" }\n}\n");
-        file.close();
-        qml.engine().addImportPath(QStringLiteral("qrc:/"));
-        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
-        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
-        qml.root()->setProperty("paneWidth", width);
-    }
-
-    budget::BudgetAppModel* app() const {
-        QObject* embedded = qml.object(QStringLiteral("pane"));
-        return embedded ? qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>())
-                        : nullptr;
-    }
-
-    // The first item of that name that is shown (pages behind other tabs keep their own).
-    QQuickItem* shownItem(const QString& name) const {
-        return qml.shownItem(name);
-    }
-    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-
-    void click(const QString& name) {
-        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-        QQuickItem* target = shownItem(name);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-
-    QString location() const { return app() ? app()->location() : QString(); }
+    void load(int width, bool dark = false) { loadPane(width, dark); }
 
     std::string folio(std::string name, std::int64_t start) {
         return runTask(pane->scope()->accountRepository().create(std::move(name), "card", "USD", "\U0001F4B3", start, true));
@@ -95,20 +38,6 @@ protected:
         return runTask(pane->scope()->transactionRepository().create(from, amount, cat, "USD",
                                                                      std::move(note), DateTime::local(now), type));
     }
-
-    void picture(const char* name) {
-        const char* folder = std::getenv("BUDGET_PICTURES");
-        if (!folder) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        QTest::qWait(600);  // the count-up ends
-        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
-    }
-
-    BudgetEmbedController controller;
-    std::shared_ptr<budget::ApiClient> client;
-    std::unique_ptr<BudgetEmbedded> pane;
-    testkit::QmlHarness qml;
-    int signedOut = 0;
 };
 
 TEST_F(BudgetPanePages, WithoutASessionThePaneShowsTheSignedOutPageAndItsButtonAsksTheHost) {

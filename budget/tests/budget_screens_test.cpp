@@ -6,96 +6,26 @@
 #include <memory>
 #include <string>
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
-#include "budget/embed/budget_embed_controller.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/ledger_model.h"
 #include "budget/qml/snack_host.h"
-#include "budget/tests/budget_app_support.h"
-#include "platform/async/detach.h"
-#include "testkit/qml_harness.h"
+#include "budget/tests/budget_pane_support.h"
 #include "testkit/run_task.h"
 
 namespace {
 
-using budget::BudgetEmbedController;
-using budget::BudgetEmbedded;
 using platform::sql::DateTime;
 using testkit::runTask;
 using testkit::waitUntil;
 
-// The snack closes on time-out only when a test fires it.
-class HeldTimer : public budget::SnackTimer {
-public:
-    void start(int, std::function<void()>) override {}
-    void stop() override {}
-};
-
-class BudgetScreens : public ::testing::Test, public budgettest::ScopeFixture {
+class BudgetScreens : public ::testing::Test, public budgettest::PaneFixture {
 protected:
-    BudgetScreens() { client = makeClient(); }
-
-    void load(int width, bool dark = false) {
-        BudgetEmbedded::Params params;
-        params.tokenStore = tokens;
-        params.apiClient = client;
-        params.database = db.get();
-        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
-        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
-        params.controller = &controller;
-        params.options = options();
-        pane = std::make_unique<BudgetEmbedded>(std::move(params));
-        platform::async::detach(pane->start(), "pane start");
-
-        const QString path = QString::fromStdString(dir.file("pane.qml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nimport Zavrik.Budget\n"
-                   "Item {\n  property alias paneWidth: pane.width\n"
-                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
-                   " pane: budgetPane; themeMode: ");
-        file.write(dark ? "2" : "1");
-        file.write(" }\n}\n");
-        file.close();
-        qml.engine().addImportPath(QStringLiteral("qrc:/"));
-        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
-        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
-        qml.root()->setProperty("paneWidth", width);
-        snacks()->setTimer(std::make_unique<HeldTimer>());
-        ASSERT_TRUE(waitUntil([&] { return app() && app()->signedIn(); }));
-    }
-
-    budget::BudgetAppModel* app() const {
-        QObject* embedded = qml.object(QStringLiteral("pane"));
-        return embedded ? qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>())
-                        : nullptr;
-    }
-    budget::SnackHost* snacks() const {
-        QObject* embedded = qml.object(QStringLiteral("pane"));
-        return embedded ? qobject_cast<budget::SnackHost*>(embedded->property("snackHost").value<QObject*>()) : nullptr;
-    }
-
-    QQuickItem* shownItem(const QString& name) const {
-        return qml.shownItem(name);
-    }
-    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-    QString textOf(const QString& name) const {
-        QQuickItem* item = shownItem(name);
-        return item ? item->property("text").toString() : QString();
-    }
-
-    void click(const QString& name) {
-        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-        QQuickItem* target = shownItem(name);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void load(int width, bool dark = false) { loadSignedIn(width, dark); }
 
     // A drag across most of the row's width, towards `dx`'s side.
     void swipe(const QString& name, int dx) {
@@ -116,10 +46,6 @@ protected:
                                  static_cast<unsigned>(day.day()));
     }
 
-    void typeText(const char* text) {
-        for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
-    }
-
     std::string folio(std::string name, std::int64_t start = 0) {
         return runTask(pane->scope()->accountRepository().create(std::move(name), "card", "USD", "\U0001F4B3", start, true));
     }
@@ -134,19 +60,6 @@ protected:
             [](SQLite::Database& c, const std::string& u) { return budget::ledger::transactionByUlid(c, u); }, ulid));
         return row && row->deletedAt.has_value();
     }
-
-    void picture(const char* name) {
-        const char* folder = std::getenv("BUDGET_PICTURES");
-        if (!folder) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        QTest::qWait(700);  // animations end
-        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
-    }
-
-    BudgetEmbedController controller;
-    std::shared_ptr<budget::ApiClient> client;
-    std::unique_ptr<BudgetEmbedded> pane;
-    testkit::QmlHarness qml;
 };
 
 TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTheFirst) {

@@ -5,69 +5,42 @@
 #include <memory>
 #include <string>
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "budget/app/env.h"
-#include "budget/embed/budget_embed_controller.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/snack_host.h"
-#include "budget/tests/budget_app_support.h"
-#include "platform/async/detach.h"
-#include "testkit/qml_harness.h"
+#include "budget/tests/budget_pane_support.h"
 #include "testkit/run_task.h"
 
 namespace {
 
-using budget::BudgetEmbedController;
-using budget::BudgetEmbedded;
 using testkit::Reply;
 using testkit::runTask;
 using testkit::waitUntil;
 
-class HeldSnackTimer : public budget::SnackTimer {
-public:
-    void start(int, std::function<void()>) override {}
-    void stop() override {}
+// The standalone page's scope and app; a base before the pane's so the QML goes first.
+struct StandaloneSettings {
+    std::unique_ptr<budget::Scope> alone;
+    budget::BudgetAppModel aloneApp;
 };
 
-class SettingsPage : public ::testing::Test, public budgettest::ScopeFixture {
+class SettingsPage : public ::testing::Test, public StandaloneSettings, public budgettest::PaneFixture {
 protected:
-    SettingsPage() { client = makeClient(); }
-
     void TearDown() override {
         if (alone) alone->dispose();
     }
 
     // The workspace's pane, at `width`, with the settings route pushed.
     void loadEmbedded(int width, bool dark = false) {
-        BudgetEmbedded::Params params;
-        params.tokenStore = tokens;
-        params.apiClient = client;
-        params.database = db.get();
-        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
-        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
-        params.controller = &controller;
-        params.options = options();
-        pane = std::make_unique<BudgetEmbedded>(std::move(params));
-        platform::async::detach(pane->start(), "pane start");
-        write("import QtQuick\nimport Zavrik.Budget\n"
-              "Item {\n  property alias paneWidth: pane.width\n"
-              "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
-              " pane: budgetPane; themeMode: " +
-              std::string(dark ? "2" : "1") + " }\n}\n");
-        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
-        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path()), {}, {1280, 800}));
-        qml.root()->setProperty("paneWidth", width);
-        QObject* embedded = qml.object(QStringLiteral("pane"));
-        app = qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>());
-        snacks = qobject_cast<budget::SnackHost*>(embedded->property("snackHost").value<QObject*>());
-        snacks->setTimer(std::make_unique<HeldSnackTimer>());
-        ASSERT_TRUE(waitUntil([&] { return app->signedIn(); }));
-        app->push("/settings");
+        loadSignedIn(width, dark);
+        if (HasFatalFailure()) return;
+        current = app();
+        snackHost = snacks();
+        current->push("/settings");
         ASSERT_TRUE(waitUntil([&] { return shown("settings-sync"); }));
     }
 
@@ -76,7 +49,7 @@ protected:
         alone = makeScope(false);
         runTask(alone->auth().restore());
         aloneApp.setScope(alone.get());
-        app = &aloneApp;
+        current = &aloneApp;
         write("import QtQuick\nimport Zavrik.Budget\nItem {\n"
               "  BudgetTheme { id: look; themeMode: " + std::string(dark ? "2" : "1") + " }\n"
               "  SnackHost { id: snackHost; objectName: 'snacks' }\n"
@@ -87,8 +60,8 @@ protected:
               " anchors.bottomMargin: 16; host: snackHost; theme: look }\n}\n");
         qml.setContextObject(QStringLiteral("budgetApp"), &aloneApp);
         ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path()), {}, {420, 860}));
-        snacks = qobject_cast<budget::SnackHost*>(qml.object(QStringLiteral("snacks")));
-        snacks->setTimer(std::make_unique<HeldSnackTimer>());
+        snackHost = qobject_cast<budget::SnackHost*>(qml.object(QStringLiteral("snacks")));
+        snackHost->setTimer(std::make_unique<budgettest::HeldSnackTimer>());
         ASSERT_TRUE(waitUntil([&] { return shown("settings-sync"); }));
     }
 
@@ -101,8 +74,6 @@ protected:
         qml.engine().addImportPath(QStringLiteral("qrc:/"));
     }
 
-    QQuickItem* shownItem(const QString& name) const { return qml.shownItem(name); }
-    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
     QString propertyOf(const QString& name, const char* property) const {
         QQuickItem* item = shownItem(name);
         return item ? item->property(property).toString() : QString();
@@ -130,22 +101,8 @@ protected:
         QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre().toPoint());
     }
 
-    void picture(const char* name) {
-        const char* folder = std::getenv("BUDGET_PICTURES");
-        if (!folder) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        QTest::qWait(700);  // animations end
-        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
-    }
-
-    BudgetEmbedController controller;
-    std::shared_ptr<budget::ApiClient> client;
-    std::unique_ptr<BudgetEmbedded> pane;
-    std::unique_ptr<budget::Scope> alone;
-    budget::BudgetAppModel aloneApp;
-    budget::BudgetAppModel* app = nullptr;
-    budget::SnackHost* snacks = nullptr;
-    testkit::QmlHarness qml;
+    budget::BudgetAppModel* current = nullptr;
+    budget::SnackHost* snackHost = nullptr;
 };
 
 TEST_F(SettingsPage, EmbeddedItHidesAppearanceAndAccountAndFollowsTheSyncState) {
@@ -180,7 +137,7 @@ TEST_F(SettingsPage, EmbeddedItHidesAppearanceAndAccountAndFollowsTheSyncState) 
     EXPECT_TRUE(shownItem("settings-sync-now")->isEnabled());
 
     click("settings-ai");
-    EXPECT_EQ(app->location(), "/settings/ai");
+    EXPECT_EQ(current->location(), "/settings/ai");
 }
 
 TEST_F(SettingsPage, TheCurrencyRowOpensTheSheetAndShowsThePick) {
@@ -224,8 +181,8 @@ TEST_F(SettingsPage, AloneItOffersTheThemeSignOutAndDeletion) {
     ASSERT_TRUE(waitUntil([&] { return shown("delete-confirm"); }));
     EXPECT_EQ(propertyOf("settings-dialog-title", "text"), "Delete permanently?");
     click("delete-confirm");
-    ASSERT_TRUE(waitUntil([&] { return snacks->showing(); }));
-    EXPECT_EQ(snacks->text(), "Could not delete your account: Server error.");
+    ASSERT_TRUE(waitUntil([&] { return snackHost->showing(); }));
+    EXPECT_EQ(snackHost->text(), "Could not delete your account: Server error.");
     EXPECT_TRUE(alone->auth().signedIn());
     EXPECT_TRUE(shown("settings-sign-out"));
 }
@@ -238,7 +195,7 @@ TEST_F(SettingsPage, AloneAndSignedOutNothingCanBeDeleted) {
     ASSERT_TRUE(shown("settings-delete-account"));
     EXPECT_FALSE(shownItem("settings-delete-account")->isEnabled());
     click("settings-delete-account");
-    EXPECT_EQ(app->sheets()->count(), 0);
+    EXPECT_EQ(current->sheets()->count(), 0);
 }
 
 }  // namespace

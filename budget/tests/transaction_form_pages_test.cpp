@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -15,18 +13,13 @@
 
 #include "budget/core/formatting.h"
 #include "budget/core/local_date.h"
-#include "budget/embed/budget_embed_controller.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/transaction_form_model.h"
-#include "budget/tests/budget_app_support.h"
-#include "platform/async/detach.h"
-#include "testkit/qml_harness.h"
+#include "budget/tests/budget_pane_support.h"
 #include "testkit/run_task.h"
 
 namespace {
 
-using budget::BudgetEmbedController;
-using budget::BudgetEmbedded;
 using platform::sql::DateTime;
 using testkit::runTask;
 using testkit::waitUntil;
@@ -40,79 +33,22 @@ public:
     int calls = 0;
 };
 
-class TransactionFormPages : public ::testing::Test, public budgettest::ScopeFixture {
+class TransactionFormPages : public ::testing::Test, public budgettest::PaneFixture {
 protected:
-    TransactionFormPages() {
-        client = makeClient();
-        budget::TransactionFormModel::setImagePicker(photos);
-    }
+    TransactionFormPages() { budget::TransactionFormModel::setImagePicker(photos); }
     ~TransactionFormPages() override { budget::TransactionFormModel::setImagePicker(nullptr); }
 
     void load(int width, bool dark = false) {
-        BudgetEmbedded::Params params;
-        params.tokenStore = tokens;
-        params.apiClient = client;
-        params.database = db.get();
-        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
-        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
-        params.controller = &controller;
-        params.options = options();
-        pane = std::make_unique<BudgetEmbedded>(std::move(params));
-        platform::async::detach(pane->start(), "pane start");
-
-        const QString path = QString::fromStdString(dir.file("pane.qml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nimport Zavrik.Budget\n"
-                   "Item {\n  property alias paneWidth: pane.width\n"
-                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
-                   " pane: budgetPane; themeMode: ");
-        file.write(dark ? "2" : "1");
-        file.write(" }\n}\n");
-        file.close();
-        qml.engine().addImportPath(QStringLiteral("qrc:/"));
-        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
-        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
-        qml.root()->setProperty("paneWidth", width);
+        loadPane(width, dark);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(waitUntil([&] { return app() && app()->signedIn(); }));
     }
 
-    budget::BudgetAppModel* app() const {
-        QObject* embedded = qml.object(QStringLiteral("pane"));
-        return embedded ? qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>())
-                        : nullptr;
-    }
     budget::TransactionFormModel* form() const {
         QQuickItem* page = shownItem("tx-form");
         return page ? qobject_cast<budget::TransactionFormModel*>(page->property("model").value<QObject*>()) : nullptr;
     }
 
-    QQuickItem* shownItem(const QString& name) const { return qml.shownItem(name); }
-    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-    QString textOf(const QString& name) const {
-        QQuickItem* item = shownItem(name);
-        return item ? item->property("text").toString() : QString();
-    }
-    void click(const QString& name) {
-        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-        // The item stays where it is between two looks (a line above it may just have appeared).
-        QPointF last(-1, -1);
-        ASSERT_TRUE(waitUntil([&] {
-            QQuickItem* item = shownItem(name);
-            const QPointF at = item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
-            const bool still = item && at == last;
-            last = at;
-            return still;
-        })) << name.toStdString();
-        QQuickItem* target = shownItem(name);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        // The pointer gets there before it presses, as a hand's would.
-        QTest::mouseMove(qml.window(), centre.toPoint());
-        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void typeText(const char* text) {
-        for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
-    }
     QString focused() const {
         QQuickItem* item = qml.window()->activeFocusItem();
         return item ? item->objectName() : QString();
@@ -179,19 +115,7 @@ protected:
         EXPECT_EQ(header->property("info").toMap().value("header").toString(), "Today");
     }
 
-    void picture(const char* name) {
-        const char* folder = std::getenv("BUDGET_PICTURES");
-        if (!folder) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        QTest::qWait(700);  // animations end
-        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
-    }
-
     std::shared_ptr<StillPhoto> photos = std::make_shared<StillPhoto>();
-    BudgetEmbedController controller;
-    std::shared_ptr<budget::ApiClient> client;
-    std::unique_ptr<BudgetEmbedded> pane;
-    testkit::QmlHarness qml;
 };
 
 TEST_F(TransactionFormPages, ANarrowFormIsFilledOnThePadAndItsRowIsListedToday) {
@@ -317,6 +241,22 @@ TEST_F(TransactionFormPages, AScanFromAPhotoFillsTheFormThroughItsReview) {
               "Receipt reading isn't set up yet. You can add your own AI key in Settings → AI.");
     click("scan-problem-dismiss");
     EXPECT_FALSE(shown("scan-problem"));
+}
+
+TEST_F(TransactionFormPages, AFormKeepsWhatWasTypedUnderAPageItOpens) {
+    signIn();
+    load(420);
+    folio("Card");
+    app()->push("/tx");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form(); }));
+    budget::TransactionFormModel* before = form();
+    for (const char* key : {"key-7", "key-.", "key-2"}) click(key);
+    app()->push("/settings/ai");
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    ASSERT_TRUE(app()->pop());
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form"); }));
+    EXPECT_EQ(form(), before);
+    EXPECT_EQ(textOf("tx-amount-display"), "7.2");
 }
 
 TEST_F(TransactionFormPages, AnEditFormWaitsForItsRowAndAMissingRowSaysSo) {

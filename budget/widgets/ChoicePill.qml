@@ -10,6 +10,8 @@ AbstractButton {
 
     required property BudgetTheme theme
     property string emoji
+    // An icon of the set instead of the emoji (action chips).
+    property string icon
     property string label
     property color tint: theme.primary
     property bool selected: false
@@ -39,8 +41,15 @@ AbstractButton {
             id: row
             anchors.centerIn: parent
             spacing: 6
+            BudgetIcon {
+                visible: pill.icon.length > 0
+                name: pill.icon
+                color: pill.theme.primary
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+            }
             Text {
-                visible: pill.emoji.length > 0
+                visible: pill.emoji.length > 0 && pill.icon.length === 0
                 text: pill.emoji
                 textFormat: Text.PlainText
                 font.family: "Noto Color Emoji"

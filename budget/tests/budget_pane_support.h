@@ -1,0 +1,150 @@
+#pragma once
+// The workspace's budget pane, offscreen over the fake budget server: started, loaded at a
+// width in a window of 1280 × 800, and looked at and clicked by the objectName of its items.
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "budget/embed/budget_embed_controller.h"
+#include "budget/qml/budget_app_model.h"
+#include "budget/qml/snack_host.h"
+#include "budget/tests/budget_app_support.h"
+#include "platform/async/detach.h"
+#include "testkit/qml_harness.h"
+#include "testkit/run_task.h"
+
+namespace budgettest {
+
+// The snack closes on time-out only when a test fires it.
+class HeldSnackTimer : public budget::SnackTimer {
+public:
+    void start(int, std::function<void()>) override {}
+    void stop() override {}
+};
+
+class PaneFixture : public ScopeFixture {
+public:
+    PaneFixture() { client = makeClient(); }
+
+    // Starts the pane's scope and loads the pane; `themeMode` 1 is light, 2 dark.
+    void loadPane(int width, bool dark = false) {
+        budget::BudgetEmbedded::Params params;
+        params.tokenStore = tokens;
+        params.apiClient = client;
+        params.database = db.get();
+        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
+        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
+        params.onSignedOut = [this] { ++signedOut; };
+        params.controller = &controller;
+        params.options = options();
+        pane = std::make_unique<budget::BudgetEmbedded>(std::move(params));
+        platform::async::detach(pane->start(), "pane start");
+
+        const QString path = QString::fromStdString(dir.file("pane.qml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nimport Zavrik.Budget\n"
+                   "Item {\n  property alias paneWidth: pane.width\n"
+                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
+                   " pane: budgetPane; themeMode: ");
+        file.write(dark ? "2" : "1");
+        file.write(" }\n}\n");
+        file.close();
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
+        qml.root()->setProperty("paneWidth", width);
+    }
+
+    // The pane signed in, with snacks that stay until a test lets them go.
+    void loadSignedIn(int width, bool dark = false) {
+        loadPane(width, dark);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(snacks());
+        snacks()->setTimer(std::make_unique<HeldSnackTimer>());
+        ASSERT_TRUE(testkit::waitUntil([&] { return app() && app()->signedIn(); }));
+    }
+
+    budget::BudgetAppModel* app() const { return paneProperty<budget::BudgetAppModel>("budgetApp"); }
+    budget::SnackHost* snacks() const { return paneProperty<budget::SnackHost>("snackHost"); }
+    QString location() const { return app() ? app()->location() : QString(); }
+
+    // The first item of that name that is shown (pages behind other tabs keep their own).
+    QQuickItem* shownItem(const QString& name) const { return qml.shownItem(name); }
+    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
+    QString textOf(const QString& name) const {
+        QQuickItem* item = shownItem(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    // Lets pending layouts and animations step: the window draws one more frame.
+    void nextFrame() {
+        QSignalSpy swapped(qml.window(), &QQuickWindow::frameSwapped);
+        qml.window()->update();
+        ASSERT_TRUE(swapped.wait(10000)) << "no frame drawn";
+    }
+
+    // Clicks the item's centre once it is shown and stays where it is from one frame to the
+    // next (a line above it may just have appeared, a sheet may still be laid out). Looks
+    // without a frame between them would see a layout that has not run yet as still.
+    void click(const QString& name) {
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown(name); })) << name.toStdString();
+        const auto at = [&] {
+            QQuickItem* item = shownItem(name);
+            return item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+        };
+        QPointF last = at();
+        for (int frame = 0;; ++frame) {
+            ASSERT_LT(frame, 300) << name.toStdString() << " keeps moving";
+            nextFrame();
+            if (::testing::Test::HasFatalFailure()) return;
+            const QPointF now = at();
+            if (now == last && shownItem(name)) break;
+            last = now;
+        }
+        QQuickItem* target = shownItem(name);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        ASSERT_TRUE(QRectF(QPointF(0, 0), QSizeF(qml.window()->size())).contains(centre))
+            << name.toStdString() << " lies outside the window";
+        // The pointer gets there before it presses, as a hand's would.
+        QTest::mouseMove(qml.window(), centre.toPoint());
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void typeText(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
+    }
+
+    // Saves a picture into BUDGET_PICTURES once animations have ended; nothing without it.
+    void picture(const char* name, int settleMs = 700) {
+        const char* folder = std::getenv("BUDGET_PICTURES");
+        if (!folder) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        QTest::qWait(settleMs);
+        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+    }
+
+    budget::BudgetEmbedController controller;
+    std::shared_ptr<budget::ApiClient> client;
+    std::unique_ptr<budget::BudgetEmbedded> pane;
+    testkit::QmlHarness qml;
+    int signedOut = 0;
+
+private:
+    template <typename T>
+    T* paneProperty(const char* name) const {
+        QObject* embedded = qml.object(QStringLiteral("pane"));
+        return embedded ? qobject_cast<T*>(embedded->property(name).template value<QObject*>()) : nullptr;
+    }
+};
+
+}  // namespace budgettest
