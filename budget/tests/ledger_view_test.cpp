@@ -198,11 +198,11 @@ TEST_F(LedgerView, TheEmptyStateFollowsTheFilterAsTyped) {
         std::string icon, title, message;
     };
     const std::vector<Case> cases{
-        {TxnFilter{}, "sticky-note.svg", "Nothing here yet", "No transactions in March 2026. Tap + to add one."},
-        {TxnFilter{TxnType::income, ""}, "sticky-note.svg", "Nothing here yet", "No matching transactions this month."},
-        {TxnFilter{std::nullopt, "taxi"}, "search.svg", "No results", "No notes match \"taxi\" in March 2026."},
+        {TxnFilter{}, "sticky-note", "Nothing here yet", "No transactions in March 2026. Tap + to add one."},
+        {TxnFilter{TxnType::income, ""}, "sticky-note", "Nothing here yet", "No matching transactions this month."},
+        {TxnFilter{std::nullopt, "taxi"}, "search", "No results", "No notes match \"taxi\" in March 2026."},
         // Spaces filter nothing in the query, yet they are a search here.
-        {TxnFilter{TxnType::expense, "  "}, "search.svg", "No results", "No notes match \"  \" in March 2026."},
+        {TxnFilter{TxnType::expense, "  "}, "search", "No results", "No notes match \"  \" in March 2026."},
     };
     for (const Case& c : cases) {
         const auto empty = budget::ledgerEmpty(c.filter, range, newYork());

@@ -11,7 +11,7 @@ AbstractButton {
     required property BudgetTheme theme
     property string emoji
     // An icon of the set instead of the emoji (action chips).
-    property string icon
+    property string iconName
     property string label
     property color tint: theme.primary
     property bool selected: false
@@ -42,14 +42,14 @@ AbstractButton {
             anchors.centerIn: parent
             spacing: 6
             BudgetIcon {
-                visible: pill.icon.length > 0
-                name: pill.icon
+                visible: pill.iconName.length > 0
+                name: pill.iconName
                 color: pill.theme.primary
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
             }
             Text {
-                visible: pill.emoji.length > 0 && pill.icon.length === 0
+                visible: pill.emoji.length > 0 && pill.iconName.length === 0
                 text: pill.emoji
                 textFormat: Text.PlainText
                 font.family: "Noto Color Emoji"

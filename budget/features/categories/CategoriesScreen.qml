@@ -85,7 +85,7 @@ FocusScope {
                 Layout.topMargin: 24
                 visible: categories.live.count === 0
                 theme: page.theme
-                iconName: "apps.svg"
+                iconName: "apps"
                 title: "No categories"
                 message: "Categories sort your spending and income in reports."
                 actionText: "New category"

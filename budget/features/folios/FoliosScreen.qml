@@ -79,7 +79,7 @@ FocusScope {
                 Layout.topMargin: 32
                 visible: folios.empty
                 theme: page.theme
-                iconName: "cash.svg"
+                iconName: "cash"
                 title: "No folios yet"
                 message: "Folios are where your money lives: Savings, Card, Cash."
                 actionText: "New folio"

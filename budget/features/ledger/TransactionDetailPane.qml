@@ -18,7 +18,7 @@ Item {
         anchors.centerIn: parent
         visible: !pane.chosen
         theme: pane.theme
-        iconName: "paperclip.svg"
+        iconName: "paperclip"
         title: "No transaction selected"
         message: "Pick one from the list to see its details."
     }

@@ -127,10 +127,10 @@ std::vector<TransactionRow> visibleRows(const std::vector<TransactionRow>& rows,
 LedgerEmpty ledgerEmpty(const TxnFilter& filter, const DateRange& range, const date::time_zone* zone) {
     const std::string month = monthLabel(range.from, zone);
     if (!filter.query.empty()) {
-        return {"search.svg", "No results", "No notes match \"" + filter.query + "\" in " + month + "."};
+        return {"search", "No results", "No notes match \"" + filter.query + "\" in " + month + "."};
     }
-    if (filter.type) return {"sticky-note.svg", "Nothing here yet", "No matching transactions this month."};
-    return {"sticky-note.svg", "Nothing here yet", "No transactions in " + month + ". Tap + to add one."};
+    if (filter.type) return {"sticky-note", "Nothing here yet", "No matching transactions this month."};
+    return {"sticky-note", "Nothing here yet", "No transactions in " + month + ". Tap + to add one."};
 }
 
 DateRange stepMonth(const DateRange& range, int step, const date::time_zone* zone) {

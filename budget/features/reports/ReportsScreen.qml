@@ -293,7 +293,7 @@ FocusScope {
                                 Layout.fillWidth: true
                                 visible: reports.buckets.length === 0
                                 theme: page.theme
-                                iconName: "piggy-bank.svg"
+                                iconName: "piggy-bank"
                                 title: "No spending this month"
                                 message: "Expense categories show up here once you log some."
                             }

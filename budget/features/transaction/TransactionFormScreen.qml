@@ -318,7 +318,7 @@ FocusScope {
                         ChoicePill {
                             objectName: "chip-new-category"
                             theme: page.theme
-                            icon: "add"
+                            iconName: "add"
                             label: "New"
                             onClicked: page.app.sheets.show(categorySheet)
                         }
