@@ -252,9 +252,9 @@ TEST_F(TransactionFormPages, AFormKeepsWhatWasTypedUnderAPageItOpens) {
     budget::TransactionFormModel* before = form();
     for (const char* key : {"key-7", "key-.", "key-2"}) click(key);
     app()->push("/settings/ai");
-    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("ai-settings"); }));
     ASSERT_TRUE(app()->pop());
-    ASSERT_TRUE(waitUntil([&] { return shown("tx-form"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("ai-settings"); }));
     EXPECT_EQ(form(), before);
     EXPECT_EQ(textOf("tx-amount-display"), "7.2");
 }
