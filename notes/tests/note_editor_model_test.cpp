@@ -19,13 +19,14 @@ struct NoteEditorTest : ScreensFixture {
     bool confirmAnswer = true;
     int closed = 0;
     std::vector<std::string> attached;
+    std::chrono::milliseconds autosaveDelay{5};
 
     std::unique_ptr<NoteEditorModel> make(std::optional<std::string> ulid, bool inPane = false) {
         NoteEditorModel::Options o;
         o.ulid = std::move(ulid);
         o.inPane = inPane;
         o.onClose = [this] { ++closed; };
-        o.autosaveDelay = std::chrono::milliseconds(5);
+        o.autosaveDelay = autosaveDelay;
         o.confirm = [this](QString, QString, QString) -> QCoro::Task<bool> {
             ++confirms;
             co_return confirmAnswer;
@@ -204,6 +205,8 @@ TEST_F(NoteEditorTest, DeleteAsksOnlyForAStoredNote) {
     EXPECT_EQ(closed, 1);
 
     const std::string ulid = addNote("Bin me");
+    // The edit stays pending through the declined delete, however slow the machine.
+    autosaveDelay = std::chrono::hours(1);
     auto m = make(ulid, true);
     m->setText("Bin me\nlast words");
     confirmAnswer = false;
