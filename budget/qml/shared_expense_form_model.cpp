@@ -7,7 +7,9 @@
 #include "budget/app/scope.h"
 #include "budget/core/formatting.h"
 #include "budget/core/local_date.h"
+#include "budget/qml/confirm_sheet.h"
 #include "budget/qml/day_chips_model.h"
+#include "budget/qml/payer_sheet_model.h"
 #include "budget/widgets/amount_entry.h"
 #include "platform/async/detach.h"
 #include "platform/text/qtext.h"
@@ -66,13 +68,11 @@ struct SharedFormTasks {
     }
 
     static QCoro::Task<> remove(Self self, Scope* scope, std::string expense) {
-        SharedExpenseFormModel* f = self.data();
-        bool confirmed = false;
-        if (f->_app) {
-            kit::SheetRequest* request = f->_app->sheets()->show(f->_deleteSheet.data());
-            std::optional<QVariant> reply = co_await request->result();
-            confirmed = reply && reply->toBool();
-        }
+        QCoro::Task<bool> asking =
+            confirmSheet(self.data(), QStringLiteral("Delete expense"), QStringLiteral("shared-expense-delete-confirm"),
+                         QStringLiteral("It is removed for everyone in the group. A copy in your own ledger stays."),
+                         QStringLiteral("Delete this expense?"));
+        const bool confirmed = co_await asking;
         if (!confirmed || gone(self)) co_return;
         try {
             QCoro::Task<> deleting = scope->sharedRepository().deleteExpense(expense);
@@ -84,6 +84,17 @@ struct SharedFormTasks {
         }
         if (gone(self)) co_return;
         self->_close(true);
+    }
+
+    static QCoro::Task<> payers(Self self, std::string currency, OrderedMap<std::string, std::int64_t> paid,
+                                std::vector<SplitPerson> people, std::string payer,
+                                std::optional<std::string> blocked, std::int64_t total) {
+        QCoro::Task<std::optional<PayerResult>> asking =
+            showPayerSheet(self.data(), currency, paid, people, payer, blocked, total);
+        std::optional<PayerResult> answer = co_await asking;
+        if (!answer || gone(self)) co_return;
+        self->_form.applyPayers(*answer);
+        emit self->changed();
     }
 
     static QCoro::Task<> addCategory(Self self, Scope* scope, std::string group) {
@@ -110,8 +121,10 @@ struct SharedFormTasks {
 
 SharedExpenseFormModel::SharedExpenseFormModel(QObject* parent) : QObject(parent) {
     _form.day = DateTime::local(DayChipsModel::fromQt(sharedFormToday()));
-    // The form rebuilds whenever the split changes.
+    _editor = new SplitEditorModel(this);
+    // The form rebuilds whenever the split changes, and the editor with it.
     connect(&_how, &SplitHowController::changed, this, &SharedExpenseFormModel::changed);
+    connect(this, &SharedExpenseFormModel::changed, this, &SharedExpenseFormModel::_setUpEditor);
 }
 
 SharedExpenseFormModel::~SharedExpenseFormModel() { _closedDone = true; }
@@ -142,11 +155,6 @@ void SharedExpenseFormModel::setExpenseUlid(const QString& ulid) {
 
 void SharedExpenseFormModel::setCategorySheet(QQmlComponent* sheet) {
     _categorySheet = sheet;
-    emit changed();
-}
-
-void SharedExpenseFormModel::setDeleteSheet(QQmlComponent* sheet) {
-    _deleteSheet = sheet;
     emit changed();
 }
 
@@ -383,7 +391,31 @@ void SharedExpenseFormModel::setFunder(bool on) {
 }
 
 void SharedExpenseFormModel::openPayers() {
-    // Needs the payer sheet, which is not here yet.
+    if (!_bundle || !_form.loaded || !payerTappable()) return;
+    const SharedGroupBundle& b = *_bundle;
+    platform::async::detach(SharedFormTasks::payers(QPointer<SharedExpenseFormModel>(this), b.group.currency,
+                                                    _form.payers, _form.summaryPeople(b), _form.payer(b),
+                                                    _form.payerBlocked(b), _form.typedAmount()),
+                            "payer sheet");
+}
+
+void SharedExpenseFormModel::_setUpEditor() {
+    if (!_bundle || !_form.loaded) return;
+    const SharedGroupBundle& b = *_bundle;
+    SplitEditorInputs inputs;
+    inputs.household = b.isHousehold();
+    inputs.soloLabel = _form.soloOptionLabel(b);
+    inputs.soloSelected = _form.scopeInForce(b) == SplitScope::solo;
+    inputs.funderLabel = _form.funderOptionLabel(b);
+    inputs.funderSelected = _form.scopeInForce(b) == SplitScope::funder;
+    QPointer<SharedExpenseFormModel> self(this);
+    inputs.onSolo = [self](bool on) {
+        if (self) self->setSolo(on);
+    };
+    inputs.onFunder = [self](bool on) {
+        if (self) self->setFunder(on);
+    };
+    _editor->setUp(&_how, _form.editorPeople(b), _form.typedAmount(), b.group.currency, std::move(inputs));
 }
 
 void SharedExpenseFormModel::save() {

@@ -18,6 +18,7 @@
 #include "budget/domain/split_how_controller.h"
 #include "budget/features/shared/shared_expense_form.h"
 #include "budget/qml/budget_app_model.h"
+#include "budget/qml/split_editor_model.h"
 
 namespace budget {
 
@@ -32,7 +33,8 @@ class SharedExpenseFormModel : public QObject {
     Q_PROPERTY(QString expenseUlid READ expenseUlid WRITE setExpenseUlid NOTIFY changed)
     // The sheets the form opens in its pane.
     Q_PROPERTY(QQmlComponent* categorySheet READ categorySheet WRITE setCategorySheet NOTIFY changed)
-    Q_PROPERTY(QQmlComponent* deleteSheet READ deleteSheet WRITE setDeleteSheet NOTIFY changed)
+    // The split editor's model, set up again on every change of the form.
+    Q_PROPERTY(budget::SplitEditorModel* editor READ editor CONSTANT)
 
     // "loading", "noGroup", "deleted" or "ready".
     Q_PROPERTY(QString status READ status NOTIFY changed)
@@ -87,8 +89,7 @@ public:
     void setExpenseUlid(const QString& ulid);
     QQmlComponent* categorySheet() const { return _categorySheet; }
     void setCategorySheet(QQmlComponent* sheet);
-    QQmlComponent* deleteSheet() const { return _deleteSheet; }
-    void setDeleteSheet(QQmlComponent* sheet);
+    SplitEditorModel* editor() const { return _editor; }
 
     QString status() const;
     bool isEdit() const { return !_expenseUlid.isEmpty(); }
@@ -168,10 +169,10 @@ private:
     std::vector<AccountRow> _folios() const;
     void _fail(const QString& message);
     void _close(bool result);
+    void _setUpEditor();
 
     QPointer<BudgetAppModel> _app;
     QPointer<QQmlComponent> _categorySheet;
-    QPointer<QQmlComponent> _deleteSheet;
     std::vector<QMetaObject::Connection> _connections;
     bool _started = false;
     bool _closedDone = false;
@@ -180,6 +181,7 @@ private:
     QString _expenseUlid;
     SplitHowController _how;
     SharedExpenseForm _form{_how};
+    SplitEditorModel* _editor = nullptr;
     std::optional<SharedGroupBundle> _bundle;
     bool _groupKnown = false;  // the group's watch has answered
     bool _keypadOpen = false;

@@ -22,7 +22,6 @@ FocusScope {
         id: form
         app: page.app
         categorySheet: categoryComponent
-        deleteSheet: deleteComponent
         onClosed: page.app.pop()
     }
 
@@ -291,34 +290,11 @@ FocusScope {
                 }
 
                 // The split editor.
-                InsetGroup {
+                SplitHowEditor {
                     id: splitSection
-                    objectName: "shared-split"
                     Layout.fillWidth: true
                     theme: page.theme
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Layout.margins: 10
-                        spacing: 8
-                        ChoicePill {
-                            objectName: "shared-solo"
-                            theme: page.theme
-                            label: form.soloLabel
-                            selected: form.soloOn
-                            onClicked: form.setSolo(!form.soloOn)
-                        }
-                        ChoicePill {
-                            objectName: "shared-funder"
-                            visible: form.funderLabel.length > 0
-                            theme: page.theme
-                            label: form.funderLabel
-                            selected: form.funderOn
-                            onClicked: form.setFunder(!form.funderOn)
-                        }
-                        Item {
-                            Layout.fillWidth: true
-                        }
-                    }
+                    model: form.editor
                 }
 
                 InsetGroup {
@@ -520,55 +496,6 @@ FocusScope {
                 font.capitalization: Font.MixedCase
                 text: "Add category"
                 onClicked: categoryBody.sheet.finish(categoryName.text)
-            }
-        }
-    }
-
-    Component {
-        id: deleteComponent
-        ColumnLayout {
-            id: confirm
-            property var sheet: null
-            objectName: "shared-expense-delete-sheet"
-            spacing: 14
-            Text {
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 20
-                text: "Delete this expense?"
-                textFormat: Text.PlainText
-                font.pixelSize: 18
-                font.weight: Font.DemiBold
-                color: page.theme.foreground
-            }
-            Text {
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 20
-                text: "It is removed for everyone in the group. A copy in your own ledger stays."
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: page.theme.muted
-            }
-            Button {
-                objectName: "shared-expense-delete-confirm"
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 20
-                highlighted: true
-                Material.accent: page.theme.expense
-                font.capitalization: Font.MixedCase
-                text: "Delete expense"
-                onClicked: confirm.sheet.finish(true)
-            }
-            Button {
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 20
-                flat: true
-                font.capitalization: Font.MixedCase
-                text: "Cancel"
-                onClicked: confirm.sheet.finish(false)
             }
         }
     }
