@@ -133,7 +133,8 @@ FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: width
-            contentHeight: body.implicitHeight + 24
+            // Rows that appear after the first layout count as soon as they are placed.
+            contentHeight: Math.max(body.implicitHeight, body.childrenRect.height) + 24
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ScrollBar.vertical: ScrollBar {}

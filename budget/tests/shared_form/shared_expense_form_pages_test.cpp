@@ -2,6 +2,7 @@
 // a new expense typed on the pad, the save messages, a new category, the ledger copy,
 // editing and deleting, and the pages for a missing group or expense. Any QML warning
 // fails a test.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -32,7 +33,12 @@ using testkit::waitUntil;
 
 class SharedExpenseFormPages : public ::testing::Test, public budgettest::ScopeFixture {
 protected:
-    SharedExpenseFormPages() { client = makeClient(); }
+    SharedExpenseFormPages() {
+        // The groups here live in the local store alone: a server without shared endpoints
+        // keeps the pane's shared sync from replacing them with the server's (none).
+        server.setSharedEndpoints(false);
+        client = makeClient();
+    }
 
     void load(int width) {
         BudgetEmbedded::Params params;
@@ -78,8 +84,26 @@ protected:
         QQuickItem* item = shownItem(name);
         return item ? item->property("text").toString() : QString();
     }
-    void click(const QString& name) {
-        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+    // Scrolls the form so that the item is in view (it may lie below the fold).
+    void reveal(QQuickItem* item) {
+        for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+            if (!at->inherits("QQuickFlickable")) continue;
+            // A row of chips scrolls sideways; the form scrolls further up.
+            if (at->property("orientation").toInt() == Qt::Horizontal) continue;
+            auto* content = at->property("contentItem").value<QQuickItem*>();
+            if (!content) return;
+            const double y = item->mapToItem(content, QPointF(0, 0)).y();
+            const double height = at->height();
+            const double top = at->property("contentY").toDouble();
+            if (y >= top && y + item->height() <= top + height) return;
+            const double most = std::max(0.0, at->property("contentHeight").toDouble() - height);
+            at->setProperty("contentY", std::clamp(y - 40.0, 0.0, most));
+            return;
+        }
+    }
+    // Waits until the item stays where it is between two looks (a row above it may just
+    // have appeared).
+    void waitStill(const QString& name) {
         QPointF last(-1, -1);
         ASSERT_TRUE(waitUntil([&] {
             QQuickItem* item = shownItem(name);
@@ -88,6 +112,12 @@ protected:
             last = at;
             return still;
         })) << name.toStdString();
+    }
+    void click(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        waitStill(name);
+        reveal(shownItem(name));
+        waitStill(name);
         QQuickItem* target = shownItem(name);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseMove(qml.window(), centre.toPoint());
@@ -187,7 +217,8 @@ TEST_F(SharedExpenseFormPages, ANarrowNewExpenseIsTypedOnThePadAndSplitEqually) 
     EXPECT_FALSE(shown("shared-expense-error"));
     EXPECT_EQ(form()->amountText(), "24");
     EXPECT_EQ(textOf("split-summary-detail"), "€12.00 each");
-    EXPECT_EQ(textOf("group-row-subtitle"), "Adds €12.00 to your own ledger as an expense.");
+    EXPECT_EQ(form()->ledgerSubtitle(), "Adds €12.00 to your own ledger as an expense.");
+    EXPECT_FALSE(form()->ledgerOn());
     picture("shared-expense-narrow");
 
     // The note takes the focus and the pad goes away.
