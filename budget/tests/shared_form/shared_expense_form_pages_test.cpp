@@ -250,6 +250,13 @@ TEST_F(SharedExpenseFormPages, AWideFormTypesTheAmountAndShowsWhyASaveFailed) {
     typeText("30");
     EXPECT_EQ(form()->amountText(), "30");
 
+    // Who paid is picked in the payer sheet.
+    click("split-summary-payer");
+    ASSERT_TRUE(waitUntil([&] { return shown("payer-sheet"); }));
+    click(QString("split-payer-") + kAnn);
+    ASSERT_TRUE(waitUntil([&] { return textOf("split-summary-payer") == "Ann"; })) << textOf("split-summary-payer").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !shown("payer-sheet"); }));
+
     // A failure of the store itself: the form stays open with what was typed.
     exec("CREATE TRIGGER refuse_expense BEFORE INSERT ON shared_expenses BEGIN SELECT RAISE(ABORT, 'disk'); END");
     click("shared-expense-save");
@@ -264,6 +271,7 @@ TEST_F(SharedExpenseFormPages, AWideFormTypesTheAmountAndShowsWhyASaveFailed) {
     ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
     ASSERT_EQ(expenses().size(), 1u);
     EXPECT_EQ(expenses()[0].amountMinor, 3000);
+    EXPECT_EQ(expenses()[0].paidByMemberUlid, kAnn);
 }
 
 TEST_F(SharedExpenseFormPages, ANewCategoryIsChosenAndTheLedgerCopyRemembersItsFolio) {
