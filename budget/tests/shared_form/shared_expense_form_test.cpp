@@ -311,3 +311,44 @@ TEST(SharedExpenseFormLedger, CopyRulesByAmountScopeAndLink) {
     split.form.ledgerChoice = true;
     EXPECT_FALSE(split.form.ledger(trip, 900, folios).on);
 }
+
+TEST(SharedExpenseFormOpening, ItemAndAdjustedSplitsComeBackWithTheirPeople) {
+    SharedGroupBundle trip = sharedFormTrip();
+    addExpense(trip, "EI", "ME", 3000, {{"ANN", 1200}, {"ME", 1800}});
+    lastExpense(trip).splitMode = "exact";
+    lastExpense(trip).splitHow = "items";
+    lastExpense(trip).splitInput =
+        R"({"members":["ME"],"items":[{"item":"I1","name":"Wine","amount":"12.00","members":["ANN"]}]})";
+    addExpense(trip, "EA", "ME", 3000, {{"BEN", 1600}, {"ME", 1400}});
+    lastExpense(trip).splitMode = "exact";
+    lastExpense(trip).splitHow = "adjust";
+    lastExpense(trip).splitInput = R"({"BEN":1,"ME":-1})";
+    {
+        FormUnderTest t;
+        ASSERT_TRUE(t.form.load(trip, std::string("EI")));
+        EXPECT_EQ(t.how.mode(), "items");
+        // The people who share the rest, not everyone with a share.
+        EXPECT_EQ(t.how.included(), (std::vector<std::string>{"ME"}));
+        ASSERT_EQ(t.how.items().size(), 1u);
+        EXPECT_EQ(t.how.items()[0], (SplitItemDraft{std::string("I1"), "Wine", 1200, {"ANN"}}));
+        t.form.amountText = "30";
+        const SharedSavePlan plan = t.form.plan(trip, {});
+        ASSERT_TRUE(plan.input) << plan.error;
+        EXPECT_EQ(plan.input->how, "items");
+        ASSERT_TRUE(plan.input->itemsSplit);
+        EXPECT_EQ(plan.input->itemsSplit->members, (std::vector<std::string>{"ME"}));
+        // What is saved is what the form previewed.
+        const OrderedMap<std::string, std::int64_t> preview = t.form.previewShares(trip, 3000);
+        std::map<std::string, std::int64_t> previewed(preview.begin(), preview.end());
+        EXPECT_EQ(plan.input->itemsSplit->allocate(3000).shares, previewed);
+        EXPECT_EQ(previewed.at("ANN") + previewed.at("ME"), 3000);
+    }
+    {
+        FormUnderTest t;
+        ASSERT_TRUE(t.form.load(trip, std::string("EA")));
+        EXPECT_EQ(t.how.mode(), "adjust");
+        EXPECT_EQ(t.how.included(), (std::vector<std::string>{"BEN", "ME"}));
+        EXPECT_EQ(t.how.typedTexts({"BEN", "ME"}), (OrderedMap<std::string, std::string>{{"BEN", "1"}, {"ME", "-1"}}));
+        EXPECT_EQ(t.form.previewShares(trip, 3000), (OrderedMap<std::string, std::int64_t>{{"BEN", 1600}, {"ME", 1400}}));
+    }
+}
