@@ -306,7 +306,21 @@ TEST_F(SharedExpenseFormPages, ANewCategoryIsChosenAndTheLedgerCopyRemembersItsF
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !form()->category().isEmpty(); }));
     const std::string pets = form()->category().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("chip-shared-category-" + pets)); }));
+    const QString petsChip = QString::fromStdString("chip-shared-category-" + pets);
+    ASSERT_TRUE(waitUntil([&] { return shown(petsChip); }));
+    // Tapping the chosen category clears it; tapping it again chooses it.
+    click(petsChip);
+    EXPECT_TRUE(form()->category().isEmpty());
+    click(petsChip);
+    EXPECT_EQ(form()->category().toStdString(), pets);
+    // A sheet closed with Esc adds nothing and keeps the choice.
+    click("shared-category-new");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-category-name"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-category-sheet"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(form()->category().toStdString(), pets);
+    EXPECT_EQ(form()->categoryChoices().size(), 1);
     picture("shared-expense-wide-household");
 
     click("shared-expense-save");
