@@ -221,6 +221,18 @@ TEST_F(SharedExpenseFormPages, ANarrowNewExpenseIsTypedOnThePadAndSplitEqually) 
     EXPECT_FALSE(form()->ledgerOn());
     picture("shared-expense-narrow");
 
+    // The split editor's "just mine" goes through the form's scope, and back.
+    form()->editor()->pick("solo");
+    EXPECT_TRUE(form()->soloOn());
+    EXPECT_FALSE(form()->editor()->showsPeople());
+    EXPECT_EQ(textOf("split-summary-how"), "only mine");
+    EXPECT_EQ(textOf("split-summary-detail"), "nobody owes");
+    EXPECT_TRUE(form()->ledgerOn());
+    form()->editor()->pick("equal");
+    EXPECT_FALSE(form()->soloOn());
+    EXPECT_EQ(textOf("split-summary-how"), "equally");
+    EXPECT_FALSE(form()->ledgerOn());
+
     // The note takes the focus and the pad goes away.
     shownItem("shared-note")->forceActiveFocus(Qt::TabFocusReason);
     ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen(); }));
