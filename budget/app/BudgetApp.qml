@@ -55,6 +55,9 @@ FocusScope {
         case "/tx":
         case "/tx/:ulid":
             return transactionForm;
+        case "/group/:g/expense":
+        case "/group/:g/expense/:e":
+            return sharedExpenseForm;
         default:
             return notFoundPage;
         }
@@ -164,6 +167,17 @@ FocusScope {
             property var entry: null
             focus: true
             Component.onCompleted: setSource("qrc:/Zavrik/Budget/TransactionFormScreen.qml",
+                                             {"app": root.app, "theme": root.theme, "wide": root.wide})
+            onLoaded: item.wide = Qt.binding(() => root.wide)
+            onEntryChanged: if (item) item.entry = entry
+        }
+    }
+    Component {
+        id: sharedExpenseForm
+        Loader {
+            property var entry: null
+            focus: true
+            Component.onCompleted: setSource("qrc:/Zavrik/Budget/SharedExpenseFormScreen.qml",
                                              {"app": root.app, "theme": root.theme, "wide": root.wide})
             onLoaded: item.wide = Qt.binding(() => root.wide)
             onEntryChanged: if (item) item.entry = entry

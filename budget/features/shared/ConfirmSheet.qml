@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zavrik.Budget
+
+// The confirmation of a destructive action: the confirm button answers true, "Cancel"
+// false; any other way of closing answers none, which the caller reads as false.
+Item {
+    id: sheetBody
+
+    property var sheet: null
+    readonly property ConfirmSheetModel model: PaneSheets.modelOf(sheet)
+
+    objectName: "confirm-sheet"
+    implicitHeight: body.item ? body.item.implicitHeight + 8 : 0
+
+    Loader {
+        id: body
+        width: parent.width
+        active: sheetBody.model !== null && sheetBody.model.theme !== null
+        sourceComponent: ColumnLayout {
+            readonly property ConfirmSheetModel model: sheetBody.model
+            readonly property BudgetTheme theme: model.theme
+            spacing: 12
+
+            Text {
+                objectName: "confirm-title"
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.topMargin: 4
+                text: model.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                color: theme.foreground
+            }
+            Text {
+                objectName: "confirm-message"
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                text: model.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: theme.muted
+            }
+            Button {
+                objectName: model.confirmKey
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.topMargin: 8
+                highlighted: true
+                Material.accent: theme.expense
+                font.capitalization: Font.MixedCase
+                text: model.confirmLabel
+                onClicked: sheetBody.sheet.finish(true)
+            }
+            Button {
+                objectName: "confirm-cancel"
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: "Cancel"
+                onClicked: sheetBody.sheet.finish(false)
+            }
+        }
+    }
+}

@@ -1,0 +1,404 @@
+// The shared expense form in the budget pane, offscreen against the fake budget server:
+// a new expense typed on the pad, the save messages, a new category, the ledger copy,
+// editing and deleting, and the pages for a missing group or expense. Any QML warning
+// fails a test.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "budget/embed/budget_embed_controller.h"
+#include "budget/qml/budget_app_model.h"
+#include "budget/qml/shared_expense_form_model.h"
+#include "budget/tests/budget_app_support.h"
+#include "platform/async/detach.h"
+#include "testkit/qml_harness.h"
+#include "testkit/run_task.h"
+
+namespace {
+
+using budget::BudgetEmbedded;
+using budget::SharedExpenseRow;
+using platform::sql::DateTime;
+using testkit::runTask;
+using testkit::waitUntil;
+
+class SharedExpenseFormPages : public ::testing::Test, public budgettest::ScopeFixture {
+protected:
+    SharedExpenseFormPages() {
+        // The groups here live in the local store alone: a server without shared endpoints
+        // keeps the pane's shared sync from replacing them with the server's (none).
+        server.setSharedEndpoints(false);
+        client = makeClient();
+    }
+
+    void load(int width) {
+        BudgetEmbedded::Params params;
+        params.tokenStore = tokens;
+        params.apiClient = client;
+        params.database = db.get();
+        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
+        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
+        params.controller = &controller;
+        params.options = options();
+        pane = std::make_unique<BudgetEmbedded>(std::move(params));
+        platform::async::detach(pane->start(), "pane start");
+
+        const QString path = QString::fromStdString(dir.file("pane.qml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nimport Zavrik.Budget\n"
+                   "Item {\n  property alias paneWidth: pane.width\n"
+                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
+                   " pane: budgetPane; themeMode: 1 }\n}\n");
+        file.close();
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
+        qml.root()->setProperty("paneWidth", width);
+        ASSERT_TRUE(waitUntil([&] { return app() && app()->signedIn(); }));
+    }
+
+    budget::BudgetAppModel* app() const {
+        QObject* embedded = qml.object(QStringLiteral("pane"));
+        return embedded ? qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>())
+                        : nullptr;
+    }
+    budget::SharedExpenseFormModel* form() const {
+        QQuickItem* page = shownItem("shared-expense-form");
+        return page ? qobject_cast<budget::SharedExpenseFormModel*>(page->property("model").value<QObject*>())
+                    : nullptr;
+    }
+
+    QQuickItem* shownItem(const QString& name) const { return qml.shownItem(name); }
+    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
+    QString textOf(const QString& name) const {
+        QQuickItem* item = shownItem(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    // Scrolls the form so that the item is in view (it may lie below the fold).
+    void reveal(QQuickItem* item) {
+        for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+            if (!at->inherits("QQuickFlickable")) continue;
+            // A row of chips scrolls sideways; the form scrolls further up.
+            if (at->property("orientation").toInt() == Qt::Horizontal) continue;
+            auto* content = at->property("contentItem").value<QQuickItem*>();
+            if (!content) return;
+            const double y = item->mapToItem(content, QPointF(0, 0)).y();
+            const double height = at->height();
+            const double top = at->property("contentY").toDouble();
+            if (y >= top && y + item->height() <= top + height) return;
+            const double most = std::max(0.0, at->property("contentHeight").toDouble() - height);
+            at->setProperty("contentY", std::clamp(y - 40.0, 0.0, most));
+            return;
+        }
+    }
+    // Waits until the item stays where it is between two looks (a row above it may just
+    // have appeared).
+    void waitStill(const QString& name) {
+        QPointF last(-1, -1);
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* item = shownItem(name);
+            const QPointF at = item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+            const bool still = item && at == last;
+            last = at;
+            return still;
+        })) << name.toStdString();
+    }
+    void click(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        waitStill(name);
+        reveal(shownItem(name));
+        waitStill(name);
+        QQuickItem* target = shownItem(name);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseMove(qml.window(), centre.toPoint());
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void typeText(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
+    }
+    QString focused() const {
+        QQuickItem* item = qml.window()->activeFocusItem();
+        return item ? item->objectName() : QString();
+    }
+
+    // A group of this kind with me and Ann, through the pane's shared store.
+    void group(const std::string& kind, std::optional<std::string> funder = std::nullopt) {
+        budget::Scope* scope = pane->scope();
+        auto row = budget::tables::sharedGroups.companion()
+                       .set(&budget::SharedGroupRow::ulid, std::string(kGroup))
+                       .set(&budget::SharedGroupRow::kind, kind)
+                       .set(&budget::SharedGroupRow::name, std::string("Lisbon"))
+                       .set(&budget::SharedGroupRow::currency, std::string("EUR"))
+                       .set(&budget::SharedGroupRow::myMemberUlid, std::string(kMe))
+                       .set(&budget::SharedGroupRow::funderMemberUlid, funder)
+                       .set(&budget::SharedGroupRow::updatedAt, budget::localNow());
+        runTask(scope->sharedStore().upsertSharedGroup(row));
+        auto member = [](const char* ulid, const char* name, bool me) {
+            return budget::tables::sharedMembers.companion()
+                .set(&budget::SharedMemberRow::ulid, std::string(ulid))
+                .set(&budget::SharedMemberRow::groupUlid, std::string(kGroup))
+                .set(&budget::SharedMemberRow::status, std::string("active"))
+                .set(&budget::SharedMemberRow::name, std::string(name))
+                .set(&budget::SharedMemberRow::isMe, me);
+        };
+        runTask(scope->sharedStore().replaceSharedMembers(kGroup, {member(kAnn, "Ann", false), member(kMe, "Me", true)}));
+    }
+    std::string folio(std::string name) {
+        const std::string ulid =
+            runTask(pane->scope()->accountRepository().create(std::move(name), "card", "EUR", "\U0001F4B3", 0, true));
+        EXPECT_TRUE(waitUntil([&] {
+            for (const auto& row : pane->scope()->accounts().get())
+                if (row.ulid == ulid) return true;
+            return false;
+        }));
+        return ulid;
+    }
+    std::vector<SharedExpenseRow> expenses() {
+        const auto bundle = runTask(pane->scope()->sharedStore().loadSharedGroup(kGroup));
+        return bundle ? bundle->expenses : std::vector<SharedExpenseRow>{};
+    }
+    // Runs raw SQL on the database worker (fixtures only).
+    void exec(const std::string& sql) {
+        runTask(db->connection().write({"shared_expenses"}, [](SQLite::Database& c, const std::string& s) { c.exec(s); },
+                                       sql));
+    }
+    void openForm(const std::string& location) {
+        app()->push(QString::fromStdString(location));
+        ASSERT_TRUE(waitUntil([&] { return form() && form()->status() == "ready"; }));
+    }
+
+    void picture(const char* name) {
+        const char* folder = std::getenv("BUDGET_PICTURES");
+        if (!folder) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        QTest::qWait(700);  // animations end
+        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
+    }
+
+    static constexpr char kGroup[] = "01HGROUP000000000000000001";
+    static constexpr char kMe[] = "01HMEMBERME000000000000001";
+    static constexpr char kAnn[] = "01HMEMBERANN00000000000001";
+
+    budget::BudgetEmbedController controller;
+    std::shared_ptr<budget::ApiClient> client;
+    std::unique_ptr<BudgetEmbedded> pane;
+    testkit::QmlHarness qml;
+};
+
+TEST_F(SharedExpenseFormPages, ANarrowNewExpenseIsTypedOnThePadAndSplitEqually) {
+    signIn();
+    load(420);
+    group("trip");
+    openForm(std::string("/group/") + kGroup + "/expense");
+    EXPECT_TRUE(shown("form-page"));
+    EXPECT_EQ(textOf("shared-expense-title"), "Lisbon");
+    EXPECT_EQ(textOf("shared-expense-save"), "Add expense");
+    EXPECT_EQ(textOf("shared-expense-save-top"), "Add");
+    EXPECT_FALSE(shown("shared-expense-delete"));
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-keypad"); }));
+    EXPECT_EQ(textOf("split-summary-payer"), "You");
+    EXPECT_EQ(textOf("split-summary-how"), "equally");
+
+    // Saving with nothing typed says so under the amount.
+    click("shared-expense-save");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-error"); }));
+    EXPECT_EQ(textOf("shared-expense-error"), "Enter an amount.");
+    for (const char* key : {"key-2", "key-4"}) click(key);
+    EXPECT_FALSE(shown("shared-expense-error"));
+    EXPECT_EQ(form()->amountText(), "24");
+    EXPECT_EQ(textOf("split-summary-detail"), "€12.00 each");
+    EXPECT_EQ(form()->ledgerSubtitle(), "Adds €12.00 to your own ledger as an expense.");
+    EXPECT_FALSE(form()->ledgerOn());
+    picture("shared-expense-narrow");
+
+    // The split editor's "just mine" goes through the form's scope, and back.
+    form()->editor()->pick("solo");
+    EXPECT_TRUE(form()->soloOn());
+    EXPECT_FALSE(form()->editor()->showsPeople());
+    EXPECT_EQ(textOf("split-summary-how"), "only mine");
+    EXPECT_EQ(textOf("split-summary-detail"), "nobody owes");
+    EXPECT_TRUE(form()->ledgerOn());
+    form()->editor()->pick("equal");
+    EXPECT_FALSE(form()->soloOn());
+    EXPECT_EQ(textOf("split-summary-how"), "equally");
+    EXPECT_FALSE(form()->ledgerOn());
+
+    // The note takes the focus and the pad goes away.
+    shownItem("shared-note")->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen(); }));
+    typeText("Dinner");
+    click("shared-expense-save-top");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
+
+    const auto rows = expenses();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].amountMinor, 2400);
+    EXPECT_EQ(rows[0].note, "Dinner");
+    EXPECT_EQ(rows[0].paidByMemberUlid, kMe);
+    EXPECT_EQ(rows[0].pendingLedgerAccountUlid, std::nullopt);
+    EXPECT_TRUE(rows[0].dirty);
+    const auto shares = runTask(pane->scope()->sharedStore().sharesFor(rows[0].ulid));
+    EXPECT_EQ(shares, (budget::ShareMap{{kAnn, 1200}, {kMe, 1200}}));
+}
+
+TEST_F(SharedExpenseFormPages, AWideFormTypesTheAmountAndShowsWhyASaveFailed) {
+    signIn();
+    load(1000);
+    group("trip");
+    openForm(std::string("/group/") + kGroup + "/expense");
+    EXPECT_TRUE(shown("form-dialog"));
+    EXPECT_FALSE(shown("shared-expense-keypad"));
+    ASSERT_TRUE(waitUntil([&] { return focused() == "tx-amount"; })) << focused().toStdString();
+    typeText("30");
+    EXPECT_EQ(form()->amountText(), "30");
+
+    // Who paid is picked in the payer sheet.
+    click("split-summary-payer");
+    ASSERT_TRUE(waitUntil([&] { return shown("payer-sheet"); }));
+    click(QString("split-payer-") + kAnn);
+    ASSERT_TRUE(waitUntil([&] { return textOf("split-summary-payer") == "Ann"; })) << textOf("split-summary-payer").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !shown("payer-sheet"); }));
+
+    // A failure of the store itself: the form stays open with what was typed.
+    exec("CREATE TRIGGER refuse_expense BEFORE INSERT ON shared_expenses BEGIN SELECT RAISE(ABORT, 'disk'); END");
+    click("shared-expense-save");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-error"); }));
+    EXPECT_EQ(textOf("shared-expense-error"), "Couldn't save this expense. Please try again.");
+    EXPECT_FALSE(form()->saving());
+    EXPECT_EQ(form()->amountText(), "30");
+    picture("shared-expense-wide-error");
+
+    exec("DROP TRIGGER refuse_expense");
+    click("shared-expense-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
+    ASSERT_EQ(expenses().size(), 1u);
+    EXPECT_EQ(expenses()[0].amountMinor, 3000);
+    EXPECT_EQ(expenses()[0].paidByMemberUlid, kAnn);
+}
+
+TEST_F(SharedExpenseFormPages, ANewCategoryIsChosenAndTheLedgerCopyRemembersItsFolio) {
+    signIn();
+    load(1000);
+    group("household", std::string(kMe));
+    folio("Cash");
+    const std::string card = folio("Card");
+    openForm(std::string("/group/") + kGroup + "/expense");
+    ASSERT_TRUE(waitUntil([&] { return focused() == "tx-amount"; }));
+    typeText("18");
+    EXPECT_EQ(textOf("split-summary-how"), "Just list it");
+    // My own household expense: the copy is on and offers the folios.
+    ASSERT_TRUE(form()->ledgerOn());
+    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("chip-shared-ledger-folio-" + card)); }));
+    click(QString::fromStdString("chip-shared-ledger-folio-" + card));
+    EXPECT_EQ(form()->folio().toStdString(), card);
+
+    // Only spaces add nothing; a name adds the category and chooses it.
+    click("shared-category-new");
+    ASSERT_TRUE(waitUntil([&] { return focused() == "shared-category-name" || shown("shared-category-save"); }));
+    shownItem("shared-category-name")->forceActiveFocus();
+    typeText("   ");
+    click("shared-category-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-category-sheet"); }));
+    testkit::drainEvents();
+    EXPECT_TRUE(form()->category().isEmpty());
+    click("shared-category-new");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-category-name"); }));
+    shownItem("shared-category-name")->forceActiveFocus();
+    typeText("Pets");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !form()->category().isEmpty(); }));
+    const std::string pets = form()->category().toStdString();
+    const QString petsChip = QString::fromStdString("chip-shared-category-" + pets);
+    ASSERT_TRUE(waitUntil([&] { return shown(petsChip); }));
+    // Tapping the chosen category clears it; tapping it again chooses it.
+    click(petsChip);
+    EXPECT_TRUE(form()->category().isEmpty());
+    click(petsChip);
+    EXPECT_EQ(form()->category().toStdString(), pets);
+    // A sheet closed with Esc adds nothing and keeps the choice.
+    click("shared-category-new");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-category-name"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-category-sheet"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(form()->category().toStdString(), pets);
+    EXPECT_EQ(form()->categoryChoices().size(), 1);
+    picture("shared-expense-wide-household");
+
+    click("shared-expense-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
+    const auto rows = expenses();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].categoryUlid, pets);
+    EXPECT_EQ(rows[0].pendingLedgerAccountUlid, card);
+    EXPECT_EQ(rows[0].splitMode, "funder");
+    EXPECT_EQ(pane->scope()->budgetPrefs()->getString("last_folio_ulid"), card);
+}
+
+TEST_F(SharedExpenseFormPages, AnExpenseIsEditedThenDeletedAndMissingOnesSaySo) {
+    signIn();
+    load(420);
+    app()->push("/group/01HNOGROUP0000000000000000/expense");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-missing"); }));
+    EXPECT_EQ(textOf("shared-expense-missing"), "Group not available");
+    click("shared-expense-close");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
+
+    group("trip");
+    app()->push(QString::fromStdString(std::string("/group/") + kGroup + "/expense/01HNOEXPENSE00000000000000"));
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-missing"); }));
+    EXPECT_EQ(textOf("shared-expense-missing"), "This expense was deleted.");
+    click("shared-expense-close");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
+
+    budget::SharedExpenseInput input;
+    input.amountMinor = 1000;
+    input.occurredOn = budget::localNow();
+    input.paidBy = kAnn;
+    input.note = "Taxi";
+    input.exact = budget::PersonMinor{{kMe, 700}, {kAnn, 300}};
+    const std::string ulid = runTask(pane->scope()->sharedRepository().saveExpense(kGroup, input));
+    openForm(std::string("/group/") + kGroup + "/expense/" + ulid);
+    EXPECT_EQ(textOf("shared-expense-title"), "Edit expense");
+    EXPECT_EQ(textOf("shared-expense-save"), "Save changes");
+    EXPECT_EQ(textOf("shared-note"), "Taxi");
+    EXPECT_FALSE(form()->keypadOpen());
+    EXPECT_EQ(textOf("split-summary-payer"), "Ann");
+    EXPECT_EQ(textOf("split-summary-how"), "by amounts");
+    EXPECT_EQ(textOf("split-summary-detail"), "your share €7.00");
+    EXPECT_EQ(form()->how().typedTexts({kMe, kAnn}),
+              (budget::OrderedMap<std::string, std::string>{{kMe, "7"}, {kAnn, "3"}}));
+    shownItem("shared-note")->forceActiveFocus();
+    QTest::keyClick(qml.window(), Qt::Key_End);
+    typeText(" home");
+    click("shared-expense-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
+    auto rows = expenses();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].note, "Taxi home");
+    EXPECT_EQ(rows[0].paidByMemberUlid, kAnn);
+    EXPECT_EQ(runTask(pane->scope()->sharedStore().sharesFor(ulid)), (budget::ShareMap{{kAnn, 300}, {kMe, 700}}));
+
+    openForm(std::string("/group/") + kGroup + "/expense/" + ulid);
+    click("shared-expense-delete");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-delete-confirm"); }));
+    picture("shared-expense-narrow-delete");
+    click("shared-expense-delete-confirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
+    EXPECT_TRUE(expenses().empty());
+    const auto stored = runTask(pane->scope()->sharedStore().sharedExpenseByUlid(ulid));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->deletedAt.has_value());
+}
+
+}  // namespace
