@@ -159,17 +159,25 @@ FocusScope {
             theme: root.theme
         }
     }
-    // The form is compiled when it is first opened rather than with the frame: the frame
-    // then comes up as quickly as before the form existed.
+    // Forms are compiled when first opened rather than with the frame: the frame then comes
+    // up as quickly as before they existed. The loader forwards the page's route entry.
+    function loadLazily(loader, url) {
+        loader.loaded.connect(() => {
+            loader.item.wide = Qt.binding(() => root.wide);
+            loader.item.entry = loader.entry;
+        });
+        loader.entryChanged.connect(() => {
+            if (loader.item)
+                loader.item.entry = loader.entry;
+        });
+        loader.setSource(url, {"app": root.app, "theme": root.theme, "wide": root.wide});
+    }
     Component {
         id: transactionForm
         Loader {
             property var entry: null
             focus: true
-            Component.onCompleted: setSource("qrc:/Zavrik/Budget/TransactionFormScreen.qml",
-                                             {"app": root.app, "theme": root.theme, "wide": root.wide})
-            onLoaded: item.wide = Qt.binding(() => root.wide)
-            onEntryChanged: if (item) item.entry = entry
+            Component.onCompleted: root.loadLazily(this, "qrc:/Zavrik/Budget/TransactionFormScreen.qml")
         }
     }
     Component {
@@ -177,10 +185,7 @@ FocusScope {
         Loader {
             property var entry: null
             focus: true
-            Component.onCompleted: setSource("qrc:/Zavrik/Budget/SharedExpenseFormScreen.qml",
-                                             {"app": root.app, "theme": root.theme, "wide": root.wide})
-            onLoaded: item.wide = Qt.binding(() => root.wide)
-            onEntryChanged: if (item) item.entry = entry
+            Component.onCompleted: root.loadLazily(this, "qrc:/Zavrik/Budget/SharedExpenseFormScreen.qml")
         }
     }
     Component {
