@@ -2,6 +2,7 @@
 // The workspace's budget pane, offscreen over the fake budget server: started, loaded at a
 // width in a window of 1280 × 800, and looked at and clicked by the objectName of its items.
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -94,11 +95,30 @@ public:
         ASSERT_TRUE(swapped.wait(10000)) << "no frame drawn";
     }
 
-    // Clicks the item's centre once it is shown and stays where it is from one frame to the
+    // Scrolls the nearest vertical flickable above the item so that the item is in view.
+    static void reveal(QQuickItem* item) {
+        for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+            if (!at->inherits("QQuickFlickable")) continue;
+            // A row of chips scrolls sideways; the page scrolls further up.
+            if (at->property("orientation").toInt() == Qt::Horizontal) continue;
+            auto* content = at->property("contentItem").value<QQuickItem*>();
+            if (!content) return;
+            const double y = item->mapToItem(content, QPointF(0, 0)).y();
+            const double height = at->height();
+            const double top = at->property("contentY").toDouble();
+            if (y >= top && y + item->height() <= top + height) return;
+            const double most = std::max(0.0, at->property("contentHeight").toDouble() - height);
+            at->setProperty("contentY", std::clamp(y - 40.0, 0.0, most));
+            return;
+        }
+    }
+
+    // Clicks the item's centre once it is shown, in view and still from one frame to the
     // next (a line above it may just have appeared, a sheet may still be laid out). Looks
     // without a frame between them would see a layout that has not run yet as still.
     void click(const QString& name) {
         ASSERT_TRUE(testkit::waitUntil([&] { return shown(name); })) << name.toStdString();
+        reveal(shownItem(name));
         const auto at = [&] {
             QQuickItem* item = shownItem(name);
             return item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);

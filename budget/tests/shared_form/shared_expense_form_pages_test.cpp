@@ -8,124 +8,43 @@
 #include <memory>
 #include <string>
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include "budget/embed/budget_embed_controller.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/shared_expense_form_model.h"
-#include "budget/tests/budget_app_support.h"
-#include "platform/async/detach.h"
-#include "testkit/qml_harness.h"
+#include "budget/tests/budget_pane_support.h"
 #include "testkit/run_task.h"
 
 namespace {
 
-using budget::BudgetEmbedded;
 using budget::SharedExpenseRow;
 using platform::sql::DateTime;
 using testkit::runTask;
 using testkit::waitUntil;
 
-class SharedExpenseFormPages : public ::testing::Test, public budgettest::ScopeFixture {
+class SharedExpenseFormPages : public ::testing::Test, public budgettest::PaneFixture {
 protected:
     SharedExpenseFormPages() {
         // The groups here live in the local store alone: a server without shared endpoints
         // keeps the pane's shared sync from replacing them with the server's (none).
         server.setSharedEndpoints(false);
-        client = makeClient();
     }
 
     void load(int width) {
-        BudgetEmbedded::Params params;
-        params.tokenStore = tokens;
-        params.apiClient = client;
-        params.database = db.get();
-        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
-        params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
-        params.controller = &controller;
-        params.options = options();
-        pane = std::make_unique<BudgetEmbedded>(std::move(params));
-        platform::async::detach(pane->start(), "pane start");
-
-        const QString path = QString::fromStdString(dir.file("pane.qml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nimport Zavrik.Budget\n"
-                   "Item {\n  property alias paneWidth: pane.width\n"
-                   "  BudgetEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true;"
-                   " pane: budgetPane; themeMode: 1 }\n}\n");
-        file.close();
-        qml.engine().addImportPath(QStringLiteral("qrc:/"));
-        qml.setContextObject(QStringLiteral("budgetPane"), pane.get());
-        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1280, 800}));
-        qml.root()->setProperty("paneWidth", width);
+        loadPane(width);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(waitUntil([&] { return app() && app()->signedIn(); }));
     }
 
-    budget::BudgetAppModel* app() const {
-        QObject* embedded = qml.object(QStringLiteral("pane"));
-        return embedded ? qobject_cast<budget::BudgetAppModel*>(embedded->property("budgetApp").value<QObject*>())
-                        : nullptr;
-    }
     budget::SharedExpenseFormModel* form() const {
         QQuickItem* page = shownItem("shared-expense-form");
         return page ? qobject_cast<budget::SharedExpenseFormModel*>(page->property("model").value<QObject*>())
                     : nullptr;
     }
 
-    QQuickItem* shownItem(const QString& name) const { return qml.shownItem(name); }
-    bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-    QString textOf(const QString& name) const {
-        QQuickItem* item = shownItem(name);
-        return item ? item->property("text").toString() : QString();
-    }
-    // Scrolls the form so that the item is in view (it may lie below the fold).
-    void reveal(QQuickItem* item) {
-        for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
-            if (!at->inherits("QQuickFlickable")) continue;
-            // A row of chips scrolls sideways; the form scrolls further up.
-            if (at->property("orientation").toInt() == Qt::Horizontal) continue;
-            auto* content = at->property("contentItem").value<QQuickItem*>();
-            if (!content) return;
-            const double y = item->mapToItem(content, QPointF(0, 0)).y();
-            const double height = at->height();
-            const double top = at->property("contentY").toDouble();
-            if (y >= top && y + item->height() <= top + height) return;
-            const double most = std::max(0.0, at->property("contentHeight").toDouble() - height);
-            at->setProperty("contentY", std::clamp(y - 40.0, 0.0, most));
-            return;
-        }
-    }
-    // Waits until the item stays where it is between two looks (a row above it may just
-    // have appeared).
-    void waitStill(const QString& name) {
-        QPointF last(-1, -1);
-        ASSERT_TRUE(waitUntil([&] {
-            QQuickItem* item = shownItem(name);
-            const QPointF at = item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
-            const bool still = item && at == last;
-            last = at;
-            return still;
-        })) << name.toStdString();
-    }
-    void click(const QString& name) {
-        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-        waitStill(name);
-        reveal(shownItem(name));
-        waitStill(name);
-        QQuickItem* target = shownItem(name);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseMove(qml.window(), centre.toPoint());
-        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void typeText(const char* text) {
-        for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
-    }
     QString focused() const {
         QQuickItem* item = qml.window()->activeFocusItem();
         return item ? item->objectName() : QString();
@@ -177,22 +96,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return form() && form()->status() == "ready"; }));
     }
 
-    void picture(const char* name) {
-        const char* folder = std::getenv("BUDGET_PICTURES");
-        if (!folder) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        QTest::qWait(700);  // animations end
-        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
-    }
-
     static constexpr char kGroup[] = "01HGROUP000000000000000001";
     static constexpr char kMe[] = "01HMEMBERME000000000000001";
     static constexpr char kAnn[] = "01HMEMBERANN00000000000001";
-
-    budget::BudgetEmbedController controller;
-    std::shared_ptr<budget::ApiClient> client;
-    std::unique_ptr<BudgetEmbedded> pane;
-    testkit::QmlHarness qml;
 };
 
 TEST_F(SharedExpenseFormPages, ANarrowNewExpenseIsTypedOnThePadAndSplitEqually) {
