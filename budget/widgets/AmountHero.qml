@@ -33,6 +33,8 @@ AbstractButton {
         id: column
         spacing: 4
         RowLayout {
+            // Only as wide as the symbol and the amount, so that both sit in the middle.
+            Layout.fillWidth: false
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: hero.width
             spacing: 4
@@ -51,14 +53,24 @@ AbstractButton {
                 text: hero.amountText
                 focus: hero.editable && hero.autofocusField
                 horizontalAlignment: TextInput.AlignHCenter
-                placeholderText: "0"
-                placeholderTextColor: Qt.rgba(hero.theme.muted.r, hero.theme.muted.g, hero.theme.muted.b, 0.5)
                 color: hero.tone
                 font.pixelSize: 48
                 font.bold: true
-                Layout.preferredWidth: Math.max(40, Math.min(420, contentWidth + 24))
+                Layout.preferredWidth: Math.max(56, Math.min(420, contentWidth + 24))
                 background: Item {}
                 onTextEdited: hero.edited(text)
+                // The style's placeholder floats away while the field has the focus; the
+                // empty amount reads "0" in place, as on the pad.
+                Text {
+                    anchors.fill: parent
+                    visible: field.text.length === 0
+                    text: "0"
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font: field.font
+                    color: Qt.rgba(hero.theme.muted.r, hero.theme.muted.g, hero.theme.muted.b, 0.5)
+                }
             }
             Text {
                 objectName: "tx-amount-display"
