@@ -4,6 +4,9 @@
 // popup, so a sheet of the budget app stays in its pane. Each answers through its request:
 // the value it was closed with, or none when dismissed (Esc, a tap outside).
 
+#include <vector>
+
+#include <QtCore/QAbstractListModel>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
@@ -13,11 +16,36 @@
 
 namespace budget {
 
+// The open sheets as a list model: opening or closing one leaves the others' views (and
+// what was typed in them) in place.
+class SheetStackModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the sheet host")
+
+public:
+    enum Role { requestRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{requestRole, "request"}}; }
+
+    void push(kit::SheetRequest* request);
+    void remove(kit::SheetRequest* request);
+
+private:
+    std::vector<QPointer<kit::SheetRequest>> _rows;
+};
+
 class SheetHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The open sheets' requests, bottom first.
     Q_PROPERTY(QVariantList sheets READ sheets NOTIFY changed)
+    // The same, as the model the sheet layer draws.
+    Q_PROPERTY(budget::SheetStackModel* stack READ stack CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
 
 public:
@@ -28,6 +56,7 @@ public:
     static SheetHost* of(const QObject* item);
 
     QVariantList sheets() const;
+    SheetStackModel* stack() { return &_stack; }
     int count() const { return static_cast<int>(_open.size()); }
     kit::SheetRequest* top() const { return _open.empty() ? nullptr : _open.back().data(); }
 
@@ -43,6 +72,7 @@ private:
     void _closed(kit::SheetRequest* request);
 
     std::vector<QPointer<kit::SheetRequest>> _open;
+    SheetStackModel _stack;
 };
 
 // Where dialogs of the view holding `item` open: its own pane's sheet host (null outside

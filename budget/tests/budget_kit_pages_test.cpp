@@ -279,6 +279,24 @@ TEST_F(BudgetKitPages, TheCalendarSheetPicksADayAndEscAnswersNone) {
     EXPECT_EQ(today.time(), QTime(0, 0));  // midnight, not the current time
 }
 
+TEST_F(BudgetKitPages, ASheetOpenedAndClosedAboveAnotherLeavesItAsItWas) {
+    loadBody(R"(
+  Component { id: first; Item { implicitHeight: 80; TextField { objectName: "first-field"; width: 200; focus: true } } }
+  Component { id: second; Item { objectName: "second-sheet"; implicitHeight: 80 } }
+  function open(which) { budgetApp.sheets.show(which === 1 ? first : second) })");
+    QMetaObject::invokeMethod(qml.root(), "open", Q_ARG(QVariant, 1));
+    ASSERT_TRUE(waitUntil([&] { return shown("first-field"); }));
+    QQuickItem* field = shownItem("first-field");
+    field->setProperty("text", "typed");
+    QMetaObject::invokeMethod(qml.root(), "open", Q_ARG(QVariant, 2));
+    ASSERT_TRUE(waitUntil([&] { return shown("second-sheet"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("second-sheet") && shown("first-field"); }));
+    EXPECT_EQ(shownItem("first-field"), field);
+    EXPECT_EQ(field->property("text").toString(), "typed");
+    EXPECT_EQ(app.sheets()->count(), 1);
+}
+
 TEST_F(BudgetKitPages, OnANarrowPaneTheSheetSitsAtTheBottom) {
     loadBody(R"(
   DateChips { width: 500; app: budgetApp; theme: look })", 839);

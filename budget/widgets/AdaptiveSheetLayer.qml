@@ -16,10 +16,10 @@ FocusScope {
     focus: host.count > 0
 
     Repeater {
-        model: sheetLayer.host.sheets
+        model: sheetLayer.host.stack
         delegate: FocusScope {
             id: holder
-            required property var modelData
+            required property var request
             required property int index
             readonly property bool isTop: index === sheetLayer.host.count - 1
 
@@ -32,7 +32,7 @@ FocusScope {
                 color: Qt.rgba(0, 0, 0, 0.36)
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: holder.modelData.dismiss()
+                    onClicked: holder.request.dismiss()
                 }
             }
             Rectangle {
@@ -88,10 +88,10 @@ FocusScope {
                         width: flick.width
                         height: frame.fills ? flick.height : undefined
                         focus: true
-                        sourceComponent: holder.modelData.builder
+                        sourceComponent: holder.request.builder
                         onLoaded: {
                             if (item.sheet !== undefined)
-                                item.sheet = holder.modelData;
+                                item.sheet = holder.request;
                             item.focus = true;
                         }
                     }
