@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtCore/QPointer>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -286,13 +287,14 @@ TEST_F(BudgetKitPages, ASheetOpenedAndClosedAboveAnotherLeavesItAsItWas) {
   function open(which) { budgetApp.sheets.show(which === 1 ? first : second) })");
     QMetaObject::invokeMethod(qml.root(), "open", Q_ARG(QVariant, 1));
     ASSERT_TRUE(waitUntil([&] { return shown("first-field"); }));
-    QQuickItem* field = shownItem("first-field");
+    QPointer<QQuickItem> field = shownItem("first-field");
     field->setProperty("text", "typed");
     QMetaObject::invokeMethod(qml.root(), "open", Q_ARG(QVariant, 2));
     ASSERT_TRUE(waitUntil([&] { return shown("second-sheet"); }));
     QTest::keyClick(qml.window(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown("second-sheet") && shown("first-field"); }));
-    EXPECT_EQ(shownItem("first-field"), field);
+    ASSERT_TRUE(field) << "the first sheet was made anew";
+    EXPECT_EQ(shownItem("first-field"), field.data());
     EXPECT_EQ(field->property("text").toString(), "typed");
     EXPECT_EQ(app.sheets()->count(), 1);
 }
