@@ -86,20 +86,15 @@ TEST_F(SplitFormPages, AFriendLinkOpensAnExpenseSplitWithThatFriendAndSavesIt) {
 
 TEST_F(SplitFormPages, ASplitSaveStopsAtTheFirstCheckThatFails) {
     const std::string pair = befriendBen();
-    // Opened before any folio exists, so the form has none.
+    const std::string card = folio("Card");
     auto* f = openForm("/tx?friend=" + pair);
     ASSERT_TRUE(f);
     ASSERT_TRUE(waitUntil([&] { return f->hasSplit(); }));
     const std::string ben = f->split()->people.at(1).key;
     const std::string me = f->split()->me;
     f->setAmountText("30");
-    click("tx-save");
-    ASSERT_TRUE(waitUntil([&] { return !f->saving(); }));
-    EXPECT_EQ(f->error(), "Pick the folio you paid from.");
-
-    const std::string card = folio("Card");
-    f->pickFolio(QString::fromStdString(card));
     f->pickCategory(QString::fromStdString(category("Food")));
+    f->pickFolio(QString::fromStdString(card));
 
     struct Case {
         const char* name;
@@ -187,6 +182,12 @@ TEST_F(SplitFormPages, APlainExpenseBecomesASplitOnlyOnceItHasSynced) {
     EXPECT_FALSE(f->hasSplit());
     EXPECT_EQ(f->splitValue(), "Not split");
     f->setSplit(friendSplit(pair));
+    // An edit form keeps the folio it was given, none included.
+    f->pickFolio("");
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return !f->saving() && !f->error().isEmpty(); }));
+    EXPECT_EQ(f->error(), "Pick the folio you paid from.");
+    f->pickFolio(QString::fromStdString(card));
 
     // The sync cannot send the row: it stays unsynced and the split waits.
     server.script("*", "/transactions.*", testkit::Reply::json(500, {{"message", "Down."}}));

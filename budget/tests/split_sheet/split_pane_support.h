@@ -38,6 +38,13 @@ protected:
     }
     ~SplitPaneTest() override { budget::TransactionFormModel::setConnectivityWait(std::chrono::seconds(1)); }
 
+    // A sync still running when the pane closes reads a database that is gone: let it end.
+    void TearDown() override {
+        if (pane && pane->scope() && !pane->scope()->disposed()) {
+            EXPECT_TRUE(waitUntil([&] { return !pane->scope()->sync().running(); }));
+        }
+    }
+
     void load(int width) {
         budget::BudgetEmbedded::Params params;
         params.tokenStore = tokens;
