@@ -84,6 +84,28 @@ TEST_F(SplitFormPages, AFriendLinkOpensAnExpenseSplitWithThatFriendAndSavesIt) {
     EXPECT_EQ(scope().budgetPrefs()->getString("last_folio_ulid"), card);
 }
 
+TEST_F(SplitFormPages, ThePayerSheetOfTheSummaryLineSetsWhoPaid) {
+    const std::string pair = befriendBen();
+    auto* f = openForm("/tx?friend=" + pair);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(waitUntil([&] { return f->hasSplit(); }));
+    f->setAmountText("30");
+    const std::string ben = f->split()->people.at(1).key;
+    EXPECT_TRUE(f->summaryPayerTappable());
+    EXPECT_TRUE(f->showFolio());
+    click("split-summary-payer");
+    ASSERT_TRUE(waitUntil([&] { return shown("payer-sheet"); }));
+    click(QString::fromStdString("split-payer-" + ben));
+    ASSERT_TRUE(waitUntil([&] { return !shown("payer-sheet") && f->split()->paidBy == ben; }));
+    EXPECT_EQ(f->summaryPayer(), "Ben");
+    EXPECT_EQ(textOf("split-summary-payer"), "Ben");
+    // Ben paid: no folio to pick, and the footer says so.
+    EXPECT_FALSE(f->showFolio());
+    EXPECT_FALSE(shown("choices-folio"));
+    EXPECT_EQ(f->splitFooter(),
+              "Nothing leaves your folios until you settle up. Your share is recorded from Shared balances.");
+}
+
 TEST_F(SplitFormPages, ASplitSaveStopsAtTheFirstCheckThatFails) {
     const std::string pair = befriendBen();
     const std::string card = folio("Card");
