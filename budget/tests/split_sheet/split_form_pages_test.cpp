@@ -227,6 +227,28 @@ TEST_F(SplitFormPages, APlainExpenseBecomesASplitOnlyOnceItHasSynced) {
     EXPECT_EQ(body["note"], "Dinner");
 }
 
+TEST_F(SplitFormPages, AnIncomeRowTurnedIntoASplitExpenseGoesOnceTheSplitIsSaved) {
+    const std::string card = folio("Card");
+    const std::string pair = befriendBen();
+    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const std::string salary =
+        runTask(scope().categoryRepository().create("Salary", "income", "#4CAF50", "\U0001F4B0"));
+    const std::string ulid = runTask(scope().transactionRepository().create(
+        card, 2500, salary, scope().currency(), std::string("Refund"), DateTime::local(now), budget::TxnType::income));
+
+    auto* f = openForm("/tx/" + ulid);
+    ASSERT_TRUE(f);
+    f->setType("expense");
+    f->pickCategory(QString::fromStdString(category("Food")));
+    f->setSplit(friendSplit(pair));
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    const SplitJson body = lastSplitBody("POST");
+    EXPECT_EQ(body["amount"], "25.00");
+    EXPECT_FALSE(body.contains("replaces"));
+    EXPECT_FALSE(runTask(scope().transactionRepository().find(ulid)));
+}
+
 TEST_F(SplitFormPages, ASplitRowOpensAsItsSplitAndNotSplitRemovesIt) {
     const std::string card = folio("Card");
     const std::string food = category("Food");
