@@ -13,6 +13,7 @@
 #include "budget/core/receipt_outbox.h"
 #include "budget/core/screen_helpers.h"
 #include "budget/qml/day_chips_model.h"
+#include "budget/qml/payer_sheet_model.h"
 #include "budget/widgets/amount_entry.h"
 #include "budget/widgets/sub_items.h"
 #include "platform/async/detach.h"
@@ -48,6 +49,11 @@ std::int64_t nowMicros() {
 QDateTime todayMidnight() {
     const TimePoint now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
     return DayChipsModel::toQt(localMidnight(localDate(now)));
+}
+
+std::chrono::milliseconds& splitConnectivityWait() {
+    static std::chrono::milliseconds wait = std::chrono::seconds(1);
+    return wait;
 }
 
 std::shared_ptr<ImagePicker>& pickerSlot() {
@@ -199,23 +205,39 @@ struct TxnFormTasks {
             row.reset();
         }
         if (gone(self)) co_return;
-        TransactionFormModel* f = self.data();
         if (!row) {
-            f->_notFound = true;
-            emit f->changed();
+            self->_notFound = true;
+            emit self->changed();
             co_return;
         }
-        // The split section is not here yet: a split row opens from its local values.
-        f->_splitUlid = row->splitUlid;
-        f->_type = TxnTypeName::fromWire(row->type);
-        f->_amountText = qtext(amountText(row->amountMinor));
-        f->_note = qtext(row->note.value_or(""));
-        f->_folio = row->accountUlid;
-        f->_destination = row->destAccountUlid;
-        f->_category = row->categoryUlid;
-        f->_day = DayChipsModel::toQt(row->occurredOn.instant());
+        bool fromSplit = false;
+        if (row->splitUlid) {
+            self->_splitUlid = row->splitUlid;
+            try {
+                QCoro::Task<bool> read = loadSplit(self, scope, *row->splitUlid);
+                fromSplit = co_await read;
+            } catch (const std::exception& e) {
+                qCWarning(lcTxnForm) << "the split could not be read:" << e.what();
+                if (!gone(self)) {
+                    self->_notFound = true;
+                    emit self->changed();
+                }
+                co_return;
+            }
+            if (gone(self)) co_return;
+        }
+        TransactionFormModel* f = self.data();
+        if (!fromSplit) {
+            f->_type = TxnTypeName::fromWire(row->type);
+            f->_amountText = qtext(amountText(row->amountMinor));
+            f->_note = qtext(row->note.value_or(""));
+            f->_folio = row->accountUlid;
+            f->_destination = row->destAccountUlid;
+            f->_category = row->categoryUlid;
+            f->_day = DayChipsModel::toQt(row->occurredOn.instant());
+            f->_paidByName = row->paidByName;
+        }
         f->_storedImage = row->hasImage && !row->pendingImageRemoval;
-        f->_paidByName = row->paidByName;
         f->_pendingImagePath = row->pendingImagePath;
         std::vector<ItemDraftText> drafts;
         for (const TransactionItemRow& item : items) drafts.push_back({item.ulid, item.name, twoDecimals(item.amountMinor)});
@@ -225,6 +247,50 @@ struct TxnFormTasks {
         f->_loaded = true;
         f->_syncItemsAmount();
         emit f->changed();
+    }
+
+    // The row's split from the server, with the form filled from it; false (with the
+    // split note set) when the form has to show the local row instead. Server failures
+    // become the note; any other failure is thrown.
+    static QCoro::Task<bool> loadSplit(Self self, Scope* scope, std::string splitUlid) {
+        std::optional<SplitRecord> record;
+        std::optional<std::string> note;
+        try {
+            QCoro::Task<SplitRecord> found = scope->splitRepository().find(splitUlid);
+            record = co_await found;
+        } catch (const platform::http::ApiException& e) {
+            note = e.statusCode() ? e.firstError() : std::string("Editing a split needs a connection.");
+        }
+        if (gone(self)) co_return false;
+        if (!record) {
+            self->_splitNote = note;
+            self->_splitUnread = true;
+            co_return false;
+        }
+        while (!gone(self) && !self->_scope()->sharedGroups().ready()) {
+            auto next = qCoro(&self->_scope()->sharedGroups(), &LiveSignal::changed, std::chrono::seconds(1));
+            co_await next;
+        }
+        if (gone(self)) co_return false;
+        scope = self->_scope();
+        const std::vector<SharedGroupBundle> groups = scope->sharedGroups().get();
+        std::optional<SplitChoice> choice = choiceFromRecord(*record, buildFriends(groups), groups);
+        TransactionFormModel* f = self.data();
+        f->_type = TxnType::expense;
+        f->_amountText = qtext(amountText(record->amountMinor));
+        f->_note = qtext(record->note.value_or(""));
+        if (record->accountUlid) f->_folio = record->accountUlid;
+        f->_category = record->categoryUlid;
+        f->_day = DayChipsModel::toQt(record->occurredOn.instant());
+        f->_split = choice;
+        if (!choice) {
+            f->_splitNote = "This split is with people this device does not know yet. Sync and try again.";
+            f->_splitUnread = true;
+        } else {
+            f->_splitNote.reset();
+            f->_splitUnread = false;
+        }
+        co_return choice.has_value();
     }
 
     static QCoro::Task<> pickImage(Self self, ImageSource source) {
@@ -385,6 +451,193 @@ struct TxnFormTasks {
         self->_close(true);
     }
 
+    // An unknown connection gets a short while to answer; no answer counts as online.
+    static QCoro::Task<bool> splitOnline(Scope* scope) {
+        QPointer<platform::connectivity::Connectivity> source = &scope->connectivity();
+        if (auto known = source->online()) co_return *known;
+        auto answered = qCoro(source.data(), &platform::connectivity::Connectivity::changed, splitConnectivityWait());
+        co_await answered;
+        if (!source) co_return true;
+        co_return source->online().value_or(true);
+    }
+
+    // The split save's steps after the connection check: the message that stops it, or a
+    // null text once the split is saved (or the form has gone).
+    static QCoro::Task<QString> splitSteps(Self self, Scope* scope, std::int64_t amount, std::string currency) {
+        TransactionFormModel* f = self.data();
+        const std::optional<std::string> note = nonEmptyText(f->_note.trimmed());
+        const DateTime day = DateTime::local(DayChipsModel::fromQt(f->_day));
+        const std::optional<std::string> folio = f->_folio;
+        const std::optional<std::string> category = f->_category;
+        const std::string ulid = f->_ulid.toStdString();
+        const std::optional<std::string> splitUlid = f->_splitUlid;
+        CollectedItems collected = collectItems(f->_draftTexts(), TxnType::expense);
+        const QString itemsMessage = collected.error.empty() ? QStringLiteral("Check the items.") : qtext(collected.error);
+
+        if (!f->_split) {
+            // A split that could not be read is never removed by accident.
+            if (f->_splitUnread && f->_splitNote) co_return qtext(*f->_splitNote);
+            if (!folio) co_return QStringLiteral("Pick a folio.");
+            if (!collected.items) co_return itemsMessage;
+            if (!category) co_return QStringLiteral("Pick a category.");
+            if (splitUlid) {
+                QCoro::Task<> removed = scope->splitRepository().remove(*splitUlid);
+                co_await removed;
+                if (gone(self)) co_return QString();
+            }
+            std::vector<SubItemInput> plain = *collected.items;
+            for (SubItemInput& item : plain) item.ulid.reset();
+            QCoro::Task<std::string> created = scope->transactionRepository().create(
+                *folio, amount, category, currency, note, day, TxnType::expense, std::nullopt, plain, std::nullopt);
+            co_await created;
+            co_return QString();
+        }
+
+        SplitChoice split = *f->_split;
+        const SplitEvaluation evaluation = split.evaluate(amount);
+        if (!evaluation.ok) co_return qtext(evaluation.message.value_or("Check how it is split."));
+        if (!collected.items) co_return itemsMessage;
+        if (splitItemsFollowForm(split) && f->_formItems().empty() && !f->_legacyItems()) {
+            SplitChoice::Changes equal;
+            equal.mode = std::string("equal");
+            equal.items = std::vector<SplitItemShare>{};
+            f->_split = split.copyWith(std::move(equal));
+            co_return QStringLiteral("No items any more, so it's split equally. Check it and save again.");
+        }
+        if (split.payersOff(amount)) {
+            co_return qtext("What everyone paid must add up to " + moneyAbs(amount, split.currency) +
+                            ". Tap who paid to fix it.");
+        }
+        const bool iPay = split.iPay();
+        if (iPay && !folio) co_return QStringLiteral("Pick the folio you paid from.");
+        if (!iPay && !split.funderCovers() && split.myShare(amount) < 1) {
+            co_return QStringLiteral("You have no share, so there is nothing for your ledger.");
+        }
+
+        std::optional<std::string> replaces;
+        bool deleteAfter = false;
+        if (f->isEdit() && !splitUlid) {
+            QCoro::Task<std::optional<TransactionRow>> found = scope->transactionRepository().find(ulid);
+            std::optional<TransactionRow> row = co_await found;
+            if (gone(self)) co_return QString();
+            if (row && row->type != "expense") {
+                deleteAfter = true;
+            } else if (row) {
+                if (row->dirty) {
+                    QCoro::Task<std::optional<SyncReport>> synced = scope->sync().syncNow();
+                    co_await synced;
+                    if (gone(self)) co_return QString();
+                    QCoro::Task<std::optional<TransactionRow>> again = scope->transactionRepository().find(ulid);
+                    row = co_await again;
+                    if (gone(self)) co_return QString();
+                }
+                if (row && row->dirty) co_return QStringLiteral("This expense has not synced yet. Sync, then try again.");
+                replaces = ulid;
+            }
+        }
+
+        std::optional<std::vector<SplitItem>> lineItems;
+        if (!collected.items->empty()) {
+            lineItems.emplace();
+            for (const SubItemInput& item : *collected.items) lineItems->push_back({item.amountMinor, item.name});
+        } else if (self->_itemsAtLoad) {
+            lineItems.emplace();
+        }
+        SplitRequest request = split.request(folio, amount, category, note, day, std::move(lineItems));
+        QCoro::Task<std::optional<SplitRecord>> saved = scope->splitRepository().save(std::move(request), replaces, splitUlid);
+        co_await saved;
+        if (gone(self)) co_return QString();
+        if (deleteAfter) {
+            QCoro::Task<> deleted = scope->transactionRepository().softDelete(ulid);
+            co_await deleted;
+            if (gone(self)) co_return QString();
+        }
+        if (iPay && folio) {
+            std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
+            std::string key = kLastFolioKey;
+            co_await prefs->setString(key, *folio);
+        }
+        co_return QString();
+    }
+
+    static QCoro::Task<> saveSplit(Self self, Scope* scope, std::int64_t amount, std::string currency) {
+        TransactionFormModel* f = self.data();
+        const std::vector<SplitFormItem> formItems = f->_formItems();
+        if (f->_split && splitItemsFollowForm(*f->_split) && !formItems.empty()) {
+            f->_split = refreshSplitItems(*f->_split, formItems);
+        }
+        QString failure;
+        try {
+            QCoro::Task<bool> check = splitOnline(scope);
+            const bool online = co_await check;
+            if (gone(self)) co_return;
+            if (!online) {
+                failure = QStringLiteral("Splitting needs a connection. Try again when you are online.");
+            } else {
+                QCoro::Task<QString> steps = splitSteps(self, scope, amount, currency);
+                failure = co_await steps;
+            }
+        } catch (const platform::http::ApiException& e) {
+            failure = e.statusCode() ? qtext(e.firstError())
+                                     : QStringLiteral("Splitting needs a connection. Try again when you are online.");
+        } catch (const TxnRuleViolation& violation) {
+            failure = qtext(violation.message);
+        } catch (const std::exception& e) {
+            failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
+        }
+        if (gone(self)) co_return;
+        if (!failure.isNull()) {
+            self->_fail(failure);
+            co_return;
+        }
+        // The server writes the split's ledger rows; the next sync brings them.
+        platform::async::detach(self->_scope()->sync().syncNow(), "sync after a split save");
+        self->_saving = false;
+        self->_close(true);
+    }
+
+    static QCoro::Task<> openSplit(Self self, std::string currency) {
+        TransactionFormModel* f = self.data();
+        // The last sheet's model stays until the next one: its sheet may still be closing.
+        if (f->_splitModel) f->_splitModel->deleteLater();
+        auto* model = new SplitSheetModel(f->_app, f->_split, f->_formItems(), f->_legacyItems(), std::move(currency),
+                                          f->_amountMinor(), f);
+        f->_splitModel = model;
+        emit f->changed();
+        QCoro::Task<std::optional<SplitSheetResult>> shown =
+            showSplitSheet(f->_app, f->_splitSheet, QPointer<SplitSheetModel>(model));
+        std::optional<SplitSheetResult> answer = co_await shown;
+        if (gone(self)) co_return;
+        f = self.data();
+        f->_splitOpen = false;
+        if (answer) {
+            f->_split = std::move(answer->choice);
+            f->_splitUnread = false;
+            f->_error.clear();
+        }
+        emit f->changed();
+    }
+
+    static QCoro::Task<> payer(Self self) {
+        TransactionFormModel* f = self.data();
+        const SplitChoice split = *f->_split;
+        QCoro::Task<std::optional<PayerResult>> shown =
+            showPayerSheet(f, split.currency, split.payers, split.payerPeople(), split.paidBy, split.severalBlocked(),
+                           f->_amountMinor());
+        std::optional<PayerResult> answer = co_await shown;
+        if (gone(self)) co_return;
+        f = self.data();
+        f->_splitOpen = false;
+        if (answer && f->_split) {
+            SplitChoice::Changes changes;
+            changes.paidBy = answer->single ? answer->single : largestPayer(answer->payers);
+            changes.payers = answer->payers;
+            f->_split = f->_split->copyWith(std::move(changes));
+            f->_error.clear();
+        }
+        emit f->changed();
+    }
+
     static QCoro::Task<> remove(Self self, Scope* scope) {
         TransactionFormModel* f = self.data();
         bool confirmed = false;
@@ -437,6 +690,8 @@ TransactionFormModel::~TransactionFormModel() {
 
 void TransactionFormModel::setImagePicker(std::shared_ptr<ImagePicker> picker) { pickerSlot() = std::move(picker); }
 
+void TransactionFormModel::setConnectivityWait(std::chrono::milliseconds wait) { splitConnectivityWait() = wait; }
+
 Scope* TransactionFormModel::_scope() const {
     Scope* scope = _app ? _app->scope() : nullptr;
     return scope && !scope->disposed() ? scope : nullptr;
@@ -479,6 +734,11 @@ void TransactionFormModel::setDeleteSheet(QQmlComponent* sheet) {
     emit changed();
 }
 
+void TransactionFormModel::setSplitSheet(QQmlComponent* sheet) {
+    _splitSheet = sheet;
+    emit changed();
+}
+
 void TransactionFormModel::start() {
     if (_started) return;
     _started = true;
@@ -489,6 +749,7 @@ void TransactionFormModel::start() {
         if (auto remembered = scope->budgetPrefs()->getString(kLastFolioKey)) _folio = remembered;
     }
     _connect();
+    _applyFriend();
     if (isEdit() && scope) {
         platform::async::detach(TxnFormTasks::load(QPointer<TransactionFormModel>(this), scope, _ulid.toStdString()),
                                 "transaction load");
@@ -509,12 +770,63 @@ void TransactionFormModel::_connect() {
             emit changed();
         }));
     }
+    // A friend's page opens a new expense split with that friend, once the friends are known.
+    const std::vector<LiveSignal*> shared{&scope->friends(), &scope->sharedGroups()};
+    for (LiveSignal* input : shared) {
+        _connections.push_back(connect(input, &LiveSignal::changed, this, [this] {
+            _applyFriend();
+            emit changed();
+        }));
+    }
     _connections.push_back(connect(&scope->settings(), &SettingsNotifier::changed, this, [this] {
         _syncItemsAmount();
         emit changed();
     }));
     _applyFolioDefault();
 }
+
+void TransactionFormModel::_applyFriend() {
+    if (_friendApplied || _friend.isEmpty() || !_started) return;
+    Scope* scope = _scope();
+    if (!scope) return;
+    const std::vector<FriendView> friends = scope->friends().get();
+    if (friends.empty()) return;
+    _friendApplied = true;
+    _split = buildSplitChoice({_friend.toStdString()}, friends, scope->sharedGroups().get());
+}
+
+std::int64_t TransactionFormModel::_amountMinor() const {
+    return parseAmountMinor(_amountText.toStdString()).value_or(0);
+}
+
+std::vector<SplitFormItem> TransactionFormModel::_formItems() const { return splitFormItems(_draftTexts()); }
+
+bool TransactionFormModel::_legacyItems() const {
+    return isEdit() && !_itemsAtLoad && _splitUlid && _formItems().empty();
+}
+
+QString TransactionFormModel::splitSubtitle() const {
+    return _split ? qtext("With " + _split->withLabel) : QString();
+}
+
+QString TransactionFormModel::splitFooter() const {
+    const auto footer = budget::splitFooter(_splitNote, _split, _amountMinor());
+    return footer ? qtext(*footer) : QString();
+}
+
+QString TransactionFormModel::summaryPayer() const { return _split ? qtext(_split->payerLabel()) : QString(); }
+
+QString TransactionFormModel::summaryHow() const {
+    return _split ? qtext(_split->summaryParts(_amountMinor()).how) : QString();
+}
+
+QString TransactionFormModel::summaryDetail() const {
+    if (!_split) return {};
+    const auto detail = _split->summaryParts(_amountMinor()).detail;
+    return detail ? qtext(*detail) : QString();
+}
+
+bool TransactionFormModel::summaryProblem() const { return _split && _split->summaryParts(_amountMinor()).problem; }
 
 void TransactionFormModel::_applyFolioDefault() {
     if (isEdit()) return;
@@ -563,7 +875,8 @@ QVariantList TransactionFormModel::folioChoices() const {
     QVariantList out;
     Scope* scope = _scope();
     if (!scope) return out;
-    for (const AccountRow& folio : sourceFolios(scope->accounts().get(), _type, false)) out.push_back(folioChoice(folio));
+    const bool withSplit = _type == TxnType::expense && _split;
+    for (const AccountRow& folio : sourceFolios(scope->accounts().get(), _type, withSplit)) out.push_back(folioChoice(folio));
     return out;
 }
 
@@ -645,6 +958,7 @@ void TransactionFormModel::setType(const QString& type) {
     const TxnType t = TxnTypeName::fromWire(type.toStdString());
     _type = t;
     _error.clear();
+    if (t != TxnType::expense) _split.reset();
     if (t == TxnType::transfer) _category.reset();
     if (t != TxnType::transfer) _destination.reset();
     _applyFolioDefault();
@@ -746,10 +1060,9 @@ void TransactionFormModel::save() {
     _saving = true;
     emit changed();
     if (!amount) return _fail(QStringLiteral("Enter an amount greater than zero."));
-    if (_type == TxnType::expense && _splitUlid) {
-        // The split save belongs to the split section, which this form does not have yet.
-        _saving = false;
-        emit changed();
+    if (_type == TxnType::expense && (_split || _splitUlid)) {
+        platform::async::detach(TxnFormTasks::saveSplit(QPointer<TransactionFormModel>(this), scope, *amount, code),
+                                "split save");
         return;
     }
     if (!_folio) {
@@ -761,6 +1074,27 @@ void TransactionFormModel::save() {
     platform::async::detach(
         TxnFormTasks::save(QPointer<TransactionFormModel>(this), scope, *amount, code, std::move(*collected.items)),
         "transaction save");
+}
+
+void TransactionFormModel::setSplit(std::optional<SplitChoice> split) {
+    _split = std::move(split);
+    _splitUnread = false;
+    _error.clear();
+    emit changed();
+}
+
+void TransactionFormModel::openSplit() {
+    Scope* scope = _scope();
+    if (_saving || _splitOpen || !scope || !_app) return;
+    _splitOpen = true;
+    platform::async::detach(TxnFormTasks::openSplit(QPointer<TransactionFormModel>(this), scope->currency()),
+                            "split sheet");
+}
+
+void TransactionFormModel::openSplitPayer() {
+    if (_splitOpen || !summaryPayerTappable()) return;
+    _splitOpen = true;
+    platform::async::detach(TxnFormTasks::payer(QPointer<TransactionFormModel>(this)), "split payer sheet");
 }
 
 void TransactionFormModel::confirmDelete() {

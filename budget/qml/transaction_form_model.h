@@ -3,6 +3,7 @@
 // category, day, note, items and receipt photo, the receipt scan with its review sheet,
 // the save and the delete. The screen only lays it out.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "budget/features/transaction/image_picker.h"
 #include "budget/features/transaction/transaction_form.h"
 #include "budget/qml/budget_app_model.h"
+#include "budget/qml/split_sheet_model.h"
 #include "budget/qml/sub_item_drafts.h"
 
 namespace budget {
@@ -102,6 +104,8 @@ class TransactionFormModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(budget::BudgetAppModel* app READ app WRITE setApp NOTIFY changed)
+    // So that sheets opened from here find the pane.
+    Q_PROPERTY(budget::BudgetAppModel* budgetApp READ app NOTIFY changed)
     // The route's arguments: the ulid to edit (empty: new), the start type and the friend.
     Q_PROPERTY(QString ulid READ ulid WRITE setUlid NOTIFY changed)
     Q_PROPERTY(QString startType READ startType WRITE setStartType NOTIFY changed)
@@ -109,6 +113,9 @@ class TransactionFormModel : public QObject {
     // The sheets the form opens in its pane.
     Q_PROPERTY(QQmlComponent* reviewSheet READ reviewSheet WRITE setReviewSheet NOTIFY changed)
     Q_PROPERTY(QQmlComponent* deleteSheet READ deleteSheet WRITE setDeleteSheet NOTIFY changed)
+    Q_PROPERTY(QQmlComponent* splitSheet READ splitSheet WRITE setSplitSheet NOTIFY changed)
+    // The open split sheet's model (the last one until the next opens).
+    Q_PROPERTY(budget::SplitSheetModel* splitModel READ splitModel NOTIFY changed)
 
     Q_PROPERTY(bool isEdit READ isEdit NOTIFY changed)
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
@@ -154,6 +161,20 @@ class TransactionFormModel : public QObject {
     Q_PROPERTY(QString paidByName READ paidByName NOTIFY changed)
     Q_PROPERTY(QString paidByFooter READ paidByFooter NOTIFY changed)
     Q_PROPERTY(bool splitRow READ splitRow NOTIFY changed)
+    // The split section: shown for expenses without a paid-by name.
+    Q_PROPERTY(bool splitShown READ splitShown NOTIFY changed)
+    Q_PROPERTY(bool hasSplit READ hasSplit NOTIFY changed)
+    Q_PROPERTY(QString splitSubtitle READ splitSubtitle NOTIFY changed)
+    Q_PROPERTY(QString splitValue READ splitValue NOTIFY changed)
+    Q_PROPERTY(QString splitFooter READ splitFooter NOTIFY changed)
+    Q_PROPERTY(QString summaryPayer READ summaryPayer NOTIFY changed)
+    Q_PROPERTY(QString summaryHow READ summaryHow NOTIFY changed)
+    Q_PROPERTY(QString summaryDetail READ summaryDetail NOTIFY changed)
+    Q_PROPERTY(bool summaryProblem READ summaryProblem NOTIFY changed)
+    Q_PROPERTY(bool summaryUnsplit READ summaryUnsplit NOTIFY changed)
+    Q_PROPERTY(bool summaryPayerTappable READ summaryPayerTappable NOTIFY changed)
+    // The folio row: hidden when the split says someone else pays.
+    Q_PROPERTY(bool showFolio READ showFolio NOTIFY changed)
     Q_PROPERTY(QString deleteText READ deleteText NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY changed)
@@ -165,6 +186,8 @@ public:
 
     // The photo source of every form; none: the desktop's image file dialog.
     static void setImagePicker(std::shared_ptr<ImagePicker> picker);
+    // How long a split save waits for an unknown connection before it goes ahead (tests).
+    static void setConnectivityWait(std::chrono::milliseconds wait);
 
     // Reads the arguments and the remembered folio, or loads the row to edit.
     Q_INVOKABLE void start();
@@ -181,6 +204,9 @@ public:
     void setReviewSheet(QQmlComponent* sheet);
     QQmlComponent* deleteSheet() const { return _deleteSheet; }
     void setDeleteSheet(QQmlComponent* sheet);
+    QQmlComponent* splitSheet() const { return _splitSheet; }
+    void setSplitSheet(QQmlComponent* sheet);
+    SplitSheetModel* splitModel() const { return _splitModel; }
 
     bool isEdit() const { return !_ulid.isEmpty(); }
     bool ready() const { return !isEdit() || _loaded; }
@@ -228,10 +254,25 @@ public:
     QString paidByName() const { return _paidByName ? QString::fromStdString(*_paidByName) : QString(); }
     QString paidByFooter() const;
     bool splitRow() const { return _splitUlid.has_value(); }
+    bool splitShown() const { return _type == TxnType::expense && !_paidByName; }
+    bool hasSplit() const { return _split.has_value(); }
+    QString splitSubtitle() const;
+    QString splitValue() const { return _split ? QString() : QStringLiteral("Not split"); }
+    QString splitFooter() const;
+    QString summaryPayer() const;
+    QString summaryHow() const;
+    QString summaryDetail() const;
+    bool summaryProblem() const;
+    bool summaryUnsplit() const { return _split && (_split->solo() || _split->funderCovers()); }
+    bool summaryPayerTappable() const { return _split && splitPayerTappable(*_split, _saving); }
+    bool showFolio() const { return !_split || _split->iPay(); }
+    const std::optional<SplitChoice>& split() const { return _split; }
+    // Replaces the expense's split, as the split and payer sheets do.
+    void setSplit(std::optional<SplitChoice> split);
+    const std::optional<std::string>& splitNote() const { return _splitNote; }
     QString deleteText() const;
     bool saving() const { return _saving; }
-    // A split row waits for the split section; until then it cannot be saved here.
-    bool saveEnabled() const { return !_saving && !(_type == TxnType::expense && _splitUlid); }
+    bool saveEnabled() const { return !_saving; }
     QString error() const { return _error; }
 
     Q_INVOKABLE void setType(const QString& type);
@@ -252,6 +293,9 @@ public:
     Q_INVOKABLE void dismissScanProblem();
     Q_INVOKABLE void openScanSettings();
     Q_INVOKABLE void save();
+    // The split sheet, and the payer sheet of the summary line.
+    Q_INVOKABLE void openSplit();
+    Q_INVOKABLE void openSplitPayer();
     Q_INVOKABLE void confirmDelete();
     Q_INVOKABLE void cancel();
 
@@ -276,6 +320,10 @@ private:
     std::vector<ItemDraftText> _draftTexts() const;
     void _syncItemsAmount();
     std::filesystem::path _outbox();
+    void _applyFriend();
+    std::int64_t _amountMinor() const;
+    std::vector<SplitFormItem> _formItems() const;
+    bool _legacyItems() const;
     void _dropUnkept();
 
     QPointer<BudgetAppModel> _app;
@@ -308,6 +356,14 @@ private:
     std::optional<ScanProblem> _scanProblem;
     QPointer<ReceiptReviewModel> _review;
     std::optional<std::string> _splitUlid;
+    std::optional<SplitChoice> _split;
+    std::optional<std::string> _splitNote;
+    bool _friendApplied = false;
+    // Loading the row's split failed, and no split was picked since.
+    bool _splitUnread = false;
+    bool _splitOpen = false;
+    QPointer<QQmlComponent> _splitSheet;
+    QPointer<SplitSheetModel> _splitModel;
     std::optional<std::string> _paidByName;
     bool _loaded = false;
     bool _notFound = false;

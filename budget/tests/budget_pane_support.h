@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "budget/embed/budget_embed_controller.h"
+#include "budget/app/scope.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/snack_host.h"
 #include "budget/tests/budget_app_support.h"
@@ -36,6 +37,13 @@ public:
 class PaneFixture : public ScopeFixture {
 public:
     PaneFixture() { client = makeClient(); }
+    // A sync still running when the pane closes would go on in a database that is gone
+    // with the fixture: it ends first.
+    ~PaneFixture() {
+        if (pane && pane->scope() && !pane->scope()->disposed()) {
+            EXPECT_TRUE(testkit::waitUntil([&] { return !pane->scope()->sync().running(); }));
+        }
+    }
 
     // Starts the pane's scope and loads the pane; `themeMode` 1 is light, 2 dark.
     void loadPane(int width, bool dark = false) {

@@ -25,6 +25,7 @@ FocusScope {
         app: page.app
         reviewSheet: reviewComponent
         deleteSheet: deleteComponent
+        splitSheet: splitComponent
         onClosed: page.app.pop()
     }
 
@@ -61,6 +62,15 @@ FocusScope {
             theme: page.theme
             wide: page.wide
             review: form.review
+        }
+    }
+    Component {
+        id: splitComponent
+        SplitSheet {
+            app: page.app
+            theme: page.theme
+            wide: page.wide
+            split: form.splitModel
         }
     }
     Component {
@@ -325,12 +335,12 @@ FocusScope {
                     }
                 }
                 FormLabel {
-                    visible: form.type !== "transfer"
+                    visible: form.type !== "transfer" && form.showFolio
                     theme: page.theme
                     label: form.folioLabel
                 }
                 ChoiceRow {
-                    visible: form.type !== "transfer"
+                    visible: form.type !== "transfer" && form.showFolio
                     Layout.fillWidth: true
                     theme: page.theme
                     name: "folio"
@@ -360,6 +370,52 @@ FocusScope {
                                 color: page.theme.primary
                             }
                         }
+                    }
+                }
+
+                // Shared with a group or with friends.
+                InsetGroup {
+                    visible: form.splitShown
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    theme: page.theme
+                    footer: form.splitFooter
+                    GroupRow {
+                        objectName: "tx-split"
+                        theme: page.theme
+                        title: "Split"
+                        subtitle: form.splitSubtitle
+                        value: form.splitValue
+                        chevron: true
+                        tappable: true
+                        enabled: !form.saving
+                        onClicked: form.openSplit()
+                        leading: Component {
+                            BudgetIcon {
+                                implicitWidth: 20
+                                implicitHeight: 20
+                                name: "people"
+                                color: page.theme.primary
+                            }
+                        }
+                    }
+                    SplitSummaryLine {
+                        visible: form.hasSplit
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        Layout.topMargin: 8
+                        Layout.bottomMargin: 10
+                        theme: page.theme
+                        payer: form.summaryPayer
+                        how: form.summaryHow
+                        detail: form.summaryDetail
+                        problem: form.summaryProblem
+                        unsplit: form.summaryUnsplit
+                        payerTappable: form.summaryPayerTappable
+                        howTappable: !form.saving
+                        onPayerTapped: form.openSplitPayer()
+                        onHowTapped: form.openSplit()
                     }
                 }
 

@@ -236,4 +236,65 @@ ReviewItemsHint reviewItemsHint(const std::vector<std::string>& itemAmounts, con
     return {money(sum, currency) + " of " + money(total, currency), false};
 }
 
+// ---- splits ----
+
+std::vector<SplitFormItem> splitFormItems(const std::vector<ItemDraftText>& drafts) {
+    std::vector<SplitFormItem> out;
+    for (const ItemDraftText& draft : drafts) {
+        const std::optional<std::int64_t> minor = parseAmountMinor(draft.amount);
+        if (!minor) continue;
+        SplitFormItem item;
+        item.amountMinor = *minor;
+        if (!draft.ulid.empty()) item.item = draft.ulid;
+        item.name = trimmedText(draft.name);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+bool splitItemsFollowForm(const SplitChoice& split) {
+    return split.mode == "items" && !split.solo() && !split.funderCovers();
+}
+
+SplitChoice refreshSplitItems(const SplitChoice& split, const std::vector<SplitFormItem>& formItems) {
+    std::vector<SplitItemShare> shares;
+    for (const SplitItemDraft& draft : splitItemDrafts(formItems, split.items, split.included)) {
+        SplitItemShare share;
+        share.amount = static_cast<double>(draft.amountMinor) / 100.0;
+        share.people = draft.people;
+        share.item = draft.item;
+        if (!draft.name.empty()) share.name = draft.name;
+        shares.push_back(std::move(share));
+    }
+    SplitChoice::Changes changes;
+    changes.items = std::move(shares);
+    return split.copyWith(std::move(changes));
+}
+
+std::optional<std::string> splitFooter(const std::optional<std::string>& note, const std::optional<SplitChoice>& split,
+                                       std::int64_t amount) {
+    if (note) return note;
+    if (!split) return std::nullopt;
+    const std::string& label = split->withLabel;
+    const bool iPay = split->iPay();
+    if (split->solo()) {
+        if (iPay) return "Listed in " + label + " for everyone to see. The full amount is your spending; nobody owes anything.";
+        return "Listed in " + label + ". Nobody owes anything, so nothing goes in your ledger.";
+    }
+    if (split->several() && iPay) {
+        return "You paid " + moneyAbs(split->myPaid(amount), split->currency) + " from your folio; your share " +
+               moneyAbs(split->myShare(amount), split->currency) +
+               " is your spending. The difference sits in Shared balances until you settle up.";
+    }
+    if (iPay && split->householdRule()) return std::nullopt;
+    if (iPay) return std::string("Your share counts as spending; what the others owe you goes to Shared balances.");
+    return std::string("Nothing leaves your folios until you settle up. Your share is recorded from Shared balances.");
+}
+
+bool splitPayerTappable(const SplitChoice& split, bool saving) {
+    if (saving) return false;
+    if (split.solo() && !split.household) return false;
+    return split.payerPeople().size() >= 2;
+}
+
 }  // namespace budget

@@ -13,6 +13,7 @@
 #include "budget/data/local/schema.h"
 #include "budget/data/repositories/transaction_repository.h"
 #include "budget/domain/transaction_rules.h"
+#include "budget/features/shared/split_choice.h"
 
 namespace budget {
 
@@ -126,5 +127,19 @@ struct ReviewItemsHint {
 };
 ReviewItemsHint reviewItemsHint(const std::vector<std::string>& itemAmounts, const std::string& amountText,
                                 const std::string& currency);
+
+// ---- splits ----
+
+// The item drafts whose amount parses, in order, as the split sees them.
+std::vector<SplitFormItem> splitFormItems(const std::vector<ItemDraftText>& drafts);
+// The split's items rebuilt from the form's items, each with the people it had.
+SplitChoice refreshSplitItems(const SplitChoice& split, const std::vector<SplitFormItem>& formItems);
+// The footer under the split section; none when there is nothing to say.
+std::optional<std::string> splitFooter(const std::optional<std::string>& note, const std::optional<SplitChoice>& split,
+                                       std::int64_t amount);
+// Whether the payer part of the form's summary line opens the payer sheet.
+bool splitPayerTappable(const SplitChoice& split, bool saving);
+// Whether the split's items follow the form: a split by item that someone shares.
+bool splitItemsFollowForm(const SplitChoice& split);
 
 }  // namespace budget
