@@ -11,6 +11,8 @@ FocusScope {
     required property BudgetTheme theme
     property SnackHost snackHost: null
     readonly property bool wide: app.isWide(width)
+    // A page opened from a sheet (help) lies above the open sheets and takes the keys.
+    readonly property bool pageOverSheets: app.pageOverSheets && app.sheets.count > 0
 
     // Theme changes fade over 200 ms.
     Rectangle {
@@ -220,6 +222,7 @@ FocusScope {
             readonly property bool dialog: entry.kind === "form" && root.wide
 
             anchors.fill: parent
+            z: entry.overSheets ? 2 : 0
             objectName: "page:" + entry.location
             enabled: isTop
 
@@ -250,7 +253,7 @@ FocusScope {
 
                 Loader {
                     anchors.fill: parent
-                    focus: page.isTop && root.app.sheets.count === 0
+                    focus: page.isTop && (root.app.sheets.count === 0 || root.pageOverSheets)
                     sourceComponent: root.pageFor(page.entry.pattern)
                     onLoaded: {
                         if (item.entry !== undefined)
@@ -264,8 +267,10 @@ FocusScope {
     // Sheets and dialogs stay inside the app's own area, above its pages.
     AdaptiveSheetLayer {
         anchors.fill: parent
+        z: 1
         host: root.app.sheets
         theme: root.theme
+        covered: root.pageOverSheets
     }
 
     // "What's new", once per version, only when the app runs on its own and its tab frame
@@ -310,7 +315,8 @@ FocusScope {
     // Esc closes the top page or sheet.
     Shortcut {
         sequence: "Escape"
-        enabled: root.app.rootPages.length > 0 && root.app.shellShown && root.app.sheets.count === 0
+        enabled: root.app.rootPages.length > 0 && root.app.shellShown
+                 && (root.app.sheets.count === 0 || root.pageOverSheets)
         onActivated: root.app.pop()
     }
 }

@@ -133,7 +133,13 @@ QVariantMap BudgetAppModel::_entry(const std::string& location) const {
         {QStringLiteral("kind"), QString::fromLatin1(kindName(m.kind))},
         {QStringLiteral("params"), toMap(m.params)},
         {QStringLiteral("query"), toMap(m.query)},
+        {QStringLiteral("overSheets"), _overSheets.count(location) > 0},
     };
+}
+
+bool BudgetAppModel::pageOverSheets() const {
+    if (!_router || _router->rootStack().empty() || _sheets.count() == 0) return false;
+    return _overSheets.count(_router->rootStack().back()) > 0;
 }
 
 QVariantList BudgetAppModel::rootPages() const {
@@ -177,7 +183,16 @@ void BudgetAppModel::go(const QString& location) {
 
 void BudgetAppModel::push(const QString& location) {
     if (!_router) return;
+    const std::size_t below = _router->rootStack().size();
     _router->push(location.toStdString());
+    const auto& stack = _router->rootStack();
+    if (stack.size() > below) {
+        if (_sheets.count() > 0) {
+            _overSheets.insert(stack.back());
+        } else {
+            _overSheets.erase(stack.back());
+        }
+    }
     emit changed();
 }
 

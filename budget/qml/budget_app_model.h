@@ -5,6 +5,8 @@
 
 #include <array>
 #include <functional>
+#include <set>
+#include <string>
 #include <memory>
 
 #include <QtCore/QObject>
@@ -38,6 +40,8 @@ class BudgetAppModel : public QObject {
     // The same stacks as models whose pages live as long as they stay in their stack.
     Q_PROPERTY(budget::PageStackModel* rootPageStack READ rootPageStack CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    // The top page was opened from an open sheet and is drawn above the sheets.
+    Q_PROPERTY(bool pageOverSheets READ pageOverSheets NOTIFY changed)
     // The pane's adaptive sheets and dialogs.
     Q_PROPERTY(budget::SheetHost* sheets READ sheets CONSTANT)
 
@@ -64,6 +68,7 @@ public:
     PageStackModel* rootPageStack() { return &_rootStack; }
     Q_INVOKABLE budget::PageStackModel* tabPageStack(int tab);
     bool signedIn() const;
+    bool pageOverSheets() const;
     const Router* router() const { return _router.get(); }
     SheetHost* sheets() { return &_sheets; }
 
@@ -100,6 +105,9 @@ private:
     Scope* _scope = nullptr;
     std::shared_ptr<bool> _scopeAlive;
     std::unique_ptr<Router> _router;
+    // Root pages pushed while a sheet was open: they come above the sheets (help opened
+    // from a sheet), the others below.
+    std::set<std::string> _overSheets;
     QMetaObject::Connection _authConnection;
 };
 

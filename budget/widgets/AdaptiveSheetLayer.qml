@@ -11,9 +11,11 @@ FocusScope {
     required property SheetHost host
     required property BudgetTheme theme
     readonly property bool wide: BudgetKit.isWide(width)
+    // A page opened from a sheet lies above: the sheets keep still and leave it the keys.
+    property bool covered: false
 
     visible: host.count > 0
-    focus: host.count > 0
+    focus: host.count > 0 && !covered
 
     Repeater {
         model: sheetLayer.host.stack
@@ -102,7 +104,7 @@ FocusScope {
 
     Shortcut {
         sequence: "Escape"
-        enabled: sheetLayer.host.count > 0
+        enabled: sheetLayer.host.count > 0 && !sheetLayer.covered
         onActivated: sheetLayer.host.dismissTop()
     }
 }

@@ -125,3 +125,38 @@ TEST_F(SplitSheetPages, WithoutAnAmountASplitCannotBeDoneButNotSplitCan) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SplitSheetPages, HowSplittingWorksOpensHelpAboveTheSheetAndEscGoesBackToIt) {
+    signIn();
+    load(420);
+    auto* f = openForm("/tx");
+    ASSERT_TRUE(f);
+    f->setAmountText("12");
+    click("tx-split");
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    budget::SplitSheetModel* opened = sheet();
+    click("split-help");
+    ASSERT_TRUE(waitUntil([&] { return shown("help-page"); }));
+    EXPECT_EQ(location(), "/settings/help/split");
+    EXPECT_TRUE(app()->pageOverSheets());
+    EXPECT_EQ(app()->sheets()->count(), 1);
+    // The help page is drawn above the sheet: its back button takes the click.
+    click("help-back");
+    ASSERT_TRUE(waitUntil([&] { return !shown("help-page"); }));
+    EXPECT_EQ(app()->sheets()->count(), 1);
+    EXPECT_EQ(sheet(), opened);
+
+    // Esc closes the page, not the sheet under it.
+    click("split-help");
+    ASSERT_TRUE(waitUntil([&] { return shown("help-page"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("help-page"); }));
+    EXPECT_EQ(app()->sheets()->count(), 1);
+    EXPECT_EQ(sheet(), opened);
+    EXPECT_EQ(f, form());
+    EXPECT_FALSE(app()->pageOverSheets());
+}
+
+}  // namespace
