@@ -11,8 +11,6 @@ namespace budget {
 
 namespace {
 
-// Marks the components made here: their parent is the sheet's model.
-constexpr char kPaneSheetComponentName[] = "budget-model-sheet";
 
 QQmlEngine* paneSheetEngineOf(const QObject* item) {
     for (const QObject* at = item; at;) {
@@ -31,7 +29,7 @@ kit::SheetRequest* showModelSheet(const QObject* context, const QString& file, Q
     if (!host || !engine || !model) return nullptr;
     // The component lives as long as the model, so the sheet's item outlives neither.
     auto* component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Zavrik/Budget/") + file), model);
-    component->setObjectName(QString::fromLatin1(kPaneSheetComponentName));
+    component->setObjectName(QString::fromLatin1(kModelSheetComponentName));
     if (component->isError()) {
         qWarning().noquote() << "Sheet" << file << "did not load:" << component->errorString();
         return nullptr;
@@ -42,7 +40,7 @@ kit::SheetRequest* showModelSheet(const QObject* context, const QString& file, Q
 QObject* PaneSheets::modelOf(QObject* sheet) const {
     auto* request = qobject_cast<kit::SheetRequest*>(sheet);
     QQmlComponent* component = request ? request->builder() : nullptr;
-    if (!component || component->objectName() != QLatin1String(kPaneSheetComponentName)) return nullptr;
+    if (!component || component->objectName() != QLatin1String(kModelSheetComponentName)) return nullptr;
     return component->parent();
 }
 

@@ -10,6 +10,9 @@
 
 namespace budget {
 
+// The object name of components whose parent is their sheet's model.
+inline constexpr char kModelSheetComponentName[] = "budget-model-sheet";
+
 // Opens the module's file `file` ("ConfirmSheet.qml") as an adaptive sheet in the pane
 // of `context`. The caller keeps owning `model` and deletes it once the sheet has closed.
 // Null outside a pane or when the file does not load.

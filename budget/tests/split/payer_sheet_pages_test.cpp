@@ -126,7 +126,7 @@ TEST_F(PayerSheetPages, WithoutATotalDoneStaysDisabled) {
     EXPECT_EQ(line(), "Enter the amount first.");
     EXPECT_FALSE(doneEnabled());
     EXPECT_FALSE(shown("split-paid-fill"));
-    typeInto("split-paid-A", "3");
+    replaceText("split-paid-A", "3");
     ASSERT_TRUE(waitUntil([&] { return textOf("split-paid-A") == "3"; }));
     EXPECT_EQ(line(), "Enter the amount first.");
     EXPECT_FALSE(doneEnabled());

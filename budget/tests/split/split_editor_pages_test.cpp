@@ -33,10 +33,10 @@ protected:
         model = new SplitEditorModel(paneItem());
         QObject::connect(model, &SplitEditorModel::changed, model, [this] { ++ownerRebuilds; setUp(); });
         setUp();
-        openTestSheet("Item {\n  property var sheet: null\n  implicitHeight: editor.implicitHeight + 24\n"
-                      "  SplitHowEditor { id: editor; objectName: 'editor'; x: 16; width: parent.width - 32 }\n}\n");
-        ASSERT_TRUE(waitUntil([&] { return qml.item("editor") != nullptr; }));
-        qml.item("editor")->setProperty("model", QVariant::fromValue(static_cast<QObject*>(model)));
+        openTestSheet("Item {\n  id: body\n  property var sheet: null\n  implicitHeight: editor.implicitHeight + 24\n"
+                      "  SplitHowEditor { id: editor; x: 16; width: parent.width - 32;"
+                      " model: PaneSheets.modelOf(body.sheet) }\n}\n",
+                      model);
         ASSERT_TRUE(waitUntil([&] { return shown("split-how"); }));
     }
 

@@ -18,6 +18,7 @@
 
 #include "budget/embed/budget_embed_controller.h"
 #include "budget/qml/budget_app_model.h"
+#include "budget/qml/pane_sheets.h"
 #include "budget/tests/budget_app_support.h"
 #include "platform/async/detach.h"
 #include "testkit/qml_harness.h"
@@ -27,7 +28,17 @@ namespace splittest {
 
 class SplitPane : public budgettest::ScopeFixture {
 public:
+    // Short tests end while the pane still starts and syncs: both finish before the
+    // database and the fake server go.
+    ~SplitPane() {
+        if (!pane) return;
+        EXPECT_TRUE(testkit::waitUntil([&] { return *started; })) << "the pane never finished starting";
+        testkit::runTask(controller.cancelSync());
+        testkit::drainEvents();
+    }
+
     void load(int width, bool dark = false) {
+        signIn();
         client = makeClient();
         budget::BudgetEmbedded::Params params;
         params.tokenStore = tokens;
@@ -38,7 +49,14 @@ public:
         params.controller = &controller;
         params.options = options();
         pane = std::make_unique<budget::BudgetEmbedded>(std::move(params));
-        platform::async::detach(pane->start(), "pane start");
+        // The pane's start (seeding the database) must finish before the test ends, or it
+        // would resume against the database the fixture has already closed.
+        platform::async::detach(
+            [](QCoro::Task<> starting, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                co_await std::move(starting);
+                *done = true;
+            }(pane->start(), started),
+            "pane start");
 
         const QString path = QString::fromStdString(dir.file("pane.qml"));
         QFile file(path);
@@ -64,10 +82,12 @@ public:
                         : nullptr;
     }
 
-    // Opens a sheet whose body is `body` (QML of one item, the module imported); the
-    // objects in `context` are visible to it by name.
-    kit::SheetRequest* openTestSheet(const QByteArray& body) {
-        auto* component = new QQmlComponent(&qml.engine(), paneItem());
+    // Opens a sheet whose body is `body` (QML of one item, the module imported); with a
+    // `model`, the body reaches it as `PaneSheets.modelOf(sheet)` as the module's sheets do,
+    // so a body rebuilt by the sheet layer finds it again.
+    kit::SheetRequest* openTestSheet(const QByteArray& body, QObject* model = nullptr) {
+        auto* component = new QQmlComponent(&qml.engine(), model ? model : paneItem());
+        if (model) component->setObjectName(QString::fromLatin1(budget::kModelSheetComponentName));
         component->setData("import QtQuick\nimport QtQuick.Layouts\nimport Zavrik.Budget\n" + body,
                            QUrl::fromLocalFile(QString::fromStdString(dir.file("test-sheet.qml"))));
         EXPECT_FALSE(component->isError()) << component->errorString().toStdString();
@@ -82,15 +102,25 @@ public:
     }
     void click(const QString& name) {
         ASSERT_TRUE(testkit::waitUntil([&] { return shown(name); })) << name.toStdString();
-        // The item stays where it is between two looks (a sheet may still be sliding).
+        // The item stays where it is across a drawn frame (layouts settle when a frame is
+        // drawn, and a sheet may still be growing).
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(qml.window(), &QQuickWindow::frameSwapped, qml.window(), [&frames] { ++frames; });
         QPointF last(-1, -1);
-        ASSERT_TRUE(testkit::waitUntil([&] {
+        int framesAtLast = -1;
+        const bool settled = testkit::waitUntil([&] {
+            qml.window()->update();
+            if (frames == framesAtLast) return false;
             QQuickItem* item = shownItem(name);
             const QPointF at = item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
             const bool still = item && at == last;
             last = at;
+            framesAtLast = frames;
             return still;
-        })) << name.toStdString();
+        });
+        QObject::disconnect(counting);
+        ASSERT_TRUE(settled) << name.toStdString();
         QQuickItem* target = shownItem(name);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseMove(qml.window(), centre.toPoint());
@@ -119,6 +149,7 @@ public:
         EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
     }
 
+    std::shared_ptr<bool> started = std::make_shared<bool>(false);
     budget::BudgetEmbedController controller;
     std::shared_ptr<budget::ApiClient> client;
     std::unique_ptr<budget::BudgetEmbedded> pane;
