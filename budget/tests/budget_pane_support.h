@@ -37,12 +37,13 @@ public:
 class PaneFixture : public ScopeFixture {
 public:
     PaneFixture() { client = makeClient(); }
-    // A sync still running when the pane closes would go on in a database that is gone
-    // with the fixture: it ends first.
+    // Short tests end while the pane still starts and syncs: both finish before the
+    // database and the fake server go with the fixture.
     ~PaneFixture() {
-        if (pane && pane->scope() && !pane->scope()->disposed()) {
-            EXPECT_TRUE(testkit::waitUntil([&] { return !pane->scope()->sync().running(); }));
-        }
+        if (!pane) return;
+        EXPECT_TRUE(testkit::waitUntil([&] { return *started; })) << "the pane never finished starting";
+        testkit::runTask(controller.cancelSync());
+        testkit::drainEvents();
     }
 
     // Starts the pane's scope and loads the pane; `themeMode` 1 is light, 2 dark.
@@ -57,7 +58,12 @@ public:
         params.controller = &controller;
         params.options = options();
         pane = std::make_unique<budget::BudgetEmbedded>(std::move(params));
-        platform::async::detach(pane->start(), "pane start");
+        platform::async::detach(
+            [](QCoro::Task<> starting, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                co_await std::move(starting);
+                *done = true;
+            }(pane->start(), started),
+            "pane start");
 
         const QString path = QString::fromStdString(dir.file("pane.qml"));
         QFile file(path);
@@ -161,6 +167,7 @@ public:
         EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
     }
 
+    std::shared_ptr<bool> started = std::make_shared<bool>(false);
     budget::BudgetEmbedController controller;
     std::shared_ptr<budget::ApiClient> client;
     std::unique_ptr<budget::BudgetEmbedded> pane;
