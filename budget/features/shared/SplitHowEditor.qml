@@ -222,6 +222,7 @@ Item {
                                 }
                             }
                             ToolButton {
+                                id: signButton
                                 objectName: "split-sign-" + personRow.row.key
                                 visible: column.model.adjust
                                 enabled: personRow.row.inputEnabled
@@ -234,7 +235,7 @@ Item {
                                 onClicked: column.model.flipSign(personRow.row.key)
                                 contentItem: BudgetIcon {
                                     name: "plus-minus"
-                                    color: parent.enabled ? column.theme.primary : column.theme.muted
+                                    color: signButton.enabled ? column.theme.primary : column.theme.muted
                                 }
                             }
                             Loader {
