@@ -235,7 +235,9 @@ Item {
                                 onClicked: column.model.flipSign(personRow.row.key)
                                 contentItem: BudgetIcon {
                                     name: "plus-minus"
-                                    color: signButton.enabled ? column.theme.primary : column.theme.muted
+                                    // Also read while the rows are torn down, when the column is gone.
+                                    color: !column ? "transparent"
+                                                   : signButton.enabled ? column.theme.primary : column.theme.muted
                                 }
                             }
                             Loader {
