@@ -127,12 +127,8 @@ public:
         }
     }
 
-    // Clicks the item's centre once it is shown, in view and still from one frame to the
-    // next (a line above it may just have appeared, a sheet may still be laid out). Looks
-    // without a frame between them would see a layout that has not run yet as still.
-    void click(const QString& name) {
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown(name); })) << name.toStdString();
-        reveal(shownItem(name));
+    // Waits until the item stays where it is from one frame to the next.
+    void settleItem(const QString& name) {
         const auto at = [&] {
             QQuickItem* item = shownItem(name);
             return item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
@@ -143,9 +139,21 @@ public:
             nextFrame();
             if (::testing::Test::HasFatalFailure()) return;
             const QPointF now = at();
-            if (now == last && shownItem(name)) break;
+            if (now == last && shownItem(name)) return;
             last = now;
         }
+    }
+
+    // Clicks the item's centre once it is shown, in view and still from one frame to the
+    // next (a line above it may just have appeared, a sheet may still be laid out). Looks
+    // without a frame between them would see a layout that has not run yet as still.
+    void click(const QString& name) {
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown(name); })) << name.toStdString();
+        settleItem(name);
+        if (::testing::Test::HasFatalFailure()) return;
+        reveal(shownItem(name));
+        settleItem(name);
+        if (::testing::Test::HasFatalFailure()) return;
         QQuickItem* target = shownItem(name);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         ASSERT_TRUE(QRectF(QPointF(0, 0), QSizeF(qml.window()->size())).contains(centre))
