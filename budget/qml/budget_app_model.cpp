@@ -86,6 +86,11 @@ void BudgetAppModel::setPane(QObject* pane) {
 
 void BudgetAppModel::setScope(Scope* scope) { _attach(scope); }
 
+Scope* BudgetAppModel::liveScope(const BudgetAppModel* app) {
+    Scope* scope = app ? app->scope() : nullptr;
+    return scope && !scope->disposed() ? scope : nullptr;
+}
+
 void BudgetAppModel::_attach(Scope* scope) {
     disconnect(_authConnection);
     _scope = scope;

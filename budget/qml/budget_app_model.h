@@ -57,6 +57,8 @@ public:
     // For a scope without a pane (the standalone configuration in tests).
     void setScope(Scope* scope);
     Scope* scope() const { return _scope; }
+    // The scope of `app` while it runs; null without an app or once the scope is disposed.
+    static Scope* liveScope(const BudgetAppModel* app);
     bool ready() const { return _scope != nullptr; }
     bool embedded() const;
 

@@ -59,8 +59,7 @@ void CategoryList::reset(std::vector<CategoryRow> rows) {
 CategoriesModel::CategoriesModel(QObject* parent) : QObject(parent) {}
 
 Scope* CategoriesModel::_scope() const {
-    Scope* scope = _app ? _app->scope() : nullptr;
-    return scope && !scope->disposed() ? scope : nullptr;
+    return BudgetAppModel::liveScope(_app);
 }
 
 void CategoriesModel::setApp(BudgetAppModel* app) {

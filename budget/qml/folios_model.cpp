@@ -113,8 +113,7 @@ FoliosModel::~FoliosModel() {
 }
 
 Scope* FoliosModel::_scope() const {
-    Scope* scope = _app ? _app->scope() : nullptr;
-    return scope && !scope->disposed() ? scope : nullptr;
+    return BudgetAppModel::liveScope(_app);
 }
 
 void FoliosModel::setApp(BudgetAppModel* app) {

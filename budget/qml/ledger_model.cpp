@@ -32,8 +32,7 @@ LedgerModel::~LedgerModel() {
 }
 
 Scope* LedgerModel::_live() const {
-    Scope* scope = _app ? _app->scope() : nullptr;
-    return scope && !scope->disposed() ? scope : nullptr;
+    return BudgetAppModel::liveScope(_app);
 }
 
 void LedgerModel::setApp(BudgetAppModel* app) {

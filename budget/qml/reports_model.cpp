@@ -31,8 +31,7 @@ ReportsModel::~ReportsModel() {
 }
 
 Scope* ReportsModel::_scope() const {
-    Scope* scope = _app ? _app->scope() : nullptr;
-    return scope && !scope->disposed() ? scope : nullptr;
+    return BudgetAppModel::liveScope(_app);
 }
 
 void ReportsModel::setApp(BudgetAppModel* app) {

@@ -108,8 +108,7 @@ void SettingsModel::setClock(std::function<TimePoint()> now, const date::time_zo
 }
 
 Scope* SettingsModel::_scope() const {
-    Scope* scope = _app ? _app->scope() : nullptr;
-    return scope && !scope->disposed() ? scope : nullptr;
+    return BudgetAppModel::liveScope(_app);
 }
 
 void SettingsModel::_connect() {

@@ -130,8 +130,7 @@ SharedExpenseFormModel::SharedExpenseFormModel(QObject* parent) : QObject(parent
 SharedExpenseFormModel::~SharedExpenseFormModel() { _closedDone = true; }
 
 Scope* SharedExpenseFormModel::_scope() const {
-    Scope* scope = _app ? _app->scope() : nullptr;
-    return scope && !scope->disposed() ? scope : nullptr;
+    return BudgetAppModel::liveScope(_app);
 }
 
 void SharedExpenseFormModel::setApp(BudgetAppModel* app) {

@@ -93,8 +93,7 @@ SplitSheetModel::~SplitSheetModel() {
 }
 
 Scope* SplitSheetModel::_scope() const {
-    Scope* scope = _app ? _app->scope() : nullptr;
-    return scope && !scope->disposed() ? scope : nullptr;
+    return BudgetAppModel::liveScope(_app);
 }
 
 void SplitSheetModel::_rebuild() {

@@ -693,8 +693,7 @@ void TransactionFormModel::setImagePicker(std::shared_ptr<ImagePicker> picker) {
 void TransactionFormModel::setConnectivityWait(std::chrono::milliseconds wait) { splitConnectivityWait() = wait; }
 
 Scope* TransactionFormModel::_scope() const {
-    Scope* scope = _app ? _app->scope() : nullptr;
-    return scope && !scope->disposed() ? scope : nullptr;
+    return BudgetAppModel::liveScope(_app);
 }
 
 void TransactionFormModel::setApp(BudgetAppModel* app) {
