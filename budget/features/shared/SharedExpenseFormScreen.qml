@@ -225,68 +225,19 @@ FocusScope {
                 InsetGroup {
                     Layout.fillWidth: true
                     theme: page.theme
-                    Flow {
-                        objectName: "split-summary"
+                    SplitSummaryLine {
                         Layout.fillWidth: true
                         Layout.margins: 14
-                        spacing: 0
-                        Text {
-                            text: "Paid by "
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15
-                            lineHeight: 1.3
-                            color: page.theme.muted
-                        }
-                        Text {
-                            objectName: "split-summary-payer"
-                            text: form.summaryPayer
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15
-                            font.weight: Font.DemiBold
-                            lineHeight: 1.3
-                            color: form.payerTappable ? page.theme.primary : page.theme.foreground
-                            TapHandler {
-                                enabled: form.payerTappable
-                                onTapped: form.openPayers()
-                            }
-                        }
-                        Text {
-                            text: form.summaryUnsplit ? " · " : " · split "
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15
-                            lineHeight: 1.3
-                            color: page.theme.muted
-                        }
-                        Text {
-                            objectName: "split-summary-how"
-                            text: form.summaryHow
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15
-                            font.weight: Font.DemiBold
-                            lineHeight: 1.3
-                            color: page.theme.primary
-                            TapHandler {
-                                onTapped: scroller.showEditor()
-                            }
-                        }
-                        Text {
-                            visible: form.summaryDetail.length > 0
-                            text: " · "
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15
-                            lineHeight: 1.3
-                            color: page.theme.muted
-                        }
-                        Text {
-                            objectName: "split-summary-detail"
-                            visible: form.summaryDetail.length > 0
-                            text: form.summaryDetail
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15
-                            font.weight: form.summaryProblem ? Font.DemiBold : Font.Normal
-                            lineHeight: 1.3
-                            color: form.summaryProblem ? page.theme.expense : page.theme.muted
-                        }
+                        theme: page.theme
+                        payer: form.summaryPayer
+                        how: form.summaryHow
+                        detail: form.summaryDetail
+                        problem: form.summaryProblem
+                        unsplit: form.summaryUnsplit
+                        payerTappable: form.payerTappable
+                        howTappable: true
+                        onPayerTapped: form.openPayers()
+                        onHowTapped: scroller.showEditor()
                     }
                 }
 
