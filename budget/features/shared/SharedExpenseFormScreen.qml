@@ -213,7 +213,7 @@ FocusScope {
                             ChoicePill {
                                 objectName: "shared-category-new"
                                 theme: page.theme
-                                emoji: "＋"
+                                iconName: "add"
                                 label: "New"
                                 onClicked: form.newCategory()
                             }
