@@ -7,10 +7,14 @@
 #include <string>
 
 #include <QtQuick/QQuickItem>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
+#include "budget/core/local_date.h"
+#include "budget/core/ulid.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/ledger_model.h"
 #include "budget/qml/snack_host.h"
@@ -128,6 +132,59 @@ TEST_F(BudgetScreens, TheLedgerBuildsOnlyTheRowsOnScreen) {
     auto* ledger = qobject_cast<budget::LedgerModel*>(shownItem("ledger")->property("model").value<QObject*>());
     // An 800-high pane shows about ten rows of 64; the list keeps a small cache beyond them.
     EXPECT_LT(ledger->builtRows(), 30);
+}
+
+// The ledger makes delegates only for what its list shows: a month of 10,000 rows opens with
+// a screenful of them, not one per row.
+TEST_F(BudgetScreens, AMonthOfTenThousandRowsOpensWithOnlyTheRowsOnScreen) {
+    signIn();
+    load(600);
+    const std::string card = folio("Card");
+    const std::string food =
+        runTask(pane->scope()->categoryRepository().create("Food", "expense", "#888888", "\U0001F354"));
+    const auto now = budget::localNow();
+    const unsigned daysSoFar = static_cast<unsigned>(budget::localDate(now.instant()).day());
+    runTask(db->connection().write(
+        {"transactions"},
+        [](SQLite::Database& c, const std::string& folioUlid, const std::string& categoryUlid,
+           const platform::sql::DateTime& today, unsigned days) {
+            SQLite::Transaction transaction(c);
+            SQLite::Statement insert(c,
+                                     "INSERT INTO transactions (ulid, account_ulid, category_ulid, type, amount_minor, "
+                                     "currency, occurred_on, note, has_image, updated_at, version, dirty) VALUES "
+                                     "(?, ?, ?, 'expense', ?, 'USD', ?, ?, 0, ?, 1, 1)");
+            for (int i = 0; i < 10000; ++i) {
+                const auto day = platform::sql::DateTime::local(today.instant() - std::chrono::hours(24 * (i % days)));
+                insert.bind(1, budget::newUlid());
+                insert.bind(2, folioUlid);
+                insert.bind(3, categoryUlid);
+                insert.bind(4, static_cast<int64_t>(100 + i));
+                insert.bind(5, platform::sql::encodeDateTime(budget::dayStart(day)));
+                insert.bind(6, "Shop " + std::to_string(i));
+                insert.bind(7, platform::sql::encodeDateTime(today));
+                insert.exec();
+                insert.reset();
+            }
+            transaction.commit();
+        },
+        card, food, now, daysSoFar));
+    click("bar-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] { return pane->scope()->allTransactions().get().size() == 10000u; }));
+    // Every delegate the ledger made, shown or kept ready just off screen.
+    const auto madeRows = [&] {
+        int made = 0;
+        std::vector<QQuickItem*> pending{qml.window()->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->objectName().startsWith("row-")) ++made;
+            for (QQuickItem* child : item->childItems()) pending.push_back(child);
+        }
+        return made;
+    };
+    ASSERT_TRUE(waitUntil([&] { return madeRows() > 0; }));
+    nextFrame();
+    EXPECT_LT(madeRows(), 100);
 }
 
 TEST_F(BudgetScreens, TheLedgerShowsItsEmptyStatesAndTheWideDetailPane) {
