@@ -480,13 +480,18 @@ struct TxnFormTasks {
             if (!folio) co_return QStringLiteral("Pick a folio.");
             if (!collected.items) co_return itemsMessage;
             if (!category) co_return QStringLiteral("Pick a category.");
+            std::vector<SubItemInput> plain = *collected.items;
+            for (SubItemInput& item : plain) item.ulid.reset();
             if (splitUlid) {
+                // The split goes for everyone: only once the plain row is sure to be written.
+                QCoro::Task<> checked =
+                    scope->transactionRepository().checkCreate(*folio, amount, category, TxnType::expense, plain);
+                co_await checked;
+                if (gone(self)) co_return QString();
                 QCoro::Task<> removed = scope->splitRepository().remove(*splitUlid);
                 co_await removed;
                 if (gone(self)) co_return QString();
             }
-            std::vector<SubItemInput> plain = *collected.items;
-            for (SubItemInput& item : plain) item.ulid.reset();
             QCoro::Task<std::string> created = scope->transactionRepository().create(
                 *folio, amount, category, currency, note, day, TxnType::expense, std::nullopt, plain, std::nullopt);
             co_await created;

@@ -112,6 +112,15 @@ std::optional<TransactionRow> findOn(SQLite::Database& c, const std::string& uli
 
 }  // namespace
 
+QCoro::Task<> TransactionRepository::checkCreate(std::string accountUlid, std::int64_t amountMinor,
+                                                std::optional<std::string> categoryUlid, TxnType type,
+                                                std::vector<SubItemInput> items) {
+    const std::optional<std::string> noDest;
+    const Resolved resolved = co_await _db->connection().read(&resolveOn, accountUlid, noDest, categoryUlid, type);
+    TransactionRules::validate(resolved.account, amountMinor, resolved.category, resolved.dest, type);
+    validateItems(type, items);
+}
+
 QCoro::Task<std::string> TransactionRepository::create(std::string accountUlid, std::int64_t amountMinor,
                                                        std::optional<std::string> categoryUlid, std::string currency,
                                                        std::optional<std::string> note, DateTime occurredOn,

@@ -27,6 +27,11 @@ public:
 
     // Throws TxnRuleViolation for a broken rule; nothing is written then. The day of
     // `occurredOn` is stored as its local midnight. Answers the new ulid.
+    // The checks `create` makes before it writes (folio, category, amount, items), without
+    // writing: throws what `create` would throw.
+    QCoro::Task<> checkCreate(std::string accountUlid, std::int64_t amountMinor,
+                              std::optional<std::string> categoryUlid, TxnType type,
+                              std::vector<SubItemInput> items = {});
     QCoro::Task<std::string> create(std::string accountUlid, std::int64_t amountMinor,
                                     std::optional<std::string> categoryUlid, std::string currency,
                                     std::optional<std::string> note, DateTime occurredOn, TxnType type,

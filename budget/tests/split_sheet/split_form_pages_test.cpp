@@ -277,8 +277,19 @@ TEST_F(SplitFormPages, ASplitRowOpensAsItsSplitAndNotSplitRemovesIt) {
     EXPECT_TRUE(shown("split-summary"));
     picture("split-form-row-wide");
 
-    // Not split: the split goes on the server and a plain expense takes its place.
+    // Not split while the category has gone meanwhile: the plain row would be refused, so
+    // the split stays for everyone and the form says why.
+    runTask(scope().categoryRepository().softDelete(food));
     f->setSplit(std::nullopt);
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return !f->error().isEmpty(); }));
+    EXPECT_TRUE(server.requests("DELETE", "/splits/.*").empty());
+    EXPECT_TRUE(server.split(budgettest::kAnna, splitUlid));
+
+    // Not split with a live category: the split goes on the server and a plain expense
+    // takes its place.
+    const std::string groceries = category("Groceries");
+    f->pickCategory(QString::fromStdString(groceries));
     click("tx-save");
     ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
     ASSERT_EQ(server.requests("DELETE", "/splits/.*").size(), 1u);
