@@ -145,9 +145,14 @@ protected:
         model->setApp(&app);
         model->setSnackHost(&snacks);
     }
+    // A sync the last step started (a new currency syncs) ends before the database goes
+    // with the fixture.
     void TearDown() override {
         model.reset();
-        if (scope) scope->dispose();
+        if (!scope) return;
+        EXPECT_TRUE(waitUntil([&] { return !scope->sync().running(); }));
+        scope->dispose();
+        testkit::drainEvents();
     }
     // Answers the open dialog: confirmed, or dismissed.
     void answer(bool confirm) {
