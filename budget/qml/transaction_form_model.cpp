@@ -184,6 +184,14 @@ struct TxnFormTasks {
 
     static bool gone(const Self& self) { return !self || !self->_alive(); }
 
+    // The end of a save or a delete: the form says why it failed, or closes as saved.
+    static void finish(const Self& self, const QString& failure) {
+        if (gone(self)) return;
+        if (!failure.isNull()) return self->_fail(failure);
+        self->_saving = false;
+        self->_close(true);
+    }
+
     static QCoro::Task<> load(Self self, Scope* scope, std::string ulid) {
         std::optional<TransactionRow> row;
         std::vector<TransactionItemRow> items;
@@ -442,13 +450,7 @@ struct TxnFormTasks {
         } catch (const std::exception& e) {
             failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
         }
-        if (gone(self)) co_return;
-        if (!failure.isNull()) {
-            self->_fail(failure);
-            co_return;
-        }
-        self->_saving = false;
-        self->_close(true);
+        finish(self, failure);
     }
 
     // An unknown connection gets a short while to answer; no answer counts as online.
@@ -590,15 +592,11 @@ struct TxnFormTasks {
         } catch (const std::exception& e) {
             failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
         }
-        if (gone(self)) co_return;
-        if (!failure.isNull()) {
-            self->_fail(failure);
-            co_return;
-        }
         // The server writes the split's ledger rows; the next sync brings them.
-        platform::async::detach(self->_scope()->sync().syncNow(), "sync after a split save");
-        self->_saving = false;
-        self->_close(true);
+        if (!gone(self) && failure.isNull()) {
+            platform::async::detach(self->_scope()->sync().syncNow(), "sync after a split save");
+        }
+        finish(self, failure);
     }
 
     static QCoro::Task<> openSplit(Self self, std::string currency) {
@@ -671,13 +669,7 @@ struct TxnFormTasks {
         } catch (const std::exception& e) {
             failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
         }
-        if (gone(self)) co_return;
-        if (!failure.isNull()) {
-            self->_fail(failure);
-            co_return;
-        }
-        self->_saving = false;
-        self->_close(true);
+        finish(self, failure);
     }
 };
 

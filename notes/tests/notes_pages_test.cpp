@@ -338,12 +338,7 @@ TEST_F(NotesPages, SavesPicturesWhenAsked) {
     if (!folder) GTEST_SKIP() << "set NOTES_SHOTS to a folder to save pictures";
     const QDir out(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(out.exists());
-    const auto save = [&](const QString& name) {
-        QElapsedTimer clock;
-        clock.start();
-        waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
-        ASSERT_TRUE(qml.savePng(out.filePath(name + ".png"))) << name.toStdString();
-    };
+    const auto save = [&](const QString& name) { saveShot(qml, out, name); };
     // Both looks of one view.
     const auto saveBoth = [&](const QString& name) {
         qml.root()->setProperty("themeMode", 1);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
@@ -22,11 +24,20 @@
 #include "platform/connectivity/connectivity.h"
 #include "platform/prefs/prefs.h"
 #include "testkit/qml_harness.h"
+#include "testkit/run_task.h"
 #include "testkit/temp_dir.h"
 
 namespace notestest {
 
 using testkit::waitUntil;
+
+// Saves what the window shows as <folder>/<name>.png once its animations have ended.
+inline void saveShot(const testkit::QmlHarness& qml, const QDir& folder, const QString& name) {
+    QElapsedTimer clock;
+    clock.start();
+    testkit::waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
+    ASSERT_TRUE(qml.savePng(folder.filePath(name + ".png"))) << name.toStdString();
+}
 
 class QuietScheduler : public notes::ReminderScheduler {
 public:

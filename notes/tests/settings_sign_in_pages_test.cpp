@@ -343,12 +343,7 @@ TEST_F(SettingsPages, SavesPicturesWhenAsked) {
     if (!folder) GTEST_SKIP() << "set NOTES_SHOTS to a folder to save pictures";
     const QDir out(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(out.exists());
-    const auto save = [&](const QString& name) {
-        QElapsedTimer clock;
-        clock.start();
-        waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
-        ASSERT_TRUE(qml.savePng(out.filePath(name + ".png"))) << name.toStdString();
-    };
+    const auto save = [&](const QString& name) { saveShot(qml, out, name); };
     tokens->session.reset();
     prefs.setStringList("whats_new.seen", notes::featureIds());
     makeAlone();

@@ -280,12 +280,7 @@ TEST_F(TaskPages, SavesPicturesWhenAsked) {
     if (!folder) GTEST_SKIP() << "set NOTES_SHOTS to a folder to save pictures";
     const QDir out(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(out.exists());
-    const auto save = [&](const QString& name) {
-        QElapsedTimer clock;
-        clock.start();
-        waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));
-        ASSERT_TRUE(qml.savePng(out.filePath(name + ".png"))) << name.toStdString();
-    };
+    const auto save = [&](const QString& name) { saveShot(qml, out, name); };
     load(1100, 760);
     signedIn();
     const std::string list = newList("Groceries");
