@@ -43,45 +43,48 @@ LargeTitlePage {
     }
 
     // One person: avatar, name and line, and the owner's remove button.
-    component MemberRow: GroupRow {
-        id: row
-        required property var person
-        objectName: "member-" + person.ulid
-        theme: page.theme
-        title: person.title
-        subtitle: person.subtitle
-        leading: Component {
-            MemberAvatar {
-                name: row.person.name
-                size: 32
+    Component {
+        id: memberRow
+        GroupRow {
+            id: row
+            required property var modelData
+            objectName: "member-" + modelData.ulid
+            theme: page.theme
+            title: modelData.title
+            subtitle: modelData.subtitle
+            leading: Component {
+                MemberAvatar {
+                    name: row.modelData.name
+                    size: 32
+                }
             }
-        }
-        trailing: Component {
-            RoundButton {
-                objectName: "member-remove-" + row.person.ulid
-                visible: row.person.removable
-                flat: true
-                implicitWidth: 36
-                implicitHeight: 36
-                padding: 0
-                focusPolicy: Qt.StrongFocus
-                Accessible.name: row.person.removeTip
-                ToolTip.visible: hovered
-                ToolTip.text: row.person.removeTip
-                onClicked: members.remove(row.person.ulid)
-                contentItem: Item {
-                    Rectangle {
-                        anchors.centerIn: parent
-                        width: 20
-                        height: 20
-                        radius: 10
-                        color: page.theme.expense
+            trailing: Component {
+                RoundButton {
+                    objectName: "member-remove-" + row.modelData.ulid
+                    visible: row.modelData.removable
+                    flat: true
+                    implicitWidth: visible ? 36 : 0
+                    implicitHeight: 36
+                    padding: 0
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: row.modelData.removeTip
+                    ToolTip.visible: hovered
+                    ToolTip.text: row.modelData.removeTip
+                    onClicked: members.remove(row.modelData.ulid)
+                    contentItem: Item {
                         Rectangle {
                             anchors.centerIn: parent
-                            width: 10
-                            height: 2
-                            radius: 1
-                            color: "white"
+                            width: 20
+                            height: 20
+                            radius: 10
+                            color: page.theme.expense
+                            Rectangle {
+                                anchors.centerIn: parent
+                                width: 10
+                                height: 2
+                                radius: 1
+                                color: "white"
+                            }
                         }
                     }
                 }
@@ -132,10 +135,7 @@ LargeTitlePage {
             dividerIndent: 60
             Repeater {
                 model: members.active
-                delegate: MemberRow {
-                    required property var modelData
-                    person: modelData
-                }
+                delegate: memberRow
             }
         }
 
@@ -148,10 +148,7 @@ LargeTitlePage {
             dividerIndent: 60
             Repeater {
                 model: members.invited
-                delegate: MemberRow {
-                    required property var modelData
-                    person: modelData
-                }
+                delegate: memberRow
             }
         }
 
@@ -164,10 +161,7 @@ LargeTitlePage {
             dividerIndent: 60
             Repeater {
                 model: members.left
-                delegate: MemberRow {
-                    required property var modelData
-                    person: modelData
-                }
+                delegate: memberRow
             }
         }
 

@@ -206,9 +206,9 @@ TEST_F(GroupPages, ANarrowNewTripSendsNoLeftoverBudgetAndOpensTheGroup) {
 }
 
 TEST_F(GroupPages, UpdatesSendOnlyWhatChanged) {
+    loadSignedIn(1000);
     const std::string group = myGroup("household", 3500000, true);
     const std::string ben = memberNamed(group, "Ben");
-    loadSignedIn(1000);
     const std::string edit = "/group/" + group + "/edit";
 
     // Nothing changed: an empty update, and the page closes.
@@ -241,13 +241,13 @@ TEST_F(GroupPages, UpdatesSendOnlyWhatChanged) {
 }
 
 TEST_F(GroupPages, TheCurrencyIsFixedOnceTheGroupHasExpenses) {
+    loadSignedIn(1000, true);
     const std::string group = myGroup("split", std::nullopt, false);
     budget::SharedExpenseInput spent;
     spent.amountMinor = 500;
     spent.occurredOn = budget::localNow();
     spent.members = {stored(group)->group.myMemberUlid};
     runLong(repo().saveExpense(group, spent));
-    loadSignedIn(1000, true);
     openForm("/group/" + group + "/edit");
     EXPECT_FALSE(shown("choices-funder"));
     EXPECT_EQ(footerOf("group-section"), "The currency is fixed once the group has expenses.");
@@ -259,8 +259,8 @@ TEST_F(GroupPages, TheCurrencyIsFixedOnceTheGroupHasExpenses) {
 }
 
 TEST_F(GroupPages, AnEditRefusedByTheServerKeepsTheFormAndTheGroup) {
-    const std::string group = bensGroup();
     loadSignedIn(1000);
+    const std::string group = bensGroup();
     openForm("/group/" + group + "/edit");
     EXPECT_EQ(footerOf("group-section"), "");
     typeInto("group-name", "Mine now");
@@ -281,8 +281,8 @@ TEST_F(GroupPages, AnEditRefusedByTheServerKeepsTheFormAndTheGroup) {
 }
 
 TEST_F(GroupPages, InviteFootersFollowTheLastHandleSent) {
-    const std::string group = myGroup("split", std::nullopt, false);
     loadSignedIn(1000);
+    const std::string group = myGroup("split", std::nullopt, false);
     openMembers(group);
     EXPECT_EQ(shownItem("members")->property("title").toString(), "People");
     EXPECT_EQ(footerOf("invite-section"),
@@ -321,10 +321,10 @@ TEST_F(GroupPages, InviteFootersFollowTheLastHandleSent) {
 }
 
 TEST_F(GroupPages, TheOwnerRemovesAMember) {
+    loadSignedIn(1000);
     const std::string group = myGroup("household", std::nullopt, true);
     const std::string ben = memberNamed(group, "Ben");
     const std::string me = stored(group)->group.myMemberUlid;
-    loadSignedIn(1000);
     openMembers(group);
     const QString benRow = QString::fromStdString("member-" + ben);
     ASSERT_TRUE(shown(benRow));
@@ -355,9 +355,9 @@ TEST_F(GroupPages, TheOwnerRemovesAMember) {
 }
 
 TEST_F(GroupPages, TheServerRefusesARemovalBySomeoneNotTheOwner) {
+    loadSignedIn(1000, true);
     const std::string group = bensGroup();
     const std::string ben = memberNamed(group, "Ben");
-    loadSignedIn(1000, true);
     openMembers(group);
     EXPECT_FALSE(shown(QString::fromStdString("member-remove-" + ben)));
     EXPECT_FALSE(shown("group-delete"));
@@ -375,8 +375,8 @@ TEST_F(GroupPages, TheServerRefusesARemovalBySomeoneNotTheOwner) {
 }
 
 TEST_F(GroupPages, LeavingEndsOnTheSharedTabWithNoSelection) {
-    const std::string group = bensGroup();
     loadSignedIn(420);
+    const std::string group = bensGroup();
     scope()->selectedSharedGroup().set(std::optional<std::string>(group));
     openMembers(group);
     click("group-leave");
@@ -391,8 +391,8 @@ TEST_F(GroupPages, LeavingEndsOnTheSharedTabWithNoSelection) {
 }
 
 TEST_F(GroupPages, TheOwnerDeletesTheGroup) {
-    const std::string group = myGroup("split", std::nullopt, false);
     loadSignedIn(1000);
+    const std::string group = myGroup("split", std::nullopt, false);
     scope()->selectedSharedGroup().set(std::optional<std::string>(group));
     openMembers(group);
     click("group-delete");
