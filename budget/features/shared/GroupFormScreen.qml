@@ -144,6 +144,8 @@ FocusScope {
                         Component.onCompleted: field.objectName = "group-name"
                     }
                     GroupRow {
+                        leftPadding: 16
+                        rightPadding: 12
                         objectName: "group-currency"
                         theme: page.theme
                         title: "Currency"

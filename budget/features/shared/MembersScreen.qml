@@ -47,6 +47,8 @@ LargeTitlePage {
         id: memberRow
         GroupRow {
             id: row
+            leftPadding: 16
+            rightPadding: 12
             required property var modelData
             objectName: "member-" + modelData.ulid
             theme: page.theme
@@ -169,6 +171,8 @@ LargeTitlePage {
             Layout.fillWidth: true
             theme: page.theme
             GroupRow {
+                leftPadding: 16
+                rightPadding: 12
                 objectName: "group-leave"
                 theme: page.theme
                 title: "Leave group"
@@ -177,6 +181,8 @@ LargeTitlePage {
                 onClicked: members.leave()
             }
             GroupRow {
+                leftPadding: 16
+                rightPadding: 12
                 objectName: "group-delete"
                 visible: members.isOwner
                 theme: page.theme

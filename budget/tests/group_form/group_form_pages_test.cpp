@@ -342,7 +342,7 @@ TEST_F(GroupPages, TheOwnerRemovesAMember) {
     click(QString::fromStdString("member-remove-" + ben));
     ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
     EXPECT_EQ(textOf("confirm-title"), "Remove Ben?");
-    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    click("confirm-cancel");
     ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet"); }));
     EXPECT_TRUE(server.requests("DELETE", "/shared/groups/.*/members/.*").empty());
 
