@@ -405,3 +405,94 @@ TEST_F(GroupPages, TheOwnerDeletesTheGroup) {
 }
 
 }  // namespace
+
+// A group held only in the local store (the server has no shared endpoints here), with
+// people of every status.
+class LocalGroupPages : public GroupPages {
+protected:
+    LocalGroupPages() { server.setSharedEndpoints(false); }
+
+    void localGroup(const std::string& myRole) {
+        auto row = budget::tables::sharedGroups.companion()
+                       .set(&budget::SharedGroupRow::ulid, std::string(kGroup))
+                       .set(&budget::SharedGroupRow::kind, std::string("household"))
+                       .set(&budget::SharedGroupRow::name, std::string("Flat <b>9</b>"))
+                       .set(&budget::SharedGroupRow::currency, std::string("EUR"))
+                       .set(&budget::SharedGroupRow::myMemberUlid, std::string(kMe))
+                       .set(&budget::SharedGroupRow::myRole, myRole)
+                       .set(&budget::SharedGroupRow::funderMemberUlid, std::optional<std::string>(kAnn))
+                       .set(&budget::SharedGroupRow::updatedAt, budget::localNow());
+        runLong(scope()->sharedStore().upsertSharedGroup(row));
+        auto member = [](const char* ulid, const char* name, const char* status, bool me) {
+            return budget::tables::sharedMembers.companion()
+                .set(&budget::SharedMemberRow::ulid, std::string(ulid))
+                .set(&budget::SharedMemberRow::groupUlid, std::string(kGroup))
+                .set(&budget::SharedMemberRow::status, std::string(status))
+                .set(&budget::SharedMemberRow::role, std::string(me ? "owner" : "member"))
+                .set(&budget::SharedMemberRow::name, std::string(name))
+                .set(&budget::SharedMemberRow::isMe, me);
+        };
+        runLong(scope()->sharedStore().replaceSharedMembers(
+            kGroup, {member(kMe, "Me", "active", true), member(kAnn, "Ann", "active", false),
+                     member(kBo, "<i>Bo</i>", "invited", false), member(kCy, "Cy", "left", false)}));
+    }
+
+    static constexpr char kGroup[] = "01HGROUP000000000000000001";
+    static constexpr char kMe[] = "01HMEMBER00000000000000001";
+    static constexpr char kAnn[] = "01HMEMBER00000000000000002";
+    static constexpr char kBo[] = "01HMEMBER00000000000000003";
+    static constexpr char kCy[] = "01HMEMBER00000000000000004";
+};
+
+TEST_F(LocalGroupPages, PeopleAreListedBySectionWithTheOwnersButtons) {
+    loadSignedIn(420);
+    localGroup("owner");
+    openMembers(kGroup);
+    const auto subtitle = [&](const char* member) {
+        return shownItem(QString("member-") + member)->property("subtitle").toString();
+    };
+    EXPECT_EQ(subtitle(kMe), "Owner");
+    EXPECT_EQ(subtitle(kAnn), "Pays the budget");
+    EXPECT_EQ(subtitle(kBo), "Waiting for them to accept");
+    EXPECT_EQ(subtitle(kCy), "Their past expenses stay");
+    EXPECT_TRUE(shown("members-invited"));
+    EXPECT_TRUE(shown("members-left"));
+    EXPECT_FALSE(shown(QString("member-remove-") + kMe));
+    EXPECT_FALSE(shown(QString("member-remove-") + kCy));
+    EXPECT_TRUE(shown(QString("member-remove-") + kAnn));
+    const auto tipOf = [](const QVariantList& rows, const char* member) {
+        for (const QVariant& row : rows)
+            if (row.toMap()["ulid"] == member) return row.toMap()["removeTip"].toString();
+        return QString();
+    };
+    EXPECT_EQ(tipOf(members()->active(), kAnn), "Remove");
+    EXPECT_EQ(tipOf(members()->invited(), kBo), "Cancel invite");
+    picture("members-sections-narrow");
+
+    // Names from others stay plain text, markup and all.
+    click(QString("member-remove-") + kBo);
+    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
+    EXPECT_EQ(textOf("confirm-title"), "Cancel this invite?");
+    EXPECT_EQ(textOf("confirm-message"), "<i>Bo</i> will no longer be able to join.");
+    EXPECT_EQ(textOf("member-remove-confirm"), "Cancel invite");
+    click("confirm-cancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet"); }));
+
+    click("group-leave");
+    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
+    EXPECT_EQ(textOf("confirm-title"), "Leave Flat <b>9</b>?");
+    click("confirm-cancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet"); }));
+    EXPECT_TRUE(server.requests("*", "/shared/groups/.*").empty());
+}
+
+TEST_F(LocalGroupPages, AMembersPageWaitsForItsGroup) {
+    loadSignedIn(1000);
+    app()->push(QStringLiteral("/group/01HGROUP000000000000000009/members"));
+    ASSERT_TRUE(waitUntil([&] { return members() != nullptr; }));
+    nextFrame();
+    EXPECT_EQ(members()->status(), "loading");
+    EXPECT_EQ(shownItem("members")->property("title").toString(), "");
+    EXPECT_FALSE(shown("invite-handle"));
+    EXPECT_FALSE(shown("group-leave"));
+}
