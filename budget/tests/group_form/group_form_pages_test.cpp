@@ -248,6 +248,7 @@ TEST_F(GroupPages, TheCurrencyIsFixedOnceTheGroupHasExpenses) {
     spent.occurredOn = budget::localNow();
     spent.members = {stored(group)->group.myMemberUlid};
     runLong(repo().saveExpense(group, spent));
+    openMembers(group);
     openForm("/group/" + group + "/edit");
     EXPECT_FALSE(shown("choices-funder"));
     EXPECT_EQ(footerOf("group-section"), "The currency is fixed once the group has expenses.");
@@ -256,6 +257,14 @@ TEST_F(GroupPages, TheCurrencyIsFixedOnceTheGroupHasExpenses) {
     nextFrame();
     EXPECT_FALSE(shown("currency-sheet"));
     picture("group-form-fixed-currency-dark");
+
+    // Esc closes the form alone, back to the page below it.
+    shownItem("group-name")->forceActiveFocus();
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("group-form"); }));
+    nextFrame();
+    EXPECT_EQ(location(), QString::fromStdString("/group/" + group + "/members"));
+    EXPECT_TRUE(server.requests("PUT", "/shared/groups/.*").empty());
 }
 
 TEST_F(GroupPages, AnEditRefusedByTheServerKeepsTheFormAndTheGroup) {
