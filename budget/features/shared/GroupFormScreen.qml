@@ -141,7 +141,11 @@ FocusScope {
                         text: form.name
                         onTextChanged: form.name = text
                         onSubmitted: form.save()
-                        Component.onCompleted: field.objectName = "group-name"
+                        Component.onCompleted: {
+                            field.objectName = "group-name";
+                            // Typing starts in the name.
+                            field.focus = true;
+                        }
                     }
                     GroupRow {
                         leftPadding: 16

@@ -144,6 +144,7 @@ TEST_F(GroupPages, AWideNewHouseholdIsCheckedCreatedAndSelected) {
     EXPECT_EQ(shownItem("group-name")->property("placeholderText").toString(), "Name, e.g. Home");
     EXPECT_EQ(shownItem("group-currency")->property("value").toString(), "EUR");
     EXPECT_FALSE(shown("choices-funder"));
+    ASSERT_TRUE(waitUntil([&] { return shownItem("group-name")->hasActiveFocus(); }));
 
     // The checks stop a save before the server hears of it.
     click("group-save");
