@@ -34,13 +34,15 @@ SharedRepository& groupFormRepository(const QPointer<BudgetAppModel>& app) {
 
 QCoro::Task<> groupFormCreateStep(QPointer<BudgetAppModel> app, std::shared_ptr<std::string> made, std::string kind,
                                   GroupSavePlan plan) {
-    auto creating = groupFormRepository(app).createGroup(std::move(kind), std::move(plan.name), std::move(plan.currency), plan.budget);
+    SharedRepository& repo = groupFormRepository(app);
+    auto creating = repo.createGroup(std::move(kind), std::move(plan.name), std::move(plan.currency), plan.budget);
     *made = co_await creating;
 }
 
 QCoro::Task<> groupFormUpdateStep(QPointer<BudgetAppModel> app, std::string group, GroupUpdate update) {
-    auto updating = groupFormRepository(app).updateGroup(std::move(group), std::move(update.name), std::move(update.currency),
-                                      std::move(update.funder), update.budget, update.removeBudget);
+    SharedRepository& repo = groupFormRepository(app);
+    auto updating = repo.updateGroup(std::move(group), std::move(update.name), std::move(update.currency),
+                                     std::move(update.funder), update.budget, update.removeBudget);
     co_await updating;
 }
 

@@ -187,7 +187,8 @@ TEST(MembersPage, ConfirmationTexts) {
     const auto owned = household("owner");
     using T = budget::ConfirmTexts;
     EXPECT_EQ(budget::removeMemberConfirm(*owned.member("M3")),
-              (T{"Cancel this invite?", "Bo will no longer be able to join.", "Cancel invite", "member-remove-confirm"}));
+              (T{"Cancel this invite?", "Bo will no longer be able to join.", "Cancel invite",
+                 "member-remove-confirm"}));
     EXPECT_EQ(budget::removeMemberConfirm(*owned.member("M2")),
               (T{"Remove Ann?", "Their past expenses stay. Someone with an open balance has to settle up first.",
                  "Remove", "member-remove-confirm"}));
@@ -195,7 +196,8 @@ TEST(MembersPage, ConfirmationTexts) {
               (T{"Leave Home?", "You need to be settled up first. Your past expenses stay in the group.",
                  "Leave group", "group-leave-confirm"}));
     EXPECT_EQ(budget::deleteGroupConfirm(owned),
-              (T{"Delete Home?", "The group and its expenses are removed for everyone. Copies in personal ledgers stay.",
+              (T{"Delete Home?",
+                 "The group and its expenses are removed for everyone. Copies in personal ledgers stay.",
                  "Delete group", "group-delete-confirm"}));
 
     // Invited and departed members do not count: I am the only active one.
