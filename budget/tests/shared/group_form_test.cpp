@@ -63,6 +63,33 @@ TEST(GroupFormPlan, TrimsTheNameAndFallsBackToTheAppCurrency) {
     EXPECT_EQ(budget::planGroupSave(form, "THB").currency, "EUR");
 }
 
+// Updates carrying one field.
+GroupUpdate sendsName(std::string name) {
+    GroupUpdate out;
+    out.name = std::move(name);
+    return out;
+}
+GroupUpdate sendsBudget(std::int64_t minor) {
+    GroupUpdate out;
+    out.budget = minor;
+    return out;
+}
+GroupUpdate removesBudget() {
+    GroupUpdate out;
+    out.removeBudget = true;
+    return out;
+}
+GroupUpdate sendsFunder(std::string member) {
+    GroupUpdate out;
+    out.funder = std::move(member);
+    return out;
+}
+GroupUpdate sendsCurrency(std::string code) {
+    GroupUpdate out;
+    out.currency = std::move(code);
+    return out;
+}
+
 TEST(GroupFormUpdate, SendsOnlyWhatChanged) {
     SharedGroupRow stored;
     stored.kind = "household";
@@ -83,18 +110,18 @@ TEST(GroupFormUpdate, SendsOnlyWhatChanged) {
         GroupUpdate expected;
     };
     const std::vector<Case> cases = {
-        {"nothing changed", stored, [](GroupFormState&) {}, {}},
-        {"name trimmed back to the same", stored, [](GroupFormState& f) { f.name = " Home "; }, {}},
-        {"new name", stored, [](GroupFormState& f) { f.name = "Flat"; }, {.name = "Flat"}},
-        {"new budget", stored, [](GroupFormState& f) { f.budgetText = "400"; }, {.budget = 40000}},
-        {"same budget typed differently", stored, [](GroupFormState& f) { f.budgetText = "35000.00"; }, {}},
-        {"budget cleared", stored, [](GroupFormState& f) { f.budgetText = ""; }, {.removeBudget = true}},
-        {"still no budget", noBudget, [](GroupFormState&) {}, {}},
-        {"first budget", noBudget, [](GroupFormState& f) { f.budgetText = "50"; }, {.budget = 5000}},
-        {"other funder", stored, [](GroupFormState& f) { f.funder = "M2"; }, {.funder = "M2"}},
-        {"same funder", stored, [](GroupFormState& f) { f.funder = "M1"; }, {}},
-        {"other currency", stored, [](GroupFormState& f) { f.currency = "USD"; }, {.currency = "USD"}},
-        {"trip keeps no budget", trip, [](GroupFormState& f) { f.budgetText = "12"; }, {}},
+        {"nothing changed", stored, [](GroupFormState&) {}, GroupUpdate()},
+        {"name trimmed back to the same", stored, [](GroupFormState& f) { f.name = " Home "; }, GroupUpdate()},
+        {"new name", stored, [](GroupFormState& f) { f.name = "Flat"; }, sendsName("Flat")},
+        {"new budget", stored, [](GroupFormState& f) { f.budgetText = "400"; }, sendsBudget(40000)},
+        {"same budget typed differently", stored, [](GroupFormState& f) { f.budgetText = "35000.00"; }, GroupUpdate()},
+        {"budget cleared", stored, [](GroupFormState& f) { f.budgetText = ""; }, removesBudget()},
+        {"still no budget", noBudget, [](GroupFormState&) {}, GroupUpdate()},
+        {"first budget", noBudget, [](GroupFormState& f) { f.budgetText = "50"; }, sendsBudget(5000)},
+        {"other funder", stored, [](GroupFormState& f) { f.funder = "M2"; }, sendsFunder("M2")},
+        {"same funder", stored, [](GroupFormState& f) { f.funder = "M1"; }, GroupUpdate()},
+        {"other currency", stored, [](GroupFormState& f) { f.currency = "USD"; }, sendsCurrency("USD")},
+        {"trip keeps no budget", trip, [](GroupFormState& f) { f.budgetText = "12"; }, GroupUpdate()},
     };
     for (const Case& c : cases) {
         GroupFormState form;
