@@ -60,6 +60,11 @@ FocusScope {
         case "/group/:g/expense":
         case "/group/:g/expense/:e":
             return sharedExpenseForm;
+        case "/group/new":
+        case "/group/:g/edit":
+            return groupForm;
+        case "/group/:g/members":
+            return membersPage;
         default:
             return notFoundPage;
         }
@@ -188,6 +193,24 @@ FocusScope {
             property var entry: null
             focus: true
             Component.onCompleted: root.loadLazily(this, "qrc:/Zavrik/Budget/SharedExpenseFormScreen.qml")
+        }
+    }
+    Component {
+        id: groupForm
+        Loader {
+            property var entry: null
+            focus: true
+            onLoaded: item.snackHost = root.snackHost
+            Component.onCompleted: root.loadLazily(this, "qrc:/Zavrik/Budget/GroupFormScreen.qml")
+        }
+    }
+    Component {
+        id: membersPage
+        MembersScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
         }
     }
     Component {
