@@ -85,7 +85,8 @@ FocusScope {
             model: screen.model
             activeFocusOnTab: true
             keyNavigationEnabled: true
-            onDragEnded: if (contentY < -80) screen.model.refresh()
+            // Measured from the top of the header: at rest contentY is already minus its height.
+            onDragEnded: if (contentY - originY < -80) screen.model.refresh()
             header: EmptyState {
                 width: list.width
                 visible: screen.model.empty
@@ -204,7 +205,7 @@ FocusScope {
                                 objectName: "ack-" + card.model.ulid
                                 visible: card.model.ackAction === "button"
                                 font.capitalization: Font.MixedCase
-                                text: "✓✓ Acknowledge"
+                                text: "Acknowledge"
                                 flat: true
                                 Keys.onReturnPressed: clicked()
                                 onClicked: screen.model.acknowledge(card.model.ulid)
@@ -213,7 +214,8 @@ FocusScope {
                                     color: Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.14)
                                 }
                                 contentItem: Text {
-                                    text: parent.text
+                                    // The double check stands in for the icon.
+                                    text: "✓✓ " + parent.text
                                     font.pixelSize: 13
                                     font.bold: true
                                     color: NotesLook.primary
