@@ -214,6 +214,7 @@ TEST_F(SettingsPages, HelpSlugsByRoute) {
         if (!c.found) {
             EXPECT_EQ(text("help-missing-title"), "Page not found");
             EXPECT_EQ(text("help-missing-message"), "This help page is not in this version.");
+            EXPECT_EQ(text("help-missing-icon"), "?");
         }
         EXPECT_EQ(shown("help-paragraph-0"), c.found) << c.location;
     }
