@@ -378,7 +378,7 @@ TEST_F(SettingsPages, SavesPicturesWhenAsked) {
     tokens->session.reset();
     prefs.setStringList("whats_new.seen", notes::featureIds());
     makeAlone();
-    load(700, 900);
+    load(700, 760);
     ASSERT_TRUE(waitUntil([&] { return shown("login-field"); }));
     click("sign-in-button");
     ASSERT_TRUE(waitUntil([&] { return shown("auth-error"); }));
