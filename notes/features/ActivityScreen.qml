@@ -85,7 +85,23 @@ FocusScope {
             model: screen.model
             activeFocusOnTab: true
             keyNavigationEnabled: true
-            onDragEnded: if (contentY < -80) screen.model.refresh()
+            // Measured from the top of the header: at rest contentY is already minus its height.
+            onDragEnded: if (contentY - originY < -80) screen.model.refresh()
+            // The feed's one card, as a grouped section draws it, under the rows.
+            Rectangle {
+                objectName: "activity-card"
+                parent: list.contentItem
+                z: -1
+                visible: list.count > 0
+                x: 16
+                y: 0
+                width: list.width - 32
+                height: Math.max(0, list.contentHeight - (list.headerItem ? list.headerItem.height : 0)
+                                 - (list.footerItem ? list.footerItem.height : 0))
+                radius: 16
+                color: NotesLook.surface
+                border.color: NotesLook.hairline
+            }
             header: EmptyState {
                 width: list.width
                 visible: screen.model.empty
@@ -105,17 +121,11 @@ FocusScope {
                 implicitHeight: content.implicitHeight + 24
 
                 Rectangle {
-                    anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    color: NotesLook.surface
-                    Rectangle {
-                        visible: card.index > 0
-                        x: 16
-                        width: parent.width - 16
-                        height: 1
-                        color: NotesLook.hairline
-                    }
+                    visible: card.index > 0
+                    x: 32
+                    width: parent.width - 48
+                    height: 1
+                    color: NotesLook.hairline
                 }
                 RowLayout {
                     id: content
@@ -204,7 +214,7 @@ FocusScope {
                                 objectName: "ack-" + card.model.ulid
                                 visible: card.model.ackAction === "button"
                                 font.capitalization: Font.MixedCase
-                                text: "✓✓ Acknowledge"
+                                text: "Acknowledge"
                                 flat: true
                                 Keys.onReturnPressed: clicked()
                                 onClicked: screen.model.acknowledge(card.model.ulid)
@@ -213,7 +223,8 @@ FocusScope {
                                     color: Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.14)
                                 }
                                 contentItem: Text {
-                                    text: parent.text
+                                    // The double check stands in for the icon.
+                                    text: "✓✓ " + parent.text
                                     font.pixelSize: 13
                                     font.bold: true
                                     color: NotesLook.primary

@@ -37,7 +37,7 @@ FocusScope {
             PersonAvatar {
                 size: 36
                 initials: row.person.initials
-                tone: row.faded ? NotesLook.muted : NotesLook.accent
+                tone: row.faded ? NotesLook.muted : NotesLook.primary
             }
             ColumnLayout {
                 Layout.fillWidth: true

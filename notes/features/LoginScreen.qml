@@ -57,7 +57,8 @@ AuthScaffold {
         Layout.fillWidth: true
         text: screen.model.busy ? "" : "Sign in"
         enabled: !screen.model.busy
-        highlighted: true
+        // Filled in the primary colour with its own ink: a highlighted button would take
+        // the style's text colour, unreadable on the dark look's light primary.
         font.capitalization: Font.MixedCase
         Material.background: NotesLook.primary
         Material.foreground: NotesLook.primaryInk

@@ -94,7 +94,8 @@ AuthScaffold {
         Layout.fillWidth: true
         text: screen.model.busy ? "" : "Create account"
         enabled: !screen.model.busy
-        highlighted: true
+        // Filled in the primary colour with its own ink: a highlighted button would take
+        // the style's text colour, unreadable on the dark look's light primary.
         font.capitalization: Font.MixedCase
         Material.background: NotesLook.primary
         Material.foreground: NotesLook.primaryInk

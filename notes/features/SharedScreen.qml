@@ -100,12 +100,21 @@ FocusScope {
                     message: "When a friend shares a note or list with you, it appears here. Add friends to start sharing."
                 }
                 Button {
+                    id: emptyFriends
                     objectName: "shared-empty-friends"
                     Layout.alignment: Qt.AlignHCenter
                     font.capitalization: Font.MixedCase
-                    text: "👤+ Friends"
+                    text: "Friends"
                     Keys.onReturnPressed: clicked()
                     onClicked: screen.model.openFriends()
+                    contentItem: Text {
+                        // The glyph stands in for the person-add icon.
+                        text: "👤+ " + emptyFriends.text
+                        font: emptyFriends.font
+                        color: NotesLook.primary
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                 }
             }
 

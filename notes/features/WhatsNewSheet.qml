@@ -15,6 +15,9 @@ AdaptiveSheet {
 
     ColumnLayout {
         width: parent ? parent.width : 0
+        // No taller than the sheet's card allows, so that only the entries scroll and the
+        // heading and "Continue" stay in view.
+        height: Math.min(implicitHeight, sheet.height * 0.85 - 48)
         spacing: 16
         Text {
             objectName: "whats-new-heading"
@@ -26,55 +29,70 @@ AdaptiveSheet {
             wrapMode: Text.Wrap
             color: NotesLook.foreground
         }
-        // The sheet's card scrolls when the entries do not fit.
-        Repeater {
-            model: sheet.form.features
-            delegate: RowLayout {
-                id: entry
-                required property var modelData
-                required property int index
-                objectName: "feature-" + modelData.id
-                Layout.fillWidth: true
-                spacing: 14
-                Text {
-                    Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 34
-                    text: entry.modelData.icon
-                    font.pixelSize: 28
-                    horizontalAlignment: Text.AlignHCenter
-                    color: NotesLook.violet
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 3
-                    Text {
-                        objectName: "feature-title-" + entry.modelData.id
+        Flickable {
+            id: entryList
+            objectName: "whats-new-list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: entries.implicitHeight
+            contentHeight: entries.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+            ColumnLayout {
+                id: entries
+                width: entryList.width
+                spacing: 16
+                Repeater {
+                    model: sheet.form.features
+                    delegate: RowLayout {
+                        id: entry
+                        required property var modelData
+                        required property int index
+                        objectName: "feature-" + modelData.id
                         Layout.fillWidth: true
-                        text: entry.modelData.title
-                        font.pixelSize: 16
-                        font.bold: true
-                        wrapMode: Text.Wrap
-                        color: NotesLook.foreground
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: entry.modelData.body
-                        font.pixelSize: 15
-                        wrapMode: Text.Wrap
-                        color: NotesLook.muted
-                    }
-                    AbstractButton {
-                        id: learn
-                        objectName: "learn-more-" + entry.modelData.id
-                        focusPolicy: Qt.StrongFocus
-                        Keys.onReturnPressed: clicked()
-                        onClicked: sheet.form.learnMore(entry.index)
-                        contentItem: Text {
-                            text: "Learn more"
-                            font.pixelSize: 14
-                            font.weight: Font.DemiBold
-                            font.underline: learn.visualFocus
+                        spacing: 14
+                        Text {
+                            Layout.alignment: Qt.AlignTop
+                            Layout.preferredWidth: 34
+                            text: entry.modelData.icon
+                            font.pixelSize: 28
+                            horizontalAlignment: Text.AlignHCenter
                             color: NotesLook.violet
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 3
+                            Text {
+                                objectName: "feature-title-" + entry.modelData.id
+                                Layout.fillWidth: true
+                                text: entry.modelData.title
+                                font.pixelSize: 16
+                                font.bold: true
+                                wrapMode: Text.Wrap
+                                color: NotesLook.foreground
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: entry.modelData.body
+                                font.pixelSize: 15
+                                wrapMode: Text.Wrap
+                                color: NotesLook.muted
+                            }
+                            AbstractButton {
+                                id: learn
+                                objectName: "learn-more-" + entry.modelData.id
+                                focusPolicy: Qt.StrongFocus
+                                Keys.onReturnPressed: clicked()
+                                onClicked: sheet.form.learnMore(entry.index)
+                                contentItem: Text {
+                                    text: "Learn more"
+                                    font.pixelSize: 14
+                                    font.weight: Font.DemiBold
+                                    font.underline: learn.visualFocus
+                                    color: NotesLook.violet
+                                }
+                            }
                         }
                     }
                 }
@@ -84,7 +102,8 @@ AdaptiveSheet {
             objectName: "whats-new-continue"
             Layout.fillWidth: true
             text: "Continue"
-            highlighted: true
+            // Filled in the primary colour with its own ink: a highlighted button would take
+            // the style's text colour, unreadable on the dark look's light primary.
             focus: true
             font.capitalization: Font.MixedCase
             Material.background: NotesLook.primary

@@ -139,7 +139,8 @@ QCoro::Task<> SettingsScreenModel::updateDiscoverable(bool on) {
     Notices* notices = _notices;
     bool failed = false;
     try {
-        co_await scope->auth().updateProfile(on);
+        QCoro::Task<> updating = scope->auth().updateProfile(on);
+        co_await std::move(updating);
     } catch (...) {
         failed = true;
     }
@@ -162,7 +163,10 @@ QCoro::Task<> SettingsScreenModel::changeReminders(bool on) {
     Scope* scope = _scope;
     scope->settings().setRemindersEnabled(on);
     // Cancels what is scheduled now, without waiting for the replan the setting starts.
-    if (!on) co_await scope->clearReminders();
+    if (!on) {
+        QCoro::Task<> clearing = scope->clearReminders();
+        co_await std::move(clearing);
+    }
 }
 
 void SettingsScreenModel::setThemeMode(int mode) {
@@ -188,8 +192,10 @@ QCoro::Task<> SettingsScreenModel::confirmSignOut() {
     const bool confirmed = co_await std::move(asking);
     // The page may go meanwhile; the app's scope outlives it.
     if (!confirmed || !*alive) co_return;
-    co_await scope->clearReminders();
-    co_await scope->auth().logout();
+    QCoro::Task<> clearing = scope->clearReminders();
+    co_await std::move(clearing);
+    QCoro::Task<> leaving = scope->auth().logout();
+    co_await std::move(leaving);
 }
 
 void SettingsScreenModel::back() {

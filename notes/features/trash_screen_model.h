@@ -41,7 +41,7 @@ TrashEntryTexts trashEntryTexts(const platform::http::Json& entry, platform::sql
 
 class TrashScreenModel : public QObject {
     Q_OBJECT
-    // No list yet and one is being fetched.
+    // No list and no failure yet, and one is being fetched (a pull keeps what is shown).
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     // The last fetch failed: the error state's message ("" otherwise).
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
@@ -59,7 +59,7 @@ public:
                      QObject* parent = nullptr);
     ~TrashScreenModel() override;
 
-    bool loading() const { return _fetching && !_list; }
+    bool loading() const { return _fetching && !_list && _error.isEmpty(); }
     QString errorMessage() const { return _error; }
     bool empty() const { return _list && _list->empty() && _error.isEmpty(); }
     bool refreshing() const { return _pulling; }

@@ -12,6 +12,7 @@
 #include "notes/embed/notes_standalone.h"
 #include "notes/features/help_content.h"
 #include "notes/features/help_models.h"
+#include "notes/features/notices.h"
 #include "notes/features/router.h"
 #include "notes/features/settings_screen_model.h"
 #include "notes/features/sign_in_models.h"
@@ -354,6 +355,21 @@ TEST_F(SignInModels, LoginChecksSendsTrimmedAndMapsFailures) {
     ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/notes"; }));
     EXPECT_EQ(logins(), 3u);
     EXPECT_TRUE(app->scope().auth().isSignedIn());
+}
+
+TEST_F(SignInModels, SettingsWithoutAUser) {
+    notes::Notices notices;
+    notes::SettingsScreenModel settings(app->scope(), &app->router(), notices, {});
+    EXPECT_FALSE(settings.hasUser());
+    EXPECT_EQ(settings.initials(), "?");
+    EXPECT_EQ(settings.name(), "Not signed in");
+    EXPECT_EQ(settings.handle(), "");
+    // Shown on; nothing to change without a user, so nothing is sent.
+    EXPECT_TRUE(settings.discoverable());
+    runTask(settings.updateDiscoverable(false));
+    EXPECT_TRUE(requestsTo("PUT", "/auth/me").empty());
+    EXPECT_TRUE(settings.discoverable());
+    EXPECT_FALSE(notices.visible());
 }
 
 TEST_F(SignInModels, LoginWithoutAConnection) {

@@ -3,6 +3,7 @@
 // what's-new sheet from settings and on a first start alone, sign-in and registration
 // alone, and pictures.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QtCore/QDir>
@@ -94,6 +95,29 @@ protected:
         testkit::drainEvents();
         click(name);
     }
+    // Scrolls the nearest list holding the item so that the item is in view, then clicks it.
+    void clickInView(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        QQuickItem* target = shownItem(name);
+        QQuickItem* list = target->parentItem();
+        while (list && !list->inherits("QQuickFlickable")) list = list->parentItem();
+        if (list) {
+            auto* content = list->property("contentItem").value<QQuickItem*>();
+            const double at = target->mapToItem(content, QPointF(0, 0)).y();
+            const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+            list->setProperty("contentY", std::clamp(at - 20, 0.0, most));
+            testkit::drainEvents();
+        }
+        click(name);
+    }
+    // Whether the item lies wholly inside the sheet's card, where it can be seen.
+    bool inCard(const QString& name) {
+        QQuickItem* card = shownItem("sheet-card");
+        QQuickItem* target = shownItem(name);
+        if (!card || !target || target->height() <= 0) return false;
+        const QRectF box = target->mapRectToItem(card, QRectF(0, 0, target->width(), target->height()));
+        return box.top() >= 0 && box.bottom() <= card->height();
+    }
     ~SettingsPages() override {
         // The pane goes before the app it shows.
         if (qml.root()) qml.root()->setProperty("paneShown", false);
@@ -158,7 +182,8 @@ TEST_F(SettingsPages, DiscoverableOffSurvivesARestart) {
 
 TEST_F(SettingsPages, WhatsNewAndHelpFromSettings) {
     makeEmbedded();
-    load(700, 800);
+    // Short, so that the six features do not fit the sheet.
+    load(700, 560);
     signedIn();
     // Embedded, nothing opens by itself.
     EXPECT_FALSE(shown("whats-new-sheet"));
@@ -166,12 +191,15 @@ TEST_F(SettingsPages, WhatsNewAndHelpFromSettings) {
     clickSetting("whats-new");
     ASSERT_TRUE(waitUntil([&] { return shown("whats-new-sheet"); }));
     EXPECT_EQ(text("whats-new-heading"), "What's new in Zavrik Notes");
+    // Only the entries scroll: the heading and "Continue" stay in view.
+    ASSERT_TRUE(waitUntil([&] { return inCard("whats-new-continue") && inCard("whats-new-heading"); }));
+    EXPECT_FALSE(inCard("learn-more-calm-look"));
     for (const auto& f : notes::features())
         EXPECT_EQ(text(QString::fromStdString("feature-title-" + f.id)), QString::fromStdString(f.title));
     EXPECT_FALSE(seenRecord("notes.whats_new.seen").has_value());
     EXPECT_FALSE(seenRecord("whats_new.seen").has_value());
 
-    click("learn-more-calm-look");
+    clickInView("learn-more-calm-look");
     ASSERT_TRUE(waitUntil([&] { return text("help-title") == "Getting around"; }));
     EXPECT_FALSE(shown("whats-new-sheet"));
     EXPECT_EQ(router()->location(), "/help/getting-around");
@@ -214,6 +242,7 @@ TEST_F(SettingsPages, HelpSlugsByRoute) {
         if (!c.found) {
             EXPECT_EQ(text("help-missing-title"), "Page not found");
             EXPECT_EQ(text("help-missing-message"), "This help page is not in this version.");
+            EXPECT_EQ(text("help-missing-icon"), "?");
         }
         EXPECT_EQ(shown("help-paragraph-0"), c.found) << c.location;
     }
@@ -263,6 +292,8 @@ TEST_F(SettingsPages, AloneSignInThenWhatsNewThenSignOut) {
     ASSERT_TRUE(waitUntil([&] { return shown("whats-new-sheet"); }));
     EXPECT_EQ(seenRecord("whats_new.seen"), notes::featureIds());
     for (const auto& f : notes::features()) EXPECT_TRUE(shown(QString::fromStdString("feature-" + f.id)));
+    // Only the entries scroll: the heading and "Continue" stay in view in a short pane.
+    ASSERT_TRUE(waitUntil([&] { return inCard("whats-new-continue") && inCard("whats-new-heading"); }));
     click("whats-new-continue");
     ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-sheet"); }));
 
@@ -347,7 +378,7 @@ TEST_F(SettingsPages, SavesPicturesWhenAsked) {
     tokens->session.reset();
     prefs.setStringList("whats_new.seen", notes::featureIds());
     makeAlone();
-    load(700, 900);
+    load(700, 760);
     ASSERT_TRUE(waitUntil([&] { return shown("login-field"); }));
     click("sign-in-button");
     ASSERT_TRUE(waitUntil([&] { return shown("auth-error"); }));

@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtTest/QSignalSpy>
 
 #include "notes/core/ulid.h"
 #include "notes/data/remote/social_api.h"
@@ -67,6 +68,15 @@ protected:
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ensurePolished();
         testkit::drainEvents();
         click(name);
+    }
+    // Drags the middle of the item by `dy` (down when positive) and lets go.
+    void dragBy(const QString& name, int dy) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        QQuickItem* target = shownItem(name);
+        const QPoint start = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(qml.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 20; ++step) QTest::mouseMove(qml.window(), start + QPoint(0, dy * step / 20), 5);
+        QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, start + QPoint(0, dy), 5);
     }
     void type(const QString& field, const char* text) {
         click(field);
@@ -254,6 +264,22 @@ TEST_F(SocialPages, AnAnswerAfterTheFriendsPageClosedShowsNothing) {
     EXPECT_FALSE(shown("notice-text"));
 }
 
+TEST_F(SocialPages, TheFriendsPageWithoutItsTableShowsEmptyGroups) {
+    load(700, 800);
+    signedIn();
+    server.befriend(kAnna, kBen);
+    asUser(kCleo, [](notes::SocialApi& api) { return api.sendFriendRequest("anna"); });
+    syncAfter();
+    openPage("/friends");
+    ASSERT_TRUE(waitUntil([&] { return text("section-friends-title") == "Friends (1)" && shown("section-requests"); }));
+    scope().friends().setError(std::make_exception_ptr(std::runtime_error("The friends could not be read.")));
+    ASSERT_TRUE(waitUntil([&] { return text("section-friends-title") == "Friends"; }));
+    EXPECT_EQ(text("section-friends-footer"), "No friends yet. Add someone above to start sharing notes and lists.");
+    EXPECT_FALSE(shown("section-requests"));
+    EXPECT_FALSE(shown("section-sent"));
+    EXPECT_TRUE(shown("friend-add"));
+}
+
 TEST_F(SocialPages, AnAcknowledgementOfflineSaysSyncingUntilTheSyncSendsIt) {
     load(700, 800);
     signedIn();
@@ -285,6 +311,7 @@ TEST_F(SocialPages, AnAcknowledgementOfflineSaysSyncingUntilTheSyncSendsIt) {
     EXPECT_EQ(text(key("activity-who-", theirs)), "Ben");
     EXPECT_EQ(text(key("activity-subject-", theirs)), " · Bins");
     EXPECT_EQ(text(key("activity-acks-", theirs)), "No acknowledgments yet");
+    EXPECT_EQ(text(key("ack-", theirs)), "Acknowledge");
     EXPECT_EQ(text(key("activity-who-", mine)), "You");
     EXPECT_FALSE(shown(key("ack-", mine)));
     EXPECT_FALSE(shown(key("ack-pill-", mine)));
@@ -324,6 +351,29 @@ TEST_F(SocialPages, TheActivityTabShowsTheFeedsFailure) {
     EXPECT_FALSE(shown("activity-list"));
 }
 
+TEST_F(SocialPages, OnlyAPullPastTheTopOfTheActivityTabSyncs) {
+    load(700, 800);
+    signedIn();
+    click("tab-activity");
+    ASSERT_TRUE(waitUntil([&] { return shown("activity-empty-title"); }));
+    QObject* model = shownItem("activity-list")->property("model").value<QObject*>();
+    ASSERT_TRUE(model);
+    QSignalSpy refreshes(model, SIGNAL(refreshingChanged()));
+    struct Case {
+        int dy;
+        bool syncs;
+    };
+    // The empty state is the list's header: a drag that pulls nothing must not count as a pull.
+    for (const Case c : {Case{-120, false}, Case{40, false}, Case{240, true}}) {
+        refreshes.clear();
+        dragBy("activity-list", c.dy);
+        QQuickItem* list = shownItem("activity-list");
+        ASSERT_TRUE(waitUntil([&] { return !list->property("moving").toBool(); })) << c.dy;
+        EXPECT_EQ(!refreshes.isEmpty(), c.syncs) << c.dy;
+        ASSERT_TRUE(waitUntil([&] { return !model->property("refreshing").toBool(); })) << c.dy;
+    }
+}
+
 TEST_F(SocialPages, TheTrashOfflineFailingAndEmptyAndFetchedOnEveryVisit) {
     load(700, 800);
     signedIn();
@@ -335,11 +385,19 @@ TEST_F(SocialPages, TheTrashOfflineFailingAndEmptyAndFetchedOnEveryVisit) {
     EXPECT_EQ(text("trash-error-message"), "The trash is kept online. Connect and try again.");
     EXPECT_FALSE(shown("trash-loading"));
 
-    // A server error on the pull.
+    // A pull keeps the failure on screen, with only the pull's indicator.
     server.clearScripts();
-    server.script("GET", "/notes", testkit::FakeNotesServer::refusal(500, "Server Error"));
+    server.scriptOnce("GET", "/notes", testkit::Reply::hang());
     QObject* model = pageModel("trash-page");
     ASSERT_TRUE(model);
+    QMetaObject::invokeMethod(model, "refresh");
+    ASSERT_TRUE(waitUntil([&] { return shown("trash-refreshing"); }));
+    EXPECT_FALSE(shown("trash-loading"));
+    EXPECT_TRUE(shown("trash-error-title"));
+
+    // A server error on the next pull.
+    server.clearScripts();
+    server.script("GET", "/notes", testkit::FakeNotesServer::refusal(500, "Server Error"));
     QMetaObject::invokeMethod(model, "refresh");
     ASSERT_TRUE(waitUntil([&] { return text("trash-error-message") == "Something went wrong. Pull down to try again."; }));
 
@@ -430,6 +488,7 @@ TEST_F(SocialPages, TheSharedTabListsWhatFriendsShareAndCountsRequests) {
     signedIn();
     click("tab-shared");
     ASSERT_TRUE(waitUntil([&] { return text("shared-empty-title") == "Nothing shared yet"; }));
+    EXPECT_EQ(text("shared-empty-friends"), "Friends");
     EXPECT_FALSE(shown("friends-badge"));
     EXPECT_FALSE(shown("section-lists"));
     EXPECT_FALSE(shown("section-notes"));

@@ -25,7 +25,8 @@ Item {
             color: Qt.rgba(NotesLook.accent.r, NotesLook.accent.g, NotesLook.accent.b, 0.1)
             Text {
                 anchors.centerIn: parent
-                text: ({ "archive": "▤", "bell": "🔔", "cloud-off": "☁̸", "trash": "🗑", "people": "👥" })[empty.icon] || "✎"
+                objectName: empty.prefix + "-icon"
+                text: ({ "archive": "▤", "bell": "🔔", "cloud-off": "☁̸", "trash": "🗑", "people": "👥", "help": "?" })[empty.icon] || "✎"
                 font.pixelSize: 36
                 color: NotesLook.accent
             }

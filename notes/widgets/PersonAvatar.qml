@@ -5,7 +5,8 @@ Rectangle {
     id: avatar
     property string initials: "?"
     property int size: 22
-    property color tone: NotesLook.accent
+    // The look's primary: the fixed violet is too dim on the dark surfaces.
+    property color tone: NotesLook.primary
     width: size
     height: size
     radius: size / 2
