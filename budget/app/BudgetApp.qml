@@ -60,6 +60,8 @@ FocusScope {
         case "/group/:g/expense":
         case "/group/:g/expense/:e":
             return sharedExpenseForm;
+        case "/shared/:g":
+            return groupDetailPage;
         default:
             return notFoundPage;
         }
@@ -188,6 +190,15 @@ FocusScope {
             property var entry: null
             focus: true
             Component.onCompleted: root.loadLazily(this, "qrc:/Zavrik/Budget/SharedExpenseFormScreen.qml")
+        }
+    }
+    Component {
+        id: groupDetailPage
+        GroupDetailScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
         }
     }
     Component {
