@@ -274,17 +274,36 @@ FocusScope {
                         color: detail.balance.myTone < 0 ? view.theme.expense
                              : detail.balance.myTone > 0 ? view.theme.income : view.theme.muted
                     }
+                    // Tonal: a light wash of the primary colour under primary text.
                     InlineButton {
+                        id: settleButton
                         objectName: "shared-settle"
                         visible: detail.balance.settleShown
                         text: "Settle up"
                         onClicked: detail.settleUp()
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Qt.rgba(view.theme.primary.r, view.theme.primary.g, view.theme.primary.b,
+                                           settleButton.down ? 0.24 : 0.14)
+                            border.width: settleButton.visualFocus ? 2 : 0
+                            border.color: view.theme.primary
+                        }
+                        contentItem: Text {
+                            text: settleButton.text
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.weight: Font.DemiBold
+                            color: view.theme.primary
+                        }
                     }
                 }
             }
             Repeater {
                 model: detail.balance.debts
                 delegate: GroupRow {
+                    leftPadding: 16
+                    rightPadding: 16
                     required property var modelData
                     required property int index
                     objectName: "shared-debt-" + index
@@ -302,6 +321,8 @@ FocusScope {
             dividerIndent: 60
             GroupRow {
                 objectName: "shared-invite-nudge"
+                leftPadding: 16
+                rightPadding: 16
                 theme: view.theme
                 title: detail.nudge.title
                 subtitle: detail.nudge.subtitle
@@ -329,6 +350,8 @@ FocusScope {
                 model: detail.categories
                 delegate: GroupRow {
                     id: categoryRow
+                    leftPadding: 16
+                    rightPadding: 16
                     required property var modelData
                     theme: view.theme
                     title: modelData.name
@@ -355,6 +378,8 @@ FocusScope {
                 model: detail.people
                 delegate: GroupRow {
                     id: personRow
+                    leftPadding: 16
+                    rightPadding: 16
                     required property var modelData
                     objectName: "shared-spent-by-" + modelData.member
                     theme: view.theme
@@ -394,6 +419,8 @@ FocusScope {
                     model: dayGroup.modelData.rows
                     delegate: GroupRow {
                         id: expenseRow
+                        leftPadding: 16
+                        rightPadding: 16
                         required property var modelData
                         objectName: "shared-expense-" + modelData.ulid
                         theme: view.theme
@@ -416,7 +443,7 @@ FocusScope {
         EmptyState {
             objectName: "shared-days-empty"
             visible: detail.days.length === 0
-            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12
             theme: view.theme
             iconName: "add"
@@ -434,6 +461,8 @@ FocusScope {
             Repeater {
                 model: detail.settlements
                 delegate: GroupRow {
+                    leftPadding: 16
+                    rightPadding: 16
                     required property var modelData
                     objectName: "shared-settlement-" + modelData.ulid
                     theme: view.theme
