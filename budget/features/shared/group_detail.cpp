@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <unordered_map>
 
 #include "budget/core/formatting.h"
 #include "budget/domain/split_evaluation.h"
@@ -32,10 +34,16 @@ const SharedCategoryRow* groupDetailCategory(const SharedGroupBundle& bundle, co
     return nullptr;
 }
 
-const SharedExpenseRow* groupDetailExpense(const SharedGroupBundle& bundle, const std::string& ulid) {
+// The expense rows of the days shown, found in one pass over the group's expenses.
+std::unordered_map<std::string_view, const SharedExpenseRow*> groupDetailDayExpenses(
+    const SharedGroupBundle& bundle, const std::vector<DayExpenses>& days) {
+    std::unordered_map<std::string_view, const SharedExpenseRow*> out;
+    for (const auto& day : days)
+        for (const auto& fact : day.expenses) out.emplace(fact.ulid, nullptr);
+    if (out.empty()) return out;
     for (const auto& expense : bundle.expenses)
-        if (expense.ulid == ulid) return &expense;
-    return nullptr;
+        if (auto it = out.find(expense.ulid); it != out.end()) it->second = &expense;
+    return out;
 }
 
 std::uint32_t groupDetailColor(const SharedCategoryRow* category) {
@@ -194,12 +202,14 @@ GroupDetailPage buildGroupDetail(const GroupMoney& money, const GroupDetailState
         page.people.push_back(std::move(row));
     }
 
+    const auto dayExpenses = groupDetailDayExpenses(bundle, summary.days);
     for (const auto& day : summary.days) {
         DetailDay shown;
         shown.header = relativeDay(localMidnight(date::year_month_day{day.day}, zone), now, zone);
         shown.total = moneyAbs(day.total, currency);
         for (const auto& fact : day.expenses) {
-            const SharedExpenseRow* expense = groupDetailExpense(bundle, fact.ulid);
+            const auto found = dayExpenses.find(fact.ulid);
+            const SharedExpenseRow* expense = found == dayExpenses.end() ? nullptr : found->second;
             if (!expense) continue;
             const SharedCategoryRow* category = groupDetailCategory(bundle, expense->categoryUlid);
             DetailExpenseRow row;
