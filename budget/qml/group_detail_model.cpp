@@ -98,13 +98,6 @@ void GroupDetailModel::setGroupUlid(const QString& ulid) {
     _connect();
 }
 
-void GroupDetailModel::setClock(std::function<TimePoint()> now, const date::time_zone* zone) {
-    _now = std::move(now);
-    _zone = zone;
-    _state.month = YearMonth::of(localDate(_now(), _zone));
-    _rebuild();
-}
-
 void GroupDetailModel::_connect() {
     disconnect(_connection);
     _known = false;

@@ -94,9 +94,7 @@ public:
     // Syncs now; `refreshed` tells when that sync has ended.
     Q_INVOKABLE void refresh();
 
-    // For tests: the month shown and the clock that names today.
-    YearMonth month() const { return _state.month; }
-    void setClock(std::function<TimePoint()> now, const date::time_zone* zone);
+    // For tests.
     const std::optional<GroupDetailPage>& page() const { return _page; }
 
 signals:

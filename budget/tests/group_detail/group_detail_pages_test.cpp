@@ -188,7 +188,7 @@ TEST_F(GroupDetailPages, AHouseholdInDarkWithOnlyMeAndAnInvite) {
         << location().toStdString();
 }
 
-TEST_F(GroupDetailPages, ATripWholeAndByMonthInAPane) {
+TEST_F(GroupDetailPages, ATripWholeAndByMonthOnAWideWindow) {
     load(1000);
     group("trip", std::nullopt, "Lisbon");
     expense("01HEXP00000000000000000001", kMe, 9000, daysAgo(0), "Dinner");
@@ -220,10 +220,16 @@ TEST_F(GroupDetailPages, ATripWholeAndByMonthInAPane) {
     click("segment-By month");
     ASSERT_TRUE(waitUntil([&] { return textOf("month-label") == monthText(-1); }));
 
-    // Pull to refresh ends when the sync has ended.
+    // Pull to refresh: the page's ring turns until the sync it started has ended.
+    QQuickItem* page = shownItem("group-detail-page");
+    ASSERT_TRUE(page);
     QSignalSpy refreshed(detail(), &budget::GroupDetailModel::refreshed);
-    detail()->refresh();
+    page->setProperty("refreshing", true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "refresh"));
+    EXPECT_TRUE(shown("refresh-indicator"));
     ASSERT_TRUE(waitUntil([&] { return refreshed.count() == 1; }));
+    EXPECT_FALSE(page->property("refreshing").toBool());
+    EXPECT_FALSE(shown("refresh-indicator"));
 }
 
 TEST_F(GroupDetailPages, ATripInDark) {
@@ -263,6 +269,26 @@ TEST_F(GroupDetailPages, RemovingAPaymentAsksAndMarksItDeleted) {
     EXPECT_TRUE(stored->dirty);
     ASSERT_TRUE(waitUntil([&] { return textOf("shared-my-line") == "Ann owes you €10.00"; }))
         << textOf("shared-my-line").toStdString();
+}
+
+TEST_F(GroupDetailPages, AFailedRemovalSaysSoAndKeepsThePayment) {
+    load(1000);
+    group("trip");
+    settlement("01HSET00000000000000000001", 1000, daysAgo(0));
+    open();
+    runTask(db->connection().write(
+        {"shared_settlements"}, [](SQLite::Database& c, const std::string& s) { c.exec(s); },
+        std::string("CREATE TRIGGER refuse_removal BEFORE UPDATE ON shared_settlements "
+                    "BEGIN SELECT RAISE(ABORT, 'disk'); END")));
+    click("shared-settlement-01HSET00000000000000000001");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-settlement-delete"); }));
+    click("shared-settlement-delete");
+    ASSERT_TRUE(waitUntil([&] { return snacks()->text() == "Couldn't remove this payment. Please try again."; }))
+        << snacks()->text().toStdString();
+    EXPECT_TRUE(shown("shared-settlement-01HSET00000000000000000001"));
+    const auto stored = runTask(store().sharedSettlementByUlid("01HSET00000000000000000001"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(stored->deletedAt.has_value());
 }
 
 TEST_F(GroupDetailPages, AnExpenseTapOpensItsLedgerTransactionOrTheForm) {
