@@ -220,6 +220,14 @@ TEST_F(GroupDetailPages, ATripWholeAndByMonthOnAWideWindow) {
     click("segment-By month");
     ASSERT_TRUE(waitUntil([&] { return textOf("month-label") == monthText(-1); }));
 
+    // In the Shared tab's pane there is neither a back nor a sync button.
+    EXPECT_TRUE(shown("group-detail-back"));
+    EXPECT_TRUE(shown("sync-status"));
+    shownItem("group-detail")->setProperty("inPane", true);
+    ASSERT_TRUE(waitUntil([&] { return !shown("group-detail-back"); }));
+    EXPECT_FALSE(shown("sync-status"));
+    EXPECT_TRUE(shown("shared-members"));
+
     // Pull to refresh: the page's ring turns until the sync it started has ended.
     QQuickItem* page = shownItem("group-detail-page");
     ASSERT_TRUE(page);
