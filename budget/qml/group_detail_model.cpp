@@ -268,7 +268,7 @@ void GroupDetailModel::openExpense(const QString& ulid) {
         }
         break;
     }
-    _app->push(form);
+    if (_app) _app->push(form);
 }
 
 void GroupDetailModel::settleUp() {
