@@ -65,6 +65,8 @@ FocusScope {
             return groupForm;
         case "/group/:g/members":
             return membersPage;
+        case "/shared/:g":
+            return groupDetailPage;
         default:
             return notFoundPage;
         }
@@ -207,6 +209,15 @@ FocusScope {
     Component {
         id: membersPage
         MembersScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+        }
+    }
+    Component {
+        id: groupDetailPage
+        GroupDetailScreen {
             app: root.app
             theme: root.theme
             snackHost: root.snackHost
