@@ -126,6 +126,8 @@ Item {
                 Layout.rightMargin: 16
                 theme: column.theme
                 GroupRow {
+                    leftPadding: 16
+                    rightPadding: 8
                     theme: column.theme
                     title: "Record in a folio"
                     subtitle: column.model.recordSubtitle

@@ -358,6 +358,12 @@ TEST_F(SharedSheetsPages, FriendSettleBodiesCarryOnlyWhatDiffersFromTheFullBalan
         EXPECT_EQ(sent[0].path, "/api/v1" + path) << c.name;
         EXPECT_EQ(nlohmann::json::parse(sent[0].body), c.body) << c.name;
         EXPECT_EQ(snacks()->text(), "Settled up") << c.name;
+        // Only a settle into a folio starts the ledger sync that brings its entry.
+        if (c.record) {
+            EXPECT_TRUE(waitUntil([&] { return !server.requests("GET", "/accounts").empty(); })) << c.name;
+        } else {
+            EXPECT_TRUE(server.requests("GET", "/accounts").empty()) << c.name;
+        }
     }
 }
 
