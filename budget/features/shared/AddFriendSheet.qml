@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Zavrik.Budget
 
 // Sends a friend request to an e-mail address or a username.
-Item {
+FocusScope {
     id: sheetBody
 
     property var sheet: null
@@ -17,6 +17,8 @@ Item {
     Loader {
         id: body
         width: parent.width
+        // The handle field has the focus as the sheet opens.
+        focus: true
         active: sheetBody.model !== null && sheetBody.model.theme !== null
         sourceComponent: ColumnLayout {
             id: column
@@ -56,11 +58,11 @@ Item {
                     theme: column.theme
                     hint: "Email or username"
                     field.objectName: "friend-handle"
+                    field.focus: true
                     field.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                     text: column.model.handle
                     field.onTextEdited: column.model.handle = field.text
                     onSubmitted: column.model.send()
-                    Component.onCompleted: field.forceActiveFocus()
                 }
             }
             Button {

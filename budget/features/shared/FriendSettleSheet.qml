@@ -6,7 +6,7 @@ import Zavrik.Budget
 
 // Settles with a friend across every group we share, fully or in part, optionally
 // through one of my folios.
-Item {
+FocusScope {
     id: sheetBody
 
     property var sheet: null
@@ -18,6 +18,8 @@ Item {
     Loader {
         id: body
         width: parent.width
+        // The amount has the focus as the sheet opens, so typing and Tab start there.
+        focus: true
         active: sheetBody.model !== null && sheetBody.model.theme !== null && sheetBody.model.app !== null
         sourceComponent: ColumnLayout {
             id: column
@@ -58,6 +60,7 @@ Item {
                 footer: "The full balance settles every group you share. A smaller amount is a part payment."
                 AmountField {
                     objectName: "friend-settle-amount"
+                    focus: true
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 8

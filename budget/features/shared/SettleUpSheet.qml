@@ -6,7 +6,7 @@ import Zavrik.Budget
 
 // Records a payment that one member made to another outside the app, optionally through
 // one of my folios when I paid or received it.
-Item {
+FocusScope {
     id: sheetBody
 
     property var sheet: null
@@ -18,6 +18,8 @@ Item {
     Loader {
         id: body
         width: parent.width
+        // The amount has the focus as the sheet opens, so typing and Tab start there.
+        focus: true
         active: sheetBody.model !== null && sheetBody.model.theme !== null && sheetBody.model.app !== null
         sourceComponent: ColumnLayout {
             id: column
@@ -88,6 +90,7 @@ Item {
                 theme: column.theme
                 AmountField {
                     objectName: "settle-amount"
+                    focus: true
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 8

@@ -204,6 +204,22 @@ TEST_F(SharedSheetsPages, ADebtBetweenOthersOffersNoFolio) {
     EXPECT_FALSE(shown("settle-record"));
     picture("settle-up-dark");
 
+    // From the amount, Tab moves among the sheet's own controls to the save button.
+    QQuickItem* sheetItem = shownItem("settle-up-sheet");
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        return focused && (focused == sheetItem || sheetItem->isAncestorOf(focused));
+    })) << "the sheet never took the focus";
+    bool reachedSave = false;
+    for (int tab = 0; tab < 40 && !reachedSave; ++tab) {
+        QTest::keyClick(qml.window(), Qt::Key_Tab);
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        ASSERT_TRUE(focused && sheetItem->isAncestorOf(focused))
+            << "Tab " << tab << " left the sheet for " << (focused ? focused->objectName().toStdString() : "nothing");
+        reachedSave = focused->objectName() == "settle-save";
+    }
+    EXPECT_TRUE(reachedSave);
+
     click("settle-save");
     waitClosed("settle-up-sheet");
     const auto rows = settlements();
@@ -262,7 +278,11 @@ TEST_F(SharedSheetsPages, AddingAFriendSendsTheTrimmedHandleOnce) {
     ASSERT_TRUE(waitUntil([&] { return modelOf<budget::AddFriendSheetModel>("add-friend-sheet") != nullptr; }));
     auto* sheet = modelOf<budget::AddFriendSheetModel>("add-friend-sheet");
 
-    // Nothing goes for blank text.
+    // The field takes the focus on open; nothing goes for blank text.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        return focused && focused->objectName() == "friend-handle";
+    }));
     typeText("   ");
     click("friend-send");
     EXPECT_FALSE(sheet->busy());
