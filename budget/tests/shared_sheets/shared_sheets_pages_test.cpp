@@ -287,9 +287,10 @@ TEST_F(SharedSheetsPages, AddingAFriendSendsTheTrimmedHandleOnce) {
     click("friend-send");
     EXPECT_FALSE(sheet->busy());
 
-    // An unknown person: the server's word, and the text stays for correction.
+    // An unknown person, sent with Return: the server's word, and the text stays for correction.
     replaceText("friend-handle", "nobody@example.com");
-    click("friend-send");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    EXPECT_TRUE(sheet->busy());
     ASSERT_TRUE(waitUntil([&] { return snacks()->text() == "We couldn't find that person."; }));
     EXPECT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     EXPECT_TRUE(shown("add-friend-sheet"));
