@@ -279,6 +279,23 @@ TEST_F(GroupDetailPages, RemovingAPaymentAsksAndMarksItDeleted) {
         << textOf("shared-my-line").toStdString();
 }
 
+TEST_F(GroupDetailPages, SettleUpRecordsMyDebtAndThePageFollows) {
+    load(1000);
+    group("trip");
+    expense("01HEXP00000000000000000001", kAnn, 2000, daysAgo(0), "Taxi");
+    open();
+    EXPECT_EQ(textOf("shared-my-line"), "You owe Ann €10.00");
+
+    click("shared-settle");
+    ASSERT_TRUE(waitUntil([&] { return shown("settle-save"); }));
+    EXPECT_EQ(textOf("settle-amount"), "10");
+    click("settle-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("settle-save"); }));
+    ASSERT_TRUE(waitUntil([&] { return textOf("shared-my-line") == "All settled up"; }))
+        << textOf("shared-my-line").toStdString();
+    EXPECT_FALSE(shown("shared-settle"));
+}
+
 TEST_F(GroupDetailPages, AFailedRemovalSaysSoAndKeepsThePayment) {
     load(1000);
     group("trip");
