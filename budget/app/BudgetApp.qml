@@ -60,6 +60,10 @@ FocusScope {
         case "/group/:g/expense":
         case "/group/:g/expense/:e":
             return sharedExpenseForm;
+        case "/shared":
+            return sharedPage;
+        case "/friend/:f":
+            return friendPage;
         default:
             return notFoundPage;
         }
@@ -188,6 +192,24 @@ FocusScope {
             property var entry: null
             focus: true
             Component.onCompleted: root.loadLazily(this, "qrc:/Zavrik/Budget/SharedExpenseFormScreen.qml")
+        }
+    }
+    Component {
+        id: sharedPage
+        SharedScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+        }
+    }
+    Component {
+        id: friendPage
+        FriendDetailScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
         }
     }
     Component {
