@@ -130,18 +130,53 @@ FocusScope {
                     Button {
                         objectName: "friend-settle"
                         visible: friendModel.canSettle
-                        highlighted: true
+                        implicitHeight: 44
+                        leftPadding: 20
+                        rightPadding: 20
                         font.capitalization: Font.MixedCase
                         text: "Settle up"
                         onClicked: friendModel.settle()
+                        background: Rectangle {
+                            radius: height / 2
+                            color: page.theme.primary
+                            opacity: parent.down ? 0.85 : 1
+                            border.width: parent.visualFocus ? 2 : 0
+                            border.color: page.theme.foreground
+                        }
+                        contentItem: Text {
+                            text: parent.text
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.weight: Font.DemiBold
+                            color: page.theme.onPrimary
+                        }
                     }
-                    InlineButton {
+                    // Tonal: the primary colour as a light wash.
+                    Button {
                         objectName: "friend-split"
                         visible: friendModel.canSplit
-                        highlighted: false
-                        implicitHeight: 48
+                        implicitHeight: 44
+                        leftPadding: 20
+                        rightPadding: 20
+                        font.capitalization: Font.MixedCase
                         text: "Split an expense"
                         onClicked: friendModel.split()
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Qt.rgba(page.theme.primary.r, page.theme.primary.g, page.theme.primary.b,
+                                           parent.down ? 0.22 : 0.14)
+                            border.width: parent.visualFocus ? 2 : 0
+                            border.color: page.theme.primary
+                        }
+                        contentItem: Text {
+                            text: parent.text
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.weight: Font.DemiBold
+                            color: page.theme.primary
+                        }
                     }
                 }
             }

@@ -17,7 +17,8 @@ AbstractButton {
 
     objectName: "shared-group-" + group.ulid
     Layout.fillWidth: true
-    implicitHeight: body.implicitHeight + 24
+    topPadding: 12
+    bottomPadding: 12
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Accessible.name: group.name
@@ -37,7 +38,6 @@ AbstractButton {
         id: body
         spacing: 12
         EmojiAvatar {
-            Layout.alignment: Qt.AlignTop
             size: 40
             emoji: row.group.emoji
             tint: row.group.household ? row.theme.primary : row.theme.transfer

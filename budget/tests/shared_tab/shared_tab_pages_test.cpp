@@ -254,7 +254,7 @@ TEST_F(SharedTabPages, ASettledFriendIsRemovedFromTheirPage) {
     // Cancelled: nothing is sent.
     click("friend-remove");
     ASSERT_TRUE(waitUntil([&] { return shown("friend-remove-confirm"); }));
-    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    click("confirm-cancel");
     ASSERT_TRUE(waitUntil([&] { return !shown("friend-remove-confirm"); }));
     EXPECT_TRUE(server.requests("DELETE", "/shared/friends/.*").empty());
     EXPECT_EQ(location(), QString("/friend/") + kPair);
