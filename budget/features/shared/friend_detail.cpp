@@ -17,7 +17,7 @@ std::int64_t friendShareOf(const SharedGroupBundle& bundle, const std::string& e
     return share == it->second.end() ? 0 : share->second;
 }
 
-std::string trimmedText(const std::optional<std::string>& text) {
+std::string friendNoteText(const std::optional<std::string>& text) {
     if (!text) return {};
     return QString::fromStdString(*text).trimmed().toStdString();
 }
@@ -34,7 +34,7 @@ std::vector<FriendActivityItem> friendActivity(const FriendView& view) {
     for (const SharedExpenseRow& expense : pair.expenses) {
         if (expense.deletedAt) continue;
         FriendActivityItem item;
-        const std::string note = trimmedText(expense.note);
+        const std::string note = friendNoteText(expense.note);
         item.title = note.empty() ? "Expense" : note;
         if (decodePayers(expense.payers).size() < 2) {
             const bool iPaid = expense.paidByMemberUlid == me;
@@ -54,7 +54,7 @@ std::vector<FriendActivityItem> friendActivity(const FriendView& view) {
         if (settlement.deletedAt) continue;
         FriendActivityItem item;
         item.title = settlement.fromMemberUlid == me ? "You paid " + name : name + " paid you";
-        const std::string note = trimmedText(settlement.note);
+        const std::string note = friendNoteText(settlement.note);
         item.detail = note.empty() ? std::string("Settled up") : "Settled up · " + note;
         item.amountMinor = settlement.amountMinor;
         item.day = settlement.occurredOn;

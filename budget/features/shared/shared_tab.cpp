@@ -8,7 +8,7 @@ int toneOf(std::int64_t signedAmount) { return signedAmount < 0 ? -1 : signedAmo
 
 namespace {
 
-std::string countedWord(std::size_t count, const char* one, const char* many) {
+std::string groupRowCount(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + (count == 1 ? one : many);
 }
 
@@ -44,8 +44,8 @@ GroupRowLook groupRowLook(const GroupMoney& money, YearMonth month) {
         if (net != 0) look.myLine = money.myLine();
         return look;
     }
-    look.summary = countedWord(bundle.activeMembers().size(), " person", " people") + " · " +
-                   countedWord(bundle.expenses.size(), " expense", " expenses");
+    look.summary = groupRowCount(bundle.activeMembers().size(), " person", " people") + " · " +
+                   groupRowCount(bundle.expenses.size(), " expense", " expenses");
     look.myLine = money.myLine();
     return look;
 }

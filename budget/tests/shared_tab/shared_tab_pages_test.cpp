@@ -33,6 +33,8 @@ constexpr char kBenTrip[] = "01HMBT00000000000000000001";
 constexpr char kAnnaHome[] = "01HMAH00000000000000000001";
 constexpr char kAnnaPair[] = "01HMAP00000000000000000001";
 constexpr char kBenPair[] = "01HMBP00000000000000000001";
+constexpr char kOther[] = "01HGSK00000000000000000001";
+constexpr char kOtherInvite[] = "01HVSK00000000000000000001";
 
 struct SeedMember {
     std::string ulid;
@@ -180,15 +182,33 @@ TEST_F(SharedTabPages, AWideTabShowsTheChosenGroupBesideTheList) {
     EXPECT_EQ(selection(), "01HGGN00000000000000000001");
 }
 
-TEST_F(SharedTabPages, AWideTabInTheDarkLook) {
+TEST_F(SharedTabPages, AWideTabInTheDarkLookWithAnInvitationAndAFriend) {
     benTrip(true);
     annaHome();
     pairWithBen("active");
+    seedGroup(kOther, "trip", "Ski week", {{"01HMBS00000000000000000001", budgettest::kBen, "owner", "active"}});
+    seedInvite(kOtherInvite, kOther);
     openTab(1100, true);
     ASSERT_TRUE(waitUntil([&] { return shown(key("shared-group-", kTrip)) && shown(key("friend-", kPair)); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(key("invite-accept-", kOtherInvite)); }));
+    EXPECT_EQ(tab()->invitesHeading(), "Invite");
     click(key("shared-group-", kHome));
     ASSERT_TRUE(waitUntil([&] { return shown(key("pane-", kHome)); }));
     picture("shared-tab-wide-dark");
+}
+
+TEST_F(SharedTabPages, PullingTheListSyncsAndTheSpinnerStopsWithTheSync) {
+    openTab(420);
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-empty"); }));
+    // The pane's first sync has ended before the pull.
+    ASSERT_TRUE(waitUntil([&] { return !server.requests("GET", "/shared/changes").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !pane->scope()->sync().running(); }));
+    const std::size_t before = server.requests("GET", "/shared/changes").size();
+    tab()->refresh();
+    EXPECT_TRUE(tab()->refreshing());
+    // The spinner stops once the sync has asked the server.
+    ASSERT_TRUE(waitUntil([&] { return !tab()->refreshing(); }));
+    EXPECT_GT(server.requests("GET", "/shared/changes").size(), before);
 }
 
 TEST_F(SharedTabPages, ANarrowTabPushesTheGroupsPage) {
@@ -258,6 +278,19 @@ TEST_F(SharedTabPages, ASettledFriendIsRemovedFromTheirPage) {
     ASSERT_TRUE(waitUntil([&] { return !shown("friend-remove-confirm"); }));
     EXPECT_TRUE(server.requests("DELETE", "/shared/friends/.*").empty());
     EXPECT_EQ(location(), QString("/friend/") + kPair);
+
+    // Offline: the server is not asked and the page stays.
+    connection->set(false);
+    click("friend-remove");
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-remove-confirm"); }));
+    click("friend-remove-confirm");
+    ASSERT_TRUE(waitUntil([&] { return snack() == budget::kOfflineActionMessage; })) << snack().toStdString();
+    EXPECT_TRUE(server.requests("DELETE", "/shared/friends/.*").empty());
+    EXPECT_EQ(location(), QString("/friend/") + kPair);
+    ASSERT_TRUE(waitUntil([&] { return !shown("friend-remove-confirm"); }));
+    connection->set(true);
+    // The held message would lie over the sheet's buttons.
+    snacks()->swipe();
 
     click("friend-remove");
     ASSERT_TRUE(waitUntil([&] { return shown("friend-remove-confirm"); }));
