@@ -48,6 +48,8 @@ Item {
                 Layout.fillWidth: true
                 text: row.invite.subtitle
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: 13
                 color: row.theme.muted

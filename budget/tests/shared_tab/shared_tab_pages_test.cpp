@@ -324,6 +324,10 @@ TEST_F(SharedTabPages, AFriendWhoOwesMeCannotBeRemovedYet) {
     ASSERT_TRUE(waitUntil([&] { return shown(key("friend-part-", kPair)); }));
     EXPECT_EQ(shownItem(key("friend-part-", kPair))->property("title").toString(), "Between you two");
     EXPECT_EQ(shownItem(key("friend-part-", kPair))->property("value").toString(), QString::fromUtf8("owes you €5.00"));
+    // The pair's own row opens nothing.
+    click(key("friend-part-", kPair));
+    nextFrame();
+    EXPECT_EQ(location(), QString("/friend/") + kPair);
     EXPECT_FALSE(shownItem("friend-remove")->isEnabled());
     EXPECT_FALSE(friendPage()->removeEnabled());
     EXPECT_EQ(friendPage()->removeFooter(), "You can remove a friend once you are settled up.");
