@@ -233,6 +233,10 @@ TEST_F(SharedTabPages, AnEmptyTabOffersAGroupAndAFriend) {
     ASSERT_TRUE(waitUntil([&] { return location() == "/shared"; }));
     click("shared-create-empty");
     ASSERT_TRUE(waitUntil([&] { return location() == "/group/new"; })) << location().toStdString();
+    app()->pop();
+    ASSERT_TRUE(waitUntil([&] { return location() == "/shared"; }));
+    click("shared-new");
+    ASSERT_TRUE(waitUntil([&] { return location() == "/group/new"; })) << location().toStdString();
 }
 
 TEST_F(SharedTabPages, AFriendRequestIsAnsweredInTheFriendsSection) {
