@@ -67,6 +67,10 @@ FocusScope {
             return membersPage;
         case "/shared/:g":
             return groupDetailPage;
+        case "/shared":
+            return sharedPage;
+        case "/friend/:f":
+            return friendPage;
         default:
             return notFoundPage;
         }
@@ -216,8 +220,26 @@ FocusScope {
         }
     }
     Component {
+        id: sharedPage
+        SharedScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+        }
+    }
+    Component {
         id: groupDetailPage
         GroupDetailScreen {
+            app: root.app
+            theme: root.theme
+            snackHost: root.snackHost
+            wide: root.wide
+        }
+    }
+    Component {
+        id: friendPage
+        FriendDetailScreen {
             app: root.app
             theme: root.theme
             snackHost: root.snackHost
