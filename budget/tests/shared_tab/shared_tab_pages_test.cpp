@@ -227,6 +227,10 @@ TEST_F(SharedTabPages, AnEmptyTabOffersAGroupAndAFriend) {
     EXPECT_FALSE(shown("shared-groups"));
     EXPECT_FALSE(shown("shared-invites"));
     EXPECT_TRUE(shown("friends-empty"));
+    click("friends-empty");
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-handle"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("friend-handle"); }));
     click("friends-help");
     ASSERT_TRUE(waitUntil([&] { return location() == "/settings/help/friends"; })) << location().toStdString();
     app()->pop();
@@ -342,6 +346,14 @@ TEST_F(SharedTabPages, AFriendWhoOwesMeCannotBeRemovedYet) {
         << item["subtitle"].toString().toStdString();
     EXPECT_TRUE(shown(item["key"].toString()));
     picture("friend-page");
+
+    // Settle up opens the friend's settle sheet with the balance as it is now.
+    click("friend-settle");
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-settle-direction"); }));
+    EXPECT_EQ(textOf("friend-settle-direction"), "Ben pays you");
+    EXPECT_EQ(textOf("friend-settle-amount"), "5");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("friend-settle-direction"); }));
 
     // The disabled removal asks nothing.
     friendPage()->remove();
