@@ -26,7 +26,8 @@ Item {
             Text {
                 anchors.centerIn: parent
                 objectName: empty.prefix + "-icon"
-                text: ({ "archive": "▤", "bell": "🔔", "cloud-off": "☁̸", "trash": "🗑", "people": "👥", "help": "?" })[empty.icon] || "✎"
+                text: ({ "archive": "▤", "bell": "🔔", "alarm": "⏰", "checklist": "☑", "inbox": "📥", "cloud-off": "☁̸",
+                         "trash": "🗑", "people": "👥", "help": "?" })[empty.icon] || "✎"
                 font.pixelSize: 36
                 color: NotesLook.accent
             }
