@@ -74,7 +74,7 @@ FocusScope {
             model: screen.model.tiles
             activeFocusOnTab: true
             keyNavigationEnabled: true
-            onDragEnded: if (contentY < -80) screen.model.refresh()
+            onDragEnded: if (contentY - originY < -80) screen.model.refresh()
             header: ColumnLayout {
                 width: list.width
                 spacing: 0

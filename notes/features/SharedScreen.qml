@@ -70,7 +70,7 @@ FocusScope {
         contentHeight: Math.max(column.implicitHeight + 48, height + 1)
         clip: true
         focus: true
-        onDragEnded: if (contentY < -80) screen.model.refresh()
+        onDragEnded: if (contentY - originY < -80) screen.model.refresh()
 
         ColumnLayout {
             id: column

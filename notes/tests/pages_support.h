@@ -142,6 +142,15 @@ protected:
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
     }
+    // Drags the middle of the item by `dy` (down when positive) and lets go.
+    void dragBy(const QString& name, int dy) {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+        QQuickItem* target = shownItem(name);
+        const QPoint start = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(qml.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 20; ++step) QTest::mouseMove(qml.window(), start + QPoint(0, dy * step / 20), 5);
+        QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, start + QPoint(0, dy), 5);
+    }
     void swipe(const std::string& ulid, double fraction) {
         const QString name = QString::fromStdString("swipe-" + ulid);
         ASSERT_TRUE(waitUntil([&] { return shown(name); }));
