@@ -1,6 +1,8 @@
 #include "notes/features/task_tiles_model.h"
 
-#include <unordered_set>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
 
 #include <QtGui/QColor>
 
@@ -50,38 +52,78 @@ QHash<int, QByteArray> TaskTilesModel::roleNames() const {
 }
 
 void TaskTilesModel::setEntries(std::vector<TaskTileEntry> next) {
-    // Rows that stay keep their order: remove and insert around them, so views keep their
-    // delegates (and a field's focus) and their scroll position.
-    std::unordered_set<std::string> before, after;
-    for (const auto& e : _entries) before.insert(e.task.ulid);
-    for (const auto& e : next) after.insert(e.task.ulid);
-    std::vector<std::string> keptBefore, keptAfter;
-    for (const auto& e : _entries)
-        if (after.count(e.task.ulid)) keptBefore.push_back(e.task.ulid);
-    for (const auto& e : next)
-        if (before.count(e.task.ulid)) keptAfter.push_back(e.task.ulid);
+    // Rows that stay keep their order: remove and insert around them and tell the views only
+    // about the rows that changed, so views keep their delegates (and a field's focus) and
+    // their scroll position, and a tick in a long list costs a row, not the list.
+    const std::size_t oldSize = _entries.size();
+    std::vector<int> nextRowOfOld(oldSize, -1);
+    std::vector<int> oldRowOfNext(next.size(), -1);
+    bool sameOrder = true;
+    {
+        std::unordered_map<std::string_view, int> oldRows;
+        oldRows.reserve(oldSize);
+        for (std::size_t i = 0; i < oldSize; ++i)
+            if (!oldRows.emplace(_entries[i].task.ulid, static_cast<int>(i)).second) sameOrder = false;
+        int lastKept = -1;
+        for (std::size_t j = 0; sameOrder && j < next.size(); ++j) {
+            const auto found = oldRows.find(next[j].task.ulid);
+            if (found == oldRows.end()) continue;
+            // A row that went backwards (or came twice) means a new order.
+            if (found->second <= lastKept) sameOrder = false;
+            lastKept = found->second;
+            nextRowOfOld[static_cast<std::size_t>(found->second)] = static_cast<int>(j);
+            oldRowOfNext[j] = found->second;
+        }
+    }
     const int oldCount = rowCount();
-    if (keptBefore != keptAfter || before.size() != _entries.size() || after.size() != next.size()) {
+    if (!sameOrder) {
         beginResetModel();
         _entries = std::move(next);
         endResetModel();
-    } else {
-        for (int i = rowCount() - 1; i >= 0; --i) {
-            if (after.count(_entries[static_cast<std::size_t>(i)].task.ulid)) continue;
-            beginRemoveRows({}, i, i);
-            _entries.erase(_entries.begin() + i);
-            endRemoveRows();
-        }
-        for (std::size_t j = 0; j < next.size(); ++j) {
-            if (before.count(next[j].task.ulid)) continue;
-            const int row = static_cast<int>(j);
-            beginInsertRows({}, row, row);
-            _entries.insert(_entries.begin() + row, next[j]);
-            endInsertRows();
-        }
-        _entries = std::move(next);
-        if (!_entries.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+        if (rowCount() != oldCount) Q_EMIT countChanged();
+        return;
     }
+    // Removed rows, in runs from the end so the earlier rows keep their numbers.
+    for (int last = static_cast<int>(oldSize) - 1; last >= 0;) {
+        if (nextRowOfOld[static_cast<std::size_t>(last)] >= 0) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && nextRowOfOld[static_cast<std::size_t>(first - 1)] < 0) --first;
+        beginRemoveRows({}, first, last);
+        _entries.erase(_entries.begin() + first, _entries.begin() + last + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+    // The kept rows now stand in the new order; new rows go in between, in runs.
+    std::vector<int> changed;
+    for (std::size_t j = 0; j < next.size();) {
+        if (oldRowOfNext[j] >= 0) {
+            TaskTileEntry& kept = _entries[j];
+            if (!(kept == next[j])) {
+                kept = std::move(next[j]);
+                changed.push_back(static_cast<int>(j));
+            }
+            ++j;
+            continue;
+        }
+        std::size_t end = j;
+        while (end < next.size() && oldRowOfNext[end] < 0) ++end;
+        beginInsertRows({}, static_cast<int>(j), static_cast<int>(end) - 1);
+        _entries.insert(_entries.begin() + static_cast<std::ptrdiff_t>(j), std::make_move_iterator(next.begin() + j),
+                        std::make_move_iterator(next.begin() + end));
+        endInsertRows();
+        j = end;
+    }
+    for (std::size_t k = 0; k < changed.size();) {
+        std::size_t end = k + 1;
+        while (end < changed.size() && changed[end] == changed[end - 1] + 1) ++end;
+        Q_EMIT dataChanged(index(changed[k]), index(changed[end - 1]));
+        k = end;
+    }
+    // The meta line and its colour read the clock: they are read again on every change.
+    if (!_entries.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1), {MetaRole, AlarmingRole});
     if (rowCount() != oldCount) Q_EMIT countChanged();
 }
 

@@ -24,6 +24,8 @@ struct TaskTileEntry {
     std::optional<Argb> tint;  // none: the theme's primary colour
     QString section;           // the reminders' group title
     bool sectionDanger = false;
+
+    bool operator==(const TaskTileEntry&) const = default;
 };
 
 class TaskTilesModel : public QAbstractListModel {
@@ -55,7 +57,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return rowCount(); }
-    // Same rows in the same order update in place, so the views keep their delegates.
+    // Same rows in the same order update in place: rows that left are removed, new ones
+    // inserted, and only rows whose entry changed are announced as changed, so the views
+    // keep their delegates. A new order of the kept rows is a reset.
     void setEntries(std::vector<TaskTileEntry> entries);
     const std::vector<TaskTileEntry>& entries() const { return _entries; }
     const TaskTileEntry* find(const std::string& ulid) const;

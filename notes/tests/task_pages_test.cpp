@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include <QtCore/QPointer>
+#include <QtGui/QFont>
+
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 
@@ -111,6 +114,52 @@ TEST_F(TaskPages, AnEachPersonListFilledByKeysAndAnotherAccountsTick) {
     click("completed-toggle");
     ASSERT_TRUE(waitUntil([&] { return text("completed-toggle") == "Show"; }));
     EXPECT_FALSE(shown(QString::fromStdString("task-" + tasks[1].ulid)));
+}
+
+// A tick takes its row out of the open tasks and into the completed ones; the other
+// rows keep their tiles, in the same order.
+TEST_F(TaskPages, ATickMovesItsRowAndTheOtherTilesStay) {
+    load(700, 900);
+    signedIn();
+    const std::string list = newList("Errands");
+    std::vector<std::string> tasks;
+    for (const char* title : {"Bread", "Milk", "Stamps", "Keys"}) tasks.push_back(addTask(list, title));
+    const auto tileName = [&](std::size_t i) { return QString::fromStdString("task-" + tasks[i]); };
+    openPage("/list/" + list);
+    ASSERT_TRUE(waitUntil([&] { return text("list-heading") == "Errands" && shown(tileName(3)); }));
+    std::vector<QPointer<QQuickItem>> before;
+    for (std::size_t i = 0; i < tasks.size(); ++i) before.emplace_back(shownItem(tileName(i)));
+    // The tiles of these rows are shown, top to bottom in this order.
+    const auto inOrder = [&](const std::vector<std::size_t>& rows) {
+        qreal last = -1;
+        for (std::size_t i : rows) {
+            QQuickItem* tile = shownItem(tileName(i));
+            if (!tile) return false;
+            const qreal y = tile->mapToScene({0, 0}).y();
+            if (y <= last) return false;
+            last = y;
+        }
+        return true;
+    };
+
+    click(QString::fromStdString("task-check-" + tasks[1]));
+    ASSERT_TRUE(waitUntil([&] { return text("completed-title") == "1 completed"; }));
+    ASSERT_TRUE(waitUntil([&] { return before[1].isNull() || !before[1]->isVisible(); }));
+    for (std::size_t i : {0u, 2u, 3u}) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(before[i].isNull());
+        EXPECT_EQ(shownItem(tileName(i)), before[i].data());
+    }
+    // Still in list order, top to bottom, and the ticked one below them, struck out.
+    ASSERT_TRUE(waitUntil([&] { return inOrder({0, 2, 3, 1}); }));
+    EXPECT_TRUE(shownItem(QString::fromStdString("task-title-" + tasks[1]))->property("font").value<QFont>().strikeOut());
+    EXPECT_EQ(qml.shownItems(tileName(1)).size(), 1u);
+
+    // Reopened, it goes back between its neighbours.
+    click(QString::fromStdString("task-check-" + tasks[1]));
+    ASSERT_TRUE(waitUntil([&] { return !shown("completed-title"); }));
+    ASSERT_TRUE(waitUntil([&] { return inOrder({0, 1, 2, 3}); }));
+    for (std::size_t i : {0u, 2u, 3u}) EXPECT_EQ(shownItem(tileName(i)), before[i].data());
 }
 
 TEST_F(TaskPages, TheTaskFormByKeysAndWithItsPickers) {

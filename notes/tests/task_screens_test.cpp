@@ -116,6 +116,113 @@ TEST(TaskTiles, AddedAndRemovedRowsAreInsertsAndRemovesNotAReset) {
     EXPECT_EQ(tiles.count(), 3);
 }
 
+// What a view hears when the rows change: removes, inserts and whole-row changes by row
+// range, the clock-bound meta refresh, or a reset.
+TEST(TaskTiles, ChangesReachTheViewsAsTheSmallestSteps) {
+    const auto entries = [](const std::vector<std::string>& rows) {
+        std::vector<TaskTileEntry> out;
+        for (const auto& r : rows) {
+            // "C*" is row C with a new title.
+            TaskTileEntry e;
+            e.task.ulid = r.substr(0, 1);
+            e.task.title = r;
+            out.push_back(std::move(e));
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<std::string> from, to;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        // A tick in a long list: one row leaves, nothing else is touched.
+        {{"A", "B", "C", "D", "E"}, {"A", "C", "D", "E"}, {"remove 1-1", "meta 0-3"}},
+        {{"A", "C", "D", "E"}, {"A", "B", "C", "D", "E"}, {"insert 1-1", "meta 0-4"}},
+        {{"A", "B", "C"}, {"A", "B", "C*"}, {"change 2-2", "meta 0-2"}},
+        {{"A", "B", "C"}, {"A", "B", "C"}, {"meta 0-2"}},
+        // Neighbouring rows go in one step; a changed row beside them is its own.
+        {{"A", "B", "C", "D", "E"}, {"A", "E*", "F", "G"}, {"remove 1-3", "insert 2-3", "change 1-1", "meta 0-3"}},
+        {{"A", "B", "C", "D"}, {"A*", "B", "C*", "D*"}, {"change 0-0", "change 2-3", "meta 0-3"}},
+        {{}, {"A", "B"}, {"insert 0-1", "meta 0-1"}},
+        {{"A", "B"}, {}, {"remove 0-1"}},
+        // A new order of the same rows.
+        {{"A", "B", "C"}, {"C", "A", "B"}, {"reset"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.from) + " -> " + ::testing::PrintToString(c.to));
+        TaskTilesModel tiles([] { return utcAt(2025, 3, 14, 8, 30); });
+        tiles.setEntries(entries(c.from));
+        std::vector<std::string> heard;
+        const auto span = [](const char* what, int first, int last) {
+            return std::string(what) + " " + std::to_string(first) + "-" + std::to_string(last);
+        };
+        QObject::connect(&tiles, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+            heard.push_back(span("remove", first, last));
+        });
+        QObject::connect(&tiles, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+            heard.push_back(span("insert", first, last));
+        });
+        QObject::connect(&tiles, &QAbstractItemModel::modelReset, [&] { heard.push_back("reset"); });
+        QObject::connect(&tiles, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& top, const QModelIndex& bottom, const QList<int>& roles) {
+                             const bool meta = roles == QList<int>{TaskTilesModel::MetaRole, TaskTilesModel::AlarmingRole};
+                             EXPECT_TRUE(meta || roles.isEmpty());
+                             heard.push_back(span(meta ? "meta" : "change", top.row(), bottom.row()));
+                         });
+        tiles.setEntries(entries(c.to));
+        EXPECT_EQ(heard, c.heard);
+        std::vector<std::string> shown;
+        for (int i = 0; i < tiles.rowCount(); ++i)
+            shown.push_back(tiles.data(tiles.index(i), TaskTilesModel::TitleRole).toString().toStdString());
+        EXPECT_EQ(shown, c.to);
+        EXPECT_EQ(tiles.count(), static_cast<int>(c.to.size()));
+    }
+}
+
+// Ticks move rows between the open and the completed sections in list order, and the
+// rows that stay are never announced as changed.
+TEST_F(TaskScreens, TicksMoveOnlyTheTickedRowsBetweenTheSections) {
+    const std::string list = newList("Errands");
+    std::vector<std::string> tasks;
+    for (const char* title : {"Bread", "Milk", "Stamps", "Keys", "Plants"}) tasks.push_back(addTask(list, title));
+    auto screen = listScreen(list);
+    TaskTilesModel& open = *screen->openTasks();
+    TaskTilesModel& done = *screen->doneTasks();
+    ASSERT_EQ(titles(open), (std::vector<std::string>{"Bread", "Milk", "Stamps", "Keys", "Plants"}));
+    QSignalSpy resets(&open, &QAbstractItemModel::modelReset);
+    QSignalSpy removes(&open, &QAbstractItemModel::rowsRemoved);
+    int wholeRowChanges = 0;
+    QObject::connect(&open, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                         if (roles.isEmpty()) ++wholeRowChanges;
+                     });
+
+    screen->toggle(QString::fromStdString(tasks[3]), true);
+    settle();
+    screen->toggle(QString::fromStdString(tasks[1]), true);
+    settle();
+    EXPECT_EQ(titles(open), (std::vector<std::string>{"Bread", "Stamps", "Plants"}));
+    EXPECT_EQ(titles(done), (std::vector<std::string>{"Milk", "Keys"}));
+    EXPECT_EQ(screen->completedTitle(), "2 completed");
+    EXPECT_EQ(removes.count(), 2);
+
+    screen->toggle(QString::fromStdString(tasks[3]), false);
+    settle();
+    EXPECT_EQ(titles(open), (std::vector<std::string>{"Bread", "Stamps", "Keys", "Plants"}));
+    EXPECT_EQ(titles(done), (std::vector<std::string>{"Milk"}));
+    EXPECT_EQ(open.count(), 4);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(wholeRowChanges, 0);
+
+    // Hiding and showing the completed ones keeps the open rows as they are.
+    screen->toggleCompleted();
+    EXPECT_EQ(done.count(), 0);
+    screen->toggleCompleted();
+    EXPECT_EQ(titles(done), (std::vector<std::string>{"Milk"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(wholeRowChanges, 0);
+}
+
 // ---- Tasks tab ----
 
 TEST_F(TaskScreens, ListsSplitIntoMineAndSharedAndSectionsWithoutListsAreLeftOut) {

@@ -83,6 +83,8 @@ public:
 
     const Table& table() const { return *_table; }
     const std::vector<Value>& values() const { return _values; }
+    // The values themselves, for a record that takes them over.
+    std::vector<Value> takeValues() && { return std::move(_values); }
     const Value& value(std::string_view column) const { return _values[_table->indexOf(column)]; }
 
     // One member per column keyed by field name, in column order; date-times as milliseconds

@@ -76,6 +76,19 @@ M fromValue(const Value& value) {
     }
 }
 
+// The same, taking the value's text over instead of copying it.
+template <class M>
+M fromValue(Value&& value) {
+    using Base = typename FieldTraits<M>::Base;
+    if constexpr (FieldTraits<M>::nullable) {
+        if (isNull(value)) return std::nullopt;
+        return std::get<Base>(std::move(value));
+    } else {
+        if (isNull(value)) throw MappingError("NULL for a field that cannot hold null");
+        return std::get<Base>(std::move(value));
+    }
+}
+
 // One column of a typed table, as written in its column list.
 template <class R, class M>
 class FieldSpec {
@@ -144,6 +157,13 @@ public:
         for (std::size_t i = 0; i < _fields.size(); ++i) _fields[i].set(out, row.values()[i]);
         return out;
     }
+    // A row read for this record alone: its texts move into the record.
+    R record(Row&& row) const {
+        std::vector<Value> values = std::move(row).takeValues();
+        R out{};
+        for (std::size_t i = 0; i < _fields.size(); ++i) _fields[i].take(out, std::move(values[i]));
+        return out;
+    }
     Row row(const R& record) const {
         std::vector<Value> values;
         values.reserve(_fields.size());
@@ -181,6 +201,7 @@ private:
         std::ptrdiff_t offset;
         std::function<Value(const R&)> get;
         std::function<void(R&, const Value&)> set;
+        std::function<void(R&, Value&&)> take;
     };
 
     static const R& probe() {
@@ -195,7 +216,8 @@ private:
     template <class M>
     static Accessor accessor(M R::*member) {
         return Accessor{offsetOf(member), [member](const R& r) { return toValue(r.*member); },
-                        [member](R& r, const Value& v) { r.*member = fromValue<M>(v); }};
+                        [member](R& r, const Value& v) { r.*member = fromValue<M>(v); },
+                        [member](R& r, Value&& v) { r.*member = fromValue<M>(std::move(v)); }};
     }
 
     std::vector<Accessor> _fields;
