@@ -118,7 +118,7 @@ FocusScope {
                     model: screen.model
                     activeFocusOnTab: true
                     keyNavigationEnabled: true
-                    onDragEnded: if (contentY < -80) screen.model.refresh()
+                    onDragEnded: if (contentY - originY < -80) screen.model.refresh()
                     section.property: "section"
                     section.delegate: Text {
                         required property string section
