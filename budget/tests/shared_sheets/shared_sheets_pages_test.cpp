@@ -363,6 +363,9 @@ TEST_F(SharedSheetsPages, FriendSettleBodiesCarryOnlyWhatDiffersFromTheFullBalan
          {{"currency", "USD"}, {"occurred_on", today}, {"ledger_account", dollars}}},
     };
     for (const auto& c : cases) {
+        // A sync already running (the pane's own, on a slow machine) would be joined rather
+        // than started, and its pulls may come before the requests are cleared.
+        ASSERT_TRUE(waitUntil([&] { return !scope().sync().running(); })) << c.name;
         server.clearRequests();
         start(budget::showFriendSettle(context(), ben));
         ASSERT_TRUE(waitUntil([&] { return shown("friend-settle-sheet"); })) << c.name;
