@@ -8,8 +8,18 @@
 #include "budget/features/settings/currencies.h"
 #include "budget/widgets/amount_entry.h"
 #include "budget/widgets/colors.h"
+#include "platform/text/qtext.h"
 
 namespace budget {
+
+QVariantList folioChoiceList(const std::vector<AccountRow>& folios) {
+    QVariantList out;
+    for (const AccountRow& folio : folios) {
+        out.push_back(QVariantMap{{"value", platform::qtext(folio.ulid)}, {"emoji", platform::qtext(folio.icon)},
+                                  {"label", platform::qtext(folio.name)}, {"color", platform::qtext(folio.color)}});
+    }
+    return out;
+}
 
 namespace {
 

@@ -7,7 +7,14 @@
 #include <QtGui/QColor>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
+#include "budget/data/local/app_database.h"
+
 namespace budget {
+
+// Folios as a ChoiceRow's choices: {value, emoji, label, color}.
+QVariantList folioChoiceList(const std::vector<AccountRow>& folios);
 
 class BudgetKit : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "budget/qml/budget_kit.h"
 #include "budget/qml/friend_sheets_model.h"
 
 #include <chrono>
@@ -149,14 +150,7 @@ void FriendSettleSheetModel::setDay(const QDateTime& day) {
 QString FriendSettleSheetModel::recordSubtitle() const { return qtext(_state.recordSubtitle()); }
 QString FriendSettleSheetModel::folioLabel() const { return qtext(_state.folioLabel()); }
 
-QVariantList FriendSettleSheetModel::folioChoices() const {
-    QVariantList out;
-    for (const AccountRow& folio : _usable) {
-        out.push_back(QVariantMap{{"value", qtext(folio.ulid)}, {"label", qtext(folio.name)},
-                                  {"emoji", qtext(folio.icon)}, {"color", qtext(folio.color)}});
-    }
-    return out;
-}
+QVariantList FriendSettleSheetModel::folioChoices() const { return folioChoiceList(_usable); }
 
 QString FriendSettleSheetModel::folio() const { return _state.folio ? qtext(*_state.folio) : QString(); }
 QString FriendSettleSheetModel::error() const { return qtext(_state.error); }

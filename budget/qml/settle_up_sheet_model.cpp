@@ -1,3 +1,4 @@
+#include "budget/qml/budget_kit.h"
 #include "budget/qml/settle_up_sheet_model.h"
 
 #include <chrono>
@@ -104,14 +105,7 @@ void SettleUpSheetModel::setDay(const QDateTime& day) {
 QString SettleUpSheetModel::recordSubtitle() const { return qtext(_state.recordSubtitle()); }
 QString SettleUpSheetModel::folioLabel() const { return qtext(_state.folioLabel()); }
 
-QVariantList SettleUpSheetModel::folioChoices() const {
-    QVariantList out;
-    for (const AccountRow& folio : _usable) {
-        out.push_back(QVariantMap{{"value", qtext(folio.ulid)}, {"label", qtext(folio.name)},
-                                  {"emoji", qtext(folio.icon)}, {"color", qtext(folio.color)}});
-    }
-    return out;
-}
+QVariantList SettleUpSheetModel::folioChoices() const { return folioChoiceList(_usable); }
 
 QString SettleUpSheetModel::folio() const { return _state.folio ? qtext(*_state.folio) : QString(); }
 QString SettleUpSheetModel::error() const { return qtext(_state.error); }

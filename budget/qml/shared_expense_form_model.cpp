@@ -1,3 +1,4 @@
+#include "budget/qml/budget_kit.h"
 #include "budget/qml/shared_expense_form_model.h"
 
 #include <chrono>
@@ -324,14 +325,7 @@ QString SharedExpenseFormModel::ledgerSubtitle() const {
     return copy ? qtext(copy->subtitle) : QString();
 }
 
-QVariantList SharedExpenseFormModel::folioChoices() const {
-    QVariantList out;
-    for (const AccountRow& folio : _folios()) {
-        out.push_back(QVariantMap{{"value", qtext(folio.ulid)}, {"emoji", qtext(folio.icon)},
-                                  {"label", qtext(folio.name)}, {"color", qtext(folio.color)}});
-    }
-    return out;
-}
+QVariantList SharedExpenseFormModel::folioChoices() const { return folioChoiceList(_folios()); }
 
 QString SharedExpenseFormModel::folio() const { return sharedFormOptional(_form.folioFor(_folios())); }
 

@@ -1,3 +1,4 @@
+#include "budget/qml/budget_kit.h"
 #include "budget/qml/transaction_form_model.h"
 
 #include <chrono>
@@ -34,11 +35,6 @@ constexpr char kLastFolioKey[] = "last_folio_ulid";
 std::optional<std::string> nonEmptyText(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
     return text.toStdString();
-}
-
-QVariantMap folioChoice(const AccountRow& folio) {
-    return {{"value", qtext(folio.ulid)}, {"emoji", qtext(folio.icon)}, {"label", qtext(folio.name)},
-            {"color", qtext(folio.color)}};
 }
 
 std::int64_t nowMicros() {
@@ -868,20 +864,16 @@ void TransactionFormModel::setDay(const QDateTime& day) {
 }
 
 QVariantList TransactionFormModel::folioChoices() const {
-    QVariantList out;
     Scope* scope = _scope();
-    if (!scope) return out;
+    if (!scope) return {};
     const bool withSplit = _type == TxnType::expense && _split;
-    for (const AccountRow& folio : sourceFolios(scope->accounts().get(), _type, withSplit)) out.push_back(folioChoice(folio));
-    return out;
+    return folioChoiceList(sourceFolios(scope->accounts().get(), _type, withSplit));
 }
 
 QVariantList TransactionFormModel::destinationChoices() const {
-    QVariantList out;
     Scope* scope = _scope();
-    if (!scope) return out;
-    for (const AccountRow& folio : destinationFolios(scope->accounts().get(), _folio)) out.push_back(folioChoice(folio));
-    return out;
+    if (!scope) return {};
+    return folioChoiceList(destinationFolios(scope->accounts().get(), _folio));
 }
 
 QVariantList TransactionFormModel::categoryChoices() const {
