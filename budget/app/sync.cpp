@@ -25,7 +25,15 @@ SyncNotifier::SyncNotifier(Deps deps, std::optional<std::chrono::milliseconds> i
     : QObject(parent), _deps(std::move(deps)), _embedded(embedded) {
     _debounce.setSingleShot(true);
     _debounce.setInterval(debounce);
-    connect(&_debounce, &QTimer::timeout, this, [this] { syncNow(); });
+    connect(&_debounce, &QTimer::timeout, this, [this] {
+        // A change made while a run is going may come after that run's push: run again
+        // once it ends rather than join it.
+        if (_inFlight.valid()) {
+            _again = true;
+            return;
+        }
+        syncNow();
+    });
     if (interval) {
         _interval.setInterval(*interval);
         connect(&_interval, &QTimer::timeout, this, [this] { syncNow(); });
@@ -127,7 +135,10 @@ QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
         SyncNotifier* self;
         std::shared_ptr<bool> alive;
         ~Forget() {
-            if (*alive) self->_inFlight = {};
+            if (!*alive) return;
+            self->_inFlight = {};
+            if (self->_again && !self->_held) self->_debounce.start();
+            self->_again = false;
         }
     } forget{this, alive};
 

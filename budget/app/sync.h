@@ -108,6 +108,8 @@ private:
     AuthStatus _lastAuth = AuthStatus::unknown;
     std::optional<bool> _lastOnline;
     bool _held = false;
+    // A change came while a run was going: the debounce starts again when it ends.
+    bool _again = false;
     std::uint64_t _epoch = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -143,6 +143,26 @@ TEST_F(SyncRunnerTest, DirtyCountChangesDebounceOneRun) {
     EXPECT_EQ(runs.ledgerCalls, 2);
 }
 
+TEST_F(SyncRunnerTest, AChangeDuringARunSyncsAgainAfterIt) {
+    QPromise<void> gate;
+    gate.start();
+    runs.gate = gate.future();
+    auto sync = notifier(std::nullopt, 20ms);
+    auto first = sync->syncNow();
+    ASSERT_TRUE(sync->running());
+    // The edit's debounce ends while the run waits in its pull.
+    dirty.set(1);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !sync->debouncePending(); }));
+    EXPECT_EQ(runs.ledgerCalls, 1);
+    runs.gate.reset();
+    gate.finish();
+    runLong(std::move(first));
+    ASSERT_TRUE(testkit::waitUntil([&] { return runs.ledgerCalls == 2 && !sync->running(); }));
+    testkit::drainEvents();
+    EXPECT_FALSE(sync->debouncePending());
+    EXPECT_EQ(runs.ledgerCalls, 2);
+}
+
 TEST_F(SyncRunnerTest, SignOutAndSignIn) {
     auto sync = notifier(30ms, 30s);
     ASSERT_TRUE(testkit::waitUntil([&] { return runs.ledgerCalls >= 1 && !sync->running(); }));

@@ -1,5 +1,6 @@
 // The Focus section end to end: the real window over a real hub, the fake blocking service
 // on the pipe stand-in and the fake focus cloud, driven offscreen by the pages' keys.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -637,8 +638,14 @@ TEST_F(FocusPages, AccountShowsTheServiceSyncThePlanAndSignsOnlyOtherPcsOut) {
     ASSERT_TRUE(testkit::waitUntil([&] { return cloud->requests("DELETE", "/devices/01J00000000THERPC000000000").size() == 1; }));
     // The list reloads after the sign-out; by then a DELETE of an answer "no" would show too.
     ASSERT_TRUE(testkit::waitUntil([&] {
+        // A reload of the list after the sign-out (other requests may come after it).
         const auto all = cloud->requests();
-        return !all.empty() && all.back().method == "GET" && all.back().path.ends_with("/devices");
+        auto signOut = std::find_if(all.begin(), all.end(), [](const auto& r) {
+            return r.method == "DELETE" && r.path.ends_with("/devices/01J00000000THERPC000000000");
+        });
+        return signOut != all.end() && std::any_of(signOut, all.end(), [](const auto& r) {
+                   return r.method == "GET" && r.path.ends_with("/devices");
+               });
     }));
     EXPECT_EQ(cloud->requests("DELETE", "/devices/01J00000000THERPC000000000").size(), 1u);
     ASSERT_TRUE(testkit::waitUntil([&] { return !shown("focus.revokeConfirm"); }));

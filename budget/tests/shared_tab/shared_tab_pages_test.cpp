@@ -141,7 +141,8 @@ TEST_F(SharedTabPages, AcceptingAnInvitationJoinsTheGroupAndDecliningDropsIt) {
     click("invite-accept-01HVTRP0000000000000000001");
     ASSERT_TRUE(waitUntil([&] { return snack() == "You joined Lisbon"; })) << snack().toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown(key("shared-group-", kTrip)); }));
-    EXPECT_FALSE(shown("shared-invites"));
+    // The invitation leaves with the store's next answer, which may come after the group's.
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-invites"); }));
     EXPECT_FALSE(shown("shared-empty"));
     EXPECT_EQ(textOf(key("shared-group-summary-", kTrip)), "2 people · 0 expenses");
     EXPECT_EQ(textOf(key("shared-group-my-", kTrip)), "All settled up");
