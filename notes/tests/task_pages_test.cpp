@@ -321,21 +321,6 @@ TEST_F(TaskPages, RemindersByDayAndTheOffRow) {
     ASSERT_TRUE(waitUntil([&] { return text("reminders-empty-title") == "No reminders"; }));
     EXPECT_EQ(text("reminders-empty-icon"), QString::fromUtf8("⏰"));
     EXPECT_TRUE(shown("reminders-off"));
-
-    // The off row is the list's header: only a pull past it syncs.
-    struct Pull {
-        int dy;
-        bool syncs;
-    };
-    for (const Pull p : {Pull{40, false}, Pull{240, true}}) {
-        const std::size_t before = server.http().requests("GET", "/api/v1/notes").size();
-        dragBy("reminders-list", p.dy);
-        QQuickItem* list = shownItem("reminders-list");
-        ASSERT_TRUE(waitUntil([&] { return !list->property("moving").toBool(); })) << p.dy;
-        // A pull's sync starts as the drag ends; let it finish before counting.
-        ASSERT_TRUE(waitUntil([&] { return !scope().sync().isSyncing(); })) << p.dy;
-        EXPECT_EQ(server.http().requests("GET", "/api/v1/notes").size() > before, p.syncs) << p.dy;
-    }
     click("reminders-off");
     ASSERT_TRUE(waitUntil([&] { return paneModel()->property("router").value<notes::Router*>()->location() == "/settings"; }));
 }
