@@ -435,10 +435,6 @@ TEST_F(WorkspacePages, HelpOffersRadarsPageWhileRadarIsSignedIn) {
 }
 
 TEST_F(WorkspacePages, TheBudgetPaneTakesTheSyncAfterItsFirstFrameAndGivesItBack) {
-    // Known fault, not yet found: a budget pane made and dropped before its first frame
-    // sometimes leaves a queued call to a deleted object (a crash in about 1 run of 4 when
-    // twelve run at once). Skipped until it is found, so the rest of the suite can run.
-    GTEST_SKIP() << "a pane dropped before its first frame can crash; see the open hardening work";
     signedInWindow();
     ASSERT_NE(hub->budgetEmbed(), nullptr);
     ASSERT_TRUE(testkit::waitUntil([&] { return !hub->sync().isSyncing(); }));

@@ -60,7 +60,14 @@ NetworkTransport::NetworkTransport() : _manager(std::make_unique<QNetworkAccessM
     _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-NetworkTransport::~NetworkTransport() = default;
+NetworkTransport::~NetworkTransport() {
+    // A reply can still be inside its own abort (a cancelled call whose caller dropped this
+    // transport on the spot); the manager would delete it under that call. Its replies go
+    // with it once the current event is over.
+    if (!_manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty()) {
+        _manager.release()->deleteLater();
+    }
+}
 
 bool redirectAllowed(const Request& request, const QUrl& from, const QUrl& to) {
     const bool toHttps = to.scheme() == QLatin1String("https");

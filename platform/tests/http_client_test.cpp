@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
@@ -314,6 +315,35 @@ TEST(HttpClientCancel, CancelAbortsInFlightAndBeforeSending) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->kind(), ErrorKind::Cancelled);
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// A cancelled call ends inside the reply's abort; a caller that then drops its client
+// (a pane closed before its first sync) must not delete the reply under that abort.
+TEST(HttpClientCancel, TheCallerMayDropTheClientWhenACancelledCallEnds) {
+    FakeServer server;
+    server.on("GET", "/wait", Reply::hang());
+    auto client = std::make_unique<HttpClient>();
+    CancelToken token;
+    Request request("GET", server.baseUrl() + "/wait");
+    request.cancelToken = token;
+
+    bool ended = false;
+    auto call = [](std::unique_ptr<HttpClient>& owner, Request request, bool& ended) -> QCoro::Task<> {
+        auto fetch = owner->fetch(std::move(request));
+        try {
+            co_await fetch;
+        } catch (const HttpError&) {
+        }
+        owner.reset();
+        ended = true;
+    }(client, request, ended);
+    ASSERT_TRUE(testkit::waitUntil([&] { return server.requestCount() == 1; }));
+    token.cancel();
+    ASSERT_TRUE(testkit::waitUntil([&] { return ended; }));
+    EXPECT_EQ(client, nullptr);
+    // Whatever the reply still had queued runs against live objects.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(HttpClientMultipart, ServerReceivesFieldsAndFilesWithSafeNames) {
