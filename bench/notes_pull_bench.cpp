@@ -112,7 +112,9 @@ double pullOnce() {
     const auto start = Clock::now();
     testkit::runTask(service.sync(), std::chrono::minutes(5));
     const double seconds = secondsSince(start);
-    if (!testkit::runTask(db->taskByUlid(ulidOf('T', kRows - 1))) || !testkit::runTask(db->noteByUlid(ulidOf('N', kRows - 1))))
+    const bool lastNote = testkit::runTask(db->noteByUlid(ulidOf('N', kRows - 1))).has_value();
+    const bool lastTask = testkit::runTask(db->taskByUlid(ulidOf('T', kRows - 1))).has_value();
+    if (!lastNote || !lastTask)
         std::fprintf(stderr, "pull incomplete\n");
     return seconds;
 }

@@ -38,8 +38,8 @@ std::string upsertSqlOf(const platform::sql::Table& table, const std::vector<std
         if (i) key += ", ";
         key += quotedName(table.columns()[table.primaryKey()[i]].name);
     }
-    std::string sql = present.empty() ? "INSERT INTO " + quotedName(table.name()) + " DEFAULT VALUES"
-                                      : "INSERT INTO " + quotedName(table.name()) + " (" + names + ") VALUES (" + marks + ")";
+    std::string sql = "INSERT INTO " + quotedName(table.name());
+    sql += present.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")";
     sql += " ON CONFLICT(" + key + ")";
     sql += present.empty() ? " DO NOTHING" : " DO UPDATE SET " + updates;
     return sql;

@@ -655,8 +655,8 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
 }
 
 template <class T, auto apply, int kind>
-QCoro::Task<> applyPulled(std::shared_ptr<SyncService::Parts> parts, platform::sql::TableSet tables, std::vector<T> rows,
-                          std::vector<std::string> deleted) {
+QCoro::Task<> applyPulled(std::shared_ptr<SyncService::Parts> parts, platform::sql::TableSet tables,
+                          std::vector<T> rows, std::vector<std::string> deleted) {
     // Nothing to write: no transaction, so watches are not told of a change that is not one.
     if (rows.empty() && deleted.empty()) co_return;
     parts->check();
@@ -689,8 +689,8 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<Pulled<TaskListsCompanion>> rows;
         for (const auto& row : lists.data)
             if (auto ulid = usableUlid(row, "task list")) rows.push_back(pulledList(row, *ulid, me));
-        auto applied = applyPulled<Pulled<TaskListsCompanion>, &applyLists, 1>(parts, {"task_lists", "tasks"},
-                                                                               std::move(rows), std::move(lists.deleted));
+        auto applied = applyPulled<Pulled<TaskListsCompanion>, &applyLists, 1>(
+            parts, {"task_lists", "tasks"}, std::move(rows), std::move(lists.deleted));
         co_await applied;
     }
 
@@ -699,7 +699,8 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<PulledTask> rows;
         for (const auto& row : tasks.data)
             if (auto ulid = usableUlid(row, "task")) rows.push_back(pulledTask(row, *ulid, me));
-        auto applied = applyPulled<PulledTask, &applyTasks, 2>(parts, {"tasks"}, std::move(rows), std::move(tasks.deleted));
+        auto applied =
+            applyPulled<PulledTask, &applyTasks, 2>(parts, {"tasks"}, std::move(rows), std::move(tasks.deleted));
         co_await applied;
     }
 
