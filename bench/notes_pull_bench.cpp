@@ -1,18 +1,22 @@
 // A first notes pull of 10,000 notes and 10,000 tasks from the fake server, against the
 // floor of parsing the same answers and inserting the rows with SQLiteCpp in one
-// transaction. Both run in the same process; the pull should stay within 2x.
+// transaction; the pull should stay within 2x. A second floor also fetches the two answers
+// from the same server over HTTP: the pull pays the server's and the transport's cost,
+// the first floor does not. Runs alternate (pull, floor, floor with HTTP, pull, ...) so
+// that machine load moves all three alike; medians and ratios are printed.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-#include <benchmark/benchmark.h>
 
 #include "notes/data/app_database.h"
 #include "notes/data/auth/token_store.h"
@@ -20,6 +24,8 @@
 #include "notes/data/sync/sync_service.h"
 #include "testkit/fake_notes_server.h"
 #include "testkit/run_task.h"
+
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -72,68 +78,102 @@ struct World {
         api = std::make_shared<notes::ApiClient>([] {}, store, server.apiBase());
         // The test server's brotli compression of megabyte answers would dominate the run.
         api->http().options().headers.set("Accept-Encoding", "identity");
-        notesBody = testkit::runTask(api->http().get("/notes", {{"include_deleted", "1"}}), std::chrono::minutes(2)).body;
-        tasksBody = testkit::runTask(api->http().get("/tasks", {{"include_deleted", "1"}}), std::chrono::minutes(2)).body;
+        notesBody = fetchBody("/notes");
+        tasksBody = fetchBody("/tasks");
+    }
+
+    // The answer as the pull's first pass asks for it, kept as bytes.
+    std::string fetchBody(const std::string& path) {
+        platform::http::Request request("GET", path);
+        request.query = {{"include_deleted", "1"}};
+        request.responseType = platform::http::ResponseType::Bytes;
+        return testkit::runTask(api->http().fetch(request), std::chrono::minutes(2)).body;
     }
 };
 
 World* world = nullptr;
 
-void BM_FirstPull(benchmark::State& state) {
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        auto db = std::make_shared<notes::AppDatabase>((dir.path() + "/notes.sqlite").toStdString());
-        notes::SyncService service(
-            db, world->api, []() -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; },
-            [](std::string) -> QCoro::Task<> { co_return; }, [] { return std::string(kOwner); });
-        testkit::runTask(service.sync(), std::chrono::minutes(5));
-        db.reset();
-    }
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The notes database's tables, made before the clock starts.
+void makeSchema(const std::string& path) {
+    notes::AppDatabase schema(path);
+    testkit::runTask(schema.pendingChanges());
+}
+
+double pullOnce() {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/notes.sqlite").toStdString();
+    makeSchema(path);
+    auto db = std::make_shared<notes::AppDatabase>(path);
+    notes::SyncService service(
+        db, world->api, []() -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; },
+        [](std::string) -> QCoro::Task<> { co_return; }, [] { return std::string(kOwner); });
+    const auto start = Clock::now();
+    testkit::runTask(service.sync(), std::chrono::minutes(5));
+    const double seconds = secondsSince(start);
+    const bool lastNote = testkit::runTask(db->noteByUlid(ulidOf('N', kRows - 1))).has_value();
+    const bool lastTask = testkit::runTask(db->taskByUlid(ulidOf('T', kRows - 1))).has_value();
+    if (!lastNote || !lastTask)
+        std::fprintf(stderr, "pull incomplete\n");
+    return seconds;
 }
 
 // Parse the two answers and insert their rows with prepared statements in one transaction.
-void BM_ParseAndInsertFloor(benchmark::State& state) {
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        const std::string path = (dir.path() + "/floor.sqlite").toStdString();
-        {
-            notes::AppDatabase schema(path);  // the same tables
-            testkit::runTask(schema.pendingChanges());
-        }
-        SQLite::Database db(path, SQLite::OPEN_READWRITE);
-        const auto notesJson = nlohmann::json::parse(world->notesBody);
-        const auto tasksJson = nlohmann::json::parse(world->tasksBody);
-        SQLite::Transaction transaction(db);
-        SQLite::Statement note(db,
-                               "INSERT INTO notes (ulid, title, body, color, permission, created_at, updated_at, version, "
-                               "dirty) VALUES (?, ?, ?, ?, 'owner', ?, ?, 1, 0)");
-        for (const auto& row : notesJson["data"]) {
-            note.reset();
-            note.bind(1, row["ulid"].get<std::string>());
-            note.bind(2, row["title"].get<std::string>());
-            note.bind(3, row["body"].dump());
-            note.bind(4, row["color"].get<std::string>());
-            note.bind(5, row["created_at"].get<std::string>());
-            note.bind(6, row["updated_at"].get<std::string>());
-            note.exec();
-        }
-        SQLite::Statement task(db,
-                               "INSERT INTO tasks (ulid, task_list_ulid, title, due_at, priority, position, created_at, "
-                               "updated_at, version, dirty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0)");
-        for (const auto& row : tasksJson["data"]) {
-            task.reset();
-            task.bind(1, row["ulid"].get<std::string>());
-            task.bind(2, row["task_list_ulid"].get<std::string>());
-            task.bind(3, row["title"].get<std::string>());
-            task.bind(4, row["due_at"].get<std::string>());
-            task.bind(5, row["priority"].get<int>());
-            task.bind(6, row["position"].get<int>());
-            task.bind(7, row["created_at"].get<std::string>());
-            task.bind(8, row["updated_at"].get<std::string>());
-            task.exec();
-        }
-        transaction.commit();
+void parseAndInsert(SQLite::Database& db, const std::string& notesBody, const std::string& tasksBody) {
+    const auto notesJson = nlohmann::json::parse(notesBody);
+    const auto tasksJson = nlohmann::json::parse(tasksBody);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement note(db,
+                           "INSERT INTO notes (ulid, title, body, color, permission, created_at, updated_at, version, "
+                           "dirty) VALUES (?, ?, ?, ?, 'owner', ?, ?, 1, 0)");
+    for (const auto& row : notesJson["data"]) {
+        note.reset();
+        note.bind(1, row["ulid"].get<std::string>());
+        note.bind(2, row["title"].get<std::string>());
+        note.bind(3, row["body"].dump());
+        note.bind(4, row["color"].get<std::string>());
+        note.bind(5, row["created_at"].get<std::string>());
+        note.bind(6, row["updated_at"].get<std::string>());
+        note.exec();
     }
+    SQLite::Statement task(db,
+                           "INSERT INTO tasks (ulid, task_list_ulid, title, due_at, priority, position, created_at, "
+                           "updated_at, version, dirty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0)");
+    for (const auto& row : tasksJson["data"]) {
+        task.reset();
+        task.bind(1, row["ulid"].get<std::string>());
+        task.bind(2, row["task_list_ulid"].get<std::string>());
+        task.bind(3, row["title"].get<std::string>());
+        task.bind(4, row["due_at"].get<std::string>());
+        task.bind(5, row["priority"].get<int>());
+        task.bind(6, row["position"].get<int>());
+        task.bind(7, row["created_at"].get<std::string>());
+        task.bind(8, row["updated_at"].get<std::string>());
+        task.exec();
+    }
+    transaction.commit();
+}
+
+double floorOnce(bool overHttp) {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/floor.sqlite").toStdString();
+    makeSchema(path);
+    SQLite::Database db(path, SQLite::OPEN_READWRITE);
+    const auto start = Clock::now();
+    if (overHttp) {
+        const std::string notesBody = world->fetchBody("/notes");
+        const std::string tasksBody = world->fetchBody("/tasks");
+        parseAndInsert(db, notesBody, tasksBody);
+    } else {
+        parseAndInsert(db, world->notesBody, world->tasksBody);
+    }
+    return secondsSince(start);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -142,14 +182,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     World w;
     world = &w;
-    benchmark::RegisterBenchmark("notes/first_pull_10k_notes_10k_tasks", BM_FirstPull)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("notes/parse_and_insert_floor", BM_ParseAndInsertFloor)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    constexpr int kRounds = 5;
+    std::vector<double> pull, floor, httpFloor;
+    for (int round = 0; round < kRounds; ++round) {
+        pull.push_back(pullOnce());
+        floor.push_back(floorOnce(false));
+        httpFloor.push_back(floorOnce(true));
+    }
+    const double p = median(pull), f = median(floor), h = median(httpFloor);
+    std::printf("first pull of %d notes and %d tasks: %.0f ms (median of %d)\n", kRows, kRows, p * 1000, kRounds);
+    std::printf("parse + SQLiteCpp insert in one transaction: %.0f ms\n", f * 1000);
+    std::printf("the same with both answers fetched over HTTP: %.0f ms\n", h * 1000);
+    std::printf("ratio: %.2f (goal 2.00)\n", p / f);
+    std::printf("ratio against the floor with HTTP: %.2f\n", p / h);
     return 0;
 }

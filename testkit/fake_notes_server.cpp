@@ -10,6 +10,39 @@ namespace testkit {
 
 namespace {
 
+// `base` with `extra`'s keys set over it, as the merged object's dump() writes it: both
+// are sorted by key, so the two are walked side by side and nothing is copied.
+std::string notesDumpMerged(const nlohmann::json& base, const nlohmann::json& extra) {
+    std::string out = "{";
+    bool first = true;
+    auto put = [&](const std::string& key, const nlohmann::json& value) {
+        if (!first) out += ',';
+        first = false;
+        out += nlohmann::json(key).dump();
+        out += ':';
+        out += value.dump();
+    };
+    auto b = base.begin();
+    auto e = extra.begin();
+    while (b != base.end() || e != extra.end()) {
+        if (e == extra.end() || (b != base.end() && b.key() < e.key())) {
+            put(b.key(), b.value());
+            ++b;
+        } else {
+            if (b != base.end() && b.key() == e.key()) ++b;
+            put(e.key(), e.value());
+            ++e;
+        }
+    }
+    out += '}';
+    return out;
+}
+
+void notesAppendRow(std::string& rows, const std::string& text) {
+    if (!rows.empty()) rows += ',';
+    rows += text;
+}
+
 using Json = nlohmann::json;
 
 const std::string kApi = "/api/v1";
@@ -487,6 +520,32 @@ FakeNotesServer::Json FakeNotesServer::_taskFor(const Row& row, const std::strin
     return out;
 }
 
+std::string FakeNotesServer::_noteText(const Row& row, const std::string& me) const {
+    if (!row.data.is_object()) return _noteFor(row, me).dump();
+    Json extra = {{"owner", _person(row.ownerUlid)},
+                  {"permission", _permissionOf(row, me).value_or("read")},
+                  {"shares", _sharesOf(row)}};
+    if (!row.data.contains("deleted_at")) extra["deleted_at"] = nullptr;
+    return notesDumpMerged(row.data, extra);
+}
+
+std::string FakeNotesServer::_taskText(const Row& row) const {
+    if (!row.data.is_object()) return _taskFor(row, {}).dump();
+    if (row.data.contains("deleted_at")) return row.data.dump();
+    return notesDumpMerged(row.data, Json{{"deleted_at", nullptr}});
+}
+
+Reply FakeNotesServer::_collectionReply(const std::string& rows, const std::vector<Purged>& purged,
+                                        const std::optional<std::string>& since) const {
+    // "data" sorts first among the envelope's keys: its empty list is where the rows go.
+    std::string text = _envelope(Json::array(), purged, since).dump();
+    const std::string emptyData = "{\"data\":[]";
+    Reply reply;
+    reply.status = 200;
+    reply.body = "{\"data\":[" + rows + "]" + text.substr(emptyData.size());
+    return reply;
+}
+
 FakeNotesServer::Json FakeNotesServer::_envelope(Json data, const std::vector<Purged>& purged,
                                                  const std::optional<std::string>& since) const {
     Json deleted = Json::array();
@@ -571,14 +630,14 @@ Reply FakeNotesServer::_route(const std::string& method, const std::vector<std::
     // ---- notes ----
     if (at(0) == "notes") {
         if (n == 1 && method == "GET") {
-            Json data = Json::array();
+            std::string rows;
             for (const auto& [ulid, row] : _notes) {
                 if (!_permissionOf(row, me) || (!includeDeleted && isDeleted(row.data)) || !changedSince(row.data))
                     continue;
-                data.push_back(_noteFor(row, me));
+                notesAppendRow(rows, _noteText(row, me));
             }
-            for (const auto& raw : _raw["notes"]) data.push_back(raw);
-            return Reply::json(200, _envelope(std::move(data), _purged["notes"], since));
+            for (const auto& raw : _raw["notes"]) notesAppendRow(rows, raw.dump());
+            return _collectionReply(rows, _purged["notes"], since);
         }
         if (n == 1 && method == "POST") {
             const std::string ulid = textOr(body, "ulid");
@@ -676,14 +735,14 @@ Reply FakeNotesServer::_route(const std::string& method, const std::vector<std::
     // ---- task lists and their tasks ----
     if (at(0) == "task-lists") {
         if (n == 1 && method == "GET") {
-            Json data = Json::array();
+            std::string rows;
             for (const auto& [ulid, row] : _lists) {
                 if (!_permissionOf(row, me) || (!includeDeleted && isDeleted(row.data)) || !changedSince(row.data))
                     continue;
-                data.push_back(_listFor(row, me));
+                notesAppendRow(rows, _noteText(row, me));  // a list is written as a note is
             }
-            for (const auto& raw : _raw["task-lists"]) data.push_back(raw);
-            return Reply::json(200, _envelope(std::move(data), _purged["task-lists"], since));
+            for (const auto& raw : _raw["task-lists"]) notesAppendRow(rows, raw.dump());
+            return _collectionReply(rows, _purged["task-lists"], since);
         }
         if (n == 1 && method == "POST") {
             const std::string ulid = textOr(body, "ulid");
@@ -790,15 +849,15 @@ Reply FakeNotesServer::_route(const std::string& method, const std::vector<std::
 
     if (at(0) == "tasks") {
         if (n == 1 && method == "GET") {
-            Json data = Json::array();
+            std::string rows;
             for (const auto& [ulid, row] : _tasks) {
                 if (!_listPermission(row.data.value("task_list_ulid", ""), me) ||
                     (!includeDeleted && isDeleted(row.data)) || !changedSince(row.data))
                     continue;
-                data.push_back(_taskFor(row, me));
+                notesAppendRow(rows, _taskText(row));
             }
-            for (const auto& raw : _raw["tasks"]) data.push_back(raw);
-            return Reply::json(200, _envelope(std::move(data), _purged["tasks"], since));
+            for (const auto& raw : _raw["tasks"]) notesAppendRow(rows, raw.dump());
+            return _collectionReply(rows, _purged["tasks"], since);
         }
         auto it = _tasks.find(at(1));
         if (it == _tasks.end()) return notFound();

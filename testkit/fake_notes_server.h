@@ -145,6 +145,12 @@ private:
     Json _sharesOf(const Row& row) const;
     Json _person(const std::string& ulid) const;
     Json _envelope(Json data, const std::vector<Purged>& purged, const std::optional<std::string>& since) const;
+    // The same rows and envelope written straight to text, as their dump() would read, without
+    // copying every stored row into a document first: collections of thousands of rows.
+    std::string _noteText(const Row& row, const std::string& me) const;
+    std::string _taskText(const Row& row) const;
+    Reply _collectionReply(const std::string& rows, const std::vector<Purged>& purged,
+                           const std::optional<std::string>& since) const;
     void _notify(const std::string& userUlid, const std::string& actorUlid, const std::string& subjectType,
                  const std::string& subjectUlid, const std::string& verb, Json payload);
 

@@ -1,10 +1,12 @@
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <SQLiteCpp/Exception.h>
 #include <gtest/gtest.h>
 
 #include "notes/data/app_database.h"
+#include "notes/data/statements.h"
 #include "notes_db_support.h"
 #include "platform/sql/errors.h"
 
@@ -332,4 +334,72 @@ TEST_F(NotesDatabase, AFailingWatchReportsToItsListener) {
     ASSERT_TRUE(testkit::waitUntil([&] { return !rows.errors.empty(); }));
     EXPECT_THROW(std::rethrow_exception(rows.errors.front()), platform::sql::MappingError);
     EXPECT_TRUE(rows.emissions.empty());
+}
+
+// The sync's kept upsert statement must write exactly what a fresh upsert per row writes,
+// whatever the order of tables and column sets it is handed.
+TEST_F(NotesDatabase, AKeptUpsertWritesWhatAnUpsertPerRowWrites) {
+    using notes::ActivitiesCompanion;
+    using notes::NotesCompanion;
+    using Record = std::variant<NotesCompanion, ActivitiesCompanion>;
+    const auto at = utcAt(2025, 2, 1);
+    auto titled = [&](const std::string& ulid, const char* title, const char* color) {
+        NotesCompanion c = note(ulid, at);
+        c.set(&NoteRow::title, std::optional<std::string>(title)).set(&NoteRow::color, std::string(color));
+        return c;
+    };
+    auto untitled = [&](const std::string& ulid, const char* color, bool pinned) {
+        NotesCompanion c = note(ulid, at);
+        c.set(&NoteRow::color, std::string(color)).set(&NoteRow::pinned, pinned);
+        return c;
+    };
+    const std::vector<Record> records = {
+        titled("01NA", "One", "red"),
+        titled("01NB", "Two", "blue"),        // the same columns: the statement is reused
+        untitled("01NA", "green", true),      // other columns: A keeps its title
+        activity("01A1", "shared", at),       // another table in between
+        untitled("01NC", "default", false),   // a new row without a title
+        titled("01NB", "Two again", "black"),  // back to the first column set
+        untitled("01NB", "yellow", false),
+    };
+    auto write = [](AppDatabase& target, const std::vector<Record>& all, bool kept) {
+        runTask(target.executor().transaction(
+            {"notes", "activities"},
+            [](SQLite::Database& c, const std::vector<Record>& rows, bool useKept) {
+                notes::statements::RowUpserter upserter(c);
+                for (const auto& row : rows) {
+                    std::visit(
+                        [&](const auto& record) {
+                            if (useKept) upserter.upsert(record);
+                            else platform::sql::upsert(c, record);
+                        },
+                        row);
+                }
+            },
+            all, kept));
+    };
+    AppDatabase fresh{":memory:"};
+    write(db, records, true);
+    write(fresh, records, false);
+    auto notesOf = [](AppDatabase& source) {
+        return runTask(source.executor().read([](SQLite::Database& c) { return notes::statements::allLiveNotes(c); }));
+    };
+    const auto kept = notesOf(db);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept, notesOf(fresh));
+    const auto a = runTask(db.noteByUlid("01NA"));
+    EXPECT_EQ(a->title, std::optional<std::string>("One"));
+    EXPECT_EQ(a->color, "green");
+    EXPECT_TRUE(a->pinned);
+    const auto b = runTask(db.noteByUlid("01NB"));
+    EXPECT_EQ(b->title, std::optional<std::string>("Two again"));
+    EXPECT_EQ(b->color, "yellow");
+    EXPECT_FALSE(runTask(db.noteByUlid("01NC"))->title);
+    EXPECT_EQ(runTask(db.activityByUlid("01A1")), runTask(fresh.activityByUlid("01A1")));
+
+    // A record that cannot be inserted is refused before any SQL, as a fresh upsert refuses it.
+    NotesCompanion partial;
+    partial.set(&NoteRow::ulid, std::string("01ND"));
+    EXPECT_THROW(write(db, {Record(partial)}, true), platform::sql::ValidationError);
+    EXPECT_FALSE(runTask(db.noteByUlid("01ND")));
 }

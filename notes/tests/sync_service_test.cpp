@@ -225,6 +225,68 @@ TEST_F(SyncServiceTest, ADirtyLocalRowWinsOverThePullAndOverServerDeletions) {
     EXPECT_FALSE(localNote(kNoteB));
 }
 
+// An answer's rows and its deletions are written together: a write that fails part way,
+// among the rows or among the deletions, leaves none of that answer behind.
+TEST_F(SyncServiceTest, AnAnswerThatFailsPartWayLeavesNoneOfItsRows) {
+    constexpr const char* kNoteC = "01HN0TEC000000000000000000";
+    constexpr const char* kNoteD = "01HN0TED000000000000000000";
+    syncedNote(kNoteD, "Server D");
+    syncOnce();
+    server.clearScripts();
+    const Json rows = Json::array({{{"ulid", kNoteA}, {"title", "A"}},
+                                   {{"ulid", kNoteB}, {"title", "B"}},
+                                   {{"ulid", kNoteC}, {"title", "C"}}});
+    server.script("GET", "/notes", Reply::json(200, {{"data", rows}, {"deleted", {kNoteD}}}));
+    auto exec = [this](std::string sql) {
+        runTask(db->executor().write({"notes"}, [](SQLite::Database& c, const std::string& text) { c.exec(text); },
+                                     std::move(sql)));
+    };
+    const struct {
+        const char* what;
+        std::string trigger;
+    } failures[] = {
+        {"an insert among the rows",
+         "CREATE TRIGGER refuse BEFORE INSERT ON notes WHEN NEW.ulid = '" + std::string(kNoteB) +
+             "' BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+        {"a deletion after the rows",
+         "CREATE TRIGGER refuse BEFORE DELETE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        const auto before = cursor;
+        exec(failure.trigger);
+        EXPECT_ANY_THROW(syncOnce());
+        EXPECT_FALSE(localNote(kNoteA));
+        EXPECT_FALSE(localNote(kNoteB));
+        EXPECT_FALSE(localNote(kNoteC));
+        EXPECT_TRUE(localNote(kNoteD));
+        EXPECT_EQ(cursor, before);
+        exec("DROP TRIGGER refuse");
+    }
+    syncOnce();
+    EXPECT_EQ(localNote(kNoteB)->title, std::string("B"));
+    EXPECT_TRUE(localNote(kNoteC));
+    EXPECT_FALSE(localNote(kNoteD));
+}
+
+// A pass that brings nothing new writes nothing: watches of the synced tables are not
+// told of a change.
+TEST_F(SyncServiceTest, APassWithNothingNewAnnouncesNoChangeOfTheSyncedTables) {
+    syncedNote(kNoteA, "Server A");
+    syncOnce();
+    server.clearScripts();
+    for (const char* path : {"/notes", "/task-lists", "/tasks", "/activity"})
+        server.script("GET", path, Reply::json(200, {{"data", Json::array()}, {"deleted", Json::array()}}));
+    std::vector<std::string> announced;
+    QObject::connect(&db->executor(), &platform::sql::Database::changed, [&](const platform::sql::TableSet& tables) {
+        for (const char* table : {"notes", "task_lists", "tasks", "activities"})
+            if (tables.contains(table)) announced.push_back(table);
+    });
+    syncOnce();
+    EXPECT_EQ(announced, std::vector<std::string>{});
+    EXPECT_TRUE(localNote(kNoteA));
+}
+
 TEST_F(SyncServiceTest, AnEmptyFriendsAnswerEmptiesTheTable) {
     server.befriend(kAnna, kBen);
     syncOnce();

@@ -21,8 +21,8 @@ struct Envelope {
 };
 
 // The "data", "deleted" and "server_time" of an answer to `path`. Throws SyncFormatError
-// when the body is not a JSON object.
-Envelope readEnvelope(const platform::http::Response& response, const std::string& path);
+// when the body is not a JSON object. The answer's parsed body is taken, not copied.
+Envelope readEnvelope(platform::http::Response response, const std::string& path);
 
 template <class C>
 struct Pulled {

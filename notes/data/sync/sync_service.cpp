@@ -118,10 +118,11 @@ namespace pulled {
 
 // ---- the envelope of a pulled collection --------------------------------------------
 
-Envelope readEnvelope(const Response& response, const std::string& path) {
+Envelope readEnvelope(Response response, const std::string& path) {
     Json body;
     if (response.json) {
-        body = *response.json;
+        // Moved, not copied: an answer may hold tens of thousands of rows.
+        body = std::move(*response.json);
     } else {
         body = Json::parse(response.body, nullptr, false);
     }
@@ -335,44 +336,47 @@ std::optional<LocalFlags> localFlags(SQLite::Statement& query, const std::string
 }
 
 template <class C>
-void upsertWithVersion(SQLite::Database& db, C row, std::int64_t version, auto versionMember) {
+void upsertWithVersion(statements::RowUpserter& upserter, C& row, std::int64_t version, auto versionMember) {
     row.set(versionMember, version);
-    sql::upsert(db, row);
+    upserter.upsert(row);
 }
 
-int applyNotes(SQLite::Database& db, const std::vector<Pulled<NotesCompanion>>& rows) {
+int applyNotes(SQLite::Database& db, std::vector<Pulled<NotesCompanion>>& rows) {
     SQLite::Statement query(db, "SELECT dirty, version FROM notes WHERE ulid = ?");
+    statements::RowUpserter upserter(db);
     int changed = 0;
-    for (const auto& pulled : rows) {
+    for (auto& pulled : rows) {
         const auto local = localFlags(query, pulled.ulid, false);
         if (local && local->dirty) continue;
         if (pulled.deleted) {
             if (local) statements::purgeNote(db, pulled.ulid), ++changed;
             continue;
         }
-        upsertWithVersion(db, pulled.row, local ? local->version : 1, &NoteRow::version);
+        upsertWithVersion(upserter, pulled.row, local ? local->version : 1, &NoteRow::version);
         ++changed;
     }
     return changed;
 }
 
-int applyLists(SQLite::Database& db, const std::vector<Pulled<TaskListsCompanion>>& rows) {
+int applyLists(SQLite::Database& db, std::vector<Pulled<TaskListsCompanion>>& rows) {
     SQLite::Statement query(db, "SELECT dirty, version FROM task_lists WHERE ulid = ?");
+    statements::RowUpserter upserter(db);
     int changed = 0;
-    for (const auto& pulled : rows) {
+    for (auto& pulled : rows) {
         const auto local = localFlags(query, pulled.ulid, false);
         if (local && local->dirty) continue;
         if (pulled.deleted) {
             if (local) statements::purgeTaskList(db, pulled.ulid), ++changed;
             continue;
         }
-        upsertWithVersion(db, pulled.row, local ? local->version : 1, &TaskListRow::version);
+        upsertWithVersion(upserter, pulled.row, local ? local->version : 1, &TaskListRow::version);
         ++changed;
     }
     return changed;
 }
 
-bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, const PulledTask& pulled, bool force) {
+bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, statements::RowUpserter& upserter, PulledTask& pulled,
+                  bool force) {
     const auto local = localFlags(query, pulled.ulid, true);
     if (local && local->dirty && !force) return false;
     if (pulled.deleted) {
@@ -382,41 +386,43 @@ bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, const PulledTa
     }
     const auto list = pulled.listUlid ? pulled.listUlid : (local ? local->listUlid : std::nullopt);
     if (!list) return false;
-    TasksCompanion row = pulled.row;
-    row.set(&TaskRow::taskListUlid, *list);
-    upsertWithVersion(db, std::move(row), local ? local->version : 1, &TaskRow::version);
+    pulled.row.set(&TaskRow::taskListUlid, *list);
+    upsertWithVersion(upserter, pulled.row, local ? local->version : 1, &TaskRow::version);
     return true;
 }
 
-int applyTasks(SQLite::Database& db, const std::vector<PulledTask>& rows) {
+int applyTasks(SQLite::Database& db, std::vector<PulledTask>& rows) {
     SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
+    statements::RowUpserter upserter(db);
     int changed = 0;
-    for (const auto& pulled : rows) changed += applyOneTask(db, query, pulled, false) ? 1 : 0;
+    for (auto& pulled : rows) changed += applyOneTask(db, query, upserter, pulled, false) ? 1 : 0;
     return changed;
 }
 
 // The server's echo of a pushed task and the clean mark, both only while the row still
 // has the version that was sent: an edit made meanwhile stays dirty for the next pass.
-bool applyTaskEcho(SQLite::Database& db, const std::optional<PulledTask>& echo, const std::string& ulid,
+bool applyTaskEcho(SQLite::Database& db, std::optional<PulledTask>& echo, const std::string& ulid,
                    std::int64_t version) {
     SQLite::Statement current(db, "SELECT version FROM tasks WHERE ulid = ?");
     current.bind(1, ulid);
     if (!current.executeStep() || current.getColumn(0).getInt64() != version) return false;
     if (echo) {
         SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
-        applyOneTask(db, query, *echo, true);
+        statements::RowUpserter upserter(db);
+        applyOneTask(db, query, upserter, *echo, true);
     }
     return statements::markTaskClean(db, ulid, version);
 }
 
 int applyActivities(SQLite::Database& db, const std::vector<Pulled<ActivitiesCompanion>>& rows) {
     SQLite::Statement query(db, "SELECT ack_pending FROM activities WHERE ulid = ?");
+    statements::RowUpserter upserter(db);
     int changed = 0;
     for (const auto& pulled : rows) {
         query.reset();
         query.bind(1, pulled.ulid);
         if (query.executeStep() && query.getColumn(0).getInt() != 0) continue;
-        sql::upsert(db, pulled.row);
+        upserter.upsert(pulled.row);
         ++changed;
     }
     return changed;
@@ -440,18 +446,12 @@ int applyDeletions(SQLite::Database& db, const std::vector<std::string>& ulids, 
     return changed;
 }
 
-std::vector<sql::Companion> toCompanions(std::vector<FriendsCompanion> rows) {
-    return std::vector<sql::Companion>(rows.begin(), rows.end());
-}
-
-template <class T>
-std::vector<std::vector<T>> batches(std::vector<T> rows) {
-    std::vector<std::vector<T>> out;
-    for (std::size_t i = 0; i < rows.size(); i += SyncService::kApplyBatch) {
-        const auto end = std::min(rows.size(), i + SyncService::kApplyBatch);
-        out.emplace_back(std::make_move_iterator(rows.begin() + i), std::make_move_iterator(rows.begin() + end));
-    }
-    return out;
+// One answer of a pulled collection, its rows and then its deletions, in one transaction:
+// a failure part way leaves none of it applied, and watches hear of it once.
+template <class T, auto apply, int kind>
+int applyAnswer(SQLite::Database& db, std::vector<T>& rows, const std::vector<std::string>& deleted) {
+    const int changed = apply(db, rows);
+    return deleted.empty() ? changed : changed + applyDeletions(db, deleted, kind);
 }
 
 // ---- push ------------------------------------------------------------------------------
@@ -654,13 +654,15 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
     }
 }
 
-template <class T, class F>
-QCoro::Task<> applyInBatches(std::shared_ptr<SyncService::Parts> parts, platform::sql::TableSet tables,
-                             std::vector<T> rows, F fn) {
-    for (auto& batch : batches(std::move(rows))) {
-        parts->check();
-        co_await parts->database->executor().transaction(tables, fn, std::move(batch));
-    }
+template <class T, auto apply, int kind>
+QCoro::Task<> applyPulled(std::shared_ptr<SyncService::Parts> parts, platform::sql::TableSet tables,
+                          std::vector<T> rows, std::vector<std::string> deleted) {
+    // Nothing to write: no transaction, so watches are not told of a change that is not one.
+    if (rows.empty() && deleted.empty()) co_return;
+    parts->check();
+    auto written = parts->database->executor().transaction(std::move(tables), &applyAnswer<T, apply, kind>,
+                                                           std::move(rows), std::move(deleted));
+    co_await written;
 }
 
 QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
@@ -677,9 +679,9 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<Pulled<NotesCompanion>> rows;
         for (const auto& row : notes.data)
             if (auto ulid = usableUlid(row, "note")) rows.push_back(pulledNote(row, *ulid, me));
-        co_await applyInBatches(parts, {"notes"}, std::move(rows), &applyNotes);
-        parts->check();
-        co_await db.executor().transaction({"notes"}, &applyDeletions, std::move(notes.deleted), 0);
+        auto applied = applyPulled<Pulled<NotesCompanion>, &applyNotes, 0>(parts, {"notes"}, std::move(rows),
+                                                                           std::move(notes.deleted));
+        co_await applied;
     }
 
     Envelope lists = readEnvelope(co_await getCollection(parts, "/task-lists", query), "/task-lists");
@@ -687,9 +689,9 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<Pulled<TaskListsCompanion>> rows;
         for (const auto& row : lists.data)
             if (auto ulid = usableUlid(row, "task list")) rows.push_back(pulledList(row, *ulid, me));
-        co_await applyInBatches(parts, {"task_lists", "tasks"}, std::move(rows), &applyLists);
-        parts->check();
-        co_await db.executor().transaction({"task_lists", "tasks"}, &applyDeletions, std::move(lists.deleted), 1);
+        auto applied = applyPulled<Pulled<TaskListsCompanion>, &applyLists, 1>(
+            parts, {"task_lists", "tasks"}, std::move(rows), std::move(lists.deleted));
+        co_await applied;
     }
 
     Envelope tasks = readEnvelope(co_await getCollection(parts, "/tasks", query), "/tasks");
@@ -697,9 +699,9 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<PulledTask> rows;
         for (const auto& row : tasks.data)
             if (auto ulid = usableUlid(row, "task")) rows.push_back(pulledTask(row, *ulid, me));
-        co_await applyInBatches(parts, {"tasks"}, std::move(rows), &applyTasks);
-        parts->check();
-        co_await db.executor().transaction({"tasks"}, &applyDeletions, std::move(tasks.deleted), 2);
+        auto applied =
+            applyPulled<PulledTask, &applyTasks, 2>(parts, {"tasks"}, std::move(rows), std::move(tasks.deleted));
+        co_await applied;
     }
 
     QueryParams activityQuery;
@@ -711,7 +713,10 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
             const auto ulid = ulidOf(row);
             if (ulid && SyncService::isCanonicalUlid(*ulid)) rows.push_back(pulledActivity(row, *ulid));
         }
-        co_await applyInBatches(parts, {"activities"}, std::move(rows), &applyActivities);
+        // The activity answer's "deleted" is not used.
+        auto applied = applyPulled<Pulled<ActivitiesCompanion>, &applyActivities, 0>(parts, {"activities"},
+                                                                                       std::move(rows), {});
+        co_await applied;
     }
 
     QueryParams friendsQuery;

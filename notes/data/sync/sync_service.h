@@ -45,8 +45,6 @@ public:
 
     // How far behind the cursor a pull starts.
     static constexpr std::chrono::seconds kPullMargin{300};
-    // Pulled rows are written in transactions of at most this many rows.
-    static constexpr std::size_t kApplyBatch = 500;
 
     SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> apiClient, ReadCursor readCursor,
                 WriteCursor writeCursor, MyUlid myUlid, StillWanted stillWanted = {});
