@@ -89,7 +89,7 @@ void TaskListScreenModel::_readTasks() {
         const auto shown = _shownTicks.empty() ? _shownTicks.end() : _shownTicks.find(stored.ulid);
         TaskTileEntry e{shown == _shownTicks.end()
                             ? stored
-                            : taskRowTicked(stored, shown->second.done, shown->second.name, shown->second.ulid,
+                            : taskRowTicked(stored, shown->second.done, shown->second.name, shown->second.userUlid,
                                             shown->second.at, perUser),
                         perUser, edit, std::nullopt, tint, {}, false};
         const bool isDone = isTaskDone(e.task, perUser);
@@ -203,7 +203,7 @@ void TaskListScreenModel::_showTick(const std::string& taskUlid, const ShownTick
     }
     TaskTileEntry entry = from->entries()[static_cast<std::size_t>(row)];
     const bool wasDone = isTaskDone(entry.task, perUser);
-    entry.task = taskRowTicked(std::move(entry.task), tick.done, tick.name, tick.ulid, tick.at, perUser);
+    entry.task = taskRowTicked(std::move(entry.task), tick.done, tick.name, tick.userUlid, tick.at, perUser);
     const bool isDone = isTaskDone(entry.task, perUser);
     if (isDone == wasDone) {
         from->replaceAt(row, std::move(entry));

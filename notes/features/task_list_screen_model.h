@@ -104,7 +104,7 @@ private:
     struct ShownTick {
         bool done = false;
         std::string name;
-        std::string ulid;
+        std::string userUlid;
         DateTime at;
         std::uint64_t generation = 0;
         bool written = false;  // the next read of the stored rows has it
