@@ -1,7 +1,8 @@
 // A task list of 10,000 open tasks under the list page's rows, offscreen: the delegates made
 // for the first screen (about a screenful, not one per task), then a tick through the page's
-// model timed until the row has left the open tasks (goal: one 16 ms frame). Ticks alternate
-// with reopening the same task, so every sample starts from the same list.
+// model timed until the row has left the open tasks (goal: one 16 ms frame), and until the
+// stored rows read back have it. Ticks alternate with reopening the same task, so every
+// sample starts from the same list.
 
 #include <chrono>
 #include <cstdio>
@@ -110,17 +111,27 @@ int main(int argc, char** argv) {
         if (child->isVisible()) ++delegates;
 
     // A tick near the top of the list, timed until its row has left the open tasks and the
-    // view is laid out again; then the same task reopened, untimed.
+    // view is laid out again, and (second figure) until the stored rows read back have it;
+    // then the same task reopened and stored, untimed, so every sample starts alike.
     std::vector<double> ticks;
+    std::vector<double> stored;
     const std::string& ticked = tasks[3];
+    const std::vector<notes::TaskRow> none;
+    const auto storedDone = [&] {
+        for (const auto& t : scope.tasksInList(list).dataOr(none))
+            if (t.ulid == ticked) return t.completedAt.has_value();
+        return false;
+    };
     for (int i = 0; i < kTicks; ++i) {
         const auto start = Clock::now();
         page.toggle(QString::fromStdString(ticked), true);
         testkit::waitUntil([&] { return !open.find(ticked); }, std::chrono::seconds(30));
         view->ensurePolished();
         ticks.push_back(millisecondsSince(start));
+        testkit::waitUntil(storedDone, std::chrono::seconds(30));
+        stored.push_back(millisecondsSince(start));
         page.toggle(QString::fromStdString(ticked), false);
-        testkit::waitUntil([&] { return open.find(ticked) != nullptr; }, std::chrono::seconds(30));
+        testkit::waitUntil([&] { return open.find(ticked) != nullptr && !storedDone(); }, std::chrono::seconds(30));
     }
 
     std::printf("open tasks in the list: %d; delegates made for the first screen: %d (view of 900)\n",
@@ -128,6 +139,8 @@ int main(int argc, char** argv) {
     std::printf("first screen of 10,000 tasks: %.2f ms\n", firstScreen);
     std::printf("tick to row moved, laid out: median %.2f ms, p99 %.2f ms (goal: under 16 ms)\n",
                 bench::percentile(ticks, 0.5), bench::percentile(ticks, 0.99));
+    std::printf("tick to stored and read back: median %.2f ms, p99 %.2f ms\n", bench::percentile(stored, 0.5),
+                bench::percentile(stored, 0.99));
     delete view;
     return 0;
 }

@@ -17,6 +17,27 @@ namespace {
 
 using platform::qtext;
 
+// The row as the repository's tick writes it: in a per-user list only the user's own
+// tick (everyone's completion time is the server's), otherwise the completion for all.
+TaskRow taskRowTicked(TaskRow task, bool done, const std::string& name, const std::string& me, const DateTime& at,
+                      bool perUser) {
+    task.completedByMe = done;
+    task.pendingCompletion = done ? "complete" : "reopen";
+    if (perUser) {
+        if (!done) task.completedAt.reset();
+    } else if (done) {
+        task.completedAt = at;
+        task.completedByUlid = me;
+        task.completedByName = name;
+    } else {
+        task.completedAt.reset();
+        task.completedByUlid.reset();
+        task.completedByName.reset();
+    }
+    task.dirty = true;
+    return task;
+}
+
 QVariantMap menuItem(const char* key, const char* label, const char* subtitle, const char* icon, bool danger,
                      int group) {
     return {{"key", key},   {"label", label},   {"subtitle", subtitle},
@@ -33,7 +54,13 @@ TaskListScreenModel::TaskListScreenModel(Scope& scope, Router* router, Options o
         _readList();
         _readTasks();
     });
-    connect(&scope.tasksInList(_options.ulid), &Observable::changed, this, [this] { _readTasks(); });
+    connect(&scope.tasksInList(_options.ulid), &Observable::changed, this, [this] {
+        // Rows read after a tick's write have it: from here on they decide. A failed read
+        // keeps the last rows, so it settles nothing.
+        if (_scope->tasksInList(_options.ulid).status() == LiveStatus::data)
+            std::erase_if(_shownTicks, [](const auto& tick) { return tick.second.written; });
+        _readTasks();
+    });
     _readList();
     _readTasks();
 }
@@ -57,14 +84,20 @@ void TaskListScreenModel::_readTasks() {
     const bool edit = canEdit();
     const std::optional<Argb> tint = _list ? std::optional<Argb>(listTint(_list->color)) : std::nullopt;
     std::vector<TaskTileEntry> open, done;
-    for (const auto& t : tasks) {
-        TaskTileEntry e{t, perUser, edit, std::nullopt, tint, {}, false};
-        (isTaskDone(t, perUser) ? done : open).push_back(std::move(e));
+    _doneCount = 0;
+    for (const auto& stored : tasks) {
+        const auto shown = _shownTicks.empty() ? _shownTicks.end() : _shownTicks.find(stored.ulid);
+        TaskTileEntry e{shown == _shownTicks.end()
+                            ? stored
+                            : taskRowTicked(stored, shown->second.done, shown->second.name, shown->second.userUlid,
+                                            shown->second.at, perUser),
+                        perUser, edit, std::nullopt, tint, {}, false};
+        const bool isDone = isTaskDone(e.task, perUser);
+        _doneCount += isDone ? 1 : 0;
+        (isDone ? done : open).push_back(std::move(e));
     }
     _open.setEntries(std::move(open));
     _done.setEntries(_showCompleted ? std::move(done) : std::vector<TaskTileEntry>{});
-    _doneCount = 0;
-    for (const auto& t : tasks) _doneCount += isTaskDone(t, perUser) ? 1 : 0;
     _taskCount = static_cast<int>(tasks.size());
     Q_EMIT changed();
 }
@@ -144,10 +177,85 @@ QCoro::Task<> TaskListScreenModel::quickAddNow(std::string title) {
 void TaskListScreenModel::toggle(const QString& taskUlid, bool done) {
     if (!_list) return;
     const bool perUser = _list->isPerUser();
+    // A viewer ticks only their own copy, and only in a per-user list.
     if (!perUser && !_list->canEdit()) return;
-    const auto [name, ulid] = _me();
-    platform::async::detach(_scope->taskRepository().setCompleted(taskUlid.toStdString(), done, name, ulid, perUser),
-                            "tick a task");
+    const auto [name, me] = _me();
+    const std::string task = taskUlid.toStdString();
+    const Micros now = _options.clock ? _options.clock() : currentTime();
+    ShownTick& tick = _shownTicks[task];
+    tick = ShownTick{done, name, me, DateTime::local(now), ++_tickGeneration, false};
+    _showTick(task, tick);
+    platform::async::detach(_writeTick(task, done, name, me, perUser, tick.generation), "tick a task");
+}
+
+void TaskListScreenModel::_showTick(const std::string& taskUlid, const ShownTick& tick) {
+    const bool perUser = this->perUser();
+    TaskTilesModel* from = &_open;
+    int row = _open.rowOf(taskUlid);
+    if (row < 0) {
+        from = &_done;
+        row = _done.rowOf(taskUlid);
+    }
+    // Not on screen (a hidden completed task): the rows are built again with the tick.
+    if (row < 0) {
+        _readTasks();
+        return;
+    }
+    TaskTileEntry entry = from->entries()[static_cast<std::size_t>(row)];
+    const bool wasDone = isTaskDone(entry.task, perUser);
+    entry.task = taskRowTicked(std::move(entry.task), tick.done, tick.name, tick.userUlid, tick.at, perUser);
+    const bool isDone = isTaskDone(entry.task, perUser);
+    if (isDone == wasDone) {
+        from->replaceAt(row, std::move(entry));
+        return;
+    }
+    // Only the ticked row moves, so a tick in a long list costs one row, not the list.
+    from->removeAt(row);
+    _doneCount += isDone ? 1 : -1;
+    TaskTilesModel& to = isDone ? _done : _open;
+    if (!isDone || _showCompleted) to.insertAt(_storedRowIn(to, taskUlid), std::move(entry));
+    Q_EMIT changed();
+}
+
+int TaskListScreenModel::_storedRowIn(const TaskTilesModel& section, const std::string& taskUlid) const {
+    // A section holds stored rows in their stored order: the row goes after the section's
+    // rows that come before it there.
+    static const std::vector<TaskRow> none;
+    const auto& rows = section.entries();
+    std::size_t before = 0;
+    for (const auto& stored : _scope->tasksInList(_options.ulid).dataOr(none)) {
+        if (stored.ulid == taskUlid) break;
+        if (before < rows.size() && rows[before].task.ulid == stored.ulid) ++before;
+    }
+    return static_cast<int>(before);
+}
+
+QCoro::Task<> TaskListScreenModel::_writeTick(std::string taskUlid, bool done, std::string name, std::string me,
+                                              bool perUser, std::uint64_t generation) {
+    auto alive = _alive;
+    std::exception_ptr failure;
+    try {
+        auto write = _scope->taskRepository().setCompleted(taskUlid, done, std::move(name), std::move(me), perUser);
+        co_await write;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (*alive) _tickWritten(taskUlid, generation, !failure);
+    // Reported where detached ticks are reported.
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TaskListScreenModel::_tickWritten(const std::string& taskUlid, std::uint64_t generation, bool stored) {
+    const auto tick = _shownTicks.find(taskUlid);
+    // A later tick of the same task is shown now: its own write settles it.
+    if (tick == _shownTicks.end() || tick->second.generation != generation) return;
+    if (stored) {
+        tick->second.written = true;
+        return;
+    }
+    // Nothing may stay shown that was not stored.
+    _shownTicks.erase(tick);
+    _readTasks();
 }
 
 void TaskListScreenModel::openTask(const QString& taskUlid) {

@@ -3,10 +3,12 @@
 // quick-add line, the completed ones behind "Hide"/"Show", ticks by the list's mode, the
 // more menu by permission, sharing and moving the list to the trash.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -80,6 +82,8 @@ public:
     // or answers false for a blank text (the field lets go of the focus).
     Q_INVOKABLE bool quickAdd(const QString& text);
     QCoro::Task<> quickAddNow(std::string title);
+    // A tick shows at once, then is written; the stored rows decide once they are read
+    // again after the write, and a write that fails puts the row back as stored.
     Q_INVOKABLE void toggle(const QString& taskUlid, bool done);
     Q_INVOKABLE void openTask(const QString& taskUlid);
     // "Add with details": the form with the field's text; `clearQuickAdd` once it closes.
@@ -96,8 +100,23 @@ signals:
     void clearQuickAdd();
 
 private:
+    // A tick shown before the stored rows have it.
+    struct ShownTick {
+        bool done = false;
+        std::string name;
+        std::string userUlid;
+        DateTime at;
+        std::uint64_t generation = 0;
+        bool written = false;  // the next read of the stored rows has it
+    };
+
     void _readList();
     void _readTasks();
+    void _showTick(const std::string& taskUlid, const ShownTick& tick);
+    int _storedRowIn(const TaskTilesModel& section, const std::string& taskUlid) const;
+    QCoro::Task<> _writeTick(std::string taskUlid, bool done, std::string name, std::string me, bool perUser,
+                             std::uint64_t generation);
+    void _tickWritten(const std::string& taskUlid, std::uint64_t generation, bool stored);
     std::pair<std::string, std::string> _me() const;
 
     Scope* _scope;
@@ -109,6 +128,8 @@ private:
     int _taskCount = 0;
     TaskTilesModel _open;
     TaskTilesModel _done;
+    std::unordered_map<std::string, ShownTick> _shownTicks;
+    std::uint64_t _tickGeneration = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -1,5 +1,6 @@
 #include "notes/features/task_tiles_model.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,23 @@
 #include "notes/features/task_texts.h"
 
 namespace notes {
+
+namespace {
+
+// Whether two entries of the same task draw the same tile: what `data` reads and nothing
+// else (a new version number or edit time is not worth a delegate update).
+bool taskTileDrawsAlike(const TaskTileEntry& a, const TaskTileEntry& b) {
+    const TaskRow& x = a.task;
+    const TaskRow& y = b.task;
+    return a.perUser == b.perUser && a.canEdit == b.canEdit && a.subtitle == b.subtitle && a.tint == b.tint &&
+           a.section == b.section && a.sectionDanger == b.sectionDanger && x.ulid == y.ulid && x.title == y.title &&
+           x.dueAt == y.dueAt && x.reminderAt == y.reminderAt && x.priority == y.priority &&
+           x.completedAt.has_value() == y.completedAt.has_value() && x.completedByName == y.completedByName &&
+           x.completedByMe == y.completedByMe && x.assigneesJson == y.assigneesJson &&
+           x.userCompletionsJson == y.userCompletionsJson && x.dirty == y.dirty;
+}
+
+}  // namespace
 
 TaskTilesModel::TaskTilesModel(Clock clock, QObject* parent) : QAbstractListModel(parent), _clock(std::move(clock)) {}
 
@@ -101,9 +119,12 @@ void TaskTilesModel::setEntries(std::vector<TaskTileEntry> next) {
     for (std::size_t j = 0; j < next.size();) {
         if (oldRowOfNext[j] >= 0) {
             TaskTileEntry& kept = _entries[j];
+            // The stored row is always taken (a task opened from here shows what is stored);
+            // the views hear only of what they draw.
             if (!(kept == next[j])) {
+                const bool drawnAlike = taskTileDrawsAlike(kept, next[j]);
                 kept = std::move(next[j]);
-                changed.push_back(static_cast<int>(j));
+                if (!drawnAlike) changed.push_back(static_cast<int>(j));
             }
             ++j;
             continue;
@@ -128,9 +149,38 @@ void TaskTilesModel::setEntries(std::vector<TaskTileEntry> next) {
 }
 
 const TaskTileEntry* TaskTilesModel::find(const std::string& ulid) const {
-    for (const auto& e : _entries)
-        if (e.task.ulid == ulid) return &e;
-    return nullptr;
+    const int row = rowOf(ulid);
+    return row < 0 ? nullptr : &_entries[static_cast<std::size_t>(row)];
+}
+
+int TaskTilesModel::rowOf(const std::string& ulid) const {
+    for (std::size_t i = 0; i < _entries.size(); ++i)
+        if (_entries[i].task.ulid == ulid) return static_cast<int>(i);
+    return -1;
+}
+
+void TaskTilesModel::removeAt(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    beginRemoveRows({}, row, row);
+    _entries.erase(_entries.begin() + row);
+    endRemoveRows();
+    Q_EMIT countChanged();
+}
+
+void TaskTilesModel::insertAt(int row, TaskTileEntry entry) {
+    row = std::clamp(row, 0, rowCount());
+    beginInsertRows({}, row, row);
+    _entries.insert(_entries.begin() + row, std::move(entry));
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void TaskTilesModel::replaceAt(int row, TaskTileEntry entry) {
+    if (row < 0 || row >= rowCount()) return;
+    TaskTileEntry& kept = _entries[static_cast<std::size_t>(row)];
+    const bool drawnAlike = taskTileDrawsAlike(kept, entry);
+    kept = std::move(entry);
+    if (!drawnAlike) Q_EMIT dataChanged(index(row), index(row));
 }
 
 }  // namespace notes

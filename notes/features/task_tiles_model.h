@@ -63,6 +63,14 @@ public:
     void setEntries(std::vector<TaskTileEntry> entries);
     const std::vector<TaskTileEntry>& entries() const { return _entries; }
     const TaskTileEntry* find(const std::string& ulid) const;
+    // The row of `ulid`, or -1.
+    int rowOf(const std::string& ulid) const;
+
+    // One row at a time, for a change shown before the stored rows arrive: each is told to
+    // the views as that one step.
+    void removeAt(int row);
+    void insertAt(int row, TaskTileEntry entry);
+    void replaceAt(int row, TaskTileEntry entry);
 
 signals:
     void countChanged();

@@ -2,6 +2,8 @@
 // one list's quick add, ticks, completed section, more menu and trash, the task form and
 // the list sheet, and the reminders tab. A fixed clock and Berlin time throughout.
 
+#include <future>
+
 #include <qcoro/qcorosignal.h>
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
@@ -376,6 +378,165 @@ TEST_F(TaskScreens, TicksByModeAndTheCompletedSection) {
     each->toggle(QString::fromStdString(e), true);
     settle();
     EXPECT_EQ(titles(*each->doneTasks()), (std::vector<std::string>{"Mine to tick"}));
+}
+
+// Holds the database worker until let go, so a test sees what a page shows before its
+// write is stored.
+struct HeldWorker {
+    std::promise<void> gate;
+    bool released = false;
+    QCoro::Task<int> job;
+    explicit HeldWorker(AppDatabase& db)
+        : job(db.executor().read(
+              [](SQLite::Database&, std::shared_future<void>& open) {
+                  open.wait();
+                  return 0;
+              },
+              gate.get_future().share())) {}
+    void let() {
+        if (!std::exchange(released, true)) gate.set_value();
+    }
+    ~HeldWorker() {
+        let();
+        runTask(std::move(job));
+    }
+};
+
+// A row's stored state in the page's own live rows.
+bool storedDoneForMe(Scope& scope, const std::string& list, const std::string& task, bool perUser) {
+    static const std::vector<TaskRow> none;
+    for (const auto& t : scope.tasksInList(list).dataOr(none))
+        if (t.ulid == task) return perUser ? t.completedByMe : t.completedAt.has_value();
+    return false;
+}
+
+// A tick moves its row before the worker has written it; the rows read back after the
+// write decide, also when a later write changed the row again.
+TEST_F(TaskScreens, ATickShowsAtOnceAndTheStoredRowsDecideAfter) {
+    struct Case {
+        const char* mode;
+        const char* doneMeta;
+        const char* storedCompletion;  // completed_at after the write
+    };
+    for (const Case& c : {Case{"any", "Done by Anna", "set"}, Case{"per_user", "", "<null>"}}) {
+        SCOPED_TRACE(c.mode);
+        const bool perUser = std::string(c.mode) == "per_user";
+        const std::string list = newList(std::string("Errands ") + c.mode, c.mode);
+        const std::string bread = addTask(list, "Bread");
+        const std::string milk = addTask(list, "Milk");
+        addTask(list, "Stamps");
+        auto screen = listScreen(list);
+        TaskTilesModel& open = *screen->openTasks();
+        TaskTilesModel& done = *screen->doneTasks();
+        QSignalSpy resets(&open, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(&open, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(&done, &QAbstractItemModel::rowsInserted);
+        QSignalSpy doneChanges(&done, &QAbstractItemModel::dataChanged);
+
+        {
+            HeldWorker held(*db);
+            screen->toggle(QString::fromStdString(milk), true);
+            const auto shownAtOnce = [&] {
+                EXPECT_EQ(titles(open), (std::vector<std::string>{"Bread", "Stamps"}));
+                ASSERT_EQ(titles(done), (std::vector<std::string>{"Milk"}));
+                EXPECT_EQ(screen->completedTitle(), "1 completed");
+                EXPECT_EQ(done.data(done.index(0), TaskTilesModel::DoneRole).toBool(), true);
+                EXPECT_EQ(done.data(done.index(0), TaskTilesModel::MetaRole).toString(), c.doneMeta);
+                EXPECT_TRUE(done.data(done.index(0), TaskTilesModel::DirtyRole).toBool());
+            };
+            shownAtOnce();
+            testkit::drainEvents();
+            shownAtOnce();
+            EXPECT_FALSE(storedDoneForMe(*scope, list, milk, perUser));
+        }
+        settle();
+        EXPECT_TRUE(storedDoneForMe(*scope, list, milk, perUser));
+        const std::string completedAt = column("SELECT completed_at FROM tasks WHERE ulid = ?1", milk);
+        EXPECT_EQ(completedAt == "<null>" ? "<null>" : "set", std::string(c.storedCompletion));
+        // The stored rows agree with what was shown: the views heard the one move only.
+        EXPECT_EQ(titles(open), (std::vector<std::string>{"Bread", "Stamps"}));
+        EXPECT_EQ(titles(done), (std::vector<std::string>{"Milk"}));
+        EXPECT_EQ(removes.count(), 1);
+        EXPECT_EQ(inserts.count(), 1);
+        for (const auto& change : doneChanges)
+            EXPECT_EQ(change.at(2).value<QList<int>>(),
+                      (QList<int>{TaskTilesModel::MetaRole, TaskTilesModel::AlarmingRole}));
+        EXPECT_EQ(resets.count(), 0);
+
+        // Another write reopens Bread behind its tick (as a sync would): the stored row wins.
+        {
+            HeldWorker held(*db);
+            screen->toggle(QString::fromStdString(bread), true);
+            EXPECT_EQ(titles(open), (std::vector<std::string>{"Stamps"}));
+            auto reopen = db->executor().write(
+                {"tasks"},
+                [](SQLite::Database& connection, const std::string& ulid) {
+                    SQLite::Statement s(connection,
+                                        "UPDATE tasks SET completed_at = NULL, completed_by_ulid = NULL, "
+                                        "completed_by_name = NULL, completed_by_me = 0 WHERE ulid = ?1");
+                    s.bind(1, ulid);
+                    s.exec();
+                },
+                bread);
+            held.let();
+            runTask(std::move(reopen));
+        }
+        settle();
+        EXPECT_EQ(titles(open), (std::vector<std::string>{"Bread", "Stamps"}));
+        EXPECT_EQ(titles(done), (std::vector<std::string>{"Milk"}));
+        EXPECT_EQ(screen->completedTitle(), "1 completed");
+        EXPECT_EQ(resets.count(), 0);
+    }
+}
+
+// A tick whose write fails goes back to what is stored, ticking and unticking, in both modes.
+TEST_F(TaskScreens, AFailedTickPutsTheRowBackAsStored) {
+    struct Case {
+        const char* mode;
+        bool storedDone;
+    };
+    for (const Case& c : {Case{"any", false}, Case{"any", true}, Case{"per_user", false}, Case{"per_user", true}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.storedDone ? ", unticked" : ", ticked"));
+        const std::string list = newList("Stuck list", c.mode);
+        addTask(list, "First");
+        const std::string stuck = addTask(list, "Stuck");
+        if (c.storedDone)
+            exec(*db, "UPDATE tasks SET completed_at = created_at, completed_by_me = 1 WHERE ulid = ?1", {stuck});
+        exec(*db,
+             "CREATE TRIGGER refuse_stuck_ticks BEFORE UPDATE ON tasks WHEN NEW.title = 'Stuck' "
+             "AND OLD.completed_by_me <> NEW.completed_by_me BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        auto screen = listScreen(list);
+        TaskTilesModel& before = c.storedDone ? *screen->doneTasks() : *screen->openTasks();
+        TaskTilesModel& after = c.storedDone ? *screen->openTasks() : *screen->doneTasks();
+        ASSERT_TRUE(before.find(stuck));
+
+        screen->toggle(QString::fromStdString(stuck), !c.storedDone);
+        EXPECT_FALSE(before.find(stuck));
+        EXPECT_TRUE(after.find(stuck));
+        settle();
+        EXPECT_TRUE(before.find(stuck));
+        EXPECT_FALSE(after.find(stuck));
+        EXPECT_EQ(screen->completedTitle(), c.storedDone ? "1 completed" : "");
+        EXPECT_EQ(column("SELECT completed_by_me FROM tasks WHERE ulid = ?1", stuck), c.storedDone ? "1" : "0");
+        exec(*db, "DROP TRIGGER refuse_stuck_ticks");
+    }
+}
+
+// A viewer of an "any" list cannot tick: nothing moves, not even for a moment.
+TEST_F(TaskScreens, AViewersTickMovesNothing) {
+    const std::string list = theirList("Their list", "read");
+    const std::string task = addTask(list, "Look only");
+    auto screen = listScreen(list);
+    QSignalSpy removes(screen->openTasks(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(screen->openTasks(), &QAbstractItemModel::dataChanged);
+    screen->toggle(QString::fromStdString(task), true);
+    EXPECT_EQ(titles(*screen->openTasks()), (std::vector<std::string>{"Look only"}));
+    EXPECT_EQ(screen->doneTasks()->count(), 0);
+    EXPECT_EQ(removes.count(), 0);
+    EXPECT_EQ(changes.count(), 0);
+    settle();
+    EXPECT_EQ(titles(*screen->openTasks()), (std::vector<std::string>{"Look only"}));
+    EXPECT_EQ(column("SELECT completed_at FROM tasks WHERE ulid = ?1", task), "<null>");
 }
 
 TEST_F(TaskScreens, OthersTicksInAPerUserListShowAsACount) {
