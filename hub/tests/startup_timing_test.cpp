@@ -1,5 +1,6 @@
-// Start-up timing of the real program, run by hand: from process start to the first frame
-// of the sign-in page, and to the first frame of Home with a stored user. Skipped unless
+// Start-up of the real program: what loads before the first frame, and its timing, run by
+// hand: from process start to the first frame of the sign-in page, and to the first frame
+// of Home with a stored user. The timing is skipped unless
 // ZAVRIK_STARTUP_RUNS gives the number of starts of each kind; run it under xvfb with
 // QT_QPA_PLATFORM=xcb for a real window:
 //   ZAVRIK_STARTUP_RUNS=15 QT_QPA_PLATFORM=xcb xvfb-run -a ./hub_tests --gtest_filter='StartupTiming.*'
@@ -51,6 +52,36 @@ protected:
         return elapsed;
     }
 
+    // What the program says on its way to its first frame, with the QML import trace on.
+    QString importsBeforeFirstFrame(const fs::path& dataDir, const std::string& expected) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZAVRIKHUB_DATA_DIR", QString::fromStdString(dataDir.string()));
+        env.insert("ZAVRIKHUB_STARTUP_PROBE", "1");
+        env.insert("XDG_DATA_HOME", QString::fromStdString(xdgDataHome().string()));
+        env.insert("QML_IMPORT_TRACE", "1");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ZAVRIK_HOST_PATH), {});
+        EXPECT_TRUE(program.waitForStarted(5000));
+        EXPECT_TRUE(program.waitForFinished(30000));
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        const auto frame = said.indexOf(QStringLiteral("first frame: "));
+        EXPECT_TRUE(said.contains(QString::fromStdString("first frame: " + expected))) << said.right(2000).toStdString();
+        return said.left(frame);
+    }
+
+    // A user signed in earlier, sealed with the key the program will find under its XDG_DATA_HOME.
+    void storeSignedInUser() {
+        hub::HubOverrides overrides;
+        overrides.prefsFile = root() / "prefs.json";
+        overrides.updateDir = root() / "update";
+        overrides.protector = std::make_shared<platform::protect::SodiumProtector>(
+            xdgDataHome() / "Zavrik" / "Zavrik Workspace" / "data-protection.key");
+        auto stored = testkit::runTask(hub::Hub::open(config(), std::move(overrides)));
+        ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(
+            testkit::runTask(stored->signIn("ana.lima@example.com", session_test::kPassword))));
+    }
+
     static double median(std::vector<double> values) {
         std::sort(values.begin(), values.end());
         const std::size_t n = values.size();
@@ -70,17 +101,8 @@ TEST_F(StartupTiming, FirstFrameOfTheSignInPageAndOfHome) {
     if (!runsText) GTEST_SKIP() << "set ZAVRIK_STARTUP_RUNS to time the program's start-up";
     const int runs = std::max(1, std::atoi(runsText));
 
-    // A stored user, sealed with the key the program will find under its XDG_DATA_HOME.
-    {
-        hub::HubOverrides overrides;
-        overrides.prefsFile = root() / "prefs.json";
-        overrides.updateDir = root() / "update";
-        overrides.protector = std::make_shared<platform::protect::SodiumProtector>(
-            xdgDataHome() / "Zavrik" / "Zavrik Workspace" / "data-protection.key");
-        auto stored = testkit::runTask(hub::Hub::open(config(), std::move(overrides)));
-        ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(
-            testkit::runTask(stored->signIn("ana.lima@example.com", session_test::kPassword))));
-    }
+    storeSignedInUser();
+    if (HasFatalFailure()) return;
 
     // One start of each first, so both measure warm caches alike.
     startOnce(root() / "empty", "sign-in");
@@ -94,6 +116,26 @@ TEST_F(StartupTiming, FirstFrameOfTheSignInPageAndOfHome) {
     }
     report("sign-in page", signIn);
     report("home with a stored user", home);
+}
+
+// The apps' modules (their pages, Charts, Dialogs) load when a section first opens: neither
+// the sign-in page nor Home may pull them in before its first frame.
+TEST_F(StartupTiming, TheFirstFrameLoadsNoAppsModule) {
+    storeSignedInUser();
+    if (HasFatalFailure()) return;
+    const struct {
+        const char* page;
+        fs::path dataDir;
+    } starts[] = {{"sign-in", root() / "empty"}, {"home", dataDir()}};
+    for (const auto& start : starts) {
+        const QString trace = importsBeforeFirstFrame(start.dataDir, start.page);
+        // The trace is there: the workspace's own module was imported on the way.
+        EXPECT_TRUE(trace.contains(QStringLiteral("\"Zavrik.Hub\""))) << start.page;
+        for (const char* module : {"Zavrik.Budget", "Zavrik.Notes", "Zavrik.Radar", "QtCharts", "QtQuick.Dialogs"}) {
+            EXPECT_FALSE(trace.contains(QStringLiteral("\"%1\"").arg(QLatin1String(module))))
+                << module << " before the first frame of " << start.page;
+        }
+    }
 }
 
 }  // namespace

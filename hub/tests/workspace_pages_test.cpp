@@ -517,6 +517,35 @@ TEST_F(WorkspacePages, BecomingActiveAgainSyncsOnce) {
     EXPECT_EQ(budgetSync->calls, budgetBefore + 1);
 }
 
+// At start the window becomes active before it has drawn anything: the sync that activation
+// asks for waits for the first frame, then runs once.
+TEST_F(WorkspacePages, AnActivationBeforeTheFirstFrameSyncsAfterIt) {
+    hub = openHub();
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(
+        testkit::runTask(hub->signIn("ana.lima@example.com", session_test::kPassword))));
+    useFakeSyncs();
+    QQuickWindow window;
+    QQuickItem view;
+    view.setParentItem(window.contentItem());
+    hub::ShellModel shell;
+    shell.setHub(hub.get());
+    shell.shellShown(&view);
+    const int before = notesSync->calls;
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notesSync->calls, before) << "nothing is synced before the first frame";
+
+    emit window.frameSwapped();
+    ASSERT_TRUE(testkit::waitUntil([&] { return notesSync->calls > before && !hub->sync().isSyncing(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notesSync->calls, before + 1);
+    // Later frames owe nothing.
+    emit window.frameSwapped();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notesSync->calls, before + 1);
+}
+
 QString focusedKey(QQuickWindow* window) {
     QQuickItem* focused = window->activeFocusItem();
     return focused ? focused->objectName() : QString();

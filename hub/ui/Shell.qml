@@ -112,10 +112,13 @@ FocusScope {
         }
     }
 
+    // The frame names every app's screens; loaded by file, their modules stay unloaded
+    // until a section first opens.
     Component {
         id: frame
-        AppFrame {
-            shell: shellModel
+        Loader {
+            focus: true
+            Component.onCompleted: setSource("AppFrame.qml", { "shell": shellModel })
         }
     }
 

@@ -23,22 +23,14 @@ ApplicationWindow {
     Material.background: HubTheme.materialBackground
     Material.foreground: HubTheme.materialForeground
 
+    // By file, not by type: a type named here would load the shell, and with it every
+    // app's module, before the sign-in page could show.
     Loader {
         id: page
         objectName: "workspace.page"
         anchors.fill: parent
         focus: true
-        sourceComponent: Hub.signedIn ? shell : signIn
-    }
-
-    Component {
-        id: shell
-        Shell {}
-    }
-
-    Component {
-        id: signIn
-        SignInScreen {}
+        source: Hub.signedIn ? "Shell.qml" : "SignInScreen.qml"
     }
 
     NoticeLayer {}

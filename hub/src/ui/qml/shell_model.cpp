@@ -1,5 +1,7 @@
 #include "hub/src/ui/qml/shell_model.h"
 
+#include <utility>
+
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -31,6 +33,12 @@ ShellModel::ShellModel(QObject* parent) : QObject(parent), _switchApps(this) {
 }
 
 void ShellModel::_resumed() {
+    // The window's first activation comes before its first frame; the sync (and the network
+    // set-up it brings) waits for that frame instead of delaying it.
+    if (_firstFrame) {
+        _resumeAfterFirstFrame = true;
+        return;
+    }
     // Looked up now: the hub may have changed since the shell was made.
     if (_hub && _hub->signedIn()) platform::async::detach(_hub->sync().syncNow(), "sync on resume");
 }
@@ -42,6 +50,7 @@ void ShellModel::shellShown(QQuickItem* view) {
         view->window(), &QQuickWindow::frameSwapped, this,
         [this, shown] {
             disconnect(_firstFrame);
+            if (std::exchange(_resumeAfterFirstFrame, false)) _resumed();
             if (!shown || !shown->window() || !shown->isVisible() || !_hub) return;
             QPointer<ShellModel> self(this);
             platform::async::detach(maybeShowWhatsNew(shown, _hub->settings(),

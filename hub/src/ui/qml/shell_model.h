@@ -102,6 +102,8 @@ private:
 
     QPointer<Hub> _hub;
     QMetaObject::Connection _firstFrame;
+    // Became active while the first frame was still to come.
+    bool _resumeAfterFirstFrame = false;
     Section _section = Section::home;
     QString _helpTopic = QStringLiteral("sign-in");
     WorkspaceAppList _switchApps;
