@@ -103,11 +103,28 @@ void insert(SQLite::Database& db, const Companion& record) {
 void insertAll(SQLite::Database& db, const std::vector<Companion>& records) {
     for (const auto& record : records) record.table().validate(record, true);
     if (auto* cache = StatementCache::current(); cache && cache->serves(db)) {
+        // Consecutive records of one table with the same present columns look the kept
+        // statement up once.
+        SQLite::Statement* statement = nullptr;
+        const Table* table = nullptr;
+        std::vector<std::size_t> current;
         for (const auto& record : records) {
-            const auto present = presentIndexes(record);
-            execute(
-                db, cacheKey('i', record.table(), present), [&] { return insertSql(record.table(), present); },
-                [&](SQLite::Statement& statement) { bindPresent(statement, record, present); });
+            auto present = presentIndexes(record);
+            if (!statement || table != &record.table() || present != current) {
+                table = &record.table();
+                current = std::move(present);
+                statement = cache->find(db, cacheKey('i', *table, current), [&] { return insertSql(*table, current); });
+            } else {
+                statement->clearBindings();
+            }
+            bindPresent(*statement, record, current);
+            try {
+                statement->exec();
+            } catch (...) {
+                statement->tryReset();
+                throw;
+            }
+            statement->tryReset();
         }
         return;
     }

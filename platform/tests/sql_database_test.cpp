@@ -260,6 +260,37 @@ TEST_F(SqlDatabase, KeptReadStatementsAreRunAfreshEachTime) {
     EXPECT_EQ(runTask(db->read(nested)), (std::vector<std::string>{"Bob", "Bob"}));
 }
 
+TEST_F(SqlDatabase, BatchInsertsOnTheWorkerWriteEveryRecordInOrder) {
+    // Groups of one table and column set alternate; each record gets its own values.
+    const auto batch = [](SQLite::Database& c) {
+        insertAll(c, {pal(1, "Ann"), pal(2, "Bob"), share("E1", "M1"), pals.companion().set(&PalRow::name, "no id"),
+                      pal(4, "Di"), share("E1", "M2").set(&ShareRow::role, "guest")});
+    };
+    runTask(db->write({"pals", "shares"}, batch));
+    const auto rows = runTask(allPals(db.get()));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (PalRow{1, "Ann"}));
+    EXPECT_EQ(rows[1], (PalRow{2, "Bob"}));
+    EXPECT_EQ(rows[2], (PalRow{3, "no id"}));
+    EXPECT_EQ(rows[3], (PalRow{4, "Di"}));
+    const auto roles = runTask(db->read([](SQLite::Database& c) {
+        return query(c, shares, "SELECT * FROM shares ORDER BY member_ulid");
+    }));
+    ASSERT_EQ(roles.size(), 2u);
+    EXPECT_EQ(roles[0].role, "owner's");
+    EXPECT_EQ(roles[1].role, "guest");
+
+    // A record refused by SQLite part way rolls the batch back; the next batch is written whole.
+    EXPECT_THROW(runTask(db->transaction({"pals"},
+                                         [](SQLite::Database& c) { insertAll(c, {pal(10, "x"), pal(1, "dup"), pal(11, "y")}); })),
+                 SQLite::Exception);
+    runTask(db->transaction({"pals"}, [](SQLite::Database& c) { insertAll(c, {pal(10, "Ed"), pal(11, "Flo")}); }));
+    const auto after = runTask(allPals(db.get()));
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after[4], (PalRow{10, "Ed"}));
+    EXPECT_EQ(after[5], (PalRow{11, "Flo"}));
+}
+
 TEST_F(SqlDatabase, WatchRerunsAfterChangesToItsTablesOnly) {
     std::vector<int> counts;
     std::vector<std::thread::id> threads;
