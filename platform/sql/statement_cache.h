@@ -12,6 +12,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+struct sqlite3_stmt;
+
 namespace platform::sql {
 
 class StatementCache {
@@ -27,10 +29,23 @@ public:
     // and with no bindings. Null when `db` is not this cache's connection.
     SQLite::Statement* find(SQLite::Database& db, const std::string& key, const std::function<std::string()>& sql);
 
-    std::size_t size() const { return _statements.size(); }
+    bool serves(const SQLite::Database& db) const { return &db == _connection; }
+
+    // A kept read statement: reset, without bindings, and how many rows its last run gave.
+    struct Read {
+        sqlite3_stmt* statement = nullptr;
+        std::size_t lastRows = 0;
+    };
+    // The read statement kept for `sql` on `db`, prepared the first time (SQLite::Exception
+    // when it does not prepare). Null when `db` is not this cache's connection or the kept
+    // one is still stepping for an outer caller.
+    Read* findRead(SQLite::Database& db, const std::string& sql);
+
+    std::size_t size() const { return _statements.size() + _reads.size(); }
     // Statements prepared since the cache was made.
     std::size_t prepared() const { return _prepared; }
-    void clear() { _statements.clear(); }
+    void clear();
+    ~StatementCache();
 
     // The cache of the job running on this thread, if any.
     static StatementCache* current();
@@ -50,6 +65,7 @@ public:
 private:
     SQLite::Database* _connection;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> _statements;
+    std::unordered_map<std::string, Read> _reads;
     std::size_t _prepared = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include "platform/sql/statement_cache.h"
 
@@ -100,6 +102,32 @@ void insert(SQLite::Database& db, const Companion& record) {
 
 void insertAll(SQLite::Database& db, const std::vector<Companion>& records) {
     for (const auto& record : records) record.table().validate(record, true);
+    if (auto* cache = StatementCache::current(); cache && cache->serves(db)) {
+        // Consecutive records of one table with the same present columns look the kept
+        // statement up once.
+        SQLite::Statement* statement = nullptr;
+        const Table* table = nullptr;
+        std::vector<std::size_t> current;
+        for (const auto& record : records) {
+            auto present = presentIndexes(record);
+            if (!statement || table != &record.table() || present != current) {
+                table = &record.table();
+                current = std::move(present);
+                statement = cache->find(db, cacheKey('i', *table, current), [&] { return insertSql(*table, current); });
+            } else {
+                statement->clearBindings();
+            }
+            bindPresent(*statement, record, current);
+            try {
+                statement->exec();
+            } catch (...) {
+                statement->tryReset();
+                throw;
+            }
+            statement->tryReset();
+        }
+        return;
+    }
     // Consecutive records of one table with the same present columns share one statement.
     std::optional<SQLite::Statement> statement;
     const Table* table = nullptr;
@@ -122,25 +150,27 @@ void upsert(SQLite::Database& db, const Companion& record) {
     const Table& table = record.table();
     table.validate(record, true);
     const auto present = presentIndexes(record);
-    std::string sql = insertSql(table, present) + " ON CONFLICT(";
-    for (std::size_t i = 0; i < table.primaryKey().size(); ++i) {
-        if (i) sql += ", ";
-        sql += quoteName(table.columns()[table.primaryKey()[i]].name);
-    }
-    sql += ")";
-    if (present.empty()) {
-        sql += " DO NOTHING";
-    } else {
-        sql += " DO UPDATE SET ";
-        for (std::size_t i = 0; i < present.size(); ++i) {
-            if (i) sql += ", ";
-            const std::string name = quoteName(table.columns()[present[i]].name);
-            sql += name + " = excluded." + name;
+    const auto sql = [&] {
+        std::string text = insertSql(table, present) + " ON CONFLICT(";
+        for (std::size_t i = 0; i < table.primaryKey().size(); ++i) {
+            if (i) text += ", ";
+            text += quoteName(table.columns()[table.primaryKey()[i]].name);
         }
-    }
-    SQLite::Statement statement(db, sql);
-    bindPresent(statement, record, present);
-    statement.exec();
+        text += ")";
+        if (present.empty()) {
+            text += " DO NOTHING";
+        } else {
+            text += " DO UPDATE SET ";
+            for (std::size_t i = 0; i < present.size(); ++i) {
+                if (i) text += ", ";
+                const std::string name = quoteName(table.columns()[present[i]].name);
+                text += name + " = excluded." + name;
+            }
+        }
+        return text;
+    };
+    execute(db, cacheKey('u', table, present), sql,
+            [&](SQLite::Statement& statement) { bindPresent(statement, record, present); });
 }
 
 int update(SQLite::Database& db, const Companion& record, const std::vector<Value>& key) {
@@ -149,35 +179,92 @@ int update(SQLite::Database& db, const Companion& record, const std::vector<Valu
     table.validate(record, false);
     const auto present = presentIndexes(record);
     if (present.empty()) return 0;
-    std::string sql = "UPDATE " + quoteName(table.name()) + " SET ";
-    for (std::size_t i = 0; i < present.size(); ++i) {
-        if (i) sql += ", ";
-        sql += quoteName(table.columns()[present[i]].name) + " = ?";
-    }
-    SQLite::Statement statement(db, sql + " WHERE " + condition);
-    bindPresent(statement, record, present);
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        bind(statement, static_cast<int>(present.size() + i + 1), key[i]);
-    }
-    return statement.exec();
+    const auto sql = [&] {
+        std::string text = "UPDATE " + quoteName(table.name()) + " SET ";
+        for (std::size_t i = 0; i < present.size(); ++i) {
+            if (i) text += ", ";
+            text += quoteName(table.columns()[present[i]].name) + " = ?";
+        }
+        return text + " WHERE " + condition;
+    };
+    return execute(db, cacheKey('p', table, present), sql, [&](SQLite::Statement& statement) {
+        bindPresent(statement, record, present);
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            bind(statement, static_cast<int>(present.size() + i + 1), key[i]);
+        }
+    });
 }
 
 int remove(SQLite::Database& db, const Table& table, const std::vector<Value>& key) {
-    SQLite::Statement statement(db, "DELETE FROM " + quoteName(table.name()) + " WHERE " + keyCondition(table, key));
-    bindAll(statement, key);
-    return statement.exec();
+    const std::string condition = keyCondition(table, key);
+    return execute(
+        db, cacheKey('d', table, {}), [&] { return "DELETE FROM " + quoteName(table.name()) + " WHERE " + condition; },
+        [&](SQLite::Statement& statement) { bindAll(statement, key); });
 }
+
+namespace detail {
+
+ReadCursor::ReadCursor(SQLite::Database& db, const std::string& sql, const std::vector<Value>& params) {
+    if (auto* cache = StatementCache::current()) _kept = cache->findRead(db, sql);
+    if (_kept) {
+        _statement = _kept->statement;
+    } else {
+        const int rc =
+            sqlite3_prepare_v2(db.getHandle(), sql.c_str(), static_cast<int>(sql.size()) + 1, &_statement, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(_statement);
+            throw SQLite::Exception(db.getHandle(), rc);
+        }
+    }
+    try {
+        for (std::size_t i = 0; i < params.size(); ++i) bindRaw(_statement, static_cast<int>(i + 1), params[i]);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+ReadCursor::~ReadCursor() { release(); }
+
+void ReadCursor::release() noexcept {
+    if (!_statement) return;
+    if (_kept) {
+        // Reset ends the read even when the caller stopped early, so the kept statement
+        // holds no lock and no old rows; its error, if any, was reported by step().
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    } else {
+        sqlite3_finalize(_statement);
+    }
+    _statement = nullptr;
+}
+
+bool ReadCursor::step() {
+    const int rc = sqlite3_step(_statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SQLite::Exception(sqlite3_db_handle(_statement), rc);
+}
+
+std::size_t ReadCursor::rowsHint() const { return _kept ? _kept->lastRows : 0; }
+
+void ReadCursor::noteRows(std::size_t rows) {
+    if (_kept) _kept->lastRows = rows;
+}
+
+}  // namespace detail
 
 std::vector<Row> queryRows(SQLite::Database& db, const Table& table, const std::string& sql,
                            const std::vector<Value>& params) {
-    SQLite::Statement statement(db, sql);
-    bindAll(statement, params);
+    detail::ReadCursor cursor(db, sql, params);
     std::vector<Row> rows;
+    rows.reserve(cursor.rowsHint());
     std::vector<int> indexes;
-    while (statement.executeStep()) {
-        if (indexes.empty()) indexes = table.resultIndexes(statement);
-        rows.push_back(table.mapAt(statement, indexes));
+    while (cursor.step()) {
+        if (indexes.empty()) indexes = table.resultIndexes(cursor.handle());
+        rows.push_back(table.mapAt(cursor.handle(), indexes));
     }
+    cursor.noteRows(rows.size());
     return rows;
 }
 

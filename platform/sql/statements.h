@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include "platform/sql/statement_cache.h"
 #include "platform/sql/table_of.h"
 
 namespace platform::sql {
@@ -30,6 +31,32 @@ int update(SQLite::Database& db, const Companion& record, const std::vector<Valu
 // DELETE of the row whose primary key is `key`. Answers the number of rows removed.
 int remove(SQLite::Database& db, const Table& table, const std::vector<Value>& key);
 
+namespace detail {
+// One run of a read statement: the worker's kept statement for `sql` when there is one
+// (reset and unbound again when the cursor closes, whatever happened), else a statement
+// of its own. Errors are SQLite::Exception, as SQLiteCpp's.
+class ReadCursor {
+public:
+    ReadCursor(SQLite::Database& db, const std::string& sql, const std::vector<Value>& params);
+    ~ReadCursor();
+    ReadCursor(const ReadCursor&) = delete;
+    ReadCursor& operator=(const ReadCursor&) = delete;
+
+    // The next row; false when there is none.
+    bool step();
+    sqlite3_stmt* handle() const { return _statement; }
+    // How many rows the kept statement's previous run gave (0 when unknown).
+    std::size_t rowsHint() const;
+    void noteRows(std::size_t rows);
+
+private:
+    void release() noexcept;
+
+    sqlite3_stmt* _statement = nullptr;
+    StatementCache::Read* _kept = nullptr;
+};
+}  // namespace detail
+
 // Runs `sql` (a constant text with ? parameters) and maps every result row.
 std::vector<Row> queryRows(SQLite::Database& db, const Table& table, const std::string& sql,
                            const std::vector<Value>& params = {});
@@ -37,14 +64,16 @@ std::vector<Row> queryRows(SQLite::Database& db, const Table& table, const std::
 template <class R>
 std::vector<R> query(SQLite::Database& db, const TableOf<R>& table, const std::string& sql,
                      const std::vector<Value>& params = {}) {
-    SQLite::Statement statement(db, sql);
-    bindAll(statement, params);
+    detail::ReadCursor cursor(db, sql, params);
     std::vector<R> rows;
+    // A watched query tends to give about as many rows as last time: no regrowing.
+    rows.reserve(cursor.rowsHint());
     std::vector<int> indexes;
-    while (statement.executeStep()) {
-        if (indexes.empty()) indexes = table.resultIndexes(statement);
-        rows.push_back(table.mapAt(statement, indexes));
+    while (cursor.step()) {
+        if (indexes.empty()) indexes = table.resultIndexes(cursor.handle());
+        table.readInto(rows.emplace_back(), cursor.handle(), indexes);
     }
+    cursor.noteRows(rows.size());
     return rows;
 }
 
@@ -52,10 +81,11 @@ std::vector<R> query(SQLite::Database& db, const TableOf<R>& table, const std::s
 template <class R>
 std::optional<R> queryOne(SQLite::Database& db, const TableOf<R>& table, const std::string& sql,
                           const std::vector<Value>& params = {}) {
-    SQLite::Statement statement(db, sql);
-    bindAll(statement, params);
-    if (!statement.executeStep()) return std::nullopt;
-    return table.map(statement);
+    detail::ReadCursor cursor(db, sql, params);
+    if (!cursor.step()) return std::nullopt;
+    std::optional<R> row(std::in_place);
+    table.readInto(*row, cursor.handle(), table.resultIndexes(cursor.handle()));
+    return row;
 }
 
 // Schema work, for opening and migration functions.

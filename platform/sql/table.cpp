@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace platform::sql {
 
@@ -185,6 +187,45 @@ Row Table::mapAt(const SQLite::Statement& statement, const std::vector<int>& ind
         }
     }
     return Row(*this, std::move(values));
+}
+
+std::vector<int> Table::resultIndexes(sqlite3_stmt* statement, std::string_view prefix) const {
+    const int count = sqlite3_column_count(statement);
+    std::vector<int> indexes;
+    indexes.reserve(_columns.size());
+    for (const auto& column : _columns) {
+        // As SQLiteCpp resolves names: the last result column of that name.
+        int found = -1;
+        for (int i = count - 1; i >= 0 && found < 0; --i) {
+            const char* name = sqlite3_column_name(statement, i);
+            if (!name) continue;
+            const std::string_view text(name);
+            if (prefix.empty()) {
+                if (text == column.name) found = i;
+            } else if (text.size() == prefix.size() + 1 + column.name.size() && text.substr(0, prefix.size()) == prefix &&
+                       text[prefix.size()] == '.' && text.substr(prefix.size() + 1) == column.name) {
+                found = i;
+            }
+        }
+        if (found < 0) throw SQLite::Exception("Unknown column name.");
+        indexes.push_back(found);
+    }
+    return indexes;
+}
+
+Row Table::mapAt(sqlite3_stmt* statement, const std::vector<int>& indexes) const {
+    std::vector<Value> values;
+    values.reserve(_columns.size());
+    for (std::size_t i = 0; i < _columns.size(); ++i) {
+        const Column& column = _columns[i];
+        values.push_back(readValue(statement, indexes[i], column.kind));
+        if (!column.nullable && isNull(values.back())) throwNullIn(i);
+    }
+    return Row(*this, std::move(values));
+}
+
+void Table::throwNullIn(std::size_t column) const {
+    throw MappingError("NULL read from NOT NULL column " + _name + "." + _columns[column].name);
 }
 
 Row Table::map(const SQLite::Statement& statement, std::string_view prefix) const {

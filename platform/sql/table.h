@@ -68,6 +68,10 @@ public:
     // The same in two steps, so a query resolves the names once for all its rows.
     std::vector<int> resultIndexes(const SQLite::Statement& statement, std::string_view prefix = {}) const;
     Row mapAt(const SQLite::Statement& statement, const std::vector<int>& indexes) const;
+    // The same on a raw statement, for the query functions.
+    std::vector<int> resultIndexes(sqlite3_stmt* statement, std::string_view prefix = {}) const;
+    Row mapAt(sqlite3_stmt* statement, const std::vector<int>& indexes) const;
+    [[noreturn]] void throwNullIn(std::size_t column) const;
 
 private:
     std::string _name;

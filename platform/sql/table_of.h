@@ -55,6 +55,23 @@ struct FieldTraits<std::optional<T>> {
     static constexpr bool nullable = true;
 };
 
+// Reads a stepped statement's column into a member; false for NULL where none may be.
+template <class M>
+bool readMember(M& member, sqlite3_stmt* statement, int index) {
+    if constexpr (FieldTraits<M>::nullable) {
+        if (columnIsNull(statement, index)) {
+            member.reset();
+        } else {
+            readColumn(statement, index, member.emplace());
+        }
+        return true;
+    } else {
+        if (columnIsNull(statement, index)) return false;
+        readColumn(statement, index, member);
+        return true;
+    }
+}
+
 template <class M>
 Value toValue(const M& member) {
     if constexpr (FieldTraits<M>::nullable) {
@@ -178,6 +195,13 @@ public:
     R mapAt(const SQLite::Statement& statement, const std::vector<int>& indexes) const {
         return record(Table::mapAt(statement, indexes));
     }
+    // Fills `out` from the current row of a raw statement, member by member, with the
+    // same checks as map(): MappingError for NULL in a NOT NULL column or a bad date-time.
+    void readInto(R& out, sqlite3_stmt* statement, const std::vector<int>& indexes) const {
+        for (std::size_t i = 0; i < _fields.size(); ++i) {
+            if (!_fields[i].read(out, statement, indexes[i])) throwNullIn(i);
+        }
+    }
 
     CompanionOf<R> companion() const { return CompanionOf<R>(*this); }
     // A row as a write source: every field present, except nullable fields holding null,
@@ -202,6 +226,8 @@ private:
         std::function<Value(const R&)> get;
         std::function<void(R&, const Value&)> set;
         std::function<void(R&, Value&&)> take;
+        // False when the column holds NULL for a member that cannot hold it.
+        std::function<bool(R&, sqlite3_stmt*, int)> read;
     };
 
     static const R& probe() {
@@ -217,7 +243,8 @@ private:
     static Accessor accessor(M R::*member) {
         return Accessor{offsetOf(member), [member](const R& r) { return toValue(r.*member); },
                         [member](R& r, const Value& v) { r.*member = fromValue<M>(v); },
-                        [member](R& r, Value&& v) { r.*member = fromValue<M>(std::move(v)); }};
+                        [member](R& r, Value&& v) { r.*member = fromValue<M>(std::move(v)); },
+                        [member](R& r, sqlite3_stmt* s, int index) { return readMember(r.*member, s, index); }};
     }
 
     std::vector<Accessor> _fields;

@@ -13,6 +13,7 @@ namespace SQLite {
 class Column;
 class Statement;
 }  // namespace SQLite
+struct sqlite3_stmt;
 
 namespace platform::sql {
 
@@ -39,6 +40,17 @@ void bindAll(SQLite::Statement& statement, const std::vector<Value>& values);
 // Reads a result column as `kind`: NULL stays NULL, any non-zero integer is true,
 // date-time texts are decoded (MappingError when they do not parse).
 Value readValue(const SQLite::Column& column, Kind kind);
+
+// The same straight from a stepped statement's column, for queries that map many rows:
+// no column objects, no intermediate Value.
+Value readValue(sqlite3_stmt* statement, int index, Kind kind);
+bool columnIsNull(sqlite3_stmt* statement, int index);
+void readColumn(sqlite3_stmt* statement, int index, std::string& out);
+void readColumn(sqlite3_stmt* statement, int index, std::int64_t& out);
+void readColumn(sqlite3_stmt* statement, int index, bool& out);
+void readColumn(sqlite3_stmt* statement, int index, DateTime& out);
+// Binds one value to a raw statement, as bind() does; throws SQLite::Exception on failure.
+void bindRaw(sqlite3_stmt* statement, int index, const Value& value);
 
 // The value as an SQL literal, for DEFAULT clauses: integers in decimal, booleans 1/0,
 // texts in single quotes with quotes doubled.

@@ -195,6 +195,102 @@ TEST_F(SqlDatabase, InsertsOfOneTableAndColumnSetPrepareOnceOnTheWorker) {
     EXPECT_EQ(query(plain, pals, "SELECT * FROM pals").size(), 2u);
 }
 
+TEST_F(SqlDatabase, KeptReadStatementsAreRunAfreshEachTime) {
+    for (int i = 1; i <= 4; ++i) runTask(addPal(db.get(), i, "p" + std::to_string(i)));
+    const auto prepared = [](SQLite::Database&) { return StatementCache::current()->prepared(); };
+    const std::size_t before = runTask(db->read(prepared));
+
+    // One text, other parameters: each run sees its own bindings and the current rows.
+    const auto namesFrom = [](SQLite::Database& c, std::int64_t from) {
+        std::vector<std::string> names;
+        for (const auto& row : query(c, pals, "SELECT * FROM pals WHERE id >= ? ORDER BY id", {Value(from)})) {
+            names.push_back(row.name);
+        }
+        return names;
+    };
+    EXPECT_EQ(runTask(db->read(namesFrom, std::int64_t{3})), (std::vector<std::string>{"p3", "p4"}));
+    EXPECT_EQ(runTask(db->read(namesFrom, std::int64_t{1})), (std::vector<std::string>{"p1", "p2", "p3", "p4"}));
+    runTask(addPal(db.get(), 5, "p5"));
+    EXPECT_EQ(runTask(db->read(namesFrom, std::int64_t{5})), (std::vector<std::string>{"p5"}));
+    EXPECT_EQ(runTask(db->read(prepared)), before + 1);
+
+    // A first row taken from a many-row result leaves nothing open: the table can be
+    // changed and even dropped right after, in the same job.
+    const auto firstThenDrop = [](SQLite::Database& c) {
+        const auto first = queryOne(c, pals, "SELECT * FROM pals ORDER BY id");
+        c.exec("DROP TABLE pals");
+        createTable(c, pals);
+        return first ? first->name : std::string();
+    };
+    EXPECT_EQ(runTask(db->transaction({"pals"}, firstThenDrop)), "p1");
+    EXPECT_TRUE(runTask(db->read(namesFrom, std::int64_t{0})).empty());
+
+    // A run that fails part way (a stored value that cannot be mapped) does not spoil
+    // the kept statement for the next run.
+    runTask(db->write({"pals"}, [](SQLite::Database& c) {
+        c.exec("INSERT INTO pals (id, name) VALUES (1, 'Ann'), (2, 'Bob')");
+        c.exec("CREATE TABLE loose (id INTEGER PRIMARY KEY, name)");
+        c.exec("INSERT INTO loose VALUES (1, 'Ann'), (2, NULL), (3, 'Cy')");
+    }));
+    const auto loose = [](SQLite::Database& c) { return query(c, pals, "SELECT * FROM loose ORDER BY id").size(); };
+    EXPECT_THROW(runTask(db->read(loose)), MappingError);
+    runTask(db->write({"loose"}, [](SQLite::Database& c) { c.exec("UPDATE loose SET name = 'Bo' WHERE id = 2"); }));
+    EXPECT_EQ(runTask(db->read(loose)), 3u);
+    // Nor does a statement that SQLite refuses, nor a failing step.
+    const auto broken = [](SQLite::Database& c) { return query(c, pals, "SELECT * FROM nowhere").size(); };
+    EXPECT_THROW(runTask(db->read(broken)), SQLite::Exception);
+    const auto failingStep = [](SQLite::Database& c) {
+        return query(c, pals, "SELECT id, CASE WHEN id = 2 THEN abs(-9223372036854775807 - 1) ELSE name END AS name "
+                              "FROM pals ORDER BY id")
+            .size();
+    };
+    EXPECT_THROW(runTask(db->read(failingStep)), SQLite::Exception);
+    EXPECT_EQ(runTask(db->read(namesFrom, std::int64_t{0})), (std::vector<std::string>{"Ann", "Bob"}));
+
+    // A query nested inside another's run of the same text gets a statement of its own.
+    const auto nested = [](SQLite::Database& c) {
+        const std::string sql = "SELECT * FROM pals WHERE id >= ? ORDER BY id";
+        detail::ReadCursor outer(c, sql, {Value(std::int64_t{1})});
+        std::vector<std::string> names;
+        while (outer.step()) {
+            names.push_back(query(c, pals, sql, {Value(std::int64_t{2})}).front().name);
+        }
+        return names;
+    };
+    EXPECT_EQ(runTask(db->read(nested)), (std::vector<std::string>{"Bob", "Bob"}));
+}
+
+TEST_F(SqlDatabase, BatchInsertsOnTheWorkerWriteEveryRecordInOrder) {
+    // Groups of one table and column set alternate; each record gets its own values.
+    const auto batch = [](SQLite::Database& c) {
+        insertAll(c, {pal(1, "Ann"), pal(2, "Bob"), share("E1", "M1"), pals.companion().set(&PalRow::name, "no id"),
+                      pal(4, "Di"), share("E1", "M2").set(&ShareRow::role, "guest")});
+    };
+    runTask(db->write({"pals", "shares"}, batch));
+    const auto rows = runTask(allPals(db.get()));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (PalRow{1, "Ann"}));
+    EXPECT_EQ(rows[1], (PalRow{2, "Bob"}));
+    EXPECT_EQ(rows[2], (PalRow{3, "no id"}));
+    EXPECT_EQ(rows[3], (PalRow{4, "Di"}));
+    const auto roles = runTask(db->read([](SQLite::Database& c) {
+        return query(c, shares, "SELECT * FROM shares ORDER BY member_ulid");
+    }));
+    ASSERT_EQ(roles.size(), 2u);
+    EXPECT_EQ(roles[0].role, "owner's");
+    EXPECT_EQ(roles[1].role, "guest");
+
+    // A record refused by SQLite part way rolls the batch back; the next batch is written whole.
+    EXPECT_THROW(runTask(db->transaction({"pals"},
+                                         [](SQLite::Database& c) { insertAll(c, {pal(10, "x"), pal(1, "dup"), pal(11, "y")}); })),
+                 SQLite::Exception);
+    runTask(db->transaction({"pals"}, [](SQLite::Database& c) { insertAll(c, {pal(10, "Ed"), pal(11, "Flo")}); }));
+    const auto after = runTask(allPals(db.get()));
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after[4], (PalRow{10, "Ed"}));
+    EXPECT_EQ(after[5], (PalRow{11, "Flo"}));
+}
+
 TEST_F(SqlDatabase, WatchRerunsAfterChangesToItsTablesOnly) {
     std::vector<int> counts;
     std::vector<std::thread::id> threads;

@@ -291,3 +291,48 @@ TEST(SqlRowForms, JsonAndTextForms) {
               "FolioRow(ulid: F1, name: Cash \"main\", startingBalanceMinor: -250, currency: EUR, tracked: false, "
               "system: null, updatedAt: 2025-03-14T08:30:00.000Z, deletedAt: null)");
 }
+
+// Queries read columns straight from SQLite; the statement mapper reads through column
+// objects. Both must give the same record for every kind of stored value.
+TEST_F(SqlTable, QueriesMapEveryStoredFormAsTheStatementMapperDoes) {
+    db.exec("INSERT INTO folios VALUES ('F1', 'Cash', 0, 'EUR', 1, NULL, '2025-03-14T12:00:00.000Z', NULL)");
+    db.exec("INSERT INTO folios VALUES ('F2', 'Caf\xC3\xA9 \xF0\x9F\x8F\xA6', -125, 'EUR', 0, 'shared', "
+            "'2025-03-14T13:00:00.000 +01:00', '2025-03-15T00:00:00.123456Z')");
+    // Looser stored forms: an integer written as text, a date alone, an offset without
+    // milliseconds, an empty text in a nullable column.
+    db.exec("INSERT INTO folios VALUES ('F3', '', '42', 'USD', 1, '', '2025-03-14', '2025-03-14T09:30:00 -05:00')");
+    db.exec("UPDATE folios SET name = x'41004200' WHERE ulid = 'F3'");  // a NUL inside the text
+
+    SQLite::Statement statement(db, "SELECT * FROM folios ORDER BY ulid");
+    std::vector<FolioRow> mapped;
+    while (statement.executeStep()) mapped.push_back(folios.map(statement));
+    ASSERT_EQ(mapped.size(), 3u);
+
+    const auto queried = query(db, folios, "SELECT * FROM folios ORDER BY ulid");
+    EXPECT_EQ(queried, mapped);
+    const auto rows = queryRows(db, folios, "SELECT * FROM folios ORDER BY ulid");
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(folios.record(rows[i]), mapped[i]) << i;
+
+    EXPECT_EQ(queried[1].name, "Caf\xC3\xA9 \xF0\x9F\x8F\xA6");
+    EXPECT_EQ(queried[1].startingBalanceMinor, -125);
+    EXPECT_FALSE(queried[1].tracked);
+    EXPECT_EQ(queried[1].deletedAt, DateTime::utc(utcAt(2025, 3, 15, 0, 0, 0, 123456)));
+    EXPECT_EQ(queried[2].startingBalanceMinor, 42);
+    EXPECT_TRUE(queried[2].tracked);
+    EXPECT_EQ(queried[2].name, std::string("A\0B\0", 4));
+    EXPECT_EQ(queried[2].system, std::optional<std::string>(""));
+    EXPECT_EQ(queried[0].system, std::nullopt);
+
+    // A result without one of the table's columns is refused the same way.
+    EXPECT_THROW(query(db, folios, "SELECT ulid, name FROM folios"), SQLite::Exception);
+    EXPECT_THROW(queryOne(db, folios, "SELECT ulid, name FROM folios"), SQLite::Exception);
+    // Extra columns and another order are fine; the last column of a name is the one read.
+    const auto reordered = queryOne(db, folios,
+                                    "SELECT 'x' AS ulid, deleted_at, updated_at, system, tracked, currency, "
+                                    "starting_balance_minor, name, ulid, 5 AS extra FROM folios WHERE ulid = ?",
+                                    {Value(std::string("F2"))});
+    ASSERT_TRUE(reordered.has_value());
+    EXPECT_EQ(*reordered, mapped[1]);
+    EXPECT_EQ(queryOne(db, folios, "SELECT * FROM folios WHERE ulid = ?", {Value(std::string("none"))}), std::nullopt);
+}
