@@ -18,55 +18,7 @@ int run(SQLite::Database& db, const char* sql, const std::vector<Value>& params)
     return statement.exec();
 }
 
-std::string quotedName(const std::string& identifier) { return "\"" + identifier + "\""; }
-
-std::string upsertSqlOf(const platform::sql::Table& table, const std::vector<std::size_t>& present) {
-    std::string names, marks, updates;
-    for (std::size_t i = 0; i < present.size(); ++i) {
-        const std::string name = quotedName(table.columns()[present[i]].name);
-        if (i) {
-            names += ", ";
-            marks += ", ";
-            updates += ", ";
-        }
-        names += name;
-        marks += "?";
-        updates += name + " = excluded." + name;
-    }
-    std::string key;
-    for (std::size_t i = 0; i < table.primaryKey().size(); ++i) {
-        if (i) key += ", ";
-        key += quotedName(table.columns()[table.primaryKey()[i]].name);
-    }
-    std::string sql = "INSERT INTO " + quotedName(table.name());
-    sql += present.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")";
-    sql += " ON CONFLICT(" + key + ")";
-    sql += present.empty() ? " DO NOTHING" : " DO UPDATE SET " + updates;
-    return sql;
-}
-
 }  // namespace
-
-void RowUpserter::upsert(const platform::sql::Companion& record) {
-    const platform::sql::Table& table = record.table();
-    table.validate(record, true);
-    std::vector<std::size_t> present;
-    const auto& slotValues = record.slotList();
-    for (std::size_t i = 0; i < slotValues.size(); ++i)
-        if (slotValues[i]) present.push_back(i);
-    if (!_statement || _table != &table || present != _present) {
-        _statement.reset();
-        _statement.emplace(*_db, upsertSqlOf(table, present));
-        _table = &table;
-        _present = std::move(present);
-    } else {
-        _statement->reset();
-        _statement->clearBindings();
-    }
-    for (std::size_t i = 0; i < _present.size(); ++i)
-        platform::sql::bind(*_statement, static_cast<int>(i) + 1, *slotValues[_present[i]]);
-    _statement->exec();
-}
 
 std::optional<NoteRow> noteByUlid(SQLite::Database& db, const std::string& ulid) {
     return queryOne(db, tables::notes, "SELECT * FROM notes WHERE ulid = ?", {ulid});

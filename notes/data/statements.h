@@ -14,22 +14,6 @@
 
 namespace notes::statements {
 
-// Upserts of one table through one prepared statement, for a batch of pulled rows: the
-// statement is prepared again only when a row brings a different set of present columns.
-// The same statement as platform::sql::upsert (a stored row keeps the columns a record
-// leaves absent), validated the same way; only its preparation is shared.
-class RowUpserter {
-public:
-    explicit RowUpserter(SQLite::Database& db) : _db(&db) {}
-    void upsert(const platform::sql::Companion& record);
-
-private:
-    SQLite::Database* _db;
-    const platform::sql::Table* _table = nullptr;
-    std::vector<std::size_t> _present;
-    std::optional<SQLite::Statement> _statement;
-};
-
 std::optional<NoteRow> noteByUlid(SQLite::Database& db, const std::string& ulid);
 std::optional<TaskListRow> taskListByUlid(SQLite::Database& db, const std::string& ulid);
 std::optional<TaskRow> taskByUlid(SQLite::Database& db, const std::string& ulid);

@@ -336,9 +336,9 @@ TEST_F(NotesDatabase, AFailingWatchReportsToItsListener) {
     EXPECT_TRUE(rows.emissions.empty());
 }
 
-// The sync's kept upsert statement must write exactly what a fresh upsert per row writes,
-// whatever the order of tables and column sets it is handed.
-TEST_F(NotesDatabase, AKeptUpsertWritesWhatAnUpsertPerRowWrites) {
+// Upserts on the worker reuse kept statements: whatever the order of tables and column
+// sets, a row keeps the columns a record leaves absent and gets those it brings.
+TEST_F(NotesDatabase, KeptUpsertsWriteEachRecordsOwnColumns) {
     using notes::ActivitiesCompanion;
     using notes::NotesCompanion;
     using Record = std::variant<NotesCompanion, ActivitiesCompanion>;
@@ -362,31 +362,19 @@ TEST_F(NotesDatabase, AKeptUpsertWritesWhatAnUpsertPerRowWrites) {
         titled("01NB", "Two again", "black"),  // back to the first column set
         untitled("01NB", "yellow", false),
     };
-    auto write = [](AppDatabase& target, const std::vector<Record>& all, bool kept) {
+    auto write = [](AppDatabase& target, const std::vector<Record>& all) {
         runTask(target.executor().transaction(
             {"notes", "activities"},
-            [](SQLite::Database& c, const std::vector<Record>& rows, bool useKept) {
-                notes::statements::RowUpserter upserter(c);
+            [](SQLite::Database& c, const std::vector<Record>& rows) {
                 for (const auto& row : rows) {
-                    std::visit(
-                        [&](const auto& record) {
-                            if (useKept) upserter.upsert(record);
-                            else platform::sql::upsert(c, record);
-                        },
-                        row);
+                    std::visit([&](const auto& record) { platform::sql::upsert(c, record); }, row);
                 }
             },
-            all, kept));
+            all));
     };
-    AppDatabase fresh{":memory:"};
-    write(db, records, true);
-    write(fresh, records, false);
-    auto notesOf = [](AppDatabase& source) {
-        return runTask(source.executor().read([](SQLite::Database& c) { return notes::statements::allLiveNotes(c); }));
-    };
-    const auto kept = notesOf(db);
-    ASSERT_EQ(kept.size(), 3u);
-    EXPECT_EQ(kept, notesOf(fresh));
+    write(db, records);
+    ASSERT_EQ(runTask(db.executor().read([](SQLite::Database& c) { return notes::statements::allLiveNotes(c); })).size(),
+              3u);
     const auto a = runTask(db.noteByUlid("01NA"));
     EXPECT_EQ(a->title, std::optional<std::string>("One"));
     EXPECT_EQ(a->color, "green");
@@ -395,11 +383,11 @@ TEST_F(NotesDatabase, AKeptUpsertWritesWhatAnUpsertPerRowWrites) {
     EXPECT_EQ(b->title, std::optional<std::string>("Two again"));
     EXPECT_EQ(b->color, "yellow");
     EXPECT_FALSE(runTask(db.noteByUlid("01NC"))->title);
-    EXPECT_EQ(runTask(db.activityByUlid("01A1")), runTask(fresh.activityByUlid("01A1")));
+    EXPECT_EQ(runTask(db.activityByUlid("01A1"))->verb, "shared");
 
-    // A record that cannot be inserted is refused before any SQL, as a fresh upsert refuses it.
+    // A record that cannot be inserted is refused before any SQL.
     NotesCompanion partial;
     partial.set(&NoteRow::ulid, std::string("01ND"));
-    EXPECT_THROW(write(db, {Record(partial)}, true), platform::sql::ValidationError);
+    EXPECT_THROW(write(db, {Record(partial)}), platform::sql::ValidationError);
     EXPECT_FALSE(runTask(db.noteByUlid("01ND")));
 }

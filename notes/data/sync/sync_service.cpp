@@ -336,14 +336,13 @@ std::optional<LocalFlags> localFlags(SQLite::Statement& query, const std::string
 }
 
 template <class C>
-void upsertWithVersion(statements::RowUpserter& upserter, C& row, std::int64_t version, auto versionMember) {
+void upsertWithVersion(SQLite::Database& db, C& row, std::int64_t version, auto versionMember) {
     row.set(versionMember, version);
-    upserter.upsert(row);
+    sql::upsert(db, row);
 }
 
 int applyNotes(SQLite::Database& db, std::vector<Pulled<NotesCompanion>>& rows) {
     SQLite::Statement query(db, "SELECT dirty, version FROM notes WHERE ulid = ?");
-    statements::RowUpserter upserter(db);
     int changed = 0;
     for (auto& pulled : rows) {
         const auto local = localFlags(query, pulled.ulid, false);
@@ -352,7 +351,7 @@ int applyNotes(SQLite::Database& db, std::vector<Pulled<NotesCompanion>>& rows) 
             if (local) statements::purgeNote(db, pulled.ulid), ++changed;
             continue;
         }
-        upsertWithVersion(upserter, pulled.row, local ? local->version : 1, &NoteRow::version);
+        upsertWithVersion(db, pulled.row, local ? local->version : 1, &NoteRow::version);
         ++changed;
     }
     return changed;
@@ -360,7 +359,6 @@ int applyNotes(SQLite::Database& db, std::vector<Pulled<NotesCompanion>>& rows) 
 
 int applyLists(SQLite::Database& db, std::vector<Pulled<TaskListsCompanion>>& rows) {
     SQLite::Statement query(db, "SELECT dirty, version FROM task_lists WHERE ulid = ?");
-    statements::RowUpserter upserter(db);
     int changed = 0;
     for (auto& pulled : rows) {
         const auto local = localFlags(query, pulled.ulid, false);
@@ -369,14 +367,13 @@ int applyLists(SQLite::Database& db, std::vector<Pulled<TaskListsCompanion>>& ro
             if (local) statements::purgeTaskList(db, pulled.ulid), ++changed;
             continue;
         }
-        upsertWithVersion(upserter, pulled.row, local ? local->version : 1, &TaskListRow::version);
+        upsertWithVersion(db, pulled.row, local ? local->version : 1, &TaskListRow::version);
         ++changed;
     }
     return changed;
 }
 
-bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, statements::RowUpserter& upserter, PulledTask& pulled,
-                  bool force) {
+bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pulled, bool force) {
     const auto local = localFlags(query, pulled.ulid, true);
     if (local && local->dirty && !force) return false;
     if (pulled.deleted) {
@@ -387,15 +384,14 @@ bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, statements::Ro
     const auto list = pulled.listUlid ? pulled.listUlid : (local ? local->listUlid : std::nullopt);
     if (!list) return false;
     pulled.row.set(&TaskRow::taskListUlid, *list);
-    upsertWithVersion(upserter, pulled.row, local ? local->version : 1, &TaskRow::version);
+    upsertWithVersion(db, pulled.row, local ? local->version : 1, &TaskRow::version);
     return true;
 }
 
 int applyTasks(SQLite::Database& db, std::vector<PulledTask>& rows) {
     SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
-    statements::RowUpserter upserter(db);
     int changed = 0;
-    for (auto& pulled : rows) changed += applyOneTask(db, query, upserter, pulled, false) ? 1 : 0;
+    for (auto& pulled : rows) changed += applyOneTask(db, query, pulled, false) ? 1 : 0;
     return changed;
 }
 
@@ -408,21 +404,19 @@ bool applyTaskEcho(SQLite::Database& db, std::optional<PulledTask>& echo, const 
     if (!current.executeStep() || current.getColumn(0).getInt64() != version) return false;
     if (echo) {
         SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
-        statements::RowUpserter upserter(db);
-        applyOneTask(db, query, upserter, *echo, true);
+            applyOneTask(db, query, *echo, true);
     }
     return statements::markTaskClean(db, ulid, version);
 }
 
 int applyActivities(SQLite::Database& db, const std::vector<Pulled<ActivitiesCompanion>>& rows) {
     SQLite::Statement query(db, "SELECT ack_pending FROM activities WHERE ulid = ?");
-    statements::RowUpserter upserter(db);
     int changed = 0;
     for (const auto& pulled : rows) {
         query.reset();
         query.bind(1, pulled.ulid);
         if (query.executeStep() && query.getColumn(0).getInt() != 0) continue;
-        upserter.upsert(pulled.row);
+        sql::upsert(db, pulled.row);
         ++changed;
     }
     return changed;
