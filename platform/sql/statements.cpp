@@ -12,8 +12,6 @@ namespace platform::sql {
 
 namespace {
 
-std::string quoteName(const std::string& identifier) { return "\"" + identifier + "\""; }
-
 std::vector<std::size_t> presentIndexes(const Companion& record) {
     std::vector<std::size_t> present;
     for (std::size_t i = 0; i < record.slotList().size(); ++i) {

@@ -20,8 +20,6 @@ bool isIdentifier(std::string_view name) {
     return true;
 }
 
-std::string quoteName(std::string_view identifier) { return "\"" + std::string(identifier) + "\""; }
-
 std::string lowerCamel(std::string_view snake) {
     std::string out;
     bool upper = false;
@@ -65,6 +63,8 @@ std::string describeFailures(const std::string& record, const std::vector<Integr
 }
 
 }  // namespace
+
+std::string quoteName(std::string_view identifier) { return "\"" + std::string(identifier) + "\""; }
 
 ValidationError::ValidationError(std::string record, std::vector<IntegrityFailure> failures)
     : std::runtime_error(describeFailures(record, failures)), _record(std::move(record)),

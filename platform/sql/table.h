@@ -19,6 +19,9 @@ namespace platform::sql {
 class Companion;
 class Row;
 
+// A table or column name as it stands in SQL text: double-quoted.
+std::string quoteName(std::string_view identifier);
+
 struct Column {
     std::string name;  // SQL name, snake_case
     Kind kind = Kind::Text;
