@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
@@ -63,8 +64,10 @@ NetworkTransport::NetworkTransport() : _manager(std::make_unique<QNetworkAccessM
 NetworkTransport::~NetworkTransport() {
     // A reply can still be inside its own abort (a cancelled call whose caller dropped this
     // transport on the spot); the manager would delete it under that call. Its replies go
-    // with it once the current event is over.
-    if (!_manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty()) {
+    // with it once the current event is over. Not while the application closes: no event
+    // runs any more, and its clean-up may be holding the event queue's lock.
+    if (!QCoreApplication::closingDown() &&
+        !_manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty()) {
         _manager.release()->deleteLater();
     }
 }
