@@ -7,6 +7,8 @@ set(ZAVRIK_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtCore/QPoi
 # instantiated once per batch, which halves a fresh build on few cores. Files whose
 # file-local helpers clash with a neighbour's are kept alone (zavrik_unity_alone).
 option(ZAVRIK_UNITY "Compile targets in batches of sources" OFF)
+# A hung test fails after this many seconds instead of holding the run.
+set(ZAVRIK_TEST_TIMEOUT 120 CACHE STRING "Time-out of each test, in seconds")
 
 function(zavrik_unity_alone)
   set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
@@ -46,9 +48,11 @@ function(zavrik_tests target)
     # template instantiated with a type of a file-local namespace.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  # One value per property: a list here would be split into stray property names and
+  # drop the time-out. The test main picks the Material style itself.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ZAVRIK_TEST_TIMEOUT})
 endfunction()
 
 # A module library built from every .cpp/.h under its folder (tests/ aside), with a
