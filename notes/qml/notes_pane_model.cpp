@@ -418,7 +418,7 @@ void NotesPaneModel::maybeShowWhatsNew(QQuickItem* shell) {
         if (!current || !page) return;
         std::vector<Feature> unseen =
             takeUnseenFeatures(*current, [page] { return page && page->isVisible() && page->window(); });
-        if (!unseen.empty()) platform::async::detach(showWhatsNew(std::move(unseen)), "show what's new");
+        if (!unseen.empty()) showWhatsNew(std::move(unseen));
     };
     // After the shell's first frame: the window's next swap once the shell is in one.
     auto afterFrame = [this, offer](QQuickWindow* window) {
@@ -444,9 +444,9 @@ void NotesPaneModel::maybeShowWhatsNew(QQuickItem* shell) {
     });
 }
 
-void NotesPaneModel::showAllFeatures() { platform::async::detach(showWhatsNew(features()), "show what's new"); }
+void NotesPaneModel::showAllFeatures() { showWhatsNew(features()); }
 
-QCoro::Task<> NotesPaneModel::showWhatsNew(std::vector<Feature> items) {
+void NotesPaneModel::showWhatsNew(std::vector<Feature> items) {
     if (_whatsNew) _whatsNew->close();
     auto* sheet = new WhatsNewSheetModel(std::move(items), _router.data(), this);
     _whatsNew = sheet;
@@ -458,7 +458,6 @@ QCoro::Task<> NotesPaneModel::showWhatsNew(std::vector<Feature> items) {
         sheet->deleteLater();
     });
     Q_EMIT whatsNewChanged();
-    co_await qCoro(sheet, &WhatsNewSheetModel::closed);
 }
 
 QCoro::Task<bool> NotesPaneModel::confirm(QString title, QString message, QString confirmLabel) {

@@ -174,8 +174,8 @@ public:
     Q_INVOKABLE void maybeShowWhatsNew(QQuickItem* shell);
     // Settings' "What's new": every feature; the seen record is left alone.
     Q_INVOKABLE void showAllFeatures();
-    // Completes when the sheet closes; a new sheet closes the one open.
-    QCoro::Task<> showWhatsNew(std::vector<Feature> items);
+    // Opens the sheet; a new sheet closes the one open.
+    void showWhatsNew(std::vector<Feature> items);
 
     QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel);
     QCoro::Task<std::optional<std::string>> pickFile();
