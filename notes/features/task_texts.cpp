@@ -1,5 +1,7 @@
 #include "notes/features/task_texts.h"
 
+#include <date/tz.h>
+
 #include "notes/core/formatting.h"
 #include "platform/time/calendar.h"
 
@@ -121,7 +123,11 @@ std::vector<ReminderGroup> groupReminders(const std::vector<TaskRow>& tasks, con
                                           const date::time_zone* zone) {
     ReminderGroup overdue{"Overdue", true, {}};
     std::vector<ReminderGroup> days;
-    date::year_month_day lastDay{};
+    date::sys_days lastDay{};
+    // One zone lookup per stretch of one UTC offset, not one per task: inside it the local
+    // day is the instant moved by that offset.
+    date::sys_info offsetSpan{};
+    bool haveSpan = false;
     for (const auto& task : tasks) {
         if (!task.reminderAt) continue;
         const auto list = lists.find(task.taskListUlid);
@@ -132,7 +138,12 @@ std::vector<ReminderGroup> groupReminders(const std::vector<TaskRow>& tasks, con
             overdue.tasks.push_back(&task);
             continue;
         }
-        const auto day = platform::time::localDate(at, zone);
+        const auto seconds = date::floor<std::chrono::seconds>(at);
+        if (!haveSpan || seconds < offsetSpan.begin || seconds >= offsetSpan.end) {
+            offsetSpan = zone->get_info(seconds);
+            haveSpan = true;
+        }
+        const auto day = date::floor<date::days>(at + offsetSpan.offset);
         if (days.empty() || day != lastDay) {
             days.push_back({relativeDay(at, now, zone), false, {}});
             lastDay = day;
