@@ -149,8 +149,9 @@ QCoro::Task<> FreedesktopNotifications::send(Notification n) {
     const std::uint32_t serverId = reply.arguments().constFirst().toUInt();
     const auto current = _sending.find(id);
     if (current == _sending.end() || current->second != sendNumber) {
-        // Cancelled (or sent again) while the call was out: this one must not stay.
-        if (current == _sending.end()) co_await close(serverId);
+        // Cancelled, or sent again, while the call was out: this one must not stay. A send
+        // that went out before this id came back could not replace it, so close it here.
+        co_await close(serverId);
         co_return;
     }
     _sending.erase(current);

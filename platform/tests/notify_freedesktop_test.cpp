@@ -173,7 +173,16 @@ TEST_F(FreedesktopTest, ShowsAtTheFireTimeAndARescheduledIdReplaces) {
     const auto all = server->notifies();
     const auto again = std::find_if(all.begin(), all.end(), [](const Received& r) { return r.summary == "Water plants again"; });
     ASSERT_NE(again, all.end());
-    EXPECT_EQ(again->replacesId, shown.id);
+    // It replaces the shown one; if it went out before the shown one's id came back, the
+    // shown one is closed instead. Either way the old one does not stay beside it.
+    if (again->replacesId != shown.id) {
+        EXPECT_EQ(again->replacesId, 0u);
+        EXPECT_TRUE(testkit::waitUntil([&] {
+            for (const auto& c : server->calls())
+                if (c.method == QLatin1String("CloseNotification") && c.id == shown.id) return true;
+            return false;
+        }));
+    }
 }
 
 TEST_F(FreedesktopTest, CancelBeforeTheTimeSendsNothingAndAfterItCloses) {
