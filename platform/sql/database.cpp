@@ -2,6 +2,7 @@
 
 #include "platform/sql/open_check.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -16,6 +17,22 @@
 #include "platform/sql/statement_cache.h"
 
 namespace platform::sql {
+
+namespace {
+
+// Set as the application starts to go. A worker whose database was never destroyed can
+// still finish a job after that, and must not post to an application that is gone.
+std::atomic<bool> applicationGone{false};
+
+void watchApplicationEnd() {
+    static QCoreApplication* watched = nullptr;
+    if (watched == QCoreApplication::instance()) return;
+    watched = QCoreApplication::instance();
+    applicationGone = false;
+    qAddPostRoutine([] { applicationGone = true; });
+}
+
+}  // namespace
 
 struct Database::Worker {
     struct Job {
@@ -119,6 +136,7 @@ struct Database::Worker {
         }
         // Let the caller's side hold the last references, so results die on the UI thread.
         job.work = nullptr;
+        if (applicationGone) return;
         QMetaObject::invokeMethod(
             uiContext,
             [owner = owner, tables = std::move(job.tables), announce, error, done = std::move(job.done)] {
@@ -142,6 +160,7 @@ Database::Database(std::string path, OpenHook onOpen, std::chrono::milliseconds 
     // Results resume their callers through the application object, so work that finishes
     // while this object is being destroyed still reaches its caller.
     _worker->uiContext = QCoreApplication::instance();
+    watchApplicationEnd();
     _worker->thread = std::thread([worker = _worker.get()] { worker->loop(); });
 }
 
