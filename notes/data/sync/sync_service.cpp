@@ -404,7 +404,7 @@ bool applyTaskEcho(SQLite::Database& db, std::optional<PulledTask>& echo, const 
     if (!current.executeStep() || current.getColumn(0).getInt64() != version) return false;
     if (echo) {
         SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
-            applyOneTask(db, query, *echo, true);
+        applyOneTask(db, query, *echo, true);
     }
     return statements::markTaskClean(db, ulid, version);
 }
