@@ -1,6 +1,6 @@
 #include "feed_page_model.h"
 
-#include <qcoro/qcorosignal.h>
+#include <utility>
 
 #include "platform/async/detach.h"
 #include "radar/app/radar_container.h"
@@ -136,7 +136,12 @@ QCoro::Task<> FeedPageModel::act(std::string ulid, std::optional<std::pair<int, 
 
 void FeedPageModel::markEverythingSeen() { platform::async::detach(markAll(), "radar mark everything as seen"); }
 
-void FeedPageModel::answerMarkAll(bool confirmed) { emit markAllAnswered(confirmed); }
+// The sheet's answer starts the second step; nothing waits for it, so a page dropped with the
+// sheet open leaves no flow suspended.
+void FeedPageModel::answerMarkAll(bool confirmed) {
+    if (!std::exchange(_markAllAsked, false) || !confirmed) return;
+    platform::async::detach(_markAllSeen(), "radar mark everything as seen");
+}
 
 QCoro::Task<> FeedPageModel::markAll() {
     QPointer<FeedPageModel> self(this);
@@ -155,11 +160,15 @@ QCoro::Task<> FeedPageModel::markAll() {
     _markAllNothing = texts.nothing;
     _markAllTitle = QString::fromStdString(texts.title);
     _markAllText = QString::fromStdString(texts.text);
+    _markAllAsked = true;
     emit markAllChanged();
     emit markAllSheetRequested();
-    const bool confirmed = co_await qCoro(this, &FeedPageModel::markAllAnswered);
-    if (!self || !confirmed) co_return;
+}
 
+QCoro::Task<> FeedPageModel::_markAllSeen() {
+    QPointer<FeedPageModel> self(this);
+    QPointer<RadarNotices> notices = _notices;
+    RadarApi& api = _container.radarApi();
     MarkAllResult result;
     try {
         result = co_await api.markAllSeen();

@@ -87,12 +87,12 @@ signals:
     void markAllChanged();
     // Show the mark-all sheet; it answers through answerMarkAll.
     void markAllSheetRequested();
-    void markAllAnswered(bool confirmed);
 
 private:
     FeedNotifier& _current() const;
     void _follow();
     void _update();
+    QCoro::Task<> _markAllSeen();
     QCoro::Task<> _undoMarkAll(std::string batch);
 
     RadarContainer& _container;
@@ -110,6 +110,8 @@ private:
     QString _emptyTitle;
     QString _emptyText;
     bool _markAllNothing = false;
+    // Set while the sheet is out, so only an answer to a shown sheet marks anything.
+    bool _markAllAsked = false;
     QString _markAllTitle;
     QString _markAllText;
 };
