@@ -489,6 +489,25 @@ TEST_F(SharedTest, PullReadsChangesAndAFullPullPurgesUnlistedGroups) {
     EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_invites"), 1);  // absent "invites": kept
 }
 
+TEST_F(SharedTest, AnAnswerOlderThanTheStoredGroupIsNotApplied) {
+    const auto answer = [](const char* updatedAt, Json budget) {
+        Json group = {{"ulid", kGroup}, {"kind", "household"}, {"name", "Home"}, {"monthly_budget", budget}};
+        if (updatedAt) group["updated_at"] = updatedAt;
+        return group;
+    };
+    const auto budget = [&] { return anna->text("SELECT IFNULL(monthly_budget_minor, 'none') FROM shared_groups"); };
+    runLong(anna->sync->applyGroup(answer("2025-03-01T10:00:02Z", nullptr)));
+    // Left the server before the update above, arrived after it.
+    runLong(anna->sync->applyGroup(answer("2025-03-01T10:00:01Z", "350.00")));
+    EXPECT_EQ(budget(), "none");
+    runLong(anna->sync->applyGroup(answer("2025-03-01T10:00:02Z", "20.00")));
+    EXPECT_EQ(budget(), "2000");
+    runLong(anna->sync->applyGroup(answer("2025-03-01T10:00:03.5+01:00", "30.00")));
+    EXPECT_EQ(budget(), "2000");
+    runLong(anna->sync->applyGroup(answer(nullptr, "40.00")));
+    EXPECT_EQ(budget(), "4000");
+}
+
 TEST_F(SharedTest, AMalformedPullStopsWithTheObjectsBeforeItApplied) {
     anna->device.sharedCursor = "2025-03-01T10:15:00.000Z";
     server.script("GET", "/shared/changes",

@@ -218,6 +218,10 @@ bool applyGroupOn(SQLite::Database& c, const Json& json) {
         return true;
     }
     const auto stored = shared::groupByUlid(c, ulid);
+    // Two requests can be answered out of order; an answer about the group as it was before the
+    // stored one must not put the older group back (a cleared budget would return).
+    const auto sent = plainTime(at(json, "updated_at"));
+    if (stored && sent && sent->instant() < stored->updatedAt.instant()) return true;
     SharedGroupRow row;
     row.ulid = ulid;
     row.kind = textOrNull(json, "kind").value_or("split");

@@ -209,9 +209,6 @@ TEST_F(GroupPages, ANarrowNewTripSendsNoLeftoverBudgetAndOpensTheGroup) {
 }
 
 TEST_F(GroupPages, UpdatesSendOnlyWhatChanged) {
-    // About one run in twenty the cleared budget comes back in the stored group: an answer
-    // that left the server before the update seems to be applied after it.
-    GTEST_SKIP() << "skipped while a stale group answer can overwrite the update";
     loadSignedIn(1000);
     const std::string group = myGroup("household", 3500000, true);
     const std::string ben = memberNamed(group, "Ben");
