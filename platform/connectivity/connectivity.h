@@ -7,6 +7,8 @@
 
 #include <QtCore/QObject>
 
+class QDBusConnection;
+
 namespace platform::connectivity {
 
 class Connectivity : public QObject {
@@ -23,19 +25,28 @@ Q_SIGNALS:
     void changed();
 };
 
-// Over the platform's reachability reports (QNetworkInformation). Without a backend
-// that reports reachability, the value stays unknown.
+// Over NetworkManager's state on the system bus. Without the bus or the service the value
+// stays unknown.
 class SystemConnectivity : public Connectivity {
     Q_OBJECT
 
 public:
     explicit SystemConnectivity(QObject* parent = nullptr);
+    // Listens on the given bus instead; tests pass a private one.
+    explicit SystemConnectivity(QDBusConnection bus, QObject* parent = nullptr);
     std::optional<bool> online() const override { return _online; }
 
+private Q_SLOTS:
+    void _stateChanged(uint state);
+
 private:
-    void _read();
+    void _set(std::optional<bool> online);
     std::optional<bool> _online;
+    bool _heard = false;
 };
+
+// What a NetworkManager state says about reaching a server: none for an unknown state.
+std::optional<bool> onlineInState(unsigned networkManagerState);
 
 // Set by hand.
 class FakeConnectivity : public Connectivity {

@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtDBus/QDBusConnection>
 #include <gtest/gtest.h>
 
 #include "notify_freedesktop_test.h"
+#include "private_bus.h"
 #include "platform/notify/freedesktop_notifications.h"
 #include "testkit/run_task.h"
-#include "testkit/temp_dir.h"
 
 namespace {
 
@@ -27,50 +24,7 @@ using platform::notify::Micros;
 using platform::notify::Notification;
 using notifytest::FakeNotificationServer;
 using notifytest::Received;
-
-// A bus daemon of our own with a configuration that activates nothing, so "no service"
-// cannot start a notification daemon that happens to be installed.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) return;
-        const QString config = _dir.qpath() + QStringLiteral("/bus.conf");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        file.close();
-        _process.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address")});
-        if (!_process.waitForStarted(10000)) return;
-        while (!_process.canReadLine() && _process.waitForReadyRead(10000)) {
-        }
-        _address = QString::fromUtf8(_process.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        _process.terminate();
-        if (!_process.waitForFinished(5000)) _process.kill();
-        _process.waitForFinished(5000);
-    }
-    const QString& address() const { return _address; }
-
-private:
-    testkit::TempDir _dir;
-    QProcess _process;
-    QString _address;
-};
+using platformtest::PrivateBus;
 
 // The fake server, living on its own thread with its own connection to the bus.
 class ServerThread {

@@ -250,7 +250,7 @@ TEST_F(SqlDatabase, KeptReadStatementsAreRunAfreshEachTime) {
     // A query nested inside another's run of the same text gets a statement of its own.
     const auto nested = [](SQLite::Database& c) {
         const std::string sql = "SELECT * FROM pals WHERE id >= ? ORDER BY id";
-        detail::ReadCursor outer(c, sql, {Value(std::int64_t{1})});
+        platform::sql::detail::ReadCursor outer(c, sql, {Value(std::int64_t{1})});
         std::vector<std::string> names;
         while (outer.step()) {
             names.push_back(query(c, pals, sql, {Value(std::int64_t{2})}).front().name);
