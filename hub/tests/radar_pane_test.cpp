@@ -54,6 +54,10 @@ TEST_F(RadarSection, ShowsTheRadarFeedInsideTheFrameAndKeepsItsControllerAcrossV
     EXPECT_TRUE(controller->attached());
     EXPECT_TRUE(shown("swipe-01HITEM0000000000000000001"));
     EXPECT_EQ(textOf("feed-title"), "Needs action");
+    // Radar's surface is the workspace's opaque one: its sheets lie over a dimmed window.
+    const auto* card = item("swipe-01HITEM0000000000000000001")->property("contentItem").value<QObject*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->property("color").value<QColor>().alpha(), 255);
     // The pane fills the frame below its header, which is wide enough for the rail.
     EXPECT_TRUE(shown("home-rail"));
     EXPECT_FALSE(shown("home-bottom-bar"));

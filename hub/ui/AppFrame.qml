@@ -208,7 +208,7 @@ Item {
                     controller: modelData
                     look: ({
                         "background": HubTheme.background,
-                        "surface": HubTheme.card,
+                        "surface": HubTheme.surface,
                         "foreground": HubTheme.foreground,
                         "primary": HubTheme.primary,
                         "onPrimary": HubTheme.primaryForeground,

@@ -72,9 +72,14 @@ FocusScope {
 
                 Menu {
                     id: menu
+                    // Wide enough for its item's whole text, and opening leftward from the
+                    // button at the window's right edge.
+                    width: Math.max(implicitWidth, markAllItem.implicitWidth)
+                    x: menuButton.width - width
                     y: menuButton.height
 
                     MenuItem {
+                        id: markAllItem
                         objectName: "mark-all"
                         text: "Mark everything as seen"
                         onTriggered: screen.page.markEverythingSeen()
