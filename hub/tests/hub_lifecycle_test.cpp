@@ -143,6 +143,8 @@ TEST_F(HubLifecycleTest, SignInAndBootStartEachControllerOnce) {
     EXPECT_EQ(hub->notesEmbed(), made);
     EXPECT_TRUE(made->isSignedIn());
     settle();
+    // The boot's focus reload ends (there is no focus service here) before the hub goes.
+    ASSERT_TRUE(testkit::waitUntil([&] { return hub->focus().error().has_value(); }));
 }
 
 TEST_F(HubLifecycleTest, RadarFollowsItsSignInState) {

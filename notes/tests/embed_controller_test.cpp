@@ -206,8 +206,10 @@ TEST_F(NotesEmbedControllerTest, ClearingRemindersCancelsEveryNotification) {
     const int before = scheduler->cancelAlls;
     runTask(controller->clearReminders());
     EXPECT_EQ(scheduler->cancelAlls, before + 1);
-    // Planning started by the start-up ends before the scope goes.
-    ASSERT_TRUE(testkit::waitUntil([&] { return controller->container().reminderCoordinator().idle(); }));
+    // Planning and the sync started by the start-up end before the scope goes.
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return controller->container().reminderCoordinator().idle() && !controller->container().sync().isSyncing();
+    }));
 }
 
 }  // namespace
