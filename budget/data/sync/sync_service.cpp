@@ -309,6 +309,7 @@ DateTime HttpDate::parse(const std::string& text) {
 
 struct SyncService::Run {
     std::shared_ptr<SyncSignal> signal;
+    // Gone with the service, which cancels the signal: after every wait, check before use.
     AppDatabase* db;
     std::shared_ptr<ApiClient> api;
     CursorReader readCursor;
@@ -368,6 +369,7 @@ QCoro::Task<SyncReport> SyncService::sync(std::string currency) {
     co_await _pull(run);
     if (first) {
         const auto accounts = co_await run->db->allAccounts();
+        run->signal->check();
         const auto categories = co_await run->db->allCategories();
         run->signal->check();
         if (accounts.empty() && categories.empty()) {
@@ -418,6 +420,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
         }
         if (!failure) {
             co_await run->db->clearPendingImage(ulid, false);
+            run->signal->check();
             if (run->onImageChanged) run->onImageChanged(ulid);
             co_return 1;
         }
@@ -442,6 +445,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
         }
         if (!failure) {
             co_await run->db->clearPendingImage(ulid, true);
+            run->signal->check();
             if (run->onImageChanged) run->onImageChanged(ulid);
             std::error_code ignored;
             std::filesystem::remove(file, ignored);
@@ -575,6 +579,7 @@ QCoro::Task<int> SyncService::_push(std::shared_ptr<Run> run, std::vector<std::s
         if (n == 1) {
             if (deleted) {
                 co_await run->db->purgeItemsFor(row.ulid);
+                run->signal->check();
                 co_await run->db->purgeTransaction(row.ulid);
             } else {
                 co_await run->db->connection().write({tables::transactions.name()}, &markCleanOn,
