@@ -3,16 +3,10 @@
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
-#include "testkit/run_task.h"
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int failed = RUN_ALL_TESTS();
-    // What the last test left in flight (a database's final results, deferred deletions)
-    // reaches its callers while the application still runs, so nothing stays suspended.
-    testkit::drainEvents();
-    return failed;
+    return RUN_ALL_TESTS();
 }
