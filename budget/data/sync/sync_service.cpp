@@ -309,12 +309,18 @@ DateTime HttpDate::parse(const std::string& text) {
 
 struct SyncService::Run {
     std::shared_ptr<SyncSignal> signal;
-    // Gone with the service, which cancels the signal: after every wait, check before use.
+    // Gone with the service, which cancels the signal; reached through database() only.
     AppDatabase* db;
     std::shared_ptr<ApiClient> api;
     CursorReader readCursor;
     CursorWriter writeCursor;
     ImageChanged onImageChanged;
+
+    // After any wait the service may be gone: every use of the database checks first.
+    AppDatabase& database() const {
+        signal->check();
+        return *db;
+    }
 };
 
 namespace {
@@ -368,9 +374,8 @@ QCoro::Task<SyncReport> SyncService::sync(std::string currency) {
     co_await _push(run, &rejected);
     co_await _pull(run);
     if (first) {
-        const auto accounts = co_await run->db->allAccounts();
-        run->signal->check();
-        const auto categories = co_await run->db->allCategories();
+        const auto accounts = co_await run->database().allAccounts();
+        const auto categories = co_await run->database().allCategories();
         run->signal->check();
         if (accounts.empty() && categories.empty()) {
             co_await seeder.ensureSeeded(currency);
@@ -419,7 +424,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
             if (error.status() != 404) failure = error;
         }
         if (!failure) {
-            co_await run->db->clearPendingImage(ulid, false);
+            co_await run->database().clearPendingImage(ulid, false);
             run->signal->check();
             if (run->onImageChanged) run->onImageChanged(ulid);
             co_return 1;
@@ -428,7 +433,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
         const std::filesystem::path file(*row.pendingImagePath);
         std::error_code missing;
         if (!std::filesystem::is_regular_file(file, missing)) {
-            co_await run->db->clearPendingImage(ulid, row.hasImage);
+            co_await run->database().clearPendingImage(ulid, row.hasImage);
             rejected->push_back(label + ": the picked file is no longer on this device");
             co_return 0;
         }
@@ -444,7 +449,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
             failure = error;
         }
         if (!failure) {
-            co_await run->db->clearPendingImage(ulid, true);
+            co_await run->database().clearPendingImage(ulid, true);
             run->signal->check();
             if (run->onImageChanged) run->onImageChanged(ulid);
             std::error_code ignored;
@@ -454,7 +459,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
     }
     if (failure->status() == 422) {
         rejected->push_back(label + ": " + ApiException::from(*failure).firstError());
-        co_await run->db->clearPendingImage(ulid, row.hasImage);
+        co_await run->database().clearPendingImage(ulid, row.hasImage);
         co_return 0;
     }
     throw ApiException::from(*failure);
@@ -523,7 +528,7 @@ QCoro::Task<int> applyPage(RunPtr run, Json rows, PulledKind kind) {
     if (kind == PulledKind::category) touched = {tables::categories.name()};
     if (kind == PulledKind::transaction) touched = {tables::transactions.name(), tables::transactionItems.name()};
     const PageOutcome outcome =
-        co_await run->db->connection().transaction(touched, &applyPulledPage, std::move(rows), kind);
+        co_await run->database().connection().transaction(touched, &applyPulledPage, std::move(rows), kind);
     if (outcome.error) throw wire::FormatError(*outcome.error);
     co_return outcome.applied;
 }
@@ -531,7 +536,7 @@ QCoro::Task<int> applyPage(RunPtr run, Json rows, PulledKind kind) {
 }  // namespace
 
 QCoro::Task<int> SyncService::_push(std::shared_ptr<Run> run, std::vector<std::string>* rejected) {
-    const PendingChanges pending = co_await run->db->pendingChanges();
+    const PendingChanges pending = co_await run->database().pendingChanges();
     run->signal->check();
     int sent = 0;
     for (const auto& row : pending.accounts) {
@@ -542,14 +547,14 @@ QCoro::Task<int> SyncService::_push(std::shared_ptr<Run> run, std::vector<std::s
         run->signal->check();
         if (n == 1) {
             if (deleted) {
-                co_await run->db->purgeAccount(row.ulid);
+                co_await run->database().purgeAccount(row.ulid);
             } else {
-                co_await run->db->connection().write({tables::accounts.name()}, &markCleanOn, std::string("accounts"),
+                co_await run->database().connection().write({tables::accounts.name()}, &markCleanOn, std::string("accounts"),
                                                      row.ulid, row.version);
             }
         } else if (deleted && refused) {
             // The server keeps the folio, so it comes back here too.
-            co_await run->db->restoreAccount(row.ulid);
+            co_await run->database().restoreAccount(row.ulid);
         }
         sent += n;
     }
@@ -560,9 +565,9 @@ QCoro::Task<int> SyncService::_push(std::shared_ptr<Run> run, std::vector<std::s
         run->signal->check();
         if (n == 1) {
             if (deleted) {
-                co_await run->db->purgeCategory(row.ulid);
+                co_await run->database().purgeCategory(row.ulid);
             } else {
-                co_await run->db->connection().write({tables::categories.name()}, &markCleanOn,
+                co_await run->database().connection().write({tables::categories.name()}, &markCleanOn,
                                                      std::string("categories"), row.ulid, row.version);
             }
         }
@@ -571,18 +576,17 @@ QCoro::Task<int> SyncService::_push(std::shared_ptr<Run> run, std::vector<std::s
     for (const auto& row : pending.transactions) {
         const bool deleted = row.deletedAt.has_value();
         std::vector<TransactionItemRow> items;
-        if (!deleted) items = co_await run->db->itemsFor(row.ulid);
+        if (!deleted) items = co_await run->database().itemsFor(row.ulid);
         run->signal->check();
         const int n = co_await pushRow(run, "/transactions", transactionBody(row, items), deleted,
                                        "transaction on " + wire::dayText(row.occurredOn), rejected, row.ulid, nullptr);
         run->signal->check();
         if (n == 1) {
             if (deleted) {
-                co_await run->db->purgeItemsFor(row.ulid);
-                run->signal->check();
-                co_await run->db->purgeTransaction(row.ulid);
+                co_await run->database().purgeItemsFor(row.ulid);
+                co_await run->database().purgeTransaction(row.ulid);
             } else {
-                co_await run->db->connection().write({tables::transactions.name()}, &markCleanOn,
+                co_await run->database().connection().write({tables::transactions.name()}, &markCleanOn,
                                                      std::string("transactions"), row.ulid, row.version);
                 run->signal->check();
                 sent += co_await pushImage(run, row, rejected);
