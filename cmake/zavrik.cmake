@@ -15,21 +15,68 @@ function(zavrik_unity_alone)
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# Warnings and precompiled headers for one of our targets.
-function(zavrik_target target)
+# GCC accepts a header image made for another target whose options differ only in what
+# the image's headers never test, so every library shares one image and every test program
+# another: one per target (110-190 MB each) took 4.7 GB of the build tree. Clang refuses an
+# image made with other macros, so there each target keeps its own.
+set(ZAVRIK_PCH_HEADERS ${ZAVRIK_PCH_STD} ${ZAVRIK_PCH_QT} <nlohmann/json.hpp> <qcoro/qcorotask.h>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ZAVRIK_SHARED_PCH ON)
+endif()
+
+# The holder targets of the shared header images; made once, before the modules.
+function(zavrik_pch_holders)
+  if(NOT ZAVRIK_SHARED_PCH)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/zavrik_pch_holder.cpp)
+  file(WRITE ${source} "// Only the precompiled header is built from this target.\n")
+  add_library(zavrik_pch STATIC ${source})
+  target_link_libraries(zavrik_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json QCoro6::Core)
+  _zavrik_options(zavrik_pch)
+  target_precompile_headers(zavrik_pch PRIVATE ${ZAVRIK_PCH_HEADERS})
+  if(ZAVRIK_BUILD_TESTS)
+    add_library(zavrik_test_pch STATIC ${source})
+    target_link_libraries(zavrik_test_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json
+      QCoro6::Core GTest::gtest GTest::gmock)
+    _zavrik_test_options(zavrik_test_pch)
+    target_precompile_headers(zavrik_test_pch PRIVATE ${ZAVRIK_PCH_HEADERS}
+      <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+endfunction()
+
+function(_zavrik_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZAVRIK_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
+endfunction()
+
+function(_zavrik_test_options target)
+  _zavrik_options(${target})
+  # Tests wait on I/O and the event loop, not on the optimiser.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  if(ZAVRIK_UNITY)
+    # In a batch every test file counts as a header, and GCC then warns about each
+    # template instantiated with a type of a file-local namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Warnings and precompiled headers for one of our targets.
+function(zavrik_target target)
+  _zavrik_options(${target})
   get_target_property(type ${target} TYPE)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources source_count)
-  # Each header image is ~170 MB; for a target of one or two files it costs more disk and
-  # time than it saves.
-  if(NOT type STREQUAL "INTERFACE_LIBRARY" AND source_count GREATER 2)
-    target_precompile_headers(${target} PRIVATE ${ZAVRIK_PCH_STD} ${ZAVRIK_PCH_QT}
-      <nlohmann/json.hpp> <qcoro/qcorotask.h>)
+  # For a target of one or two files a header image of its own costs more disk and time
+  # than it saves.
+  if(type STREQUAL "INTERFACE_LIBRARY")
+  elseif(ZAVRIK_SHARED_PCH)
+    target_precompile_headers(${target} REUSE_FROM zavrik_pch)
+  elseif(source_count GREATER 2)
+    target_precompile_headers(${target} PRIVATE ${ZAVRIK_PCH_HEADERS})
   endif()
 endfunction()
 
@@ -39,14 +86,12 @@ function(zavrik_tests target)
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testkit testkit_main)
-  zavrik_target(${target})
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  # Tests wait on I/O and the event loop, not on the optimiser.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
-  if(ZAVRIK_UNITY)
-    # In a batch every test file counts as a header, and GCC then warns about each
-    # template instantiated with a type of a file-local namespace.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  _zavrik_test_options(${target})
+  if(ZAVRIK_SHARED_PCH)
+    target_precompile_headers(${target} REUSE_FROM zavrik_test_pch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${ZAVRIK_PCH_HEADERS}
+      <gtest/gtest.h> <gmock/gmock.h>)
   endif()
   # One value per property: a list here would be split into stray property names and
   # drop the time-out. The test main picks the Material style itself.
