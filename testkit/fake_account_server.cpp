@@ -83,6 +83,10 @@ FakeAccountServer::FakeAccountServer(std::string app, int port)
     _route();
 }
 
+FakeAccountServer::~FakeAccountServer() {
+    if (_own) _own->stop();
+}
+
 FakeAccountServer::FakeAccountServer(std::string app, FakeServer& http) : _app(std::move(app)), _http(http) {
     _route();
 }

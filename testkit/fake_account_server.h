@@ -71,6 +71,7 @@ public:
     // Serves the auth routes on another fake's server, so both share one origin; routes
     // added to `http` later win over these.
     FakeAccountServer(std::string app, FakeServer& http);
+    ~FakeAccountServer();
 
     FakeAccountServer(const FakeAccountServer&) = delete;
     FakeAccountServer& operator=(const FakeAccountServer&) = delete;

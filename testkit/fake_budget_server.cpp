@@ -348,6 +348,8 @@ std::string FakeBudgetServer::httpDate(std::chrono::system_clock::time_point whe
     return buffer;
 }
 
+FakeBudgetServer::~FakeBudgetServer() { http().stop(); }
+
 FakeBudgetServer::FakeBudgetServer(int port) : _auth("budget", port) {
     http().on("*", "/api/v1/(?!auth/(login|refresh|logout)$).*",
               [this](const RecordedRequest& request) { return _serve(request); });

@@ -33,6 +33,7 @@ public:
     FakeBudgetServer();
     // On a fixed port (0: a free one), for a program that serves it.
     explicit FakeBudgetServer(int port);
+    ~FakeBudgetServer();
     FakeBudgetServer(const FakeBudgetServer&) = delete;
     FakeBudgetServer& operator=(const FakeBudgetServer&) = delete;
 

@@ -141,7 +141,9 @@ FakeNotesServer::FakeNotesServer() : _owned(std::make_unique<FakeAccountServer>(
 
 FakeNotesServer::FakeNotesServer(FakeAccountServer& accounts) : _accounts(&accounts) { _install(); }
 
-FakeNotesServer::~FakeNotesServer() = default;
+FakeNotesServer::~FakeNotesServer() {
+    if (_owned) _owned->http().stop();
+}
 
 void FakeNotesServer::_install() {
     // Everything under the API base but the three session endpoints of the account server.

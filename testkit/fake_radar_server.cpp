@@ -76,6 +76,8 @@ FakeRadarServer::FakeRadarServer(int port) : _http(port) {
     _http.on("*", kBase + "/.*", [this](const RecordedRequest& request) { return handle(request); });
 }
 
+FakeRadarServer::~FakeRadarServer() { _http.stop(); }
+
 std::string FakeRadarServer::baseUrl() const { return _http.baseUrl() + kBase; }
 
 void FakeRadarServer::setAccount(std::string login, std::string password, json user) {

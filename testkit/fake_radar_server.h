@@ -31,6 +31,7 @@ class FakeRadarServer {
 public:
     // Port 0 takes a free port (see FakeServer).
     explicit FakeRadarServer(int port = 0);
+    ~FakeRadarServer();
 
     // The API base: the server's address followed by "/api/v1".
     std::string baseUrl() const;

@@ -155,7 +155,9 @@ FakeServer::FakeServer(int port) : _server(std::make_unique<httplib::Server>()) 
     while (!_server->is_running()) std::this_thread::yield();
 }
 
-FakeServer::~FakeServer() {
+FakeServer::~FakeServer() { stop(); }
+
+void FakeServer::stop() {
     {
         std::lock_guard lock(_mutex);
         _stopping = true;

@@ -122,6 +122,10 @@ public:
     void on(std::string method, std::string pathPattern, Reply reply);
     void on(std::string method, std::string pathPattern, Handler handler);
 
+    // Answers no more requests, once the one in hand is answered. A fake whose handlers
+    // read its own members calls this first in its destructor, before those members go.
+    void stop();
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
     std::size_t requestCount() const;

@@ -76,6 +76,7 @@ TEST_F(BudgetEmbedTest, OneDeadSessionInterceptorWhileOpenAndNoneAfter) {
     for (int round = 0; round < 2; ++round) {
         auto open = pane(&controller);
         runTask(open->start());
+        runTask(controller.syncNow());  // joins the sync that start began
         EXPECT_EQ(deadSessionInterceptors(), 1u);
         EXPECT_EQ(signedOut, 0);
         open->close();
@@ -147,6 +148,8 @@ TEST_F(BudgetEmbedTest, ASwappedControllerTakesOverAndTheOldOneLetsGo) {
     runTask(newer->start());
     open->close();
     EXPECT_EQ(second.container(), newer->scope());
+    runTask(second.syncNow());  // joins the sync that start began
+
 }
 
 TEST_F(BudgetEmbedTest, CancelSyncWaitsForTheRunAndDisposeStopsMirroring) {

@@ -128,6 +128,9 @@ TEST_F(HubLifecycleTest, SignInAndBootStartEachControllerOnce) {
     testkit::runTask(hub->boot());
     EXPECT_EQ(hub->notesEmbed(), notesEmbed);
     EXPECT_EQ(hub->budgetEmbed(), budgetEmbed);
+    // A refresh of its own ends after the ones the boots began, which must not be cut off
+    // by the hub going.
+    testkit::runTask(hub->focus().refresh());
 
     // A start with the stored user makes them at boot, before its first wait.
     hub.reset();
