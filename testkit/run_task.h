@@ -72,4 +72,19 @@ bool waitUntil(const std::function<bool()>& condition,
 // Processes pending events (queued calls, zero-delay timers) without waiting.
 void drainEvents();
 
+// Lets the work already submitted to `db` (a platform::sql::Database) end and its callers
+// resume, then what those submitted in turn. Work still in flight when a test's database
+// goes never answers, and its caller then waits for good. A database that cannot open
+// answers with its error, which is as good a mark of the queue's end.
+template <class Database>
+void settle(Database& db, int rounds = 3) {
+    for (int i = 0; i < rounds; ++i) {
+        drainEvents();
+        try {
+            runTask(db.read([](auto&) {}));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 }  // namespace testkit

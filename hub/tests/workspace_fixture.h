@@ -18,7 +18,10 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "budget/data/local/app_database.h"
+#include "hub/src/data/hub_data.h"
 #include "hub/src/hub/qml/hub.h"
+#include "notes/data/app_database.h"
 #include "hub/tests/session_fixture.h"
 #include "testkit/qml_harness.h"
 #include "testkit/run_task.h"
@@ -35,6 +38,11 @@ protected:
     void TearDown() override {
         // The window goes before the hub it binds to, and both before the log check.
         qml.reset();
+        if (hub) {
+            // What the window's going started (an open note's closing save) ends first.
+            testkit::settle(hub->data().notesDb().executor());
+            testkit::settle(hub->data().budgetDb().connection());
+        }
         hub.reset();
         SessionFixture::TearDown();
     }

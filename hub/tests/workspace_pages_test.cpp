@@ -22,6 +22,7 @@
 #include "hub/tests/fake_app_sync.h"
 #include "hub/tests/workspace_fixture.h"
 #include "notes/data/note_repository.h"
+#include "notes/embed/notes_embed_controller.h"
 #include "platform/sql/date_time.h"
 
 namespace {
@@ -515,6 +516,8 @@ TEST_F(WorkspacePages, BecomingActiveAgainSyncsOnce) {
     QCoreApplication::processEvents();
     EXPECT_EQ(notesSync->calls, before + 1);
     EXPECT_EQ(budgetSync->calls, budgetBefore + 1);
+    // The notes pane's own sync on becoming active ends before the hub goes.
+    testkit::runTask(hub->notesEmbed()->syncNow());
 }
 
 // At start the window becomes active before it has drawn anything: the sync that activation

@@ -80,6 +80,13 @@ protected:
         light.setData(lookData(false));
         dark.setData(lookData(true));
     }
+    ~NotesPages() override {
+        // The pane goes first, and what its going started (an editor's closing save) ends
+        // before the database does.
+        if (qml.root()) qml.root()->setProperty("paneShown", false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testkit::settle(db->executor());
+    }
 
     notes::Scope& scope() { return controller->container(); }
 

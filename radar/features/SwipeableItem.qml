@@ -48,6 +48,15 @@ SwipeDelegate {
     }
     swipe.left: _canAcknowledge ? acknowledgeBackground : null
     swipe.right: snoozeBackground
+    // The control makes the side items without an owner and frees them only when their
+    // component is taken away: every wrapper that goes (one per finished swipe) would
+    // otherwise leave its items behind.
+    Component.onDestruction: {
+        swipe.transition = null;
+        swipe.close();
+        swipe.left = null;
+        swipe.right = null;
+    }
 
     Component {
         id: acknowledgeBackground
