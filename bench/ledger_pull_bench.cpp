@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
     auto tokens = std::make_shared<MemoryTokens>();
     tokens->session = StoredSession{grant["access_token"], grant["refresh_token"], AuthUser::fromJson(grant["user"])};
     auto api = std::make_shared<ApiClient>(tokens, [] {}, server.apiBase());
+    // The test server's brotli compression of a multi-megabyte answer would dominate the run.
+    api->http().options().headers.set("Accept-Encoding", "identity");
 
     // The answer the pull gets, fetched once for the floor.
     platform::http::Request request("GET", "/transactions");

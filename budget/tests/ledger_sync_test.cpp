@@ -472,3 +472,49 @@ TEST_F(LedgerSyncTest, TwoDevicesOfOneAccountShareRowsAndTheReceiptImage) {
 }
 
 }  // namespace
+
+// A pulled row's items replace what is stored for it, whether that came from an earlier
+// page, an earlier row of the same page or a row no longer stored; a pulled deletion takes
+// them away.
+TEST(LedgerPullItems, PulledItemsReplaceTheStoredOnes) {
+    SQLite::Database c(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    AppDatabase::openSchema(c);
+    const auto row = [](const std::string& ulid, std::vector<std::string> items, bool deleted = false) {
+        Json list = Json::array();
+        for (const auto& item : items) list.push_back(Json{{"ulid", item}, {"name", "x"}, {"amount", "1.00"}});
+        Json out{{"ulid", ulid}, {"account", {{"ulid", "01HF0000000000000000000001"}}}, {"type", "expense"},
+                 {"amount", "2.00"}, {"occurred_on", "2025-03-14"}, {"items", list}};
+        if (deleted) out["deleted_at"] = "2025-03-15T00:00:00Z";
+        return out;
+    };
+    const auto items = [&c](const std::string& ulid) {
+        SQLite::Statement s(c, "SELECT group_concat(ulid, ',') FROM (SELECT ulid FROM transaction_items WHERE "
+                               "transaction_ulid = ? ORDER BY ulid)");
+        s.bind(1, ulid);
+        s.executeStep();
+        return s.getColumn(0).isNull() ? std::string() : s.getColumn(0).getString();
+    };
+    const std::string a = "01HT0000000000000000000001", b = "01HT0000000000000000000002",
+                      orphan = "01HT0000000000000000000003";
+    c.exec("INSERT INTO transaction_items (ulid, transaction_ulid, name, amount_minor, position) VALUES "
+           "('01HJ0000000000000000000009', '" + orphan + "', 'old', 1, 0)");
+
+    auto outcome = applyPulledPage(c, Json::array({row(a, {"01HJ0000000000000000000001"}), row(b, {"01HJ0000000000000000000002"})}),
+                                   PulledKind::transaction);
+    ASSERT_FALSE(outcome.error) << *outcome.error;
+    outcome = applyPulledPage(c,
+                              Json::array({row(a, {"01HJ0000000000000000000003"}),
+                                           row(b, {"01HJ0000000000000000000004"}), row(b, {"01HJ0000000000000000000005"}),
+                                           row(orphan, {"01HJ0000000000000000000006"}), row(a, {}, true)}),
+                              PulledKind::transaction);
+    ASSERT_FALSE(outcome.error) << *outcome.error;
+    EXPECT_EQ(items(a), "");
+    EXPECT_EQ(items(b), "01HJ0000000000000000000005");
+    EXPECT_EQ(items(orphan), "01HJ0000000000000000000006");
+
+    // Pulled again later: the set of rows with items is read afresh for each page.
+    outcome = applyPulledPage(c, Json::array({row(b, {"01HJ0000000000000000000007", "01HJ0000000000000000000008"})}),
+                              PulledKind::transaction);
+    ASSERT_FALSE(outcome.error) << *outcome.error;
+    EXPECT_EQ(items(b), "01HJ0000000000000000000007,01HJ0000000000000000000008");
+}

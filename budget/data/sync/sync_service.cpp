@@ -6,6 +6,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <unordered_set>
 
 #include <QtCore/QDebug>
 #include <SQLiteCpp/Savepoint.h>
@@ -129,7 +130,25 @@ bool applyCategory(SQLite::Database& c, const Json& row) {
     return true;
 }
 
-bool applyTransaction(SQLite::Database& c, const Json& row) {
+// The transactions that have items, read once per page: the schema has no index on
+// `transaction_ulid`, so deleting a row's old items scans the whole items table, and doing
+// that for every pulled row made a large first pull quadratic. Rows outside the set have
+// nothing to delete. The set may hold more than is stored, never less.
+std::unordered_set<std::string> transactionsWithItems(SQLite::Database& c) {
+    std::unordered_set<std::string> out;
+    SQLite::Statement statement(c, "SELECT DISTINCT transaction_ulid FROM transaction_items");
+    while (statement.executeStep()) out.insert(statement.getColumn(0).getString());
+    return out;
+}
+
+void deleteItems(SQLite::Database& c, const std::string& ulid, std::unordered_set<std::string>& withItems) {
+    if (withItems.erase(ulid) == 0) return;
+    SQLite::Statement items(c, "DELETE FROM transaction_items WHERE transaction_ulid = ?");
+    items.bind(1, ulid);
+    items.exec();
+}
+
+bool applyTransaction(SQLite::Database& c, const Json& row, std::unordered_set<std::string>& withItems) {
     const std::string ulid = rowUlid(row);
     if (!wire::isUlid(ulid)) {
         logSkipped("transaction", ulid);
@@ -139,9 +158,7 @@ bool applyTransaction(SQLite::Database& c, const Json& row) {
     if (local && local->dirty) return false;
     if (isDeleted(row)) {
         if (!local) return false;
-        SQLite::Statement items(c, "DELETE FROM transaction_items WHERE transaction_ulid = ?");
-        items.bind(1, ulid);
-        items.exec();
+        deleteItems(c, ulid, withItems);
         platform::sql::remove(c, tables::transactions, {Value(ulid)});
         return true;
     }
@@ -193,7 +210,11 @@ bool applyTransaction(SQLite::Database& c, const Json& row) {
         }
     }
     platform::sql::upsert(c, wire::wholeRow(tables::transactions, out));
-    ledger::replaceItems(c, ulid, items);
+    deleteItems(c, ulid, withItems);
+    if (!items.empty()) {
+        platform::sql::insertAll(c, std::vector<platform::sql::Companion>(items.begin(), items.end()));
+        withItems.insert(ulid);
+    }
     return true;
 }
 
@@ -262,6 +283,8 @@ std::optional<DateTime> parseCursor(const std::optional<std::string>& text) {
 
 PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind kind) {
     PageOutcome outcome;
+    std::unordered_set<std::string> withItems;
+    if (kind == PulledKind::transaction) withItems = transactionsWithItems(c);
     for (const auto& row : rows) {
         SQLite::Savepoint savepoint(c, "apply_row");
         try {
@@ -270,7 +293,7 @@ PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind ki
             switch (kind) {
             case PulledKind::folio: applied = applyAccount(c, row); break;
             case PulledKind::category: applied = applyCategory(c, row); break;
-            case PulledKind::transaction: applied = applyTransaction(c, row); break;
+            case PulledKind::transaction: applied = applyTransaction(c, row, withItems); break;
             }
             savepoint.release();
             if (applied) ++outcome.applied;
