@@ -1,6 +1,8 @@
 #include "testkit/qml_harness.h"
 
 #include <QtCore/QCoreApplication>
+#include <algorithm>
+#include <cmath>
 #include <QtGui/QImage>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
@@ -126,6 +128,20 @@ bool saveWindowPng(QQuickWindow* window, const QString& path) {
     if (!window) return false;
     const QImage image = window->grabWindow();
     return !image.isNull() && image.save(path, "PNG");
+}
+
+QColor inkOf(const QQuickItem* control) {
+    const auto* content = control ? control->property("contentItem").value<QQuickItem*>() : nullptr;
+    return content ? content->property("color").value<QColor>() : QColor();
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 }  // namespace testkit

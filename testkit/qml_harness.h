@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtCore/QVariantMap>
+#include <QtGui/QColor>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -61,5 +62,10 @@ private:
 
 // Saves a picture of any window; answers whether the file was written.
 bool saveWindowPng(QQuickWindow* window, const QString& path);
+
+// The text colour a control draws with, read from its content item ("color").
+QColor inkOf(const QQuickItem* control);
+// The contrast ratio of two colours as accessibility guidelines define it: 1 (none) to 21.
+double contrastRatio(const QColor& a, const QColor& b);
 
 }  // namespace testkit

@@ -98,6 +98,9 @@ TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTh
     swipe(lunchRow, -420);
     ASSERT_TRUE(waitUntil([&] { return !shown(lunchRow); }));
     EXPECT_EQ(textOf("snack-text"), "Transaction deleted");
+    // Readable on the bar: the app's page ink once made it invisible there.
+    EXPECT_GE(testkit::contrastRatio(testkit::inkOf(qml.item("snack-action")), qml.item("snack")->property("color").value<QColor>()),
+              4.5);
     click("snack-action");
     ASSERT_TRUE(waitUntil([&] { return shown(lunchRow); }));
     EXPECT_FALSE(softDeleted(lunch));

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Budget
 
@@ -9,6 +10,7 @@ Rectangle {
 
     required property SnackHost host
     required property BudgetTheme theme
+    readonly property color ink: theme.dark ? "#211E2B" : "#FFFFFF"
 
     objectName: "snack"
     visible: host.showing
@@ -35,12 +37,14 @@ Rectangle {
             text: bar.host.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: bar.theme.dark ? "#211E2B" : "#FFFFFF"
+            color: bar.ink
         }
         Button {
             objectName: "snack-action"
             visible: bar.host.actionLabel.length > 0
             flat: true
+            // The app's ink is the page's, which does not show on this bar.
+            Material.foreground: bar.ink
             text: bar.host.actionLabel
             onClicked: bar.host.act()
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Radar
 
@@ -35,6 +36,8 @@ Rectangle {
             objectName: "radar-notice-action"
             visible: host.notices.actionText.length > 0
             flat: true
+            // The app's ink is dark on light pages; on this bar it would not show.
+            Material.foreground: RadarTheme.background
             text: host.notices.actionText
             onClicked: host.notices.act()
         }

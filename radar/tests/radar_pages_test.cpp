@@ -247,6 +247,10 @@ TEST_F(RadarPages, SwipeRightAcknowledgesWithUndoAndFailuresPutTheCardBack) {
     swipe(ulidOf(1), 600);
     ASSERT_TRUE(noticeReads("Acknowledged"));
     EXPECT_EQ(text("radar-notice-action"), "Undo");
+    // Readable on the dark bar: the app's dark ink once made it invisible there.
+    EXPECT_GE(testkit::contrastRatio(testkit::inkOf(item("radar-notice-action")),
+                                     item("radar-notice")->property("color").value<QColor>()),
+              4.5);
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(server.item(ulidOf(1))->value("status", ""), "acknowledged");
 
