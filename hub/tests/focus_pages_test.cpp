@@ -566,7 +566,12 @@ TEST_F(FocusPages, HistoryListsSessionsWithTheirOutcomesAndBarsOfTheMostBlockedS
     }
     EXPECT_EQ(textOf("focus.session.h1.title"), "Mon, May 6 2:50 PM");
 
-    nextFrame();
+    // The bars come with the page's second answer and are laid out after it: on a loaded
+    // machine that can be frames later than the sessions.
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        const QQuickItem* bar = find("focus.topBlocked.2.bar");
+        return bar && bar->parentItem() && bar->parentItem()->width() > 0;
+    }));
     const double track = item("focus.topBlocked.0.bar")->parentItem()->width();
     ASSERT_GT(track, 0);
     EXPECT_DOUBLE_EQ(item("focus.topBlocked.0.bar")->width(), track);
