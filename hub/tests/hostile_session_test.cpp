@@ -3,7 +3,10 @@
 // that overflow.
 
 #include <cstdint>
+#include <fstream>
+#include <iostream>
 #include <limits>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -102,4 +105,57 @@ TEST_F(HostileSession, AbsurdExpiriesNeitherOverflowNorLast) {
     const std::string fresh = testkit::runTask(second->accessToken(HubApp::focus));
     EXPECT_NE(fresh, grant["access_token"].get<std::string>());
     EXPECT_EQ(server(HubApp::focus).requests(Endpoint::refresh).size(), refreshesBefore + 1);
+}
+
+namespace {
+
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS"); 0 where it cannot be read.
+std::uint64_t statusKb(const std::string& name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1));
+    }
+    return 0;
+}
+
+// Starts a new peak from the memory the process holds now.
+bool resetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+}  // namespace
+
+TEST_F(HostileSession, SignInAgainstEndlessChunkedAnswersStaysNearTheAnswerBound) {
+    if (!resetPeak() || statusKb("VmHWM") == 0) GTEST_SKIP() << "no peak memory figure on this system";
+    // A gigabyte without a length from every server, as a success and as a refusal: Qt
+    // keeps the body of a 401 to itself, so only our own count can stop it.
+    for (int status : {200, 401}) {
+      for (const char* type : {"application/json", "application/octet-stream"}) {
+        SCOPED_TRACE(type);
+        Reply endless = HostileServer::endless(type);
+        endless.status = status;
+        endless.streamBytes = 1ull << 30;
+        for (HubApp app : hub::kHubApps) server(app).script(Endpoint::login, endless);
+        std::uint64_t streamedBefore = 0;
+        for (HubApp app : hub::kHubApps) streamedBefore += server(app).http().streamedBytes();
+        auto session = makeSession();
+        testkit::drainEvents();
+        ASSERT_TRUE(resetPeak());
+        const std::uint64_t before = statusKb("VmRSS");
+        const auto result = testkit::runTask(session->signIn("ana.lima@example.com", kPassword), 120s);
+        const std::uint64_t grown = statusKb("VmHWM") - std::min(before, statusKb("VmHWM"));
+        EXPECT_FALSE(session->isSignedIn()) << status;
+        EXPECT_TRUE(std::holds_alternative<hub::SignInFailed>(result)) << status;
+#ifndef __SANITIZE_ADDRESS__
+        // Four answers of at most 16 MiB each, and room for the rest of the process (the
+        // address sanitizer keeps freed memory back, so there only the wire is checked).
+        EXPECT_LT(grown, 160u * 1024) << status << ": the peak grew by " << grown << " kB";
+#endif
+        std::uint64_t streamed = 0;
+        for (HubApp app : hub::kHubApps) streamed += server(app).http().streamedBytes();
+        streamed -= streamedBefore;
+        EXPECT_LT(streamed, 4ull * (48u << 20)) << status;
+        std::cout << "status " << status << ", " << type << ": peak grew by " << grown / 1024
+                  << " MiB, servers sent " << streamed / (1 << 20) << " MiB\n";
+      }
+    }
 }

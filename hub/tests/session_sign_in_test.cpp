@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include <gmock/gmock.h>
 
 #include "session_fixture.h"
 
@@ -327,7 +328,7 @@ TEST_F(SignInTest, FailuresAreLoggedWithoutSecrets) {
     EXPECT_TRUE(mentions("login: Budget unreachable"));
 }
 
-TEST_F(SignInTest, AVaultThatCannotBeWrittenFailsTheSignInButTheRunKeepsTheSession) {
+TEST_F(SignInTest, AnUnwritableDataFolderFailsTheSignInKeepsNothingAndLogsTheGrantsOut) {
     struct Refusing : platform::protect::DataProtector {
         platform::protect::Bytes protect(std::span<const std::uint8_t>, std::span<const std::uint8_t>) override {
             throw platform::protect::ProtectError();
@@ -336,21 +337,45 @@ TEST_F(SignInTest, AVaultThatCannotBeWrittenFailsTheSignInButTheRunKeepsTheSessi
             throw platform::protect::UnprotectError();
         }
     };
-    hub::SessionManager session(config(), device(),
-                                std::make_unique<hub::DpapiFileVault>(vaultFile(), std::make_shared<Refusing>()));
-    int notified = 0;
-    QObject::connect(&session, &hub::SessionManager::changed, [&] { ++notified; });
+    // A folder path that is a file stands for a folder that cannot be written: the tests
+    // run as root, whom permission bits do not stop.
+    const fs::path blocked = dataDir().parent_path() / "blocked";
+    std::ofstream(blocked) << "not a folder";
+    struct Case {
+        const char* what;
+        fs::path vault;
+        std::shared_ptr<platform::protect::DataProtector> protector;
+    };
+    const Case cases[] = {
+        {"sealing refused", vaultFile(), std::make_shared<Refusing>()},
+        {"folder not writable", blocked / "vault.bin", protector()},
+    };
+    for (const auto& c : cases) {
+        clearScripts();
+        std::map<HubApp, std::size_t> logoutsBefore;
+        for (HubApp app : hub::kHubApps) logoutsBefore[app] = server(app).requests(Endpoint::logout).size();
+        hub::SessionManager session(config(), device(), std::make_unique<hub::DpapiFileVault>(c.vault, c.protector));
+        int notified = 0;
+        QObject::connect(&session, &hub::SessionManager::changed, [&] { ++notified; });
 
-    try {
-        testkit::runTask(session.signIn("ana.lima@example.com", kPassword));
-        ADD_FAILURE() << "the sign-in did not fail";
-    } catch (const platform::protect::ProtectError& error) {
-        EXPECT_STREQ(error.what(), "Could not protect data.");
+        try {
+            testkit::runTask(session.signIn("ana.lima@example.com", kPassword));
+            ADD_FAILURE() << c.what << ": the sign-in did not fail";
+        } catch (const hub::SignInNotStored& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(c.vault.parent_path().string())) << c.what;
+            EXPECT_THAT(error.what(), testing::HasSubstr("could not be saved")) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(vaultFile())) << c.what;
+        EXPECT_EQ(notified, 0) << c.what;
+        EXPECT_FALSE(session.isSignedIn()) << c.what;
+        EXPECT_FALSE(session.user()) << c.what;
+        for (HubApp app : hub::kHubApps) {
+            EXPECT_EQ(session.state(app), AppAuthState::signedOut) << c.what;
+            EXPECT_FALSE(session.tokens(app)) << c.what;
+            // Every grant the servers gave is ended at once.
+            EXPECT_EQ(server(app).requests(Endpoint::logout).size(), logoutsBefore[app] + 1) << c.what;
+        }
     }
-    EXPECT_FALSE(std::filesystem::exists(vaultFile()));
-    EXPECT_EQ(notified, 1);
-    EXPECT_TRUE(session.isSignedIn());
-    for (HubApp app : hub::kHubApps) EXPECT_EQ(session.state(app), AppAuthState::signedIn);
 }
 
 TEST_F(SignInTest, DisposeCancelsRequestsInFlightAndStopsNotifying) {

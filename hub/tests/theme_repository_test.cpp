@@ -228,7 +228,11 @@ TEST_F(ThemeRepositoryTest, LoadOutlivingItsRepositoryStillAnswers) {
 TEST_F(ThemeRepositoryTest, HostileDocumentsFallBackAndAreNotCached) {
     const std::string longColor = "rgba(" + std::string(50000, '1') + ")";
     const std::string longRadius = std::string(100000, '9') + "px";
+    // Readable colours and radii that only grow past their bounds with blanks.
+    const std::string paddedColor = "#00FF00" + std::string(1 << 20, ' ');
+    const std::string paddedRadius = "12px" + std::string(1 << 20, ' ');
     const std::string deep = testkit::HostileServer::deepObject("tokens");
+    const json usableLight = {{"primary", "#00FF00"}, {"background", "#fff"}};
     writeDefaultDocument("#FF0000");
     struct Case {
         const char* what;
@@ -238,6 +242,18 @@ TEST_F(ThemeRepositoryTest, HostileDocumentsFallBackAndAreNotCached) {
         {"deep document", testkit::HostileServer::json(200, deep)},
         {"long colour", Reply::json(200, {{"light", {{"primary", longColor}, {"background", "#fff"}}},
                                           {"dark", json::object()}})},
+        {"padded primary", Reply::json(200, {{"light", {{"primary", paddedColor}, {"background", "#fff"}}},
+                                             {"dark", json::object()}})},
+        {"padded dark token", Reply::json(200, {{"light", usableLight}, {"dark", {{"muted", paddedColor}}}})},
+        {"long radius", Reply::json(200, {{"light", usableLight}, {"dark", json::object()},
+                                          {"metrics", {{"radius", longRadius}}}})},
+        {"padded radius", Reply::json(200, {{"light", usableLight}, {"dark", json::object()},
+                                            {"metrics", {{"radius-lg", paddedRadius}}}})},
+        {"large document", Reply::json(200, {{"light", usableLight}, {"dark", json::object()},
+                                             {"brand", std::string(HubTokens::kMaxDocumentBytes, 'b')}})},
+        {"answer past the bound", Reply::text(200, json{{"light", usableLight}, {"dark", json::object()}}.dump() +
+                                                       std::string(1 << 20, ' '),
+                                              "application/json")},
     };
     for (const auto& c : cases) {
         server.on("GET", "/api/v1/theme", c.reply);
@@ -246,15 +262,16 @@ TEST_F(ThemeRepositoryTest, HostileDocumentsFallBackAndAreNotCached) {
         EXPECT_FALSE(settings.getString("theme.cache")) << c.what;
     }
 
-    // A long radius is only a radius that falls back.
+    // Values within their bounds are still read, and an unreadable radius falls back.
     server.on("GET", "/api/v1/theme",
-              Reply::json(200, {{"light", {{"primary", "#00FF00"}, {"background", "#fff"}}},
+              Reply::json(200, {{"light", {{"primary", "#00FF00" + std::string(20, ' ')}, {"background", "#fff"}}},
                                 {"dark", json::object()},
-                                {"metrics", {{"radius", longRadius}}}}));
+                                {"metrics", {{"radius", std::string(90, '.') + "px"}}}}));
     auto repo = repository();
     const auto tokens = load(*repo);
     EXPECT_EQ(primaryOf(tokens), Color::rgb(0x00FF00));
     EXPECT_EQ(tokens.radius, 18);
+    EXPECT_TRUE(settings.getString("theme.cache"));
 }
 
 TEST_F(ThemeRepositoryTest, AHostileCacheReadsAsNoCache) {

@@ -148,19 +148,21 @@ TEST_F(WorkspaceWindow, AWrongPasswordKeepsTheLoginAndEmptiesThePassword) {
     settleSignIn();
 }
 
-TEST_F(WorkspaceWindow, ASignInThatCannotBeSavedEndsBusyWithItsFailure) {
+TEST_F(WorkspaceWindow, ASignInThatCannotBeSavedInAnUnwritableDataFolderStaysOnSignInAndNamesTheFolder) {
     // A vault that cannot be written: a folder where the file goes.
     std::filesystem::create_directories(dataDir() / "vault.bin" / "in-the-way");
-    hub = openHub();
-    hub::SignInModel model;
-    model.setHub(hub.get());
-    model.setLogin(kLogin);
-    model.setPassword(kPasswordText);
-    model.submit();
-    ASSERT_TRUE(model.busy());
-    ASSERT_TRUE(testkit::waitUntil([&] { return !model.busy(); }));
-    EXPECT_EQ(model.error(), QString::fromUtf8(hub::SignInModel::kSignInBroken));
-    EXPECT_EQ(model.password(), QString());
+    showWindow();
+    typeInto("signin.login", kLogin);
+    typeInto("signin.password", kPasswordText);
+    click("signin.submit");
+    auto* model = object<hub::SignInModel>("signin.model");
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy() && shown("signin.error"); }));
+    EXPECT_TRUE(textOf("signin.error").contains(QString::fromStdString(dataDir().string()))) << textOf("signin.error").toStdString();
+    EXPECT_EQ(model->password(), QString());
+    EXPECT_FALSE(hub->signedIn());
+    EXPECT_FALSE(find("home.open.notes"));
+    EXPECT_FALSE(hub->session().isSignedIn());
 }
 
 TEST_F(WorkspaceWindow, EmptyFieldsSendNothingButAPasswordOfSpacesIsSentAsTyped) {

@@ -10,6 +10,7 @@
 #include <QtNetwork/QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "platform/http/counted_wire.h"
 #include "platform/http/http_error.h"
 
 namespace platform::http {
@@ -57,7 +58,7 @@ std::string safeDetail(const QNetworkReply& reply, const QUrl& url) {
 
 }  // namespace
 
-NetworkTransport::NetworkTransport() : _manager(std::make_unique<QNetworkAccessManager>()) {
+NetworkTransport::NetworkTransport(Wire wire) : _wire(wire), _manager(std::make_unique<QNetworkAccessManager>()) {
     _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
@@ -125,6 +126,9 @@ QCoro::Task<Response> NetworkTransport::send(Request request, SendOptions option
 
 QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions options,
                                                  std::optional<Clock::time_point> deadline) {
+    if (_wire == Wire::counted && !request.downloadTo) {
+        co_return co_await sendCounted(std::move(request), options, deadline);
+    }
     if (request.cancelToken && request.cancelToken->isCancelled()) {
         throw HttpError::transport(ErrorKind::Cancelled, request);
     }

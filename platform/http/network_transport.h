@@ -20,7 +20,12 @@ class NetworkTransport : public Transport, public std::enable_shared_from_this<N
 public:
     static constexpr int maxRedirects = 5;
 
-    NetworkTransport();
+    // qt: Qt's network access (pooled connections, compression, downloads to a file).
+    // counted: a connection of our own per request that counts every byte of the answer
+    // (see counted_wire.h), for answers that must stay bounded whatever the server does.
+    enum class Wire { qt, counted };
+
+    explicit NetworkTransport(Wire wire = Wire::qt);
     ~NetworkTransport() override;
 
     // Follows redirects itself (at most maxRedirects) as `redirectAllowed` says, and
@@ -32,6 +37,7 @@ private:
     QCoro::Task<Response> exchange(Request request, SendOptions options,
                                    std::optional<std::chrono::steady_clock::time_point> deadline);
 
+    Wire _wire;
     std::unique_ptr<QNetworkAccessManager> _manager;
 };
 

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 
 #include "notes/core/text.h"
+#include "platform/http/network_transport.h"
 
 namespace hub {
 
@@ -58,7 +59,10 @@ SessionManager::SessionManager(HubConfig config, DeviceInfo device, std::unique_
       _device(std::move(device)),
       _vault(std::move(vault)),
       _options(std::move(options)),
-      _http(clientOptions(_options)) {
+      // Sign-in and refresh answers are counted on a wire of our own: Qt reads a refusal's
+      // body whole before handing any of it over, so an endless one would fill memory.
+      _http(clientOptions(_options),
+            std::make_shared<platform::http::NetworkTransport>(platform::http::NetworkTransport::Wire::counted)) {
     const bool hasUser = isSignedIn();
     for (HubApp app : kHubApps) {
         _states[slot(app)] = tokens(app)   ? AppAuthState::signedIn
@@ -314,6 +318,7 @@ QCoro::Task<SignInResult> SessionManager::signIn(std::string identifier, std::st
     ++_generation;
     _forgetRefreshes();
 
+    const auto statesBefore = _states;
     nlohmann::json apps = nlohmann::json::object();
     for (HubApp app : kHubApps) {
         if (const auto it = grants.find(app); it != grants.end()) {
@@ -325,12 +330,22 @@ QCoro::Task<SignInResult> SessionManager::signIn(std::string identifier, std::st
                                                                                   : AppAuthState::needsSignIn;
         }
     }
+    // A sign-in that cannot be stored is not kept for the run either: it would look signed
+    // in until the next start, with grants the servers never hear the end of.
+    bool stored = false;
     try {
-        _vault->write({{"user", user.toJson()}, {"apps", std::move(apps)}});
-    } catch (...) {
-        // The vault keeps the new contents in memory for the run; listeners must see them.
-        _notify();
-        throw;
+        _vault->replace({{"user", user.toJson()}, {"apps", std::move(apps)}});
+        stored = true;
+    } catch (const std::exception& error) {
+        note(std::string("sign-in: the vault could not be written: ") + error.what());
+    }
+    if (!stored) {
+        _states = statesBefore;
+        co_await _revokeAll(grants);
+        if (!self) throw std::runtime_error("The session was closed during sign-in.");
+        const std::string folder = reinterpret_cast<const char*>(_vault->path().parent_path().u8string().c_str());
+        throw SignInNotStored("Your sign-in could not be saved in " + folder +
+                              ". Check that the folder can be written to, then try again.");
     }
     _notify();
     co_return SignInOk{user};

@@ -34,6 +34,13 @@ private:
     HubApp _app;
 };
 
+// The servers took the sign-in but its tokens could not be stored in the data folder;
+// nothing was kept and the grants were logged out. The message names the folder.
+class SignInNotStored : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The server could not be reached or answered something unusable; nothing was changed.
 class HubUnavailable : public std::runtime_error {
 public:

@@ -62,6 +62,16 @@ const nlohmann::json& DpapiFileVault::read() {
 void DpapiFileVault::write(const nlohmann::json& contents) {
     if (!contents.is_object()) throw std::invalid_argument("vault contents must be a JSON object");
     _cache = contents;
+    _store(contents);
+}
+
+void DpapiFileVault::replace(const nlohmann::json& contents) {
+    if (!contents.is_object()) throw std::invalid_argument("vault contents must be a JSON object");
+    _store(contents);
+    _cache = contents;
+}
+
+void DpapiFileVault::_store(const nlohmann::json& contents) {
     std::string text;
     try {
         text = contents.dump();

@@ -33,10 +33,17 @@ public:
     // (raised to the caller) still leaves the caller's intended contents in effect for the run.
     void write(const nlohmann::json& contents);
 
+    // Replaces the whole vault only once its file is written: a failed seal or write
+    // (raised to the caller) leaves the vault as it was, in memory and on disk.
+    void replace(const nlohmann::json& contents);
+
     // Empties the vault and deletes its file when there is one.
     void clear();
 
 private:
+    // Seals `contents` and writes the file; raises when either fails.
+    void _store(const nlohmann::json& contents);
+
     std::filesystem::path _path;
     std::shared_ptr<platform::protect::DataProtector> _protector;
     std::optional<nlohmann::json> _cache;

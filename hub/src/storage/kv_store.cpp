@@ -64,13 +64,13 @@ KvStore KvStore::open(fs::path path) {
         std::error_code sizeError;
         const auto size = fs::file_size(store._file, sizeError);
         if (!sizeError && size > kMaxFileBytes) {
-            reason = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+            reason = "is larger than " + std::to_string(kMaxFileBytes) + " bytes";
         } else if (auto text = platform::files::readIfExists(store._file)) {
             auto parsed = platform::json::readOrdered(*text);
             if (parsed.is_object()) {
                 store._values = std::move(parsed);
             } else {
-                reason = parsed.is_discarded() ? "not readable JSON" : "not a JSON object";
+                reason = parsed.is_discarded() ? "is not readable JSON" : "is not a JSON object";
             }
         }
     } catch (const std::exception&) {
@@ -80,7 +80,7 @@ KvStore KvStore::open(fs::path path) {
         // Kept beside it before the first write replaces it: the theme cache, the currency
         // and the rest may still be recovered by hand.
         store._damagedCopy = damagedName(store._file);
-        qCWarning(lcSettings, "settings file %s is %s: starting empty; it is kept as %s",
+        qCWarning(lcSettings, "settings file %s %s: starting empty; it is kept as %s",
                   store._file.filename().string().c_str(), reason.c_str(),
                   store._damagedCopy->filename().string().c_str());
     }

@@ -29,6 +29,15 @@ const nlohmann::json* objectAt(const nlohmann::json& in, const char* key) {
     return it != in.end() && it->is_object() ? &*it : nullptr;
 }
 
+// A text value of the object past the length bound.
+bool holdsOverlongText(const nlohmann::json* object) {
+    if (!object) return false;
+    for (const auto& value : *object) {
+        if (value.is_string() && value.get_ref<const std::string&>().size() > HubTokens::kMaxValueLength) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const HubTokens& HubTokens::builtIn() {
@@ -44,12 +53,14 @@ std::optional<HubTokens> HubTokens::fromDocument(const nlohmann::json& document)
     const auto* light = objectAt(*doc, "light");
     const auto* dark = objectAt(*doc, "dark");
     if (!light || !dark) return std::nullopt;
+    const auto* metricsPtr = objectAt(*doc, "metrics");
+    if (holdsOverlongText(light) || holdsOverlongText(dark) || holdsOverlongText(metricsPtr)) return std::nullopt;
     try {
+        if (document.dump().size() > kMaxDocumentBytes) return std::nullopt;
         if (!parseCssColor(tokenText(*light, "primary")) || !parseCssColor(tokenText(*light, "background"))) {
             return std::nullopt;
         }
         static const nlohmann::json noMetrics = nlohmann::json::object();
-        const auto* metricsPtr = objectAt(*doc, "metrics");
         const auto& metrics = metricsPtr ? *metricsPtr : noMetrics;
         HubTokens out;
         out.light = paletteFromTokens(*light, false);

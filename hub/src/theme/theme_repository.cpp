@@ -75,6 +75,8 @@ QCoro::Task<HubTokens> ThemeRepository::load() {
         platform::http::Request request("GET", "/theme");
         request.headers.set("Accept", "application/json");
         request.responseType = platform::http::ResponseType::Bytes;
+        // Room for a generously spaced document; anything larger is not one.
+        request.maxAnswerBytes = 4 * HubTokens::kMaxDocumentBytes;
         const auto response = co_await client->fetch(std::move(request));
         const auto document = platform::json::read(response.body);
         if (auto tokens = HubTokens::fromDocument(document)) {

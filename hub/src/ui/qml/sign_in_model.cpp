@@ -60,8 +60,11 @@ QCoro::Task<> SignInModel::_signIn(std::string login, std::string password) {
     Hub* hub = _hub;
     std::optional<SignInResult> result;
     std::string broken;
+    std::optional<std::string> notStored;
     try {
         result = co_await hub->signIn(std::move(login), std::move(password));
+    } catch (const SignInNotStored& error) {
+        notStored = error.what();
     } catch (const std::exception& error) {
         // The vault could not be written, or the like: the page must not stay busy.
         broken = error.what();
@@ -69,10 +72,11 @@ QCoro::Task<> SignInModel::_signIn(std::string login, std::string password) {
     // The page is gone, or signed in: the root view shows the shell.
     if (!self) co_return;
     if (result && !std::holds_alternative<SignInFailed>(*result)) co_return;
-    if (!result) qWarning("sign-in failed on this PC: %s", broken.c_str());
+    if (!result && !notStored) qWarning("sign-in failed on this PC: %s", broken.c_str());
     _setBusy(false);
-    _setError(result ? QString::fromStdString(std::get<SignInFailed>(*result).message)
-                     : QString::fromUtf8(kSignInBroken));
+    _setError(result      ? QString::fromStdString(std::get<SignInFailed>(*result).message)
+              : notStored ? QString::fromStdString(*notStored)
+                          : QString::fromUtf8(kSignInBroken));
     setPassword(QString());
 }
 
