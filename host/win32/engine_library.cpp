@@ -27,6 +27,7 @@ bool EngineLibrary::bind(HMODULE library) {
     ok = lookUp(library, ZAVRIK_ENGINE_MONITOR_DPI_NAME, monitorDpi) && ok;
     ok = lookUp(library, ZAVRIK_ENGINE_RESYNC_OUTPUT_NAME, resyncOutput) && ok;
     ok = lookUp(library, ZAVRIK_ENGINE_RELEASE_NAME, release) && ok;
+    ok = lookUp(library, ZAVRIK_ENGINE_ACTIVATE_NAME, setActivateCallback) && ok;
     ok = lookUp(library, ZAVRIK_PLUGIN_CONNECTIVITY_REGISTER, plugins[0].registerWith) && ok;
     ok = lookUp(library, ZAVRIK_PLUGIN_FILE_SELECTOR_REGISTER, plugins[1].registerWith) && ok;
     ok = lookUp(library, ZAVRIK_PLUGIN_SECURE_STORAGE_REGISTER, plugins[2].registerWith) && ok;

@@ -19,6 +19,7 @@ struct EngineLibrary {
     ZavrikEngineMonitorDpiFn monitorDpi = nullptr;
     ZavrikEngineResyncOutputFn resyncOutput = nullptr;
     ZavrikEngineReleaseFn release = nullptr;
+    ZavrikEngineActivateFn setActivateCallback = nullptr;
 
     struct Plugin {
         const char* name;
