@@ -3,6 +3,7 @@
 // <scratch dir>. Prints each failed check and ends with 0 only when all held.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -48,12 +49,35 @@ bool sameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Set while this driver debugs the host it started: the host stops at each debug event
+// until the driver lets it go on.
+bool debugging = false;
+
+// Waits up to `ms` for debug events and lets the host go on after each.
+void serviceDebugEvents(DWORD ms) {
+    DEBUG_EVENT event{};
+    while (WaitForDebugEvent(&event, ms)) {
+        ms = 0;
+        if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT && event.u.CreateProcessInfo.hFile)
+            CloseHandle(event.u.CreateProcessInfo.hFile);
+        if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
+        const bool unhandled = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
+                               event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT;
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, unhandled ? DBG_EXCEPTION_NOT_HANDLED : DBG_CONTINUE);
+    }
+}
+
+void pause20ms() {
+    if (debugging) serviceDebugEvents(20);
+    else Sleep(20);
+}
+
 // Polls until `done` holds or the time runs out.
 bool waitFor(const std::function<bool()>& done, DWORD ms = kWaitMs) {
     const ULONGLONG end = GetTickCount64() + ms;
     while (GetTickCount64() < end) {
         if (done()) return true;
-        Sleep(20);
+        pause20ms();
     }
     return done();
 }
@@ -67,7 +91,7 @@ struct Layout {
 class Host {
 public:
     Host(const Layout& layout, const std::wstring& name, const std::wstring& arguments = L"",
-         bool withDwmStub = false, const std::wstring& workingDir = L"")
+         bool withDwmStub = false, const std::wstring& workingDir = L"", DWORD creationFlags = 0)
         : _dir(layout.scratch + L"\\" + name) {
         CreateDirectoryW(layout.scratch.c_str(), nullptr);
         CreateDirectoryW(_dir.c_str(), nullptr);
@@ -85,7 +109,7 @@ public:
         if (!arguments.empty()) commandLine += L" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        _started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+        _started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
                                   workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &_process) != 0;
         check(_started, "the host starts");
     }
@@ -130,7 +154,8 @@ public:
                 HWND w = window();
                 if (w && IsWindowVisible(w)) *sawWindow = true;
             }
-            if (WaitForSingleObject(_process.hProcess, 20) == WAIT_OBJECT_0) break;
+            if (debugging) serviceDebugEvents(20);
+            if (WaitForSingleObject(_process.hProcess, debugging ? 0 : 20) == WAIT_OBJECT_0) break;
         }
         check(GetExitCodeProcess(_process.hProcess, &code) && code != STILL_ACTIVE, "the host ends in time");
         return code;
@@ -529,6 +554,40 @@ void resourcesScenario(const Layout& layout) {
     FreeLibrary(module);
 }
 
+// Started under a debugger without a console to attach to, the host opens its own and
+// has the engine's output follow it; started from a console, it uses that one.
+void consoleScenario(const Layout& layout, bool fromConsole) {
+    clearStubSwitches();
+    if (fromConsole) {
+        AllocConsole();
+    } else {
+        FreeConsole();
+    }
+    debugging = true;
+    {
+        Host host(layout, fromConsole ? L"from-console" : L"debugger", L"", false, L"", DEBUG_ONLY_THIS_PROCESS);
+        HWND top = host.waitVisible();
+        if (top) {
+            if (fromConsole) {
+                check(host.count("resync output") == 0, "started from a console, the host opens none of its own");
+            } else {
+                check(host.count("resync output") == 1,
+                      "under a debugger the host opens a console and the engine's output follows it");
+                const auto lines = host.log();
+                const auto created = std::find_if(lines.begin(), lines.end(),
+                                                  [](const std::string& l) { return l.rfind("create ", 0) == 0; });
+                check(std::find(lines.begin(), created, "resync output") != created,
+                      "the console is there before the engine starts");
+            }
+            closeAndExpectZero(host, top);
+        }
+    }
+    debugging = false;
+}
+
+void debuggerScenario(const Layout& layout) { consoleScenario(layout, false); }
+void fromConsoleScenario(const Layout& layout) { consoleScenario(layout, true); }
+
 // The reminders' notification area: each Shell_NotifyIconW call goes through a recorder
 // to Wine's shell, which answers for real.
 struct NotifyCall {
@@ -591,7 +650,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::pair<const wchar_t*, void (*)(const Layout&)> scenarios[] = {
         {L"window", windowScenario},     {L"dpi", dpiScenario},         {L"claim", claimScenario},
         {L"failed", failedScenario},     {L"took-over", tookOverScenario}, {L"theme", themeScenario},
-        {L"planted", plantedScenario},   {L"placement", placementScenario}, {L"balloon", balloonScenario},   {L"wide-path", widePathScenario}, {L"resources", resourcesScenario},
+        {L"planted", plantedScenario},   {L"placement", placementScenario}, {L"balloon", balloonScenario},
+        {L"debugger", debuggerScenario}, {L"console", fromConsoleScenario},   {L"wide-path", widePathScenario}, {L"resources", resourcesScenario},
     };
     for (const auto& [name, run] : scenarios) {
         if (scenario == name) {
