@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "hub/app_entry.h"
+#include "host/engine_operations.h"
 
 namespace {
 
@@ -28,46 +28,7 @@ void check(bool ok, const std::string& what) {
     std::fflush(stdout);
 }
 
-struct Engine {
-    ZavrikEngineCreateFn create = nullptr;
-    ZavrikEngineViewWindowFn viewWindow = nullptr;
-    ZavrikEngineHandleMessageFn handleMessage = nullptr;
-    ZavrikEngineForceRedrawFn forceRedraw = nullptr;
-    ZavrikEngineNextFrameFn setNextFrameCallback = nullptr;
-    ZavrikEngineReloadFontsFn reloadSystemFonts = nullptr;
-    ZavrikEngineRegistrarFn pluginRegistrar = nullptr;
-    ZavrikEngineMonitorDpiFn monitorDpi = nullptr;
-    ZavrikEngineResyncOutputFn resyncOutput = nullptr;
-    ZavrikEngineReleaseFn release = nullptr;
-    ZavrikEngineActivateFn setActivateCallback = nullptr;
-    ZavrikPluginRegisterFn plugins[4] = {};
-};
-
-template <typename Fn>
-bool lookUp(void* library, const char* name, Fn& slot) {
-    slot = reinterpret_cast<Fn>(dlsym(library, name));
-    check(slot != nullptr, std::string("the library exports ") + name);
-    return slot != nullptr;
-}
-
-bool bind(void* library, Engine& e) {
-    bool ok = lookUp(library, ZAVRIK_ENGINE_CREATE_NAME, e.create);
-    ok = lookUp(library, ZAVRIK_ENGINE_VIEW_WINDOW_NAME, e.viewWindow) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_HANDLE_MESSAGE_NAME, e.handleMessage) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_FORCE_REDRAW_NAME, e.forceRedraw) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_NEXT_FRAME_NAME, e.setNextFrameCallback) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_RELOAD_FONTS_NAME, e.reloadSystemFonts) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_REGISTRAR_NAME, e.pluginRegistrar) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_MONITOR_DPI_NAME, e.monitorDpi) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_RESYNC_OUTPUT_NAME, e.resyncOutput) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_RELEASE_NAME, e.release) && ok;
-    ok = lookUp(library, ZAVRIK_ENGINE_ACTIVATE_NAME, e.setActivateCallback) && ok;
-    ok = lookUp(library, ZAVRIK_PLUGIN_CONNECTIVITY_REGISTER, e.plugins[0]) && ok;
-    ok = lookUp(library, ZAVRIK_PLUGIN_FILE_SELECTOR_REGISTER, e.plugins[1]) && ok;
-    ok = lookUp(library, ZAVRIK_PLUGIN_SECURE_STORAGE_REGISTER, e.plugins[2]) && ok;
-    ok = lookUp(library, ZAVRIK_PLUGIN_URL_LAUNCHER_REGISTER, e.plugins[3]) && ok;
-    return ok;
-}
+using Engine = host::EngineOperations;
 
 // Qt's event dispatcher here is GLib's default context; the host's loop runs it the way a
 // Windows host's message loop runs Qt's messages.
@@ -134,20 +95,18 @@ Geometry geometryOf(Window w) {
     return g;
 }
 
-Window parentOf(Window w) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
-    if (children) XFree(children);
-    return parent;
-}
+// A window's parent and its number of children; none of either when it is gone.
+struct Tree {
+    Window parent = 0;
+    unsigned children = 0;
+};
 
-unsigned childCount(Window w) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
+Tree treeOf(Window w) {
+    Tree tree;
+    Window root = 0, *children = nullptr;
+    if (!XQueryTree(display, w, &root, &tree.parent, &children, &tree.children)) return Tree{};
     if (children) XFree(children);
-    return count;
+    return tree;
 }
 
 void countCall(void* user) { ++*static_cast<int*>(user); }
@@ -202,7 +161,13 @@ int main(int argc, char** argv) {
     void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     check(library != nullptr, std::string("the library loads: ") + (library ? "" : dlerror()));
     Engine e;
-    if (!library || !bind(library, e)) return 1;
+    if (!library) return 1;
+    const bool bound = e.bind([library](const char* name) {
+        void* symbol = dlsym(library, name);
+        check(symbol != nullptr, std::string("the library exports ") + name);
+        return symbol;
+    });
+    if (!bound) return 1;
 
     // ---- Create, parent, plugins ----
     ZavrikEngine* engine = nullptr;
@@ -219,7 +184,7 @@ int main(int argc, char** argv) {
     }
     view = reinterpret_cast<Window>(e.viewWindow(engine));
     check(view != 0, "the engine answers its view's window");
-    check(parentOf(view) == top, "the view is a child of the host's window");
+    check(treeOf(view).parent == top, "the view is a child of the host's window");
     runUntil([] {
         const Geometry g = geometryOf(view);
         return g.width == 800 && g.height == 600;
@@ -229,14 +194,13 @@ int main(int argc, char** argv) {
           "the view fills the window at the physical size it was made with: " + std::to_string(made.width) + "x" +
               std::to_string(made.height));
 
-    const char* names[] = {ZAVRIK_PLUGIN_CONNECTIVITY, ZAVRIK_PLUGIN_FILE_SELECTOR, ZAVRIK_PLUGIN_SECURE_STORAGE,
-                           ZAVRIK_PLUGIN_URL_LAUNCHER};
     void* registrars[4] = {};
     for (int i = 0; i < 4; ++i) {
-        registrars[i] = e.pluginRegistrar(engine, names[i]);
-        check(registrars[i] != nullptr, std::string("a registrar for ") + names[i]);
+        const auto& plugin = e.plugins[i];
+        registrars[i] = e.pluginRegistrar(engine, plugin.name);
+        check(registrars[i] != nullptr, std::string("a registrar for ") + plugin.name);
         for (int j = 0; j < i; ++j) check(registrars[i] != registrars[j], "each plugin has its own registrar");
-        if (registrars[i]) e.plugins[i](registrars[i]);
+        if (registrars[i]) plugin.registerWith(registrars[i]);
     }
     check(e.pluginRegistrar(engine, "NoSuchPlugin") == nullptr, "no registrar for an unknown plugin");
 
@@ -281,14 +245,14 @@ int main(int argc, char** argv) {
     e.release(engine);
     runUntil([] { return !windowExists(view); }, 20);
     check(!windowExists(view), "releasing destroys the view's window");
-    check(childCount(top) == 0, "releasing leaves the host's window empty");
+    check(treeOf(top).children == 0, "releasing leaves the host's window empty");
 
     engine = nullptr;
     check(e.create(&first, 640, 480, &engine) == ZAVRIK_ENGINE_OK && engine,
           "after a release the engine starts again on the same data folder");
     if (engine) {
         view = reinterpret_cast<Window>(e.viewWindow(engine));
-        check(view != 0 && parentOf(view) == top, "the new view is a child of the host's window");
+        check(view != 0 && treeOf(view).parent == top, "the new view is a child of the host's window");
         check(awaitFrame(e, engine) == 1, "the new view draws");
         e.release(engine);
         runUntil([] { return !windowExists(view); }, 20);
