@@ -13,6 +13,8 @@
 
 #include <shellapi.h>
 
+#include "hub/engine_win32.h"
+#include "hub/src/hub/foreground_win32.h"
 #include "platform/win32/shell_balloon.h"
 
 namespace {
@@ -588,6 +590,29 @@ void consoleScenario(const Layout& layout, bool fromConsole) {
 void debuggerScenario(const Layout& layout) { consoleScenario(layout, false); }
 void fromConsoleScenario(const Layout& layout) { consoleScenario(layout, true); }
 
+// The application library's Qt-free Windows pieces: the monitor's DPI, the top-level
+// messages it leaves to the host, and a later start letting the running one come forward.
+void libraryWin32Scenario(const Layout&) {
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    check(static_cast<int>(hub::engine_win32::monitorDpi(monitor)) == GetDeviceCaps(GetDC(nullptr), LOGPIXELSX),
+          "the monitor's DPI is the screen's");
+    check(hub::engine_win32::monitorDpi(nullptr) == 96, "no monitor reads as 96 DPI");
+    intptr_t result = 5;
+    check(!hub::engine_win32::handleMessage(nullptr, WM_SIZE, 0, 0, &result) && result == 5,
+          "top-level messages are the host's");
+
+    const wchar_t name[] = L"\\\\.\\pipe\\zavrik-driver-foreground";
+    HANDLE server = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0, nullptr);
+    HANDLE client = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    check(server != INVALID_HANDLE_VALUE && client != INVALID_HANDLE_VALUE, "a pipe to ask through");
+    check(hub::win32::allowPipeServerToComeForward(reinterpret_cast<std::intptr_t>(client)) == GetCurrentProcessId(),
+          "the process serving the pipe may come forward");
+    check(hub::win32::allowPipeServerToComeForward(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) == 0,
+          "no pipe, nobody comes forward");
+    CloseHandle(client);
+    CloseHandle(server);
+}
+
 // The reminders' notification area: each Shell_NotifyIconW call goes through a recorder
 // to Wine's shell, which answers for real.
 struct NotifyCall {
@@ -651,7 +676,8 @@ int wmain(int argc, wchar_t** argv) {
         {L"window", windowScenario},     {L"dpi", dpiScenario},         {L"claim", claimScenario},
         {L"failed", failedScenario},     {L"took-over", tookOverScenario}, {L"theme", themeScenario},
         {L"planted", plantedScenario},   {L"placement", placementScenario}, {L"balloon", balloonScenario},
-        {L"debugger", debuggerScenario}, {L"console", fromConsoleScenario},   {L"wide-path", widePathScenario}, {L"resources", resourcesScenario},
+        {L"debugger", debuggerScenario}, {L"console", fromConsoleScenario},
+        {L"library-win32", libraryWin32Scenario},   {L"wide-path", widePathScenario}, {L"resources", resourcesScenario},
     };
     for (const auto& [name, run] : scenarios) {
         if (scenario == name) {

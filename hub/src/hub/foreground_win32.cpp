@@ -6,9 +6,10 @@
 
 namespace hub::win32 {
 
-void allowPipeServerToComeForward(std::intptr_t pipe) {
+unsigned long allowPipeServerToComeForward(std::intptr_t pipe) {
     ULONG server = 0;
-    if (GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(pipe), &server)) AllowSetForegroundWindow(server);
+    if (!GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(pipe), &server) || !server) return 0;
+    return AllowSetForegroundWindow(server) ? server : 0;
 }
 
 }  // namespace hub::win32

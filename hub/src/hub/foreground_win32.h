@@ -7,7 +7,8 @@
 
 namespace hub::win32 {
 
-// `pipe` is a connected client end of a named pipe (a HANDLE).
-void allowPipeServerToComeForward(std::intptr_t pipe);
+// `pipe` is a connected client end of a named pipe (a HANDLE). Answers the process it let
+// come forward, 0 when it could tell none.
+unsigned long allowPipeServerToComeForward(std::intptr_t pipe);
 
 }  // namespace hub::win32
