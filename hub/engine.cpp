@@ -1,12 +1,12 @@
 // The engine operations: the workspace inside a window the host owns, driven from the
 // host's own loop (the message loop on Windows, which also carries Qt's events).
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <string>
 
+#include <QtCore/QDebug>
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
-#include <QtGui/QFont>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -75,7 +75,12 @@ QApplication* hostedApplication(int argc, const char* const* argv) {
 // for its window before it answers, as the host shows nothing before the first frame.
 QCoro::Task<> startAndQuit(QQmlApplicationEngine* engine, std::unique_ptr<hub::Hub>* slot, hub::HubConfig config,
                            QPointer<QEventLoop> loop, bool* finished) {
-    co_await hub::app::start(engine, slot, std::move(config), hub::app::Host::Engine);
+    // Whatever happens, create must not wait on.
+    try {
+        co_await hub::app::start(engine, slot, std::move(config), hub::app::Host::Engine);
+    } catch (const std::exception& error) {
+        qCritical().noquote() << "The workspace could not start:" << error.what();
+    }
     *finished = true;
     if (loop) loop->quit();
 }
@@ -158,11 +163,9 @@ ZAVRIK_APP_API void zavrik_engine_set_next_frame_callback(ZavrikEngine* engine, 
 }
 
 ZAVRIK_APP_API void zavrik_engine_reload_system_fonts(ZavrikEngine* engine) {
-    if (!engine) return;
-    // Qt has no public way to read the system's font list again; setting the application
-    // font anew makes every text look its font up again and lay out.
-    QGuiApplication::setFont(QFont());
-    if (engine->view) engine->view->update();
+    // Qt 6.4 has no public call that reads the system's font list again: a font installed
+    // while the workspace runs shows after a restart. What is on screen is drawn again.
+    if (engine && engine->view) engine->view->update();
 }
 
 ZAVRIK_APP_API void* zavrik_engine_plugin_registrar(ZavrikEngine* engine, const char* pluginName) {

@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
 
     // ---- Fonts, DPI, messages, output ----
     e.reloadSystemFonts(engine);
-    check(awaitFrame(e, engine, false) == 1, "reloading the fonts draws a frame");
+    check(awaitFrame(e, engine, false) == 1, "reloading the fonts draws again");
     check(e.monitorDpi(nullptr) == 96, "the screen's DPI is 96 at scale 1");
     intptr_t result = 7;
     check(e.handleMessage(engine, reinterpret_cast<void*>(top), 0x0005, 0, 0, &result) == 0 && result == 7,
