@@ -34,14 +34,15 @@ QString SingleInstance::folderKey(const std::filesystem::path& dataDir, PathRule
     std::filesystem::path canonical = std::filesystem::weakly_canonical(dataDir, error);
     if (error) canonical = dataDir;
     const auto text = canonical.u8string();
-    QString path = QString::fromUtf8(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
+    QByteArray bytes(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
     if (rules == PathRules::Windows) {
         // One separator, no trailing one (a drive's root keeps its own), one case.
+        QString path = QString::fromUtf8(bytes);
         path.replace(QLatin1Char('/'), QLatin1Char('\\'));
         while (path.size() > 3 && path.endsWith(QLatin1Char('\\'))) path.chop(1);
-        path = path.toUpper();
+        bytes = path.toUpper().toUtf8();
     }
-    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24));
 }
 
 SingleInstance::SingleInstance(const std::filesystem::path& dataDir, QObject* parent)
