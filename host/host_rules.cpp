@@ -1,5 +1,8 @@
 #include "host/host_rules.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace host {
 
 namespace {
@@ -97,6 +100,46 @@ Rect scaledRect(int x, int y, int width, int height, unsigned dpi) {
 
 Rect rectFromEdges(int left, int top, int right, int bottom) {
     return Rect{left, top, right - left, bottom - top};
+}
+
+Rect clampToWorkArea(Rect window, Rect workArea) {
+    window.width = std::min(window.width, workArea.width);
+    window.height = std::min(window.height, workArea.height);
+    window.x = std::clamp(window.x, workArea.x, workArea.x + workArea.width - window.width);
+    window.y = std::clamp(window.y, workArea.y, workArea.y + workArea.height - window.height);
+    return window;
+}
+
+Placement openingPlacement(const std::optional<Placement>& saved, Rect defaultLogical, unsigned dpi,
+                           Rect workArea) {
+    Placement placement;
+    if (saved && saved->rect.width >= kMinPlacedWidth && saved->rect.height >= kMinPlacedHeight) {
+        placement = *saved;
+    } else {
+        placement.rect = scaledRect(defaultLogical.x, defaultLogical.y, defaultLogical.width, defaultLogical.height, dpi);
+    }
+    placement.rect = clampToWorkArea(placement.rect, workArea);
+    return placement;
+}
+
+std::string placementText(const Placement& placement) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%d %d %d %d %d", placement.rect.x, placement.rect.y, placement.rect.width,
+                  placement.rect.height, placement.maximized ? 1 : 0);
+    return text;
+}
+
+std::optional<Placement> parsePlacement(std::string_view text) {
+    const std::string copy(text);
+    Placement placement;
+    int maximized = 0;
+    int used = 0;
+    if (std::sscanf(copy.c_str(), "%d %d %d %d %d%n", &placement.rect.x, &placement.rect.y, &placement.rect.width,
+                    &placement.rect.height, &maximized, &used) != 5 ||
+        used != static_cast<int>(copy.size()) || (maximized != 0 && maximized != 1))
+        return std::nullopt;
+    placement.maximized = maximized == 1;
+    return placement;
 }
 
 std::optional<bool> darkTitleBar(std::optional<std::uint32_t> appsUseLightTheme) {

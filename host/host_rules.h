@@ -37,6 +37,33 @@ Rect scaledRect(int x, int y, int width, int height, unsigned dpi);
 // A suggested rectangle given as its edges (as WM_DPICHANGED carries it).
 Rect rectFromEdges(int left, int top, int right, int bottom);
 
+// The window's place as the user left it: its normal (not maximised) rectangle in
+// physical pixels and whether it was maximised.
+struct Placement {
+    Rect rect;
+    bool maximized = false;
+    bool operator==(const Placement&) const = default;
+};
+
+// Smallest window the placement keeps, in physical pixels.
+inline constexpr int kMinPlacedWidth = 200;
+inline constexpr int kMinPlacedHeight = 150;
+
+// `window` moved and, where it must be, shrunk so that it lies wholly inside `workArea`
+// (the monitor without its taskbar).
+Rect clampToWorkArea(Rect window, Rect workArea);
+
+// Where the window opens: the saved placement when there is one (a rectangle too small or
+// of no size is not one), else the default origin and size scaled for the monitor's DPI;
+// either way inside the monitor's work area.
+Placement openingPlacement(const std::optional<Placement>& saved, Rect defaultLogical, unsigned dpi,
+                           Rect workArea);
+
+// The stored text of a placement ("x y width height maximised") and back; none for a text
+// that is not one.
+std::string placementText(const Placement& placement);
+std::optional<Placement> parsePlacement(std::string_view text);
+
 // What the title bar's dark-mode attribute becomes from "AppsUseLightTheme": dark when
 // the value is 0, light otherwise; none when the value could not be read (leave it be).
 std::optional<bool> darkTitleBar(std::optional<std::uint32_t> appsUseLightTheme);

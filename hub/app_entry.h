@@ -36,6 +36,8 @@ typedef struct ZavrikEngineProject {
     const wchar_t* libraryPath;    // L"data\\app.dll"
     int argc;                      // entrypoint arguments, UTF-8, without the program path
     const char* const* argv;
+    // The host's window (HWND; an X11 window id on Linux): the view is made as its child.
+    void* parentWindow;
 } ZavrikEngineProject;
 
 typedef enum ZavrikEngineStart {
@@ -67,6 +69,10 @@ typedef unsigned (*ZavrikEngineMonitorDpiFn)(void* monitor);
 typedef void (*ZavrikEngineResyncOutputFn)(void);
 // Shuts down the view and the engine.
 typedef void (*ZavrikEngineReleaseFn)(ZavrikEngine* engine);
+// Asks the host to restore its top-level window and bring it to the front: a later start
+// on the same data folder asked for the workspace. The view, a child window, cannot.
+typedef void (*ZavrikActivateCallback)(void* user);
+typedef void (*ZavrikEngineActivateFn)(ZavrikEngine* engine, ZavrikActivateCallback callback, void* user);
 // A native plugin's registration.
 typedef void (*ZavrikPluginRegisterFn)(void* registrar);
 
@@ -80,6 +86,7 @@ typedef void (*ZavrikPluginRegisterFn)(void* registrar);
 #define ZAVRIK_ENGINE_MONITOR_DPI_NAME "zavrik_engine_monitor_dpi"
 #define ZAVRIK_ENGINE_RESYNC_OUTPUT_NAME "zavrik_engine_resync_output"
 #define ZAVRIK_ENGINE_RELEASE_NAME "zavrik_engine_release"
+#define ZAVRIK_ENGINE_ACTIVATE_NAME "zavrik_engine_set_activate_callback"
 
 // The four native plugins in the order the host registers them: registration name, then
 // the library's registration function.

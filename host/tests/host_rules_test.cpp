@@ -6,6 +6,7 @@
 
 namespace {
 
+using host::Placement;
 using host::Rect;
 
 TEST(HostRules, ToUtf8ConvertsValidTextAndBlanksInvalidText) {
@@ -71,6 +72,48 @@ TEST(HostRules, ScaledRectTruncatesEachProduct) {
 
 TEST(HostRules, RectFromEdges) {
     EXPECT_EQ(host::rectFromEdges(100, 50, 1100, 850), (Rect{100, 50, 1000, 800}));
+}
+
+TEST(HostRules, ClampKeepsTheWindowInsideTheWorkArea) {
+    const Rect work{0, 0, 1920, 1032};  // a 1920x1080 monitor above a 48 px taskbar
+    struct Case {
+        Rect window;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},      // inside: untouched
+        {{15, 15, 1920, 1080}, {0, 0, 1920, 1032}},        // the default at 150 %: shrunk and moved in
+        {{1500, 900, 800, 600}, {1120, 432, 800, 600}},    // over the right and bottom edges
+        {{-3000, -200, 800, 600}, {0, 0, 800, 600}},       // left on a monitor that is gone
+        {{5000, 5000, 4000, 3000}, {0, 0, 1920, 1032}},    // larger than the work area
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::clampToWorkArea(c.window, work), c.expected);
+    // A second monitor to the left, its taskbar on top.
+    EXPECT_EQ(host::clampToWorkArea({-100, 0, 800, 600}, {-1280, 40, 1280, 984}), (Rect{-800, 40, 800, 600}));
+}
+
+TEST(HostRules, OpeningPlacement) {
+    const Rect logical{10, 10, 1280, 720};
+    const Rect laptop{0, 0, 1920, 1032};
+    // No saved place: the default, scaled and then kept inside.
+    EXPECT_EQ(host::openingPlacement(std::nullopt, logical, 96, laptop), (Placement{{10, 10, 1280, 720}, false}));
+    EXPECT_EQ(host::openingPlacement(std::nullopt, logical, 144, laptop), (Placement{{0, 0, 1920, 1032}, false}));
+    // A saved place comes back as it was, maximised or not, clamped to where it opens.
+    const Placement saved{{200, 120, 1000, 700}, true};
+    EXPECT_EQ(host::openingPlacement(saved, logical, 144, laptop), saved);
+    EXPECT_EQ(host::openingPlacement(Placement{{2500, 120, 1000, 700}, false}, logical, 96, laptop),
+              (Placement{{920, 120, 1000, 700}, false}));
+    // A saved rectangle too small to use is no saved place.
+    EXPECT_EQ(host::openingPlacement(Placement{{50, 50, 0, 0}, true}, logical, 96, laptop),
+              (Placement{{10, 10, 1280, 720}, false}));
+}
+
+TEST(HostRules, PlacementTextRoundTripsAndRejectsOtherText) {
+    const Placement placement{{-1280, 40, 1000, 700}, true};
+    EXPECT_EQ(host::placementText(placement), "-1280 40 1000 700 1");
+    EXPECT_EQ(host::parsePlacement(host::placementText(placement)), placement);
+    for (const char* text : {"", "1 2 3 4", "1 2 3 4 2", "1 2 3 4 1 5", "a b c d 0", "1 2 3 4 0 "})
+        EXPECT_EQ(host::parsePlacement(text), std::nullopt) << text;
 }
 
 TEST(HostRules, DarkTitleBarFollowsAppsUseLightTheme) {

@@ -24,7 +24,7 @@ bool EngineHostWindow::onCreated() {
     for (const auto& a : _project.arguments) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     const ZavrikEngineProject project{_project.assetsPath.c_str(), _project.libraryPath.c_str(),
-                                      static_cast<int>(_project.arguments.size()), argv.data()};
+                                      static_cast<int>(_project.arguments.size()), argv.data(), handle()};
     ZavrikEngine* controller = nullptr;
     const int started = _engine.create(&project, frame.right - frame.left, frame.bottom - frame.top, &controller);
     if (started == ZAVRIK_ENGINE_TOOK_OVER) _tookOver = true;
@@ -36,6 +36,9 @@ bool EngineHostWindow::onCreated() {
     for (const auto& plugin : _engine.plugins) plugin.registerWith(_engine.pluginRegistrar(_controller, plugin.name));
 
     setChildView(view);
+    // A later start asked for the workspace: only the top-level window can come forward.
+    _engine.setActivateCallback(
+        _controller, [](void* self) { static_cast<EngineHostWindow*>(self)->bringForward(); }, this);
     // Created hidden: the window appears together with the first frame.
     _engine.setNextFrameCallback(
         _controller, [](void* self) { static_cast<EngineHostWindow*>(self)->show(); }, this);

@@ -4,29 +4,11 @@
 
 #include <windows.h>
 
-#include "hub/app_entry.h"
+#include "host/engine_operations.h"
 
 namespace host::win32 {
 
-struct EngineLibrary {
-    ZavrikEngineCreateFn create = nullptr;
-    ZavrikEngineViewWindowFn viewWindow = nullptr;
-    ZavrikEngineHandleMessageFn handleMessage = nullptr;
-    ZavrikEngineForceRedrawFn forceRedraw = nullptr;
-    ZavrikEngineNextFrameFn setNextFrameCallback = nullptr;
-    ZavrikEngineReloadFontsFn reloadSystemFonts = nullptr;
-    ZavrikEngineRegistrarFn pluginRegistrar = nullptr;
-    ZavrikEngineMonitorDpiFn monitorDpi = nullptr;
-    ZavrikEngineResyncOutputFn resyncOutput = nullptr;
-    ZavrikEngineReleaseFn release = nullptr;
-
-    struct Plugin {
-        const char* name;
-        ZavrikPluginRegisterFn registerWith;
-    };
-    // In registration order: connectivity, file selection, secure storage, URL launching.
-    Plugin plugins[4] = {};
-
+struct EngineLibrary : EngineOperations {
     // Every operation and plugin found; false when any is missing.
     bool bind(HMODULE library);
 };

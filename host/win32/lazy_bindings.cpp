@@ -24,6 +24,13 @@ LONG regGetValueW(HKEY key, const wchar_t* subKey, const wchar_t* value, DWORD f
     return fn ? fn(key, subKey, value, flags, type, data, size) : ERROR_PROC_NOT_FOUND;
 }
 
+LONG regSetKeyValueW(HKEY key, const wchar_t* subKey, const wchar_t* value, DWORD type, const void* data,
+                     DWORD size) {
+    using Fn = LONG(WINAPI*)(HKEY, LPCWSTR, LPCWSTR, DWORD, LPCVOID, DWORD);
+    static const Fn fn = resolve<Fn>(L"advapi32.dll", "RegSetKeyValueW");
+    return fn ? fn(key, subKey, value, type, data, size) : ERROR_PROC_NOT_FOUND;
+}
+
 HRESULT dwmSetWindowAttribute(HWND window, DWORD attribute, const void* data, DWORD size) {
     using Fn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
     static const Fn fn = resolve<Fn>(L"dwmapi.dll", "DwmSetWindowAttribute");

@@ -10,6 +10,10 @@ namespace host::win32::lazy {
 LONG regGetValueW(HKEY key, const wchar_t* subKey, const wchar_t* value, DWORD flags, DWORD* type, void* data,
                   DWORD* size);
 
+// advapi32.dll "RegSetKeyValueW"; ERROR_PROC_NOT_FOUND when unavailable.
+LONG regSetKeyValueW(HKEY key, const wchar_t* subKey, const wchar_t* value, DWORD type, const void* data,
+                     DWORD size);
+
 // dwmapi.dll "DwmSetWindowAttribute"; E_NOTIMPL when unavailable.
 HRESULT dwmSetWindowAttribute(HWND window, DWORD attribute, const void* data, DWORD size);
 

@@ -49,6 +49,24 @@ void enableNonClientDpiScaling(HWND window) {
     FreeLibrary(user32);
 }
 
+std::optional<Placement> loadPlacement() {
+    wchar_t text[96] = L"";
+    DWORD size = sizeof(text);
+    if (lazy::regGetValueW(HKEY_CURRENT_USER, Win32Window::kPlacementKey, Win32Window::kPlacementValue, RRF_RT_REG_SZ,
+                           nullptr, text, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return parsePlacement(toUtf8(reinterpret_cast<const char16_t*>(text)));
+}
+
+Rect workArea(HMONITOR monitor, Rect* monitorRect = nullptr) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return Rect{0, 0, 1024, 768};
+    if (monitorRect)
+        *monitorRect = rectFromEdges(info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom);
+    return rectFromEdges(info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom);
+}
+
 }  // namespace
 
 Win32Window::Win32Window(MonitorDpiFn monitorDpi) : _monitorDpi(monitorDpi) { classRecord().objectCreated(); }
@@ -62,10 +80,22 @@ bool Win32Window::create(const std::wstring& title, Point origin, Size size) {
     destroy();
     registerClassOnce();
 
-    const POINT point{origin.x, origin.y};
-    HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
+    // It opens on the monitor it was left on, else on the default origin's.
+    const std::optional<Placement> saved = loadPlacement();
+    HMONITOR monitor = nullptr;
+    if (saved) {
+        const RECT savedRect{saved->rect.x, saved->rect.y, saved->rect.x + saved->rect.width,
+                             saved->rect.y + saved->rect.height};
+        monitor = MonitorFromRect(&savedRect, MONITOR_DEFAULTTONEAREST);
+    } else {
+        monitor = MonitorFromPoint(POINT{origin.x, origin.y}, MONITOR_DEFAULTTONEAREST);
+    }
     const unsigned dpi = _monitorDpi ? _monitorDpi(monitor) : 96;
-    const Rect r = scaledRect(origin.x, origin.y, size.width, size.height, dpi);
+    const Placement placement =
+        openingPlacement(saved, Rect{origin.x, origin.y, size.width, size.height}, dpi, workArea(monitor));
+    const Rect& r = placement.rect;
+    _openMaximized = placement.maximized;
+    _shown = false;
 
     HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, r.x, r.y, r.width, r.height,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), this);
@@ -74,7 +104,37 @@ bool Win32Window::create(const std::wstring& title, Point origin, Size size) {
     return onCreated();
 }
 
-bool Win32Window::show() { return ShowWindow(_window, SW_SHOWNORMAL) != 0; }
+bool Win32Window::show() {
+    const int command = !_shown && _openMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    _shown = true;
+    return ShowWindow(_window, command) != 0;
+}
+
+void Win32Window::bringForward() {
+    if (!_window) return;
+    if (IsIconic(_window)) ShowWindow(_window, SW_RESTORE);
+    SetForegroundWindow(_window);
+}
+
+void Win32Window::savePlacement(HWND window) const {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (!_shown || !GetWindowPlacement(window, &wp)) return;
+    // The normal rectangle is in work-area coordinates: back to the screen's.
+    Rect monitor;
+    const Rect work = workArea(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& n = wp.rcNormalPosition;
+    // Minimised from maximised comes back maximised.
+    const bool maximized = wp.showCmd == SW_SHOWMAXIMIZED ||
+                           (wp.showCmd == SW_SHOWMINIMIZED && (wp.flags & WPF_RESTORETOMAXIMIZED));
+    Placement placement{rectFromEdges(n.left, n.top, n.right, n.bottom), maximized};
+    placement.rect.x += work.x - monitor.x;
+    placement.rect.y += work.y - monitor.y;
+    const std::string text = placementText(placement);
+    const std::wstring wide(text.begin(), text.end());
+    lazy::regSetKeyValueW(HKEY_CURRENT_USER, kPlacementKey, kPlacementValue, REG_SZ, wide.c_str(),
+                          static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+}
 
 void Win32Window::destroy() {
     onDestroying();
@@ -120,6 +180,7 @@ LRESULT CALLBACK Win32Window::windowProc(HWND window, UINT message, WPARAM wpara
 LRESULT Win32Window::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (windowAction(message)) {
         case WindowAction::Destroyed:
+            savePlacement(window);
             _window = nullptr;
             destroy();
             if (_quitWhenClosed) PostQuitMessage(0);

@@ -1,6 +1,6 @@
 #pragma once
-// The host's top-level window: registers its class, opens hidden at a DPI-scaled place,
-// follows the system's light or dark app mode in the title bar and keeps one child
+// The host's top-level window: registers its class, opens hidden where the user left it
+// (else at a DPI-scaled place), always inside the work area of its monitor, follows the system's light or dark app mode in the title bar and keeps one child
 // window (the engine's view) filling its client area.
 
 #include <windows.h>
@@ -30,13 +30,19 @@ public:
 
     // Makes the window, hidden. False when it could not be made or onCreated refused.
     bool create(const std::wstring& title, Point origin, Size size);
-    // Shows the window normally; answers whether it was visible before.
+    // Shows the window, maximised when it was left so; answers whether it was visible before.
     bool show();
+    // Restores a minimised window and brings it to the front.
+    void bringForward();
     void destroy();
     void setChildView(HWND content);
     RECT clientRect() const;
     void setQuitWhenClosed(bool quit) { _quitWhenClosed = quit; }
     HWND handle() const { return _window; }
+
+    // Where the user's placement is kept: a value under HKEY_CURRENT_USER.
+    static constexpr wchar_t kPlacementKey[] = L"Software\\Zavrik\\Zavrik Workspace";
+    static constexpr wchar_t kPlacementValue[] = L"WindowPlacement";
 
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     // Sets the title bar's dark mode from the registry; a failed read changes nothing.
@@ -48,7 +54,11 @@ protected:
     virtual void onDestroying() {}
 
 private:
+    void savePlacement(HWND window) const;
+
     MonitorDpiFn _monitorDpi;
+    bool _openMaximized = false;
+    bool _shown = false;
     HWND _window = nullptr;
     HWND _child = nullptr;
     bool _quitWhenClosed = false;

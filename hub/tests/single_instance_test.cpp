@@ -35,6 +35,17 @@ TEST(SingleInstance, AnotherFolderRunsBeside) {
     EXPECT_NE(hub::SingleInstance::serverName(one.path()), hub::SingleInstance::serverName(two.path()));
 }
 
+TEST(SingleInstance, UnderWindowsRulesTwoSpellingsOfOneFolderShareOneName) {
+    using Rules = hub::SingleInstance::PathRules;
+    const auto key = [](const char* path, Rules rules) { return hub::SingleInstance::folderKey(path, rules); };
+    EXPECT_EQ(key("C:/Users/Ana/Zavrik", Rules::Windows), key("c:\\users\\ana\\ZAVRIK\\", Rules::Windows));
+    EXPECT_EQ(key("C:\\Users\\Ana\\Zavrik", Rules::Windows), key("C:/Users/Ana/Zavrik/", Rules::Windows));
+    EXPECT_NE(key("C:/Users/Ana/Zavrik", Rules::Windows), key("C:/Users/Ana/Zavrik2", Rules::Windows));
+    // Here the file system tells the two apart, so the names do too.
+    EXPECT_NE(key("/data/Zavrik", Rules::Posix), key("/data/zavrik", Rules::Posix));
+    EXPECT_EQ(key("/data/Zavrik", Rules::Posix), key("/data/./Zavrik", Rules::Posix));
+}
+
 TEST(SingleInstance, TheFolderIsFreeAgainWhenTheRunEnds) {
     testkit::TempDir dir;
     {

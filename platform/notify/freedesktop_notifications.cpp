@@ -1,6 +1,5 @@
 #include "platform/notify/freedesktop_notifications.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -39,18 +38,11 @@ std::string escapeBodyMarkup(const std::string& text) {
 }
 
 FreedesktopNotifications::FreedesktopNotifications(Options options, QObject* parent)
-    : QObject(parent), _options(std::move(options)) {
-    _timer.setSingleShot(true);
-    connect(&_timer, &QTimer::timeout, this, [this] {
-        fireDue();
-        rearm();
-    });
-}
-
-Micros FreedesktopNotifications::now() const {
-    if (_options.clock) return _options.clock();
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
+    : QObject(parent),
+      _options(std::move(options)),
+      _queue(_options.clock, _options.maxArm, [this](std::vector<Notification> due) {
+          for (Notification& n : due) platform::async::detach(send(std::move(n)), "show a notification");
+      }) {}
 
 QCoro::Task<bool> FreedesktopNotifications::init(AppIdentity identity) {
     QPointer<FreedesktopNotifications> self(this);
@@ -69,17 +61,13 @@ QCoro::Task<bool> FreedesktopNotifications::init(AppIdentity identity) {
 }
 
 QCoro::Task<> FreedesktopNotifications::schedule(Notification n) {
-    if (n.at <= now()) throw NotifyError("the notification's time has passed");
-    const std::int32_t id = n.id;
-    _waiting[id] = std::move(n);
-    rearm();
+    _queue.add(std::move(n));
     co_return;
 }
 
 QCoro::Task<> FreedesktopNotifications::cancel(std::int32_t id) {
-    _waiting.erase(id);
+    _queue.remove(id);
     _sending.erase(id);
-    rearm();
     const auto shown = _shown.find(id);
     if (shown == _shown.end()) co_return;
     const std::uint32_t serverId = shown->second;
@@ -88,9 +76,8 @@ QCoro::Task<> FreedesktopNotifications::cancel(std::int32_t id) {
 }
 
 QCoro::Task<> FreedesktopNotifications::cancelAll() {
-    _waiting.clear();
+    _queue.clear();
     _sending.clear();
-    rearm();
     const auto shown = std::exchange(_shown, {});
     for (const auto& [id, serverId] : shown) co_await close(serverId);
 }
@@ -100,32 +87,6 @@ void FreedesktopNotifications::onNotificationClosed(uint serverId, uint) {
         if (it->second == serverId) it = _shown.erase(it);
         else ++it;
     }
-}
-
-void FreedesktopNotifications::rearm() {
-    if (_waiting.empty()) {
-        _timer.stop();
-        return;
-    }
-    Micros earliest = _waiting.begin()->second.at;
-    for (const auto& [id, n] : _waiting) earliest = std::min(earliest, n.at);
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - now());
-    _timer.start(std::clamp(wait, std::chrono::milliseconds(0), _options.maxArm));
-}
-
-void FreedesktopNotifications::fireDue() {
-    const Micros t = now();
-    std::vector<Notification> due;
-    for (auto it = _waiting.begin(); it != _waiting.end();) {
-        if (it->second.at <= t) {
-            due.push_back(std::move(it->second));
-            it = _waiting.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(due.begin(), due.end(), [](const Notification& a, const Notification& b) { return a.at < b.at; });
-    for (Notification& n : due) platform::async::detach(send(std::move(n)), "show a notification");
 }
 
 QCoro::Task<> FreedesktopNotifications::send(Notification n) {
@@ -164,14 +125,6 @@ QCoro::Task<> FreedesktopNotifications::close(std::uint32_t serverId) {
     const QDBusMessage reply = co_await _options.connection.asyncCall(message);
     if (reply.type() == QDBusMessage::ErrorMessage)
         qCInfo(lcNotify, "could not close a notification: %s", qPrintable(reply.errorMessage()));
-}
-
-std::shared_ptr<NotificationService> processNotificationService() {
-    // Kept to the end of the process: the notes app's schedulers come and go, the
-    // notifications they handed over stay.
-    static auto* service = new std::shared_ptr<NotificationService>(
-        std::make_shared<FreedesktopNotifications>(FreedesktopNotifications::Options{}));
-    return *service;
 }
 
 }  // namespace platform::notify

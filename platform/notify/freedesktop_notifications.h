@@ -1,9 +1,8 @@
 #pragma once
 // The Linux stand-in for scheduled toasts: the freedesktop notification service
 // (org.freedesktop.Notifications on the session bus) shows a notification at once, so
-// this object keeps the waiting ones and sends each at its time. One timer serves the
-// earliest, armed at most `maxArm` ahead and checked against the wall clock, because long
-// timer intervals overflow and drift across suspend. Every D-Bus call is asynchronous.
+// this object keeps the waiting ones (a NotificationQueue) and sends each at its time.
+// Every D-Bus call is asynchronous.
 
 #include <chrono>
 #include <cstdint>
@@ -11,9 +10,9 @@
 #include <map>
 
 #include <QtCore/QObject>
-#include <QtCore/QTimer>
 #include <QtDBus/QDBusConnection>
 
+#include "platform/notify/notification_queue.h"
 #include "platform/notify/notification_service.h"
 
 namespace platform::notify {
@@ -36,23 +35,19 @@ public:
     QCoro::Task<> cancelAll() override;
 
     // How many wait to be shown.
-    std::size_t waitingCount() const { return _waiting.size(); }
+    std::size_t waitingCount() const { return _queue.size(); }
 
 private Q_SLOTS:
     void onNotificationClosed(uint serverId, uint reason);
 
 private:
-    Micros now() const;
-    void rearm();
-    void fireDue();
     QCoro::Task<> send(Notification n);
     QCoro::Task<> close(std::uint32_t serverId);
 
     Options _options;
     AppIdentity _identity;
     bool _bodyMarkup = false;
-    QTimer _timer;
-    std::map<std::int32_t, Notification> _waiting;
+    NotificationQueue _queue;
     std::map<std::int32_t, std::uint32_t> _shown;  // our id -> the server's id
     std::map<std::int32_t, std::uint64_t> _sending;  // our id -> the send in flight
     std::uint64_t _sendCount = 0;

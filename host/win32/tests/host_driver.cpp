@@ -3,6 +3,7 @@
 // <scratch dir>. Prints each failed check and ends with 0 only when all held.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,11 +11,18 @@
 #include <string>
 #include <vector>
 
+#include <shellapi.h>
+
+#include "hub/engine_win32.h"
+#include "hub/src/hub/foreground_win32.h"
+#include "platform/win32/shell_balloon.h"
+
 namespace {
 
 constexpr wchar_t kClass[] = L"ZAVRIK_WORKSPACE_WINDOW";
 constexpr wchar_t kTitle[] = L"Zavrik Workspace";
 constexpr UINT kStubPostDpiChanged = WM_APP + 7;
+constexpr UINT kStubActivate = WM_APP + 8;
 constexpr DWORD kWaitMs = 60000;
 int failures = 0;
 
@@ -43,12 +51,35 @@ bool sameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Set while this driver debugs the host it started: the host stops at each debug event
+// until the driver lets it go on.
+bool debugging = false;
+
+// Waits up to `ms` for debug events and lets the host go on after each.
+void serviceDebugEvents(DWORD ms) {
+    DEBUG_EVENT event{};
+    while (WaitForDebugEvent(&event, ms)) {
+        ms = 0;
+        if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT && event.u.CreateProcessInfo.hFile)
+            CloseHandle(event.u.CreateProcessInfo.hFile);
+        if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
+        const bool unhandled = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
+                               event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT;
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, unhandled ? DBG_EXCEPTION_NOT_HANDLED : DBG_CONTINUE);
+    }
+}
+
+void pause20ms() {
+    if (debugging) serviceDebugEvents(20);
+    else Sleep(20);
+}
+
 // Polls until `done` holds or the time runs out.
 bool waitFor(const std::function<bool()>& done, DWORD ms = kWaitMs) {
     const ULONGLONG end = GetTickCount64() + ms;
     while (GetTickCount64() < end) {
         if (done()) return true;
-        Sleep(20);
+        pause20ms();
     }
     return done();
 }
@@ -62,7 +93,7 @@ struct Layout {
 class Host {
 public:
     Host(const Layout& layout, const std::wstring& name, const std::wstring& arguments = L"",
-         bool withDwmStub = false, const std::wstring& workingDir = L"")
+         bool withDwmStub = false, const std::wstring& workingDir = L"", DWORD creationFlags = 0)
         : _dir(layout.scratch + L"\\" + name) {
         CreateDirectoryW(layout.scratch.c_str(), nullptr);
         CreateDirectoryW(_dir.c_str(), nullptr);
@@ -80,7 +111,7 @@ public:
         if (!arguments.empty()) commandLine += L" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        _started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+        _started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
                                   workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &_process) != 0;
         check(_started, "the host starts");
     }
@@ -125,7 +156,8 @@ public:
                 HWND w = window();
                 if (w && IsWindowVisible(w)) *sawWindow = true;
             }
-            if (WaitForSingleObject(_process.hProcess, 20) == WAIT_OBJECT_0) break;
+            if (debugging) serviceDebugEvents(20);
+            if (WaitForSingleObject(_process.hProcess, debugging ? 0 : 20) == WAIT_OBJECT_0) break;
         }
         check(GetExitCodeProcess(_process.hProcess, &code) && code != STILL_ACTIVE, "the host ends in time");
         return code;
@@ -161,9 +193,22 @@ private:
     bool _started = false;
 };
 
+const wchar_t kPlacementKey[] = L"Software\\Zavrik\\Zavrik Workspace";
+
+void setSavedPlacement(const wchar_t* text) {
+    if (text) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kPlacementKey, L"WindowPlacement", REG_SZ, text,
+                        static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+    } else {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kPlacementKey, L"WindowPlacement");
+    }
+}
+
+// Every scenario starts from the default switches and no saved window placement.
 void clearStubSwitches() {
     for (const wchar_t* name : {L"ZAVRIK_STUB_START", L"ZAVRIK_STUB_DPI", L"ZAVRIK_STUB_CLAIM"})
         SetEnvironmentVariableW(name, nullptr);
+    setSavedPlacement(nullptr);
 }
 
 RECT windowRect(HWND w) {
@@ -207,6 +252,7 @@ void windowScenario(const Layout& layout) {
     char created[64];
     std::snprintf(created, sizeof created, "create %ldx%ld", client.right, client.bottom);
     check(host.find(created) >= 0, std::string("the engine is made at the client size: ") + created);
+    check(host.find("parent is the host window=1") >= 0, "the engine is made with the host's window as parent");
     check(host.find("assets data\\assets") >= 0 && host.find("library data\\app.dll") >= 0,
           "the project names data\\assets and data\\app.dll");
 
@@ -259,6 +305,15 @@ void windowScenario(const Layout& layout) {
     const bool moved = waitFor([&] { return sameRect(windowRect(top), RECT{100, 50, 1100, 850}); }, 10000);
     check(moved, "WM_DPICHANGED moves the window to the suggested rectangle: " + rectText(windowRect(top)));
 
+    // A later start's request restores the minimised window.
+    check(host.find("activate callback") >= 0, "the host gives the engine its activation callback");
+    ShowWindow(top, SW_MINIMIZE);
+    waitFor([&] { return IsIconic(top) != 0; }, 10000);
+    SendMessageW(top, kStubActivate, 0, 0);
+    check(host.find("activate") >= 0, "the engine asks the host to come forward");
+    check(waitFor([&] { return !IsIconic(top) && IsWindowVisible(top); }, 10000),
+          "asked to come forward, the minimised window is restored");
+
     closeAndExpectZero(host, top);
     const int destroyed = host.find("message 0x0002");
     check(destroyed >= 0 && host.find("release", destroyed) > destroyed,
@@ -280,6 +335,51 @@ void dpiScenario(const Layout& layout) {
               "placed at " + narrow(c.dpi) + " DPI: " + rectText(windowRect(top)));
         closeAndExpectZero(host, top);
     }
+}
+
+// The window reopens where it was left, maximised when it was, and never outside the work area.
+void placementScenario(const Layout& layout) {
+    clearStubSwitches();
+    {
+        Host host(layout, L"placement-1");
+        HWND top = host.waitVisible();
+        if (!top) return;
+        SetWindowPos(top, nullptr, 200, 150, 900, 650, SWP_NOZORDER | SWP_NOACTIVATE);
+        waitFor([&] { return sameRect(windowRect(top), RECT{200, 150, 1100, 800}); }, 10000);
+        closeAndExpectZero(host, top);
+    }
+    {
+        Host host(layout, L"placement-2");
+        HWND top = host.waitVisible();
+        if (!top) return;
+        check(sameRect(windowRect(top), RECT{200, 150, 1100, 800}),
+              "the window reopens where it was left: " + rectText(windowRect(top)));
+        check(!IsZoomed(top), "not maximised when it was not");
+        ShowWindow(top, SW_MAXIMIZE);
+        waitFor([&] { return IsZoomed(top) != 0; }, 10000);
+        closeAndExpectZero(host, top);
+    }
+    {
+        Host host(layout, L"placement-3");
+        HWND top = host.waitVisible();
+        if (!top) return;
+        check(IsZoomed(top) != 0, "the window reopens maximised");
+        closeAndExpectZero(host, top);
+    }
+    // A place off every screen and larger than it: clamped to the work area.
+    setSavedPlacement(L"5000 4000 3000 2500 0");
+    {
+        Host host(layout, L"placement-4");
+        HWND top = host.waitVisible();
+        if (!top) return;
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const RECT r = windowRect(top);
+        check(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom,
+              "a saved place off screen opens inside the work area " + rectText(work) + ": " + rectText(r));
+        closeAndExpectZero(host, top);
+    }
+    setSavedPlacement(nullptr);
 }
 
 void claimScenario(const Layout& layout) {
@@ -456,6 +556,113 @@ void resourcesScenario(const Layout& layout) {
     FreeLibrary(module);
 }
 
+// Started under a debugger without a console to attach to, the host opens its own and
+// has the engine's output follow it; started from a console, it uses that one.
+void consoleScenario(const Layout& layout, bool fromConsole) {
+    clearStubSwitches();
+    if (fromConsole) {
+        AllocConsole();
+    } else {
+        FreeConsole();
+    }
+    debugging = true;
+    {
+        Host host(layout, fromConsole ? L"from-console" : L"debugger", L"", false, L"", DEBUG_ONLY_THIS_PROCESS);
+        HWND top = host.waitVisible();
+        if (top) {
+            if (fromConsole) {
+                check(host.count("resync output") == 0, "started from a console, the host opens none of its own");
+            } else {
+                check(host.count("resync output") == 1,
+                      "under a debugger the host opens a console and the engine's output follows it");
+                const auto lines = host.log();
+                const auto created = std::find_if(lines.begin(), lines.end(),
+                                                  [](const std::string& l) { return l.rfind("create ", 0) == 0; });
+                check(std::find(lines.begin(), created, "resync output") != created,
+                      "the console is there before the engine starts");
+            }
+            closeAndExpectZero(host, top);
+        }
+    }
+    debugging = false;
+}
+
+void debuggerScenario(const Layout& layout) { consoleScenario(layout, false); }
+void fromConsoleScenario(const Layout& layout) { consoleScenario(layout, true); }
+
+// The application library's Qt-free Windows pieces: the monitor's DPI, the top-level
+// messages it leaves to the host, and a later start letting the running one come forward.
+void libraryWin32Scenario(const Layout&) {
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    check(static_cast<int>(hub::engine_win32::monitorDpi(monitor)) == GetDeviceCaps(GetDC(nullptr), LOGPIXELSX),
+          "the monitor's DPI is the screen's");
+    check(hub::engine_win32::monitorDpi(nullptr) == 96, "no monitor reads as 96 DPI");
+    intptr_t result = 5;
+    check(!hub::engine_win32::handleMessage(nullptr, WM_SIZE, 0, 0, &result) && result == 5,
+          "top-level messages are the host's");
+
+    const wchar_t name[] = L"\\\\.\\pipe\\zavrik-driver-foreground";
+    HANDLE server = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0, nullptr);
+    HANDLE client = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    check(server != INVALID_HANDLE_VALUE && client != INVALID_HANDLE_VALUE, "a pipe to ask through");
+    check(hub::win32::allowPipeServerToComeForward(reinterpret_cast<std::intptr_t>(client)) == GetCurrentProcessId(),
+          "the process serving the pipe may come forward");
+    check(hub::win32::allowPipeServerToComeForward(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) == 0,
+          "no pipe, nobody comes forward");
+    CloseHandle(client);
+    CloseHandle(server);
+}
+
+// The reminders' notification area: each Shell_NotifyIconW call goes through a recorder
+// to Wine's shell, which answers for real.
+struct NotifyCall {
+    DWORD message;
+    NOTIFYICONDATAW data;
+    BOOL result;
+};
+std::vector<NotifyCall> notifyCalls;
+
+int WINAPI recordNotify(unsigned long message, void* data) {
+    auto* icon = static_cast<NOTIFYICONDATAW*>(data);
+    const BOOL result = Shell_NotifyIconW(message, icon);
+    notifyCalls.push_back({message, *icon, result});
+    return result;
+}
+
+void balloonScenario(const Layout&) {
+    {
+        platform::win32::ShellBalloon balloon(recordNotify);
+        check(!balloon.show("Early", "x") && notifyCalls.empty(), "no balloon before the icon is added");
+        const bool added = balloon.add("Zavrik Workspace");
+        check(!notifyCalls.empty() && notifyCalls[0].message == NIM_ADD, "the icon is added first");
+        if (notifyCalls.empty()) return;
+        const NOTIFYICONDATAW& add = notifyCalls[0].data;
+        check(added == (notifyCalls[0].result != 0), "add answers what the shell answered");
+        check(added, "Wine's shell takes the icon");
+        check((add.uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP)) == (NIF_MESSAGE | NIF_ICON | NIF_TIP) && add.hIcon &&
+                  IsWindow(add.hWnd) && std::wstring(add.szTip) == L"Zavrik Workspace",
+              "the icon has its window, icon and tip");
+        check(notifyCalls.size() == 2 && notifyCalls[1].message == NIM_SETVERSION &&
+                  notifyCalls[1].data.uVersion == NOTIFYICON_VERSION_4,
+              "the icon asks for the current behaviour");
+
+        check(balloon.show("Water plants \xE2\x80\x94 now", "Flat 3"), "the shell shows the balloon");
+        const NotifyCall& shown = notifyCalls.back();
+        check(shown.message == NIM_MODIFY && (shown.data.uFlags & NIF_INFO) &&
+                  std::wstring(shown.data.szInfoTitle) == L"Water plants \u2014 now" &&
+                  std::wstring(shown.data.szInfo) == L"Flat 3" && (shown.data.dwInfoFlags & NIIF_INFO),
+              "a balloon carries the title and body as UTF-16");
+
+        // 62 letters and an emoji: the pair would straddle the title's 63 units, so it goes.
+        balloon.show(std::string(62, 'a') + "\xF0\x9F\x8C\xB1", "");
+        const NOTIFYICONDATAW& cut = notifyCalls.back().data;
+        check(std::wstring(cut.szInfoTitle) == std::wstring(62, L'a'), "a long title is cut before a split pair");
+        check(std::wstring(cut.szInfo) == std::wstring(62, L'a') + L"\U0001F331",
+              "an empty body shows the title, so the balloon is not taken away");
+    }
+    check(notifyCalls.back().message == NIM_DELETE, "the icon is removed when the reminders end");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -468,7 +675,9 @@ int wmain(int argc, wchar_t** argv) {
     const std::pair<const wchar_t*, void (*)(const Layout&)> scenarios[] = {
         {L"window", windowScenario},     {L"dpi", dpiScenario},         {L"claim", claimScenario},
         {L"failed", failedScenario},     {L"took-over", tookOverScenario}, {L"theme", themeScenario},
-        {L"planted", plantedScenario},   {L"wide-path", widePathScenario}, {L"resources", resourcesScenario},
+        {L"planted", plantedScenario},   {L"placement", placementScenario}, {L"balloon", balloonScenario},
+        {L"debugger", debuggerScenario}, {L"console", fromConsoleScenario},
+        {L"library-win32", libraryWin32Scenario},   {L"wide-path", widePathScenario}, {L"resources", resourcesScenario},
     };
     for (const auto& [name, run] : scenarios) {
         if (scenario == name) {

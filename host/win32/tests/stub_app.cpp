@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 #include "hub/app_entry.h"
@@ -15,6 +16,8 @@ struct ZavrikEngine {
     HWND view = nullptr;
     ZavrikFrameCallback frame = nullptr;
     void* frameUser = nullptr;
+    ZavrikActivateCallback activate = nullptr;
+    void* activateUser = nullptr;
 };
 
 namespace {
@@ -22,6 +25,8 @@ namespace {
 constexpr UINT_PTR kFrameTimer = 1;
 // Asks the stub to post WM_DPICHANGED with a fixed suggested rectangle to its top window.
 constexpr UINT kPostDpiChanged = WM_APP + 7;
+// Asks the stub to act as if a later start asked for the window.
+constexpr UINT kActivate = WM_APP + 8;
 RECT suggestedRect{100, 50, 1100, 850};
 
 std::string env(const char* name) {
@@ -96,6 +101,10 @@ ZAVRIK_APP_API int zavrik_engine_create(const ZavrikEngineProject* project, int 
     logLine(std::string("library ") + wide);
     for (int i = 0; i < project->argc; ++i) logLine("arg " + std::to_string(i) + " " + hex(project->argv[i]));
     logLine("args " + std::to_string(project->argc));
+    wchar_t parentClass[64] = L"";
+    GetClassNameW(static_cast<HWND>(project->parentWindow), parentClass, 64);
+    logLine(std::string("parent is the host window=") +
+            (std::wcscmp(parentClass, L"ZAVRIK_WORKSPACE_WINDOW") == 0 ? "1" : "0"));
 
     if (const wchar_t* probe = _wgetenv(L"ZAVRIK_STUB_PROBE_DLL"))
         logLine(std::string("probe loaded=") + (LoadLibraryW(probe) ? "1" : "0"));
@@ -123,7 +132,7 @@ ZAVRIK_APP_API void* zavrik_engine_view_window(ZavrikEngine* engine) {
     return engine->view;
 }
 
-ZAVRIK_APP_API int zavrik_engine_handle_message(ZavrikEngine*, void* window, unsigned message, uintptr_t,
+ZAVRIK_APP_API int zavrik_engine_handle_message(ZavrikEngine* engine, void* window, unsigned message, uintptr_t,
                                                 intptr_t, intptr_t* result) {
     char line[64];
     std::snprintf(line, sizeof line, "message 0x%04x", message);
@@ -131,6 +140,12 @@ ZAVRIK_APP_API int zavrik_engine_handle_message(ZavrikEngine*, void* window, uns
     if (message == kPostDpiChanged) {
         PostMessageW(static_cast<HWND>(window), WM_DPICHANGED, MAKEWPARAM(144, 144),
                      reinterpret_cast<LPARAM>(&suggestedRect));
+        *result = 0;
+        return 1;
+    }
+    if (message == kActivate) {
+        logLine("activate");
+        if (engine->activate) engine->activate(engine->activateUser);
         *result = 0;
         return 1;
     }
@@ -172,6 +187,13 @@ ZAVRIK_APP_API unsigned zavrik_engine_monitor_dpi(void*) {
 }
 
 ZAVRIK_APP_API void zavrik_engine_resync_output(void) { logLine("resync output"); }
+
+ZAVRIK_APP_API void zavrik_engine_set_activate_callback(ZavrikEngine* engine, ZavrikActivateCallback callback,
+                                                       void* user) {
+    logLine("activate callback");
+    engine->activate = callback;
+    engine->activateUser = user;
+}
 
 ZAVRIK_APP_API void zavrik_engine_release(ZavrikEngine* engine) {
     logLine("release");

@@ -11,22 +11,39 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#if defined(Q_OS_WIN)
+#include "hub/src/hub/foreground_win32.h"
+#endif
+
 namespace hub {
 
 namespace {
 
 constexpr char kActivate[] = "activate\n";
 
-QString folderKey(const std::filesystem::path& dataDir) {
+#if defined(Q_OS_WIN)
+constexpr SingleInstance::PathRules kPathRules = SingleInstance::PathRules::Windows;
+#else
+constexpr SingleInstance::PathRules kPathRules = SingleInstance::PathRules::Posix;
+#endif
+
+}  // namespace
+
+QString SingleInstance::folderKey(const std::filesystem::path& dataDir, PathRules rules) {
     std::error_code error;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(dataDir, error);
     if (error) canonical = dataDir;
     const auto text = canonical.u8string();
-    const QByteArray bytes(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
+    QByteArray bytes(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
+    if (rules == PathRules::Windows) {
+        // One separator, no trailing one (a drive's root keeps its own), one case.
+        QString path = QString::fromUtf8(bytes);
+        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        while (path.size() > 3 && path.endsWith(QLatin1Char('\\'))) path.chop(1);
+        bytes = path.toUpper().toUtf8();
+    }
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24));
 }
-
-}  // namespace
 
 SingleInstance::SingleInstance(const std::filesystem::path& dataDir, QObject* parent)
     : QObject(parent), _serverName(serverName(dataDir)), _lock(lockPath(dataDir)) {}
@@ -38,7 +55,7 @@ QString SingleInstance::lockPath(const std::filesystem::path& dataDir) {
 }
 
 QString SingleInstance::serverName(const std::filesystem::path& dataDir) {
-    const QString name = QStringLiteral("zavrik-workspace-") + folderKey(dataDir);
+    const QString name = QStringLiteral("zavrik-workspace-") + folderKey(dataDir, kPathRules);
 #if defined(Q_OS_WIN)
     // A pipe name; the server admits only this user.
     return name;
@@ -69,6 +86,9 @@ bool SingleInstance::askRunningToActivate(int timeoutMs) {
         QLocalSocket socket;
         socket.connectToServer(_serverName);
         if (socket.waitForConnected(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)))) {
+#if defined(Q_OS_WIN)
+            win32::allowPipeServerToComeForward(static_cast<std::intptr_t>(socket.socketDescriptor()));
+#endif
             socket.write(kActivate);
             const bool sent = socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 100)));
             socket.disconnectFromServer();

@@ -35,6 +35,12 @@ public:
     static QString lockPath(const std::filesystem::path& dataDir);
     static QString serverName(const std::filesystem::path& dataDir);
 
+    // How paths compare: byte for byte here, and on Windows without case and with either
+    // separator, so two spellings of one folder find one another.
+    enum class PathRules { Posix, Windows };
+    // The folder's part of the server name.
+    static QString folderKey(const std::filesystem::path& dataDir, PathRules rules);
+
 signals:
     // Another start on the same folder asked this run to show its window.
     void activationRequested();
