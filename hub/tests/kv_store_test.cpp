@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QtGlobal>
 #include <gtest/gtest.h>
 
 #include "hub/src/storage/kv_store.h"
@@ -180,4 +181,45 @@ TEST_F(KvStoreTest, AnOversizedFileIsRefusedUnreadAndNoValueMayMakeOne) {
     EXPECT_THROW(store.set("theme.cache", std::string(KvStore::kMaxFileBytes, 'y')), std::length_error);
     EXPECT_EQ(store.getString("theme.cache"), std::nullopt);
     EXPECT_EQ(slurp(file()), R"({"device.ulid":"X"})");
+}
+
+namespace {
+
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void keepLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    loggedLines().push_back(message.toStdString());
+}
+
+}  // namespace
+
+TEST_F(KvStoreTest, TheLogSaysInPlainWordsWhyAFileWasSetAside) {
+    struct Case {
+        const char* what;
+        std::string content;
+        bool asFolder;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"broken", "{\"broken\":", false, "settings file settings.json is not readable JSON: starting empty"},
+        {"an array", "[1]", false, "settings file settings.json is not a JSON object: starting empty"},
+        {"a folder", "", true, "settings file settings.json cannot be read: starting empty"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(file());
+        if (c.asFolder) {
+            fs::create_directories(file());
+        } else {
+            put(file(), c.content);
+        }
+        loggedLines().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&keepLine);
+        KvStore::open(file());
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(loggedLines().size(), 1u) << c.what;
+        EXPECT_EQ(loggedLines().front().rfind(c.says, 0), 0u) << c.what << ": " << loggedLines().front();
+    }
 }
