@@ -388,6 +388,10 @@ const std::shared_ptr<ReminderScheduler>& Scope::reminderScheduler() {
 ReminderCoordinator& Scope::reminderCoordinator() {
     if (!_reminderCoordinator) {
         _reminderCoordinator = std::make_unique<ReminderCoordinator>(reminderScheduler(), _inputs.clock);
+        // The coordinator is the scope's own: it cannot call back after the scope is gone.
+        _reminderCoordinator->setOnUnavailable([this] {
+            if (!_disposed) remindersUnavailable().set(true);
+        });
         Live<std::vector<TaskRow>>& tasks = reminders();
         State<TaskListMap>& lists = taskListByUlid();
         SettingsNotifier& switches = settings();
@@ -398,6 +402,11 @@ ReminderCoordinator& Scope::reminderCoordinator() {
         });
     }
     return *_reminderCoordinator;
+}
+
+State<bool>& Scope::remindersUnavailable() {
+    if (!_remindersUnavailable) _remindersUnavailable = std::make_unique<State<bool>>(false);
+    return *_remindersUnavailable;
 }
 
 void Scope::_replanReminders() {

@@ -146,6 +146,8 @@ public:
     // Made on first read; from then on it replans on every change of the reminder tasks,
     // of the lists and of the reminders switch.
     ReminderCoordinator& reminderCoordinator();
+    // True once the reminder notifications could not be set up on this device.
+    State<bool>& remindersUnavailable();
     // Cancels every reminder notification of the app (reminders switched off, signing
     // out); the workspace calls it when the account signs out, before dispose().
     QCoro::Task<> clearReminders();
@@ -196,6 +198,7 @@ private:
     std::unique_ptr<State<std::optional<std::string>>> _selectedTaskList;
     std::shared_ptr<ReminderScheduler> _reminderScheduler;
     std::unique_ptr<ReminderCoordinator> _reminderCoordinator;
+    std::unique_ptr<State<bool>> _remindersUnavailable;
 };
 
 }  // namespace notes

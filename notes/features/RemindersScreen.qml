@@ -124,6 +124,28 @@ FocusScope {
                         }
                     }
                 }
+                GroupedSection {
+                    visible: screen.model.remindersUnavailable
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        objectName: "reminders-unavailable"
+                        Layout.fillWidth: true
+                        Layout.margins: 12
+                        spacing: 2
+                        Text {
+                            text: "Reminders can't pop up on this device"
+                            font.pixelSize: 16
+                            color: NotesLook.error
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: "The desktop's notification service could not be set up, so no reminder will ring while this stays so. Your tasks keep their reminder times."
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 13
+                            color: NotesLook.muted
+                        }
+                    }
+                }
                 EmptyState {
                     visible: screen.model.empty
                     Layout.fillWidth: true

@@ -17,6 +17,7 @@ RemindersScreenModel::RemindersScreenModel(Scope& scope, Router* router, OpenTas
     connect(&scope.reminders(), &Observable::changed, this, &RemindersScreenModel::rebuild);
     connect(&scope.taskListByUlid(), &Observable::changed, this, &RemindersScreenModel::rebuild);
     connect(&scope.settings(), &SettingsNotifier::changed, this, &RemindersScreenModel::rebuild);
+    connect(&scope.remindersUnavailable(), &Observable::changed, this, &RemindersScreenModel::changed);
     rebuild();
 }
 
@@ -38,6 +39,11 @@ QString RemindersScreenModel::errorText() const {
 
 bool RemindersScreenModel::remindersOff() const {
     return _scope->reminders().status() == LiveStatus::data && !_scope->settings().state().remindersEnabled;
+}
+
+bool RemindersScreenModel::remindersUnavailable() const {
+    return _scope->reminders().status() == LiveStatus::data && _scope->settings().state().remindersEnabled &&
+           _scope->remindersUnavailable().value();
 }
 
 bool RemindersScreenModel::empty() const {

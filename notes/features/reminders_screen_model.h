@@ -22,6 +22,7 @@ class RemindersScreenModel : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool remindersOff READ remindersOff NOTIFY changed)
+    Q_PROPERTY(bool remindersUnavailable READ remindersUnavailable NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(notes::TaskTilesModel* tiles READ tiles CONSTANT)
 
@@ -34,6 +35,8 @@ public:
     QString errorText() const;
     // Not shown while the tasks fail to load.
     bool remindersOff() const;
+    // Reminders are on but this device could not set up their notifications.
+    bool remindersUnavailable() const;
     bool empty() const;
     TaskTilesModel* tiles() { return &_tiles; }
 

@@ -41,10 +41,15 @@ inline void saveShot(const testkit::QmlHarness& qml, const QDir& folder, const Q
 
 class QuietScheduler : public notes::ReminderScheduler {
 public:
-    QCoro::Task<bool> requestPermission() override { co_return true; }
+    // `setsUp` false: the notification service refuses its set-up.
+    explicit QuietScheduler(bool setsUp = true) : _setsUp(setsUp) {}
+    QCoro::Task<bool> requestPermission() override { co_return _setsUp; }
     QCoro::Task<> schedule(notes::PlannedReminder) override { co_return; }
     QCoro::Task<> cancel(std::int32_t) override { co_return; }
     QCoro::Task<> cancelAll() override { co_return; }
+
+private:
+    bool _setsUp;
 };
 
 // A workspace look of one brightness, with the colours the pane reads.
@@ -90,10 +95,13 @@ protected:
 
     notes::Scope& scope() { return controller->container(); }
 
+    // Whether the reminder notifications can be set up on this device.
+    bool remindersSetUp = true;
+
     void makeController() {
         notes::NotesEmbedController::Options options;
         options.connectivity = net;
-        options.reminderScheduler = std::make_shared<QuietScheduler>();
+        options.reminderScheduler = std::make_shared<QuietScheduler>(remindersSetUp);
         options.followApplicationState = false;
         controller = std::make_unique<notes::NotesEmbedController>([this] { return api; }, db, [this] { ++needsSignIn; },
                                                                    prefs, tokens, options);

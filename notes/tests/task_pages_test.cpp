@@ -11,6 +11,7 @@
 #include <QtCore/QElapsedTimer>
 
 #include "notes/core/formatting.h"
+#include "notes/data/reminders/reminder_coordinator.h"
 #include "notes/data/sync/sync_notifier.h"
 #include "notes/data/task_list_repository.h"
 #include "notes/data/task_repository.h"
@@ -323,6 +324,28 @@ TEST_F(TaskPages, RemindersByDayAndTheOffRow) {
     EXPECT_TRUE(shown("reminders-off"));
     click("reminders-off");
     ASSERT_TRUE(waitUntil([&] { return paneModel()->property("router").value<notes::Router*>()->location() == "/settings"; }));
+}
+
+TEST_F(TaskPages, RemindersThatCannotBeSetUpOnThisDeviceSaySo) {
+    remindersSetUp = false;
+    load(700, 800);
+    signedIn();
+    const std::string list = newList("Home");
+    click("tab-reminders");
+    ASSERT_TRUE(waitUntil([&] { return text("reminders-empty-title") == "No reminders"; }));
+    // Nothing to remind of yet: the set-up has not been tried.
+    EXPECT_FALSE(shown("reminders-unavailable"));
+
+    notes::NewTask options;
+    options.reminderAt = notes::DateTime::local(notes::currentTime() + std::chrono::hours(1));
+    addTask(list, "Call the bank", options);
+    ASSERT_TRUE(waitUntil([&] { return shown("reminders-unavailable"); }));
+    EXPECT_TRUE(scope().reminderCoordinator().unavailable());
+
+    // Reminders switched off: the off row says it all.
+    scope().settings().setRemindersEnabled(false);
+    ASSERT_TRUE(waitUntil([&] { return shown("reminders-off"); }));
+    EXPECT_FALSE(shown("reminders-unavailable"));
 }
 
 // Pictures for a person to look at, only when NOTES_SHOTS names a folder; run under xvfb.

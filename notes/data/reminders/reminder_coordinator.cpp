@@ -83,6 +83,8 @@ QCoro::Task<> ReminderCoordinator::_apply(std::vector<ReminderCandidate> candida
         if (!*alive) co_return;
         if (!allowed) {
             _lastPlan.clear();
+            _unavailable = true;
+            if (_onUnavailable) _onUnavailable();
             co_return;
         }
     }

@@ -35,6 +35,10 @@ public:
 
     const std::vector<PlannedReminder>& lastPlan() const { return _lastPlan; }
     bool permissionAsked() const { return _permissionAsked; }
+    // The scheduler refused its set-up: no reminder of this run can fire. Told once, to the
+    // callback, so the screens can say so instead of staying silent.
+    bool unavailable() const { return _unavailable; }
+    void setOnUnavailable(std::function<void()> callback) { _onUnavailable = std::move(callback); }
     // Nothing queued or running.
     bool idle() const { return !_busy; }
 
@@ -49,6 +53,8 @@ private:
     Clock _clock;
     std::vector<PlannedReminder> _lastPlan;
     bool _permissionAsked = false;
+    bool _unavailable = false;
+    std::function<void()> _onUnavailable;
     bool _busy = false;
     std::deque<std::coroutine_handle<>> _waiting;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
