@@ -213,5 +213,20 @@ TEST_F(SyncNotifierTest, APassInFlightAtSignOutWritesNothingAndItsOutcomeIsDropp
     EXPECT_FALSE(runTask(db->noteByUlid("01HN0TEC000000000000000000")));
 }
 
+// A sign-in while the pass stopped by the sign-out is still on its way runs a pass of its own.
+TEST_F(SyncNotifierTest, ASignInDuringAStoppedPassStartsANewOne) {
+    signedIn();
+    server.scriptOnce("GET", "/notes", Reply::json(200, {{"data", Json::array()}}).after(std::chrono::milliseconds(400)));
+    auto stopped = sync().syncNow();
+    ASSERT_TRUE(testkit::waitUntil([&] { return passes() == 2u; }));
+    runTask(scope->auth().logout());
+    tokens->session = sessionFrom(server.grantFor(kAnna));
+    runTask(scope->auth().restore());
+    EXPECT_FALSE(runTask(std::move(stopped)));
+    ASSERT_TRUE(testkit::waitUntil([&] { return passes() == 3u && !sync().isSyncing(); }));
+    EXPECT_TRUE(sync().state().lastSyncedAt);
+    EXPECT_EQ(sync().state().status, SyncStatus::idle);
+}
+
 }  // namespace
 }  // namespace notestest

@@ -104,8 +104,26 @@ void SyncNotifier::_onConnectivity() {
 }
 
 QCoro::Task<std::optional<SyncReport>> SyncNotifier::syncNow() {
-    if (!isSyncing()) _inFlight = platform::async::Shared<std::optional<SyncReport>>(_run());
+    if (!isSyncing()) {
+        _inFlight = platform::async::Shared<std::optional<SyncReport>>(_run());
+    } else if (_inFlightEpoch != _epoch) {
+        // The pass running was stopped by a sign-out or reset: joining it would run none
+        // for the state now, so a new one follows it.
+        _inFlight = platform::async::Shared<std::optional<SyncReport>>(_runAfter(_inFlight));
+    }
+    _inFlightEpoch = _epoch;
     return _inFlight.get();
+}
+
+QCoro::Task<std::optional<SyncReport>> SyncNotifier::_runAfter(platform::async::Shared<std::optional<SyncReport>> stopped) {
+    QPointer<SyncNotifier> self(this);
+    try {
+        co_await stopped.get();
+    } catch (const std::exception&) {
+        // Its own callers hear of it; this pass is for the state now.
+    }
+    if (!self) co_return std::nullopt;
+    co_return co_await self->_run();
 }
 
 QCoro::Task<std::optional<SyncReport>> SyncNotifier::_run() {

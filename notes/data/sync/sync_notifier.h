@@ -88,6 +88,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<std::optional<SyncReport>> _run();
+    QCoro::Task<std::optional<SyncReport>> _runAfter(platform::async::Shared<std::optional<SyncReport>> stopped);
     void _scheduleSoon();
     void _setState(SyncState next);
     void _reset();
@@ -105,6 +106,7 @@ private:
     std::optional<bool> _lastOnline;
     // Moves on at every reset and at disposal: a pass of an older epoch drops its outcome.
     std::uint64_t _epoch = 0;
+    std::uint64_t _inFlightEpoch = 0;  // the epoch the running pass was started or joined in
     bool _disposed = false;
 };
 
