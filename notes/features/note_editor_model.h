@@ -206,6 +206,8 @@ signals:
 
 private:
     QCoro::Task<> _load(std::string ulid);
+    // The timer's save: a failure is shown and the save tried again after the delay.
+    QCoro::Task<> _autosaveNow();
     void _changed();
     void _set(const std::function<void()>& change);
     NoteSaver::Draft _draft() const;

@@ -163,6 +163,47 @@ TEST_F(NoteEditorTest, TwoSavesOfOneEditorCreateOneNote) {
     EXPECT_EQ(r.version, 2);
 }
 
+// A save that fails is shown, the text stays in the editor, and it is tried again.
+TEST_F(NoteEditorTest, AFailedSaveIsShownAndTriedAgain) {
+    const std::string ulid = addNote("Draft", "");
+    auto m = make(ulid);
+    exec(*db, "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'disk is full'); END", {});
+    m->setText("Draft\nthe part that must not be lost");
+    ASSERT_TRUE(testkit::waitUntil([&] { return notices.error(); }));
+    EXPECT_TRUE(notices.text().startsWith("Could not save. "));
+    EXPECT_EQ(m->text(), "Draft\nthe part that must not be lost");
+    exec(*db, "DROP TRIGGER refuse", {});
+    ASSERT_TRUE(testkit::waitUntil([&] { return row(ulid).parsedBody().text == "the part that must not be lost"; }));
+}
+
+// The editor stores what it edits: a pin or archive made elsewhere while the note is open
+// survives the next keystroke.
+TEST_F(NoteEditorTest, FlagsSetElsewhereWhileOpenAreKept) {
+    const std::string ulid = addNote("Plan", "");
+    auto m = make(ulid);
+    runTask(repo().setPinned(ulid, true));
+    runTask(repo().setArchived(ulid, true));
+    m->setText("Plan\nmore");
+    settle(*m);
+    EXPECT_TRUE(row(ulid).pinned);
+    EXPECT_TRUE(row(ulid).archived);
+    EXPECT_EQ(row(ulid).parsedBody().text, "more");
+}
+
+// A note removed elsewhere while open: what is typed is kept as a new note.
+TEST_F(NoteEditorTest, TypingIntoANoteRemovedElsewhereKeepsTheTextAsANewNote) {
+    const std::string ulid = addNote("Gone", "");
+    auto m = make(ulid);
+    runTask(db->purgeNote(ulid));
+    m->setText("Gone\nbut this stays");
+    settle(*m);
+    ASSERT_FALSE(m->ulid().isEmpty());
+    EXPECT_NE(m->ulid().toStdString(), ulid);
+    const auto kept = row(m->ulid().toStdString());
+    EXPECT_EQ(kept.title, "Gone");
+    EXPECT_EQ(kept.parsedBody().text, "but this stays");
+}
+
 TEST_F(NoteEditorTest, ChecklistKeys) {
     auto m = make(std::nullopt);
     int focusedMain = 0;
