@@ -254,6 +254,11 @@ void FakeNotesServer::addRawRow(const std::string& collection, Json row) {
     _raw[collection].push_back(std::move(row));
 }
 
+void FakeNotesServer::clearRawRows() {
+    std::lock_guard lock(_mutex);
+    _raw.clear();
+}
+
 void FakeNotesServer::befriend(const std::string& a, const std::string& b) {
     std::lock_guard lock(_mutex);
     _friendships.push_back({_nextFriendId++, a, b, "accepted", nowText()});

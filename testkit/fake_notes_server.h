@@ -79,6 +79,7 @@ public:
     void purge(const std::string& collection, const std::string& ulid);
     // Pulled rows as they are, also malformed ones (no "ulid", wrong kinds).
     void addRawRow(const std::string& collection, Json row);
+    void clearRawRows();
     // Friendship between two accounts, already accepted.
     void befriend(const std::string& a, const std::string& b);
 
