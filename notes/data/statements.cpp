@@ -152,7 +152,7 @@ void purgeTaskList(SQLite::Database& db, const std::string& ulid) {
 
 void clearAll(SQLite::Database& db) {
     for (const char* sql : {"DELETE FROM tasks", "DELETE FROM task_lists", "DELETE FROM notes",
-                            "DELETE FROM activities", "DELETE FROM friends"}) {
+                            "DELETE FROM activities", "DELETE FROM friends", "DELETE FROM sync_state"}) {
         db.exec(sql);
     }
 }
