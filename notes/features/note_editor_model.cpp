@@ -56,19 +56,9 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
     const NoteContent content = contentOf(draft);
     if (_ulid && _stored && *_stored == content) co_return;
     if (_ulid) {
-        NoteChange change;
-        change.title = title;
-        change.clearTitle = !cleanText(title).has_value();
-        change.body = body;
-        // Only what this editor changed: a pin, archive or colour set elsewhere while the
-        // note is open stays.
-        if (!_stored || _stored->color != draft.color) change.color = draft.color;
-        if (!_stored || _stored->pinned != draft.pinned) change.pinned = draft.pinned;
-        if (!_stored || _stored->archived != draft.archived) change.archived = draft.archived;
-        if (!_ownerName.empty() || !_ownerUlid.empty()) change.editorName = _ownerName;
         bool gone = false;
         try {
-            co_await _repo->update(*_ulid, std::move(change));
+            co_await _repo->update(*_ulid, _changeFor(draft));
         } catch (const StateError&) {
             gone = true;  // deleted elsewhere while open
         }
@@ -94,6 +84,31 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
         ++_writes;
         Q_EMIT created(qtext(ulid));
     }
+}
+
+NoteChange NoteSaver::_changeFor(const Draft& draft) const {
+    auto [title, rest] = splitNoteText(draft.text);
+    NoteChange change;
+    change.title = title;
+    change.clearTitle = !cleanText(title).has_value();
+    change.body = NoteBody{rest, draft.checklists};
+    // Only what this editor changed: a pin, archive or colour set elsewhere while the note
+    // is open stays.
+    if (!_stored || _stored->color != draft.color) change.color = draft.color;
+    if (!_stored || _stored->pinned != draft.pinned) change.pinned = draft.pinned;
+    if (!_stored || _stored->archived != draft.archived) change.archived = draft.archived;
+    if (!_ownerName.empty() || !_ownerUlid.empty()) change.editorName = _ownerName;
+    return change;
+}
+
+void NoteSaver::saveOnClose(Draft draft) {
+    if (_busy && _ulid) {
+        // The event loop may have stopped: rather than wait for the running save, the
+        // write goes to the database's queue now, behind that save's own.
+        platform::async::detach(_repo->update(*_ulid, _changeFor(draft)), "save a note on close");
+        return;
+    }
+    platform::async::detach(save(std::move(draft)), "save a note on close");
 }
 
 // ---- ChecklistItemsModel
@@ -187,7 +202,7 @@ NoteEditorModel::~NoteEditorModel() {
     // saver outlives it for that.
     if (_autosave.isActive() && !_dropped && _canEdit && _loaded) {
         _autosave.stop();
-        platform::async::detach(_saver->save(_draft()), "save a note on close");
+        _saver->saveOnClose(_draft());
     }
 }
 

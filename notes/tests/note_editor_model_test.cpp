@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "notes/features/note_editor_model.h"
+#include "platform/async/detach.h"
 #include "screens_support.h"
 
 namespace notestest {
@@ -122,6 +123,22 @@ TEST_F(NoteEditorTest, TearingDownStoresPendingEdits) {
         m->setText("Fresh");
     }
     ASSERT_TRUE(testkit::waitUntil([&] { return noteCount() == 2; }));
+}
+
+// Closing while an earlier save runs: the closing save is queued on the database behind
+// it at once, so it lands without the event loop turning again (as at quit). The read
+// below is queued after the close and must already see it.
+TEST_F(NoteEditorTest, ClosingDuringARunningSaveQueuesTheLastEditsBehindIt) {
+    const std::string ulid = addNote("Draft");
+    {
+        auto m = make(ulid, true);
+        m->setText("Draft\nfirst");
+        platform::async::detach(m->saveNow(), "save");
+        ASSERT_TRUE(m->saver()->busy());
+        m->setText("Draft\nsecond");
+        ASSERT_TRUE(m->autosavePending());
+    }
+    EXPECT_EQ(row(ulid).parsedBody().text, "second");
 }
 
 TEST_F(NoteEditorTest, AnUnknownNoteIsNotEditable) {
