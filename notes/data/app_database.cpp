@@ -4,6 +4,7 @@
 #include "platform/folders/folders.h"
 #include "platform/sql/open_check.h"
 #include "platform/sql/statements.h"
+#include "platform/sql/sync_state.h"
 
 namespace notes {
 
@@ -22,33 +23,8 @@ void openSchema(SQLite::Database& c) {
     sql::openOrRefuse(c, AppDatabase::schemaVersion, [](SQLite::Database& db) {
         const bool existed = db.tableExists("notes");
         sql::migrate(db, schema);
-        // What the sync keeps about this file (its pull cursor, whose rows it holds) lives in
-        // it, so a new, reset or restored file starts with a full pull. Added beside the
-        // versioned tables: a build that does not know it leaves it alone.
-        if (!db.tableExists("sync_state")) {
-            db.exec("CREATE TABLE sync_state (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
-            // A file from before: its cursor is still in the preferences, read from there once.
-            if (existed)
-                db.exec("INSERT INTO sync_state (key, value) VALUES ('" + std::string(AppDatabase::kCursorInPreferences) +
-                        "', '1')");
-        }
+        sql::ensureSyncState(db, existed);
     });
-}
-
-std::optional<std::string> readSyncValue(SQLite::Database& c, const std::string& key) {
-    SQLite::Statement query(c, "SELECT value FROM sync_state WHERE key = ?");
-    query.bind(1, key);
-    if (!query.executeStep()) return std::nullopt;
-    return query.getColumn(0).getString();
-}
-
-void writeSyncValue(SQLite::Database& c, const std::string& key, const std::optional<std::string>& value) {
-    SQLite::Statement write(c, value ? "INSERT INTO sync_state (key, value) VALUES (?, ?) "
-                                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value"
-                                     : "DELETE FROM sync_state WHERE key = ?");
-    write.bind(1, key);
-    if (value) write.bind(2, *value);
-    write.exec();
 }
 
 void upsertRow(SQLite::Database& c, const sql::Companion& row) { sql::upsert(c, row); }
@@ -150,11 +126,11 @@ QCoro::Task<bool> AppDatabase::markAckClean(std::string ulid) {
 }
 
 QCoro::Task<std::optional<std::string>> AppDatabase::syncValue(std::string key) {
-    return _db.read(&readSyncValue, std::move(key));
+    return _db.read(&sql::readSyncState, std::move(key));
 }
 
 QCoro::Task<> AppDatabase::setSyncValue(std::string key, std::optional<std::string> value) {
-    return _db.write({}, &writeSyncValue, std::move(key), std::move(value));
+    return _db.write({}, &sql::writeSyncState, std::move(key), std::move(value));
 }
 
 QCoro::Task<> AppDatabase::clearAll() {

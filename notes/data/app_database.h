@@ -14,6 +14,7 @@
 
 #include "notes/data/tables.h"
 #include "platform/sql/database.h"
+#include "platform/sql/sync_state.h"
 #include "platform/sql/watch.h"
 
 namespace notes {
@@ -90,7 +91,7 @@ public:
     static constexpr const char* kCursorKey = "last_pulled_at";
     static constexpr const char* kOwnerKey = "owner_ulid";
     // Set in a file that had rows before it kept its own cursor: the old one is read once.
-    static constexpr const char* kCursorInPreferences = "cursor_in_preferences";
+    static constexpr const char* kCursorInPreferences = platform::sql::kSyncStateFromPreferences;
     QCoro::Task<std::optional<std::string>> syncValue(std::string key);
     QCoro::Task<> setSyncValue(std::string key, std::optional<std::string> value);
 

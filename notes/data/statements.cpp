@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "platform/sql/statements.h"
+#include "platform/sql/sync_state.h"
 
 namespace notes::statements {
 
@@ -152,9 +153,10 @@ void purgeTaskList(SQLite::Database& db, const std::string& ulid) {
 
 void clearAll(SQLite::Database& db) {
     for (const char* sql : {"DELETE FROM tasks", "DELETE FROM task_lists", "DELETE FROM notes",
-                            "DELETE FROM activities", "DELETE FROM friends", "DELETE FROM sync_state"}) {
+                            "DELETE FROM activities", "DELETE FROM friends"}) {
         db.exec(sql);
     }
+    platform::sql::clearSyncState(db);
 }
 
 }  // namespace notes::statements

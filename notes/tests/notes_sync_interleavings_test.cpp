@@ -44,7 +44,20 @@ struct NotesSyncInterleavings : NotesServerFixture {
     struct Expected {
         std::string title;
         bool trashed = false;
+        // Ben's note shared with Anna: Anna's changes go only while she may edit, and her
+        // trash is refused (she is not the owner), so the row comes back as the server has it.
+        bool shared = false;
+        bool canEdit = true;  // what the server lets her do
     };
+
+    // Whether a change Anna makes to the row now can reach the server: she may edit, and
+    // the row is not waiting for a refused trash.
+    bool changeCanGo(const std::string& ulid) {
+        const Expected& e = notesModel[ulid];
+        if (!e.shared) return true;
+        const auto local = runTask(db->noteByUlid(ulid));
+        return e.canEdit && local && !local->deletedAt;
+    }
     std::map<std::string, Expected> notesModel;
     std::map<std::string, Expected> tasksModel;
     std::string list;
@@ -66,6 +79,11 @@ struct NotesSyncInterleavings : NotesServerFixture {
         tasksModel.clear();
         list.clear();
         ops.clear();
+    }
+
+    std::string serverTitle(const std::string& ulid) {
+        const auto remote = server.note(ulid);
+        return remote && (*remote)["title"].is_string() ? (*remote)["title"].get<std::string>() : std::string();
     }
 
     bool dirty(const std::string& ulid, bool task) {
@@ -127,7 +145,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
     }
 
     void step(std::mt19937_64& rng, int n) {
-        const int kind = static_cast<int>(rng() % 9);
+        const int kind = static_cast<int>(rng() % 12);
         std::vector<std::string> live;
         for (const auto& [ulid, e] : notesModel)
             if (!e.trashed) live.push_back(ulid);
@@ -146,10 +164,13 @@ struct NotesSyncInterleavings : NotesServerFixture {
             if (live.empty()) break;
             {
                 const auto& ulid = live[rng() % live.size()];
+                if (!runTask(db->noteByUlid(ulid))) break;  // shared, not pulled yet
+                const bool goes = changeCanGo(ulid);
                 notes::NoteChange change;
                 change.title = title;
                 runTask(notesRepo.update(ulid, change));
-                notesModel[ulid].title = title;
+                // Refused when it cannot go: the server's copy stays.
+                if (goes) notesModel[ulid].title = title;
                 log("edit note " + ulid + " " + title);
                 return;
             }
@@ -157,8 +178,14 @@ struct NotesSyncInterleavings : NotesServerFixture {
             if (live.empty()) break;
             {
                 const auto& ulid = live[rng() % live.size()];
+                if (!runTask(db->noteByUlid(ulid))) break;
                 runTask(notesRepo.softDelete(ulid));
-                notesModel[ulid].trashed = true;
+                if (notesModel[ulid].shared) {
+                    // Not hers to trash: refused, and the row takes the server's copy.
+                    notesModel[ulid].title = serverTitle(ulid);
+                } else {
+                    notesModel[ulid].trashed = true;
+                }
                 log("trash note " + ulid);
                 return;
             }
@@ -166,21 +193,49 @@ struct NotesSyncInterleavings : NotesServerFixture {
             if (live.empty()) break;
             {
                 const auto& ulid = live[rng() % live.size()];
+                const auto local = runTask(db->noteByUlid(ulid));
+                if (!local || local->deletedAt) break;
+                const bool goes = changeCanGo(ulid);
                 runTask(notesRepo.setPinned(ulid, rng() % 2));
                 // The row goes whole: a server edit not pulled yet is pushed over.
-                notesModel[ulid].title = runTask(db->noteByUlid(ulid))->title.value_or("");
+                if (goes) notesModel[ulid].title = local->title.value_or("");
                 log("pin note " + ulid);
                 return;
             }
         case 4: {
-            // Another device of the same account edits a note the server holds.
+            // Another device of the same account, or Ben for his shared note, edits it.
             if (live.empty()) break;
             const auto& ulid = live[rng() % live.size()];
             if (!server.note(ulid)) break;
-            server.putNote(kAnna, {{"ulid", ulid}, {"title", title}, {"body", Json::array()}});
-            // A change still unsent here is pushed over it; else the server's wins.
-            if (!dirty(ulid, false)) notesModel[ulid].title = title;
+            Expected& e = notesModel[ulid];
+            server.putNote(e.shared ? kBen : kAnna, {{"ulid", ulid}, {"title", title}, {"body", Json::array()}});
+            // A change still unsent here is pushed over it, when it can go; else the server's wins.
+            if (!dirty(ulid, false) || !changeCanGo(ulid)) e.title = title;
             log("server edits note " + ulid + " " + title);
+            return;
+        }
+        case 9: {
+            // Ben shares a note of his with Anna, who may edit it; a pass brings it.
+            const auto ulid = notes::newUlid();
+            server.putNote(kBen, {{"ulid", ulid}, {"title", title}, {"body", Json::array()}});
+            server.shareNote(ulid, kAnna, "edit");
+            notesModel[ulid] = {title, false, true, true};
+            log("Ben shares note " + ulid + " " + title);
+            log("pass");
+            runTask(service().sync());
+            return;
+        }
+        case 10: {
+            // Ben lowers Anna's share to view-only: what she has not sent yet can never go.
+            std::vector<std::string> shared;
+            for (const auto& [ulid, e] : notesModel)
+                if (e.shared && e.canEdit) shared.push_back(ulid);
+            if (shared.empty()) break;
+            const auto& ulid = shared[rng() % shared.size()];
+            server.shareNote(ulid, kAnna, "read");
+            notesModel[ulid].canEdit = false;
+            notesModel[ulid].title = serverTitle(ulid);
+            log("Ben makes note " + ulid + " view-only");
             return;
         }
         case 5: {
@@ -218,6 +273,14 @@ struct NotesSyncInterleavings : NotesServerFixture {
             const auto local = runTask(db->noteByUlid(ulid));
             const auto remote = server.note(ulid);
             const bool remoteTrashed = remote && remote->contains("deleted_at") && !(*remote)["deleted_at"].is_null();
+            if (e.shared) {
+                if (!converged) continue;
+                ASSERT_TRUE(local) << "shared note " << ulid << " is gone";
+                EXPECT_FALSE(local->deletedAt) << "shared note " << ulid << " stays trashed";
+                EXPECT_EQ(local->title, e.title) << "shared note " << ulid << " did not converge";
+                EXPECT_EQ(serverTitle(ulid), e.title) << "shared note " << ulid;
+                continue;
+            }
             if (e.trashed) {
                 EXPECT_TRUE(!local || (local->deletedAt && local->dirty))
                     << "trashed note " << ulid << " is back";
