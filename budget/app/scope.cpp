@@ -9,7 +9,6 @@
 #include "platform/async/detach.h"
 #include "platform/folders/folders.h"
 #include "platform/prefs/prefs.h"
-#include "platform/sql/sync_state.h"
 
 namespace budget {
 
@@ -17,22 +16,12 @@ namespace {
 
 using ImageLive = Live<std::optional<std::string>>;
 
-// A pull cursor lives in the database it is about; a file from before this still has its
-// cursors in the preferences, each taken over once. The database outlives the sync runs.
-QCoro::Task<std::optional<std::string>> readCursor(AppDatabase* db, std::shared_ptr<BudgetPrefs> prefs, std::string key) {
-    auto cursor = co_await db->syncValue(key);
-    if (cursor) co_return cursor;
-    const auto inPreferences = co_await db->syncValue(platform::sql::kSyncStateFromPreferences);
-    if (!inPreferences) co_return cursor;
-    cursor = prefs->getString(key);
-    if (!cursor) co_return cursor;
-    co_await db->setSyncValue(key, cursor);
-    co_await prefs->remove(key);
-    co_return cursor;
+QCoro::Task<std::optional<std::string>> readPref(std::shared_ptr<BudgetPrefs> prefs, std::string key) {
+    co_return prefs->getString(key);
 }
 
-QCoro::Task<> writeCursor(AppDatabase* db, std::string key, std::string value) {
-    co_await db->setSyncValue(std::move(key), std::move(value));
+QCoro::Task<> writePref(std::shared_ptr<BudgetPrefs> prefs, std::string key, std::string value) {
+    co_await prefs->setString(std::move(key), std::move(value));
 }
 
 QCoro::Task<> stopRuns(QPointer<SyncNotifier> sync) {
@@ -465,8 +454,8 @@ SharedSyncService& Scope::sharedSyncService() {
     if (!_sharedSync) {
         auto prefs = budgetPrefs();
         _sharedSync = std::make_unique<SharedSyncService>(
-            database(), apiClient(), [db = &database(), prefs] { return readCursor(db, prefs, kSharedCursorKey); },
-            [db = &database()](std::string text) { return writeCursor(db, kSharedCursorKey, std::move(text)); });
+            database(), apiClient(), [prefs] { return readPref(prefs, kSharedCursorKey); },
+            [prefs](std::string text) { return writePref(prefs, kSharedCursorKey, std::move(text)); });
     }
     return *_sharedSync;
 }
@@ -536,8 +525,8 @@ SyncService& Scope::syncService() {
                 const auto living = alive.lock();
                 if (living && *living) invalidateReceiptImages(ulid);
             },
-            database(), apiClient(), [db = &database(), prefs] { return readCursor(db, prefs, kLedgerCursorKey); },
-            [db = &database()](std::string text) { return writeCursor(db, kLedgerCursorKey, std::move(text)); });
+            database(), apiClient(), [prefs] { return readPref(prefs, kLedgerCursorKey); },
+            [prefs](std::string text) { return writePref(prefs, kLedgerCursorKey, std::move(text)); });
     }
     return *_syncService;
 }

@@ -283,10 +283,8 @@ TEST_F(SyncScopeTest, ARunSyncsAndStoresTheCursor) {
     const auto report = run(scope->sync().syncNow());
     ASSERT_TRUE(report);
     EXPECT_EQ(scope->sync().state().status, SyncStatus::idle);
-    // The cursors live in the database they are about, not in the preferences.
-    EXPECT_TRUE(run(db->syncValue("sync.last_pulled_at.v6")));
-    EXPECT_TRUE(run(db->syncValue("sync.shared_last_pulled_at.v7")));
-    EXPECT_FALSE(prefsStore->getString("budget.sync.last_pulled_at.v6"));
+    EXPECT_TRUE(prefsStore->getString("budget.sync.last_pulled_at.v6"));
+    EXPECT_TRUE(prefsStore->getString("budget.sync.shared_last_pulled_at.v7"));
     // The seeded defaults reached the server.
     EXPECT_FALSE(server.ledgerRows(kAnna, "categories").empty());
 }
@@ -387,7 +385,6 @@ TEST_F(SyncScopeTest, LogoutDuringAHeldPullLeavesNoRowAndNoCursor) {
     EXPECT_TRUE(run(db->allCategories()).empty());
     EXPECT_FALSE(prefsStore->containsKey("budget.sync.last_pulled_at.v6"));
     EXPECT_FALSE(prefsStore->containsKey("budget.sync.shared_last_pulled_at.v7"));
-    EXPECT_FALSE(run(db->syncValue("sync.last_pulled_at.v6")));
     EXPECT_EQ(scope->sync().state(), SyncState{});
 }
 

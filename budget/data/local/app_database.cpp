@@ -1,7 +1,5 @@
 #include "budget/data/local/app_database.h"
 
-#include "platform/sql/sync_state.h"
-
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -136,7 +134,6 @@ void clearAllOn(SQLite::Database& c) {
                               static_cast<const platform::sql::Table*>(&tables::accounts)}) {
         c.exec("DELETE FROM " + table->name());
     }
-    platform::sql::clearSyncState(c);
 }
 
 std::vector<AccountRow> allAccountsOn(SQLite::Database& c) { return platform::sql::query(c, tables::accounts, kAllAccounts); }
@@ -326,9 +323,7 @@ void AppDatabase::openSchema(SQLite::Database& c) {
     const platform::sql::Migration migration{schemaVersion, &createAll, &upgrade};
     platform::sql::openOrRefuse(c, std::numeric_limits<int>::max(), [&migration](SQLite::Database& db) {
         if (platform::sql::userVersion(db) > schemaVersion) return;
-        const bool existed = db.tableExists(tables::accounts.name());
         platform::sql::migrate(db, migration);
-        platform::sql::ensureSyncState(db, existed);
     });
 }
 
@@ -469,14 +464,6 @@ QCoro::Task<> AppDatabase::clearPendingImage(std::string transactionUlid, bool h
                                                  .setNull(&TransactionRow::pendingImagePath)
                                                  .set(&TransactionRow::pendingImageRemoval, false);
     co_await _db->write({tables::transactions.name()}, &updateOn, changes, transactionUlid);
-}
-
-QCoro::Task<std::optional<std::string>> AppDatabase::syncValue(std::string key) {
-    co_return co_await _db->read(&platform::sql::readSyncState, std::move(key));
-}
-
-QCoro::Task<> AppDatabase::setSyncValue(std::string key, std::optional<std::string> value) {
-    co_await _db->write({}, &platform::sql::writeSyncState, std::move(key), std::move(value));
 }
 
 QCoro::Task<> AppDatabase::clearAll() { co_await _db->transaction(everyTable(), &clearAllOn); }

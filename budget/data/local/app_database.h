@@ -160,9 +160,6 @@ public:
     QCoro::Task<> markTransactionClean(std::string ulid);
     QCoro::Task<> restoreAccount(std::string ulid);
     QCoro::Task<> clearPendingImage(std::string transactionUlid, bool hasImage);
-    // What the sync keeps about this file (its pull cursors), by key; cleared with the rows.
-    QCoro::Task<std::optional<std::string>> syncValue(std::string key);
-    QCoro::Task<> setSyncValue(std::string key, std::optional<std::string> value);
     // Every row of every table, in one transaction; the schema and its version stay.
     QCoro::Task<> clearAll();
 
