@@ -1,6 +1,7 @@
 // The sync pass against the fake notes server: push order and bodies, the pull with its
 // cursor and apply rules, refusals, failures and the mends for lost edits and bad rows.
 
+#include <random>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -630,6 +631,36 @@ TEST_F(SyncServiceTest, RowsTheTablesCannotHoldAreMendedOrSkippedAndTheRestAppli
     ASSERT_EQ(allFriends().size(), 1u);
     EXPECT_EQ(allFriends()[0].userName, "Ben");
     EXPECT_TRUE(runTask(db->activityByUlid("01HACT00000000000000000001")));
+}
+
+// A large account's answer is read past the client's 16 MiB bound; one past the pull's
+// bound is said to be too large, never "Request failed (200).".
+TEST_F(SyncServiceTest, LargeAnswersArePulledAndTooLargeOnesSaySo) {
+    // Text that does not pack small: Qt refuses a body that unpacks far past its packed size.
+    std::string text(1 << 20, ' ');
+    std::mt19937 letters(7);
+    for (char& c : text) c = static_cast<char>('a' + letters() % 26);
+    Json rows = Json::array();
+    for (int i = 0; i < 18; ++i) {
+        char ulid[27];
+        std::snprintf(ulid, sizeof ulid, "01HN0TE%019d", i);
+        rows.push_back({{"ulid", ulid}, {"title", "Big"}, {"body", {{{"type", "text"}, {"text", text}}}}});
+    }
+    server.script("GET", "/notes", Reply::json(200, {{"data", rows}}));
+    syncOnce();
+    EXPECT_TRUE(localNote("01HN0TE0000000000000000017"));
+
+    // The client's overall deadline does not end a pull; only a stalled one ends.
+    server.clearScripts();
+    api->http().options().deadline = std::chrono::milliseconds(200);
+    server.scriptOnce("GET", "/notes", Reply::json(200, {{"data", Json::array()}}).after(std::chrono::milliseconds(600)));
+    EXPECT_NO_THROW(syncOnce());
+
+    platform::http::Response answer;
+    answer.status = 200;
+    const auto tooLarge = ApiException::from(platform::http::HttpError::unreadable(answer));
+    EXPECT_EQ(tooLarge.statusCode(), 200);
+    EXPECT_EQ(tooLarge.message(), platform::http::kTooLargeMessage);
 }
 
 TEST_F(SyncServiceTest, NoAnswerAndTimeOutsEndThePassAsOffline) {

@@ -69,15 +69,16 @@ QCoro::Task<> AuthNotifier::logout() {
 }
 
 QCoro::Task<> AuthNotifier::_claimData(std::string userUlid) {
+    QPointer<AuthNotifier> self(this);
     auto database = _inputs.database;
     if (!database || userUlid.empty()) co_return;
-    auto* prefs = _inputs.preferences;
+    auto* prefs = _inputs.preferences;  // the scope's, which owns this notifier
     const std::string cursorKey = _inputs.cursorKey;
     const auto owner = co_await database->syncValue(AppDatabase::kOwnerKey);
     if (owner && *owner != userUlid) {
         // Another account's rows, unsynced ones too, never reach this one.
         co_await database->clearAll();
-        if (prefs && !cursorKey.empty()) prefs->remove(cursorKey);
+        if (self && prefs && !cursorKey.empty()) prefs->remove(cursorKey);
     }
     if (owner != userUlid) co_await database->setSyncValue(AppDatabase::kOwnerKey, userUlid);
 }

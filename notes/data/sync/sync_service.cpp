@@ -558,7 +558,15 @@ bool completeEcho(const Json& data, const std::string& ulid) {
 QCoro::Task<Response> getCollection(std::shared_ptr<SyncService::Parts> parts, std::string path, QueryParams query) {
     parts->check();
     auto& http = parts->apiClient->http();
-    co_return co_await guard(http.get(std::move(path), std::move(query)));
+    platform::http::Request request;
+    request.method = "GET";
+    request.path = std::move(path);
+    request.query = std::move(query);
+    // A large account's first pull runs past the client's answer bound and its overall
+    // deadline: only a stalled transfer ends (the receive time-out).
+    request.deadline = std::chrono::milliseconds(0);
+    request.maxAnswerBytes = SyncService::kPullMaxAnswerBytes;
+    co_return co_await guard(http.fetch(std::move(request)));
 }
 
 }  // namespace
