@@ -60,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(notes::SyncService::isCanonicalUlid(*ulid));
         fitsTables(pulledNote(row, *ulid, kMe));
         fitsTables(pulledList(row, *ulid, std::string()));
-        const auto task = pulledTask(row, *ulid, kMe);
+        auto task = pulledTask(row, *ulid, kMe);
         if (task.listUlid) fuzz::require(notes::SyncService::isCanonicalUlid(*task.listUlid));
+        // The sync gives a task its list (the pulled one, else the local one) before storing it.
+        if (!task.deleted) task.row.set(&notes::TaskRow::taskListUlid, task.listUlid.value_or(kMe));
         fitsTables(task);
         fitsTables(pulledActivity(row, *ulid));
         if (const auto request = friendOf(row)) fuzz::require(request->table().checkIntegrity(*request, true).empty());

@@ -1,10 +1,12 @@
-// Seeded, replayable interleavings of local edits, edits made on the server and sync passes
-// that meet failures, checked after every step and after one clean pass:
+// Seeded, replayable interleavings of local edits, edits made on the server or by Ben on a
+// note he shares, shares lowered to view-only, and sync passes that meet failures (5xx,
+// 401 with refresh, dropped requests, malformed answers, rows the tables cannot hold),
+// checked after every step and after one clean pass:
 // every change the user made is on the server or still counted as unsynced, nothing the
 // user trashed comes back, and a clean pass converges with nothing left pending.
 //
-// ZAVRIK_SYNC_SEEDS (how many, default 40), ZAVRIK_SYNC_FIRST_SEED (default 1) and
-// ZAVRIK_SYNC_SEED (that one seed only, printing each operation).
+// ZAVRIK_SYNC_SEEDS (how many, default 40: some five seconds), ZAVRIK_SYNC_FIRST_SEED
+// (default 1) and ZAVRIK_SYNC_SEED (that one seed only, printing each operation).
 
 #include <cstdlib>
 #include <iostream>
@@ -34,8 +36,9 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
     return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
-// Seeds that once failed, run on every build.
-constexpr std::uint64_t kFixedSeeds[] = {1};
+// Seeds that once failed, run on every build: 18 (a row pushed whole over a server edit
+// not pulled yet) and 3 (a view-only share's refused change left pending).
+constexpr std::uint64_t kFixedSeeds[] = {1, 3, 18};
 
 struct NotesSyncInterleavings : NotesServerFixture {
     Json emptyServer = server.saveState();
