@@ -1,6 +1,7 @@
 // The notes sync's pulled collections: an answer's envelope, then every row read as a
 // note, a list, a task, an activity and a friend request. A body that is not an object is
-// a SyncFormatError; a row is read whatever it holds.
+// a SyncFormatError, and so is one without a "data" list; a row is read whatever it holds,
+// and what it reads as fits the tables except for a title past their length.
 #include <QtCore/QtGlobal>
 
 #include "fuzz_support.h"
@@ -20,6 +21,14 @@ std::optional<notes::pulled::Envelope> read(const Response& answer) {
     } catch (const notes::SyncFormatError&) {
         return std::nullopt;
     }
+}
+
+// Only a title longer than the tables hold may be refused; the sync skips that row.
+template <class P>
+void fitsTables(const P& pulled) {
+    if (pulled.deleted) return;
+    for (const auto& failure : pulled.row.table().checkIntegrity(pulled.row, true))
+        fuzz::require(failure.column == "title" && failure.reason == platform::sql::IntegrityFailure::Reason::TooLong);
 }
 
 }  // namespace
@@ -46,15 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     using namespace notes::pulled;
     for (const auto& row : envelope->data) {
-        (void)friendOf(row);
         const auto ulid = usableUlid(row, "row");
         if (!ulid) continue;
         fuzz::require(notes::SyncService::isCanonicalUlid(*ulid));
-        (void)pulledNote(row, *ulid, kMe);
-        (void)pulledList(row, *ulid, std::string());
-        const auto task = pulledTask(row, *ulid, kMe);
+        fitsTables(pulledNote(row, *ulid, kMe));
+        fitsTables(pulledList(row, *ulid, std::string()));
+        auto task = pulledTask(row, *ulid, kMe);
         if (task.listUlid) fuzz::require(notes::SyncService::isCanonicalUlid(*task.listUlid));
-        (void)pulledActivity(row, *ulid);
+        // The sync gives a task its list (the pulled one, else the local one) before storing it.
+        if (!task.deleted) task.row.set(&notes::TaskRow::taskListUlid, task.listUlid.value_or(kMe));
+        fitsTables(task);
+        fitsTables(pulledActivity(row, *ulid));
+        if (const auto request = friendOf(row)) fuzz::require(request->table().checkIntegrity(*request, true).empty());
     }
     return 0;
 }

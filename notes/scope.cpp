@@ -110,13 +110,22 @@ const std::shared_ptr<SyncService>& Scope::syncService() {
         std::weak_ptr<bool> alive = _alive;
         _syncService = std::make_shared<SyncService>(
             database(), apiClient(),
-            [prefs, key]() -> QCoro::Task<std::optional<std::string>> {
-                std::optional<std::string> cursor = prefs->getString(key);
+            // The cursor lives in the database it is about; a file from before this still
+            // has it in the preferences, taken over once.
+            [db = database(), prefs, key, alive]() -> QCoro::Task<std::optional<std::string>> {
+                std::optional<std::string> cursor = co_await db->syncValue(AppDatabase::kCursorKey);
+                if (cursor) co_return cursor;
+                const auto inPreferences = co_await db->syncValue(AppDatabase::kCursorInPreferences);
+                const auto a = alive.lock();
+                if (!inPreferences || !a || !*a) co_return cursor;
+                cursor = prefs->getString(key);
+                prefs->remove(key);
+                if (cursor) co_await db->setSyncValue(AppDatabase::kCursorKey, cursor);
+                co_await db->setSyncValue(AppDatabase::kCursorInPreferences, std::nullopt);
                 co_return cursor;
             },
-            [prefs, key](std::string cursor) -> QCoro::Task<> {
-                prefs->setString(key, cursor);
-                co_return;
+            [db = database()](std::string cursor) -> QCoro::Task<> {
+                co_await db->setSyncValue(AppDatabase::kCursorKey, std::move(cursor));
             },
             [this, alive] {
                 const auto a = alive.lock();
@@ -137,7 +146,6 @@ SyncNotifier& Scope::sync() {
         in.auth = &auth();
         in.connectivity = &connectivity();
         in.service = [this] { return syncService(); };
-        in.storedCursor = preferences().getString(lastPulledAtKey());
         if (_inputs.embedConfig && _inputs.embedConfig->syncInterval.count() > 0)
             in.periodic = _inputs.embedConfig->syncInterval;
         in.debounce = _inputs.syncDebounce;

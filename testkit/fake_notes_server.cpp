@@ -254,6 +254,18 @@ void FakeNotesServer::addRawRow(const std::string& collection, Json row) {
     _raw[collection].push_back(std::move(row));
 }
 
+void FakeNotesServer::clearRawRows() {
+    std::lock_guard lock(_mutex);
+    _raw.clear();
+}
+
+void FakeNotesServer::shareNote(const std::string& ulid, const std::string& userUlid, const std::string& permission) {
+    std::lock_guard lock(_mutex);
+    Row& row = _notes[ulid];
+    row.shares[userUlid] = permission;
+    row.data["updated_at"] = nowText();
+}
+
 void FakeNotesServer::befriend(const std::string& a, const std::string& b) {
     std::lock_guard lock(_mutex);
     _friendships.push_back({_nextFriendId++, a, b, "accepted", nowText()});

@@ -79,6 +79,9 @@ public:
     void purge(const std::string& collection, const std::string& ulid);
     // Pulled rows as they are, also malformed ones (no "ulid", wrong kinds).
     void addRawRow(const std::string& collection, Json row);
+    void clearRawRows();
+    // The note's share with `userUlid` ("read" or "edit"), as its owner would set it.
+    void shareNote(const std::string& ulid, const std::string& userUlid, const std::string& permission);
     // Friendship between two accounts, already accepted.
     void befriend(const std::string& a, const std::string& b);
 

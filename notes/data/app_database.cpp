@@ -4,6 +4,7 @@
 #include "platform/folders/folders.h"
 #include "platform/sql/open_check.h"
 #include "platform/sql/statements.h"
+#include "platform/sql/sync_state.h"
 
 namespace notes {
 
@@ -19,7 +20,11 @@ void openSchema(SQLite::Database& c) {
             for (const sql::Table* table : tables::all) sql::createTable(db, *table);
         },
         {}};
-    sql::openOrRefuse(c, AppDatabase::schemaVersion, [](SQLite::Database& db) { sql::migrate(db, schema); });
+    sql::openOrRefuse(c, AppDatabase::schemaVersion, [](SQLite::Database& db) {
+        const bool existed = db.tableExists("notes");
+        sql::migrate(db, schema);
+        sql::ensureSyncState(db, existed);
+    });
 }
 
 void upsertRow(SQLite::Database& c, const sql::Companion& row) { sql::upsert(c, row); }
@@ -118,6 +123,14 @@ QCoro::Task<bool> AppDatabase::markTaskClean(std::string ulid, std::int64_t vers
 
 QCoro::Task<bool> AppDatabase::markAckClean(std::string ulid) {
     return _db.write({"activities"}, &statements::markAckClean, std::move(ulid));
+}
+
+QCoro::Task<std::optional<std::string>> AppDatabase::syncValue(std::string key) {
+    return _db.read(&sql::readSyncState, std::move(key));
+}
+
+QCoro::Task<> AppDatabase::setSyncValue(std::string key, std::optional<std::string> value) {
+    return _db.write({}, &sql::writeSyncState, std::move(key), std::move(value));
 }
 
 QCoro::Task<> AppDatabase::clearAll() {

@@ -14,6 +14,7 @@
 
 #include "notes/data/tables.h"
 #include "platform/sql/database.h"
+#include "platform/sql/sync_state.h"
 #include "platform/sql/watch.h"
 
 namespace notes {
@@ -86,7 +87,16 @@ public:
     // Once an acknowledgement is pending nothing local changes the activity again.
     QCoro::Task<bool> markAckClean(std::string ulid);
 
-    // Deletes every row of every table in one transaction; the tables stay.
+    // What the sync keeps about this file, by key; none when not set.
+    static constexpr const char* kCursorKey = "last_pulled_at";
+    static constexpr const char* kOwnerKey = "owner_ulid";
+    // Set in a file that had rows before it kept its own cursor: the old one is read once.
+    static constexpr const char* kCursorInPreferences = platform::sql::kSyncStateFromPreferences;
+    QCoro::Task<std::optional<std::string>> syncValue(std::string key);
+    QCoro::Task<> setSyncValue(std::string key, std::optional<std::string> value);
+
+    // Deletes every row of every table in one transaction, the sync's cursor and owner
+    // too; the tables stay.
     QCoro::Task<> clearAll();
 
     template <class T>

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "platform/sql/statements.h"
+#include "platform/sql/sync_state.h"
 
 namespace notes::statements {
 
@@ -114,6 +115,14 @@ bool markTaskClean(SQLite::Database& db, const std::string& ulid, std::int64_t v
                {ulid, version}) > 0;
 }
 
+bool dropRefusedChange(SQLite::Database& db, const std::string& table, const std::string& ulid, std::int64_t version) {
+    const char* sql = table == "notes"        ? "UPDATE notes SET dirty = 0, deleted_at = NULL WHERE ulid = ? AND version = ?"
+                      : table == "task_lists" ? "UPDATE task_lists SET dirty = 0, deleted_at = NULL WHERE ulid = ? AND version = ?"
+                                              : "UPDATE tasks SET dirty = 0, deleted_at = NULL, pending_completion = NULL "
+                                                "WHERE ulid = ? AND version = ?";
+    return run(db, sql, {ulid, version}) > 0;
+}
+
 bool markAckClean(SQLite::Database& db, const std::string& ulid) {
     return run(db, "UPDATE activities SET ack_pending = 0 WHERE ulid = ?", {ulid}) > 0;
 }
@@ -147,6 +156,7 @@ void clearAll(SQLite::Database& db) {
                             "DELETE FROM activities", "DELETE FROM friends"}) {
         db.exec(sql);
     }
+    platform::sql::clearSyncState(db);
 }
 
 }  // namespace notes::statements

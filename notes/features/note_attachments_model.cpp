@@ -20,6 +20,9 @@ namespace {
 
 using platform::qtext;
 
+// An upload the server answered in a form that cannot be read.
+const QString kUnreadableAnswer = QStringLiteral("The server’s answer could not be read.");
+
 QString messageOf(const ApiException& e) {
     if (!e.statusCode()) return QStringLiteral("Attachments need a connection.");
     return qtext(e.firstError());
@@ -184,7 +187,7 @@ QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::
     }
     const std::string name = info.fileName().toStdString();
     const std::string data = bytes.toStdString();
-    std::optional<ApiException> failure;
+    std::optional<QString> failure;
     bool retry = false;
     try {
         co_await scope.attachmentsApi().upload(noteUlid, data, name);
@@ -192,8 +195,10 @@ QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::
         if (e.statusCode() == 404) {
             retry = true;
         } else {
-            failure = e;
+            failure = messageOf(e);
         }
+    } catch (const AttachmentFormatError&) {
+        failure = kUnreadableAnswer;
     }
     if (retry) {
         // The note has not reached the server yet: send it, then try once more.
@@ -201,11 +206,15 @@ QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::
         try {
             co_await scope.attachmentsApi().upload(noteUlid, data, name);
         } catch (const ApiException& e) {
-            failure = e;
+            failure = messageOf(e);
+        } catch (const AttachmentFormatError&) {
+            failure = kUnreadableAnswer;
         }
     }
     if (failure) {
-        if (shown()) notices.showError(messageOf(*failure));
+        // The server may have stored the file all the same: the list is read again.
+        if (shown()) notices.showError(*failure);
+        if (onAdded && shown()) onAdded();
         co_return;
     }
     if (onAdded) onAdded();

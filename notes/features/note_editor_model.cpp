@@ -7,6 +7,7 @@
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/repository_support.h"
+#include "notes/data/state_error.h"
 #include "notes/features/notices.h"
 #include "notes/features/router.h"
 #include "notes/scope.h"
@@ -53,7 +54,23 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
     auto [title, rest] = splitNoteText(draft.text);
     NoteBody body{rest, draft.checklists};
     const NoteContent content = contentOf(draft);
-    if (!_ulid) {
+    if (_ulid && _stored && *_stored == content) co_return;
+    if (_ulid) {
+        bool gone = false;
+        try {
+            co_await _repo->update(*_ulid, _changeFor(draft));
+        } catch (const StateError&) {
+            gone = true;  // deleted elsewhere while open
+        }
+        if (!gone) {
+            _stored = content;
+            ++_writes;
+            co_return;
+        }
+        // What was typed is kept as a new note rather than written nowhere.
+        _ulid.reset();
+    }
+    {
         if (!cleanText(title) && body.isEmpty()) co_return;
         NewNote note;
         note.title = title;
@@ -66,20 +83,32 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
         _stored = content;
         ++_writes;
         Q_EMIT created(qtext(ulid));
-        co_return;
     }
-    if (_stored && *_stored == content) co_return;
+}
+
+NoteChange NoteSaver::_changeFor(const Draft& draft) const {
+    auto [title, rest] = splitNoteText(draft.text);
     NoteChange change;
     change.title = title;
     change.clearTitle = !cleanText(title).has_value();
-    change.body = body;
-    change.color = draft.color;
-    change.pinned = draft.pinned;
-    change.archived = draft.archived;
+    change.body = NoteBody{rest, draft.checklists};
+    // Only what this editor changed: a pin, archive or colour set elsewhere while the note
+    // is open stays.
+    if (!_stored || _stored->color != draft.color) change.color = draft.color;
+    if (!_stored || _stored->pinned != draft.pinned) change.pinned = draft.pinned;
+    if (!_stored || _stored->archived != draft.archived) change.archived = draft.archived;
     if (!_ownerName.empty() || !_ownerUlid.empty()) change.editorName = _ownerName;
-    co_await _repo->update(*_ulid, std::move(change));
-    _stored = content;
-    ++_writes;
+    return change;
+}
+
+void NoteSaver::saveOnClose(Draft draft) {
+    if (_busy && _ulid) {
+        // The event loop may have stopped: rather than wait for the running save, the
+        // write goes to the database's queue now, behind that save's own.
+        platform::async::detach(_repo->update(*_ulid, _changeFor(draft)), "save a note on close");
+        return;
+    }
+    platform::async::detach(save(std::move(draft)), "save a note on close");
 }
 
 // ---- ChecklistItemsModel
@@ -158,7 +187,7 @@ NoteEditorModel::NoteEditorModel(Scope& scope, Router* router, Notices& notices,
     });
     _autosave.setSingleShot(true);
     _autosave.setInterval(_options.autosaveDelay);
-    connect(&_autosave, &QTimer::timeout, this, [this] { platform::async::detach(_saver->save(_draft()), "save a note"); });
+    connect(&_autosave, &QTimer::timeout, this, [this] { platform::async::detach(_autosaveNow(), "save a note"); });
     if (_options.ulid) {
         _watchRow();
         platform::async::detach(_load(*_options.ulid), "load a note");
@@ -173,7 +202,7 @@ NoteEditorModel::~NoteEditorModel() {
     // saver outlives it for that.
     if (_autosave.isActive() && !_dropped && _canEdit && _loaded) {
         _autosave.stop();
-        platform::async::detach(_saver->save(_draft()), "save a note on close");
+        _saver->saveOnClose(_draft());
     }
 }
 
@@ -330,6 +359,21 @@ void NoteEditorModel::moreChosen(const QString& choice) {
     } else if (choice == QLatin1String("delete")) {
         deleteNote();
     }
+}
+
+QCoro::Task<> NoteEditorModel::_autosaveNow() {
+    auto alive = _alive;
+    auto saver = _saver;
+    std::optional<std::string> failure;
+    try {
+        co_await saver->save(_draft());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!failure || !*alive) co_return;
+    // The text stays in the editor and the save is tried again.
+    _notices->showError(QStringLiteral("Could not save. ") + qtext(*failure));
+    if (!_autosave.isActive()) _autosave.start();
 }
 
 QCoro::Task<> NoteEditorModel::saveNow() {

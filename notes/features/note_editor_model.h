@@ -28,6 +28,7 @@ namespace notes {
 
 class Notices;
 class NoteRepository;
+struct NoteChange;
 class Router;
 class Scope;
 
@@ -64,12 +65,17 @@ public:
     void setStored(NoteContent content) { _stored = std::move(content); }
 
     QCoro::Task<> save(Draft draft);
+    // The closing save, not awaited: never left waiting on the event loop behind a running
+    // save of a stored note.
+    void saveOnClose(Draft draft);
 
 signals:
     void idle();
     void created(const QString& ulid);
 
 private:
+    NoteChange _changeFor(const Draft& draft) const;
+
     NoteRepository* _repo;
     std::string _ownerName;
     std::string _ownerUlid;
@@ -206,6 +212,8 @@ signals:
 
 private:
     QCoro::Task<> _load(std::string ulid);
+    // The timer's save: a failure is shown and the save tried again after the delay.
+    QCoro::Task<> _autosaveNow();
     void _changed();
     void _set(const std::function<void()>& change);
     NoteSaver::Draft _draft() const;

@@ -63,6 +63,7 @@ const std::vector<std::pair<std::string, std::string>> kExpectedTables = {
      R"(CREATE TABLE "friends" ("id" INTEGER NOT NULL, "status" TEXT NOT NULL, "direction" TEXT NOT NULL, )"
      R"("user_ulid" TEXT NOT NULL, "user_name" TEXT NOT NULL, "username" TEXT NOT NULL, "avatar_url" TEXT NULL, )"
      R"("created_at" TEXT NOT NULL, PRIMARY KEY ("id")))"},
+    {"sync_state", "CREATE TABLE sync_state (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"},
 };
 
 // What another connection sees in the file: tables in creation order, objects of our own
@@ -100,7 +101,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NotesSchema, NewFileGetsTheFiveTablesInOrderAtVersionOne) {
+TEST_F(NotesSchema, NewFileGetsItsTablesInOrderAtVersionOne) {
     const std::string path = dir.file("notes.sqlite");
     {
         AppDatabase db(path);
@@ -132,6 +133,25 @@ TEST_F(NotesSchema, ReopeningAVersionOneFileKeepsItsRowsAndSetsForeignKeys) {
     EXPECT_TRUE(runTask(again.noteByUlid("01KEEP")).has_value());
     EXPECT_EQ(foreignKeys(again), 1);
     EXPECT_EQ(readSchema(path).tables, kExpectedTables);
+}
+
+// The sync's own state lives in the file: a new file has none, and one from before the
+// table existed is marked to take its cursor over from the preferences once.
+TEST_F(NotesSchema, TheSyncStateStartsEmptyInANewFileAndMarksAnOlderOne) {
+    const std::string path = dir.file("older.sqlite");
+    {
+        AppDatabase db(path);
+        runTask(db.upsertNote(note("01KEEP", utcAt(2025, 3, 14, 8))));
+        EXPECT_FALSE(runTask(db.syncValue(AppDatabase::kCursorInPreferences)));
+        EXPECT_FALSE(runTask(db.syncValue(AppDatabase::kCursorKey)));
+        runTask(db.executor().write({}, [](SQLite::Database& c) { c.exec("DROP TABLE sync_state"); }));
+    }
+    AppDatabase again(path);
+    EXPECT_EQ(runTask(again.syncValue(AppDatabase::kCursorInPreferences)), "1");
+    runTask(again.setSyncValue(AppDatabase::kCursorKey, "2025-03-14T08:00:00Z"));
+    EXPECT_EQ(runTask(again.syncValue(AppDatabase::kCursorKey)), "2025-03-14T08:00:00Z");
+    runTask(again.clearAll());
+    EXPECT_FALSE(runTask(again.syncValue(AppDatabase::kCursorKey)));
 }
 
 TEST_F(NotesSchema, AFileOfAnotherVersionIsRefusedAndLeftAlone) {

@@ -113,6 +113,22 @@ TEST_F(AttachmentsTest, OfflineAndRefusedUploads) {
     EXPECT_TRUE(notices.error());
 }
 
+// An upload answered in a form that cannot be read is shown as a failure, and the list is
+// read again: the server may have stored the file.
+TEST_F(AttachmentsTest, AnUnreadableUploadAnswerIsShownAndTheListReloaded) {
+    const std::string ulid = pushedNote("Scans");
+    for (const Json& answer : {Json::object(), Json{{"data", "x"}}, Json{{"data", {{"url", "https://x/1"}}}}}) {
+        SCOPED_TRACE(answer.dump());
+        server.scriptOnce("POST", "/notes/[^/]+/attachments", Reply::json(201, answer));
+        notices.hide();
+        int added = 0;
+        add(ulid, picks(file("a.pdf", 10)), &added);
+        EXPECT_TRUE(notices.error());
+        EXPECT_EQ(notices.text(), "The server’s answer could not be read.");
+        EXPECT_EQ(added, 1);
+    }
+}
+
 TEST_F(AttachmentsTest, TheSectionListsOnlyOnlineAndOpensOnlyWebLinks) {
     const std::string ulid = pushedNote("Scans");
     add(ulid, picks(file("scan.pdf", 3000)));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "notes/features/note_editor_model.h"
+#include "platform/async/detach.h"
 #include "screens_support.h"
 
 namespace notestest {
@@ -124,6 +125,22 @@ TEST_F(NoteEditorTest, TearingDownStoresPendingEdits) {
     ASSERT_TRUE(testkit::waitUntil([&] { return noteCount() == 2; }));
 }
 
+// Closing while an earlier save runs: the closing save is queued on the database behind
+// it at once, so it lands without the event loop turning again (as at quit). The read
+// below is queued after the close and must already see it.
+TEST_F(NoteEditorTest, ClosingDuringARunningSaveQueuesTheLastEditsBehindIt) {
+    const std::string ulid = addNote("Draft");
+    {
+        auto m = make(ulid, true);
+        m->setText("Draft\nfirst");
+        platform::async::detach(m->saveNow(), "save");
+        ASSERT_TRUE(m->saver()->busy());
+        m->setText("Draft\nsecond");
+        ASSERT_TRUE(m->autosavePending());
+    }
+    EXPECT_EQ(row(ulid).parsedBody().text, "second");
+}
+
 TEST_F(NoteEditorTest, AnUnknownNoteIsNotEditable) {
     auto m = make(std::string("01HNOSUCHNOTE0000000000000"));
     EXPECT_TRUE(m->notFound());
@@ -161,6 +178,47 @@ TEST_F(NoteEditorTest, TwoSavesOfOneEditorCreateOneNote) {
     const auto r = row(m->ulid().toStdString());
     EXPECT_EQ(r.parsedBody().text, "and more");  // the later save updated the note
     EXPECT_EQ(r.version, 2);
+}
+
+// A save that fails is shown, the text stays in the editor, and it is tried again.
+TEST_F(NoteEditorTest, AFailedSaveIsShownAndTriedAgain) {
+    const std::string ulid = addNote("Draft", "");
+    auto m = make(ulid);
+    exec(*db, "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'disk is full'); END", {});
+    m->setText("Draft\nthe part that must not be lost");
+    ASSERT_TRUE(testkit::waitUntil([&] { return notices.error(); }));
+    EXPECT_TRUE(notices.text().startsWith("Could not save. "));
+    EXPECT_EQ(m->text(), "Draft\nthe part that must not be lost");
+    exec(*db, "DROP TRIGGER refuse", {});
+    ASSERT_TRUE(testkit::waitUntil([&] { return row(ulid).parsedBody().text == "the part that must not be lost"; }));
+}
+
+// The editor stores what it edits: a pin or archive made elsewhere while the note is open
+// survives the next keystroke.
+TEST_F(NoteEditorTest, FlagsSetElsewhereWhileOpenAreKept) {
+    const std::string ulid = addNote("Plan", "");
+    auto m = make(ulid);
+    runTask(repo().setPinned(ulid, true));
+    runTask(repo().setArchived(ulid, true));
+    m->setText("Plan\nmore");
+    settle(*m);
+    EXPECT_TRUE(row(ulid).pinned);
+    EXPECT_TRUE(row(ulid).archived);
+    EXPECT_EQ(row(ulid).parsedBody().text, "more");
+}
+
+// A note removed elsewhere while open: what is typed is kept as a new note.
+TEST_F(NoteEditorTest, TypingIntoANoteRemovedElsewhereKeepsTheTextAsANewNote) {
+    const std::string ulid = addNote("Gone", "");
+    auto m = make(ulid);
+    runTask(db->purgeNote(ulid));
+    m->setText("Gone\nbut this stays");
+    settle(*m);
+    ASSERT_FALSE(m->ulid().isEmpty());
+    EXPECT_NE(m->ulid().toStdString(), ulid);
+    const auto kept = row(m->ulid().toStdString());
+    EXPECT_EQ(kept.title, "Gone");
+    EXPECT_EQ(kept.parsedBody().text, "but this stays");
 }
 
 TEST_F(NoteEditorTest, ChecklistKeys) {

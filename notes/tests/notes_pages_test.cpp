@@ -49,10 +49,11 @@ TEST_F(NotesPages, WideShowsTheRailAndTheListBesideTheEditor) {
     signedIn();
     EXPECT_TRUE(shown("home-rail"));
     EXPECT_FALSE(shown("home-bar"));
-    QQuickItem* list = shownItem("notes-list-side");
-    ASSERT_TRUE(list);
-    // 0.4 of what the rail (80) and its divider (1) leave.
-    EXPECT_NEAR(list->width(), 0.4 * (1000 - 81), 1);
+    // 0.4 of what the rail (80) and its divider (1) leave, once the first rows are in.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* list = shownItem("notes-list-side");
+        return list && std::abs(list->width() - 0.4 * (1000 - 81)) <= 1;
+    }));
     EXPECT_EQ(text("pane-empty-title"), "No note selected");
 }
 
@@ -61,7 +62,7 @@ TEST_F(NotesPages, NarrowPaneInAWideWindowShowsTheBottomBar) {
     signedIn();
     EXPECT_TRUE(shown("home-bar"));
     EXPECT_FALSE(shown("home-rail"));
-    EXPECT_EQ(text("empty-title"), "Capture your first note");
+    ASSERT_TRUE(waitUntil([&] { return text("empty-title") == "Capture your first note"; }));
     // Other tabs show their page; tapping Notes comes back.
     click("tab-tasks");
     ASSERT_TRUE(waitUntil([&] { return shown("tasks-title"); }));

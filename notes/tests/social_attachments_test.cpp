@@ -212,7 +212,14 @@ TEST_F(SocialTest, AttachmentAnswersAreReadLeniently) {
                                      {{"attachments",
                                        {7,
                                         {{"ulid", ok}, {"url", "https://x/1"}, {"size_bytes", 12.7}},
-                                        {{"ulid", "../x"}, {"url", "https://x/2"}}}}}}}));
+                                        {{"ulid", "../x"}, {"url", "https://x/2"}},
+                                        // Bad elements: each is skipped, the rest still listed.
+                                        {{"ulid", "01HATT00000000000000000002"}},
+                                        {{"ulid", "01HATT00000000000000000003"}, {"url", "https://x/3"}, {"size_bytes", 1e300}},
+                                        {{"ulid", "01HATT00000000000000000004"}, {"url", "https://x/4"}, {"size_bytes", -5.5}},
+                                        {{"ulid", "01HATT00000000000000000005"}, {"url", "https://x/5"},
+                                         {"size_bytes", 18446744073709551615ull}},
+                                        {{"ulid", "01HATT00000000000000000006"}, {"url", "https://x/6"}, {"mime", 3}}}}}}}));
     const auto listed = runTask(attachments.list(kNote));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].originalName, "Attachment");

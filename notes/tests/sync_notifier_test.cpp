@@ -54,21 +54,50 @@ struct SyncNotifierTest : NotesServerFixture {
     }
 };
 
-TEST_F(SyncNotifierTest, SignInStartsAPassAndTheCursorIsKeptUnderThePrefix) {
+TEST_F(SyncNotifierTest, SignInStartsAPassAndTheCursorIsKeptInTheDatabase) {
     server.setServerTime("2025-03-14T08:30:00.000Z");
     makeScope(true);
     EXPECT_EQ(sync().state().status, SyncStatus::idle);
     runTask(scope->auth().restore());
     waitIdle();
     EXPECT_EQ(passes(), 1u);
-    EXPECT_EQ(prefs.getString("notes.sync.last_pulled_at"), "2025-03-14T08:30:00.000Z");
+    EXPECT_EQ(runTask(db->syncValue(notes::AppDatabase::kCursorKey)), "2025-03-14T08:30:00.000Z");
+    EXPECT_FALSE(prefs.getString("notes.sync.last_pulled_at"));
     EXPECT_EQ(sync().state().status, SyncStatus::idle);
     EXPECT_TRUE(sync().state().lastSyncedAt);
     // A new scope starts from the stored cursor's time.
     scope.reset();
     makeScope(true);
-    ASSERT_TRUE(sync().state().lastSyncedAt);
+    ASSERT_TRUE(testkit::waitUntil([&] { return sync().state().lastSyncedAt.has_value(); }));
     EXPECT_EQ(sync().state().lastSyncedAt->instant(), utcAt(2025, 3, 14, 8, 30));
+}
+
+// A cursor belongs to its database: a new one pulls everything whatever the preferences
+// hold, and a file from before takes the old cursor over once.
+TEST_F(SyncNotifierTest, ANewDatabasePullsEverythingAndAnOlderOneTakesItsCursorOverOnce) {
+    prefs.setString("sync.last_pulled_at", "2025-03-14T08:30:00.000Z");
+    signedIn();
+    auto firstPull = requestsTo("GET", "/notes").back();
+    EXPECT_FALSE(firstPull.param("updated_since"));
+    scope.reset();
+
+    const std::string path = dir.file("older.sqlite");
+    {
+        notes::AppDatabase older(path);
+        runTask(older.upsertNote(notes::NotesCompanion{}.set(&notes::NoteRow::ulid, std::string("01HN0TEA000000000000000000"))
+                                     .set(&notes::NoteRow::createdAt, notes::DateTime::utc(notes::currentTime()))
+                                     .set(&notes::NoteRow::updatedAt, notes::DateTime::utc(notes::currentTime()))
+                                     .set(&notes::NoteRow::dirty, false)));
+        runTask(older.executor().write({}, [](SQLite::Database& c) { c.exec("DROP TABLE sync_state"); }));
+    }
+    db = std::make_shared<notes::AppDatabase>(path);
+    prefs.setString("sync.last_pulled_at", "2025-03-14T08:30:00.000Z");
+    server.http().clearRequests();
+    signedIn();
+    firstPull = requestsTo("GET", "/notes").back();
+    EXPECT_EQ(firstPull.param("updated_since").value_or("").substr(0, 19), "2025-03-14T08:25:00");
+    EXPECT_FALSE(prefs.getString("sync.last_pulled_at"));
+    EXPECT_FALSE(runTask(db->syncValue(notes::AppDatabase::kCursorInPreferences)));
 }
 
 TEST_F(SyncNotifierTest, ADirtyCountChangeSyncsAfterTheDebounceAndZeroSchedulesNothing) {
@@ -211,6 +240,50 @@ TEST_F(SyncNotifierTest, APassInFlightAtSignOutWritesNothingAndItsOutcomeIsDropp
     scope->dispose();
     EXPECT_FALSE(runTask(std::move(late)));
     EXPECT_FALSE(runTask(db->noteByUlid("01HN0TEC000000000000000000")));
+}
+
+// After a session expired, another account signing in finds none of the first one's rows:
+// they are cleared before its first pass, so none is sent under it or pulled from the old
+// cursor. The same account signing in again keeps its unsynced rows.
+TEST_F(SyncNotifierTest, AnotherAccountSigningInAfterAnExpiredSessionNeverGetsTheFirstOnesRows) {
+    signedIn();
+    notes::NoteRepository repo(*db);
+    server.script("POST", "/notes", FakeNotesServer::refusal(503, "Down."));
+    const auto kept = runTask(repo.create("Anna", kAnna));
+    waitIdle();
+    scope->auth().sessionExpired();
+    runTask(scope->auth().login("anna@example.com", "secret-a"));
+    waitIdle();
+    EXPECT_TRUE(runTask(db->noteByUlid(kept)));
+
+    const auto annas = runTask(repo.create("Anna", kAnna));
+    waitIdle();
+    scope->auth().sessionExpired();
+    server.clearScripts();
+    server.http().clearRequests();
+    runTask(scope->auth().login("ben@example.com", "secret-b"));
+    waitIdle();
+    EXPECT_FALSE(runTask(db->noteByUlid(annas)));
+    EXPECT_FALSE(runTask(db->noteByUlid(kept)));
+    EXPECT_TRUE(requestsTo("POST", "/notes").empty());
+    ASSERT_FALSE(requestsTo("GET", "/notes").empty());
+    EXPECT_FALSE(requestsTo("GET", "/notes").front().param("updated_since"));
+    EXPECT_FALSE(server.note(annas));
+}
+
+// A sign-in while the pass stopped by the sign-out is still on its way runs a pass of its own.
+TEST_F(SyncNotifierTest, ASignInDuringAStoppedPassStartsANewOne) {
+    signedIn();
+    server.scriptOnce("GET", "/notes", Reply::json(200, {{"data", Json::array()}}).after(std::chrono::milliseconds(400)));
+    auto stopped = sync().syncNow();
+    ASSERT_TRUE(testkit::waitUntil([&] { return passes() == 2u; }));
+    runTask(scope->auth().logout());
+    tokens->session = sessionFrom(server.grantFor(kAnna));
+    runTask(scope->auth().restore());
+    EXPECT_FALSE(runTask(std::move(stopped)));
+    ASSERT_TRUE(testkit::waitUntil([&] { return passes() == 3u && !sync().isSyncing(); }));
+    EXPECT_TRUE(sync().state().lastSyncedAt);
+    EXPECT_EQ(sync().state().status, SyncStatus::idle);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sync pass against the fake notes server: push order and bodies, the pull with its
 // cursor and apply rules, refusals, failures and the mends for lost edits and bad rows.
 
+#include <random>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -326,22 +327,34 @@ TEST_F(SyncServiceTest, ATaskWhoseListIsGoneIsDeletedLocallyAndNeverSent) {
     EXPECT_TRUE(requestsTo("POST", "/task-lists/" + list + "/tasks").empty());
 }
 
-// Refusals: each becomes a line and the row stays dirty; the pass goes on.
-TEST_F(SyncServiceTest, RefusedChangesBecomeLinesAndStayDirty) {
+// The push's answers, status by status: a refusal becomes a line and the row stays dirty
+// while the pass goes on; one for lack of rights is dropped; a DELETE of a row the server
+// no longer has is done; an expired session, a time-out and a throttle end the pass with
+// every change kept.
+TEST_F(SyncServiceTest, PushAnswersByStatus) {
+    enum class Outcome { LineStaysDirty, LineDropped, Done, EndsThePass };
     struct Case {
         int status;
         const char* method;
-        bool rejected;
+        Outcome outcome;
     };
-    for (const Case c : {Case{422, "POST", true}, Case{403, "POST", true}, Case{409, "POST", true},
-                         Case{403, "DELETE", true}, Case{404, "DELETE", false}}) {
+    for (const Case c : {Case{422, "POST", Outcome::LineStaysDirty}, Case{409, "POST", Outcome::LineStaysDirty},
+                         Case{422, "DELETE", Outcome::LineStaysDirty}, Case{403, "POST", Outcome::LineDropped},
+                         Case{403, "DELETE", Outcome::LineDropped}, Case{404, "DELETE", Outcome::Done},
+                         Case{401, "POST", Outcome::EndsThePass}, Case{401, "DELETE", Outcome::EndsThePass},
+                         Case{408, "POST", Outcome::EndsThePass}, Case{408, "DELETE", Outcome::EndsThePass},
+                         Case{429, "POST", Outcome::EndsThePass}, Case{429, "DELETE", Outcome::EndsThePass},
+                         Case{500, "DELETE", Outcome::EndsThePass}}) {
         SCOPED_TRACE(std::to_string(c.status) + " " + c.method);
         server.clearScripts();
         runTask(db->clearAll());
+        const bool deleting = std::string(c.method) == "DELETE";
         const auto ulid = newNote(std::string("Plan"));
-        if (std::string(c.method) == "DELETE") {
-            syncOnce();
+        syncOnce();
+        if (deleting) {
             runTask(notesRepo.softDelete(ulid));
+        } else {
+            retitle(ulid, "Plan B");
         }
         if (c.status == 404) {
             server.purge("notes", ulid);  // the server no longer has it at all
@@ -349,16 +362,49 @@ TEST_F(SyncServiceTest, RefusedChangesBecomeLinesAndStayDirty) {
             server.script(c.method, "/notes(/.*)?",
                           FakeNotesServer::refusal(c.status, "Refused.", {{"title", {"Not like this."}}}));
         }
-        const auto report = syncOnce();
-        if (c.rejected) {
-            EXPECT_EQ(report.rejected, std::vector<std::string>{"note \"Plan\": Not like this."});
+        if (c.outcome == Outcome::EndsThePass) {
+            EXPECT_THROW(syncOnce(), ApiException);
             ASSERT_TRUE(localNote(ulid));
             EXPECT_TRUE(localNote(ulid)->dirty);
-        } else {
+            EXPECT_EQ(localNote(ulid)->deletedAt.has_value(), deleting);
+            continue;
+        }
+        const auto report = syncOnce();
+        switch (c.outcome) {
+        case Outcome::LineStaysDirty:
+            EXPECT_EQ(report.rejected, std::vector<std::string>{std::string("note \"") +
+                                                                (deleting ? "Plan" : "Plan B") + "\": Not like this."});
+            ASSERT_TRUE(localNote(ulid));
+            EXPECT_TRUE(localNote(ulid)->dirty);
+            break;
+        case Outcome::LineDropped:
+            // Said once; the row takes the server's copy and nothing stays pending.
+            EXPECT_EQ(report.rejected.size(), 1u);
+            ASSERT_TRUE(localNote(ulid));
+            EXPECT_FALSE(localNote(ulid)->dirty);
+            EXPECT_FALSE(localNote(ulid)->deletedAt);
+            EXPECT_EQ(localNote(ulid)->title, std::string("Plan"));
+            EXPECT_EQ(dirtyCount(), 0);
+            EXPECT_TRUE(syncOnce().rejected.empty());
+            break;
+        default:
             EXPECT_TRUE(report.rejected.empty());
             EXPECT_FALSE(localNote(ulid));
         }
     }
+}
+
+// A change refused for lack of rights on a row the server no longer shows this user goes.
+TEST_F(SyncServiceTest, ARowRefusedForLackOfRightsThatTheServerNoLongerShowsGoes) {
+    const auto ulid = newNote(std::string("Shared once"));
+    syncOnce();
+    runTask(notesRepo.softDelete(ulid));
+    server.script("DELETE", "/notes/.*", FakeNotesServer::refusal(403, "Not yours."));
+    server.script("GET", "/notes", Reply::json(200, {{"data", Json::array()}}));
+    const auto report = syncOnce();
+    EXPECT_EQ(report.rejected, std::vector<std::string>{"note \"Shared once\": Not yours."});
+    EXPECT_FALSE(localNote(ulid));
+    EXPECT_EQ(dirtyCount(), 0);
 }
 
 TEST_F(SyncServiceTest, RejectedLineFallsBackToTheMessageAndUsesThePreviewForUntitledNotes) {
@@ -437,6 +483,38 @@ TEST_F(SyncServiceTest, AnEditDuringThePushStaysDirty) {
     EXPECT_FALSE(localTask(task)->dirty);
 }
 
+// Only an echo that names every field of the task replaces the local row; a partial one
+// leaves it as typed (the pull brings the server's copy).
+TEST_F(SyncServiceTest, APartialTaskEchoKeepsTheLocalTaskAndACompleteOneIsTaken) {
+    const auto list = runTask(listsRepo.create("Anna", kAnna, "Home"));
+    syncOnce();
+    const auto task = runTask(tasksRepo.create("Anna", kAnna, list, "Call the plumber"));
+    notes::TaskEdit edit;
+    edit.title = "Call the plumber";
+    edit.dueAt = notes::DateTime::utc(notes::currentTime() + std::chrono::hours(48));
+    edit.reminderAt = notes::DateTime::utc(notes::currentTime() + std::chrono::hours(24));
+    runTask(tasksRepo.update(task, edit));
+    server.script("GET", "/tasks", Reply::json(200, {{"data", Json::array()}}));
+    server.scriptOnce("POST", "/task-lists/.*/tasks", Reply::json(200, {{"data", {{"ulid", task}}}}));
+    syncOnce();
+    auto local = localTask(task);
+    EXPECT_EQ(local->title, "Call the plumber");
+    EXPECT_TRUE(local->dueAt);
+    EXPECT_TRUE(local->reminderAt);
+    EXPECT_FALSE(local->dirty);
+
+    retitleTask(task, "Call him today");
+    Json whole = {{"ulid", task}, {"title", "Call him today!"}, {"task_list_ulid", list}, {"notes", nullptr},
+                  {"due_at", nullptr}, {"reminder_at", nullptr}, {"reminder_lead_minutes", 0}, {"priority", 0},
+                  {"position", 0}, {"recurrence_rule", nullptr}, {"updated_at", FakeNotesServer::nowText()}};
+    server.scriptOnce("POST", "/task-lists/.*/tasks", Reply::json(200, {{"data", whole}}));
+    syncOnce();
+    local = localTask(task);
+    EXPECT_EQ(local->title, "Call him today!");
+    EXPECT_FALSE(local->dueAt);
+    EXPECT_FALSE(local->dirty);
+}
+
 // Whole-number columns: fractions truncate; values past the integer range and other
 // types have no whole value and read as 0.
 TEST(PulledTaskNumbers, FractionsTruncateAndValuesPastTheIntegerRangeReadAsZero) {
@@ -489,22 +567,100 @@ TEST_F(SyncServiceTest, RowsWithoutAUsableUlidAreSkippedAndTheRestApplied) {
     EXPECT_TRUE(cursor);
 }
 
-TEST_F(SyncServiceTest, MalformedAnswersEndThePassOrReadAsEmpty) {
+// A 200 that cannot be read as its collection ends the pass, changes nothing and keeps the
+// cursor, so rows in that window are pulled by a later pass.
+TEST_F(SyncServiceTest, MalformedAnswersEndThePassKeepTheCursorAndChangeNothing) {
     syncedNote(kNoteA, "Kept");
     server.befriend(kAnna, kBen);
     syncOnce();
     const auto before = cursor;
-    server.script("GET", "/friends", FakeNotesServer::malformed());
-    EXPECT_THROW(syncOnce(), notes::SyncFormatError);
-    EXPECT_EQ(cursor, before);
-    EXPECT_EQ(allFriends().size(),
-              1u);
-
+    ASSERT_TRUE(before);
+    syncedNote(kNoteB, "Written on the server");
+    struct Case {
+        const char* path;
+        Reply reply;
+    };
+    for (const auto& c : {Case{"/friends", FakeNotesServer::malformed()}, Case{"/friends", Reply::json(200, Json::object())},
+                          Case{"/notes", Reply::json(200, Json::object())},
+                          Case{"/notes", Reply::json(200, {{"data", "x"}})},
+                          Case{"/tasks", Reply::json(200, {{"data", {{"ulid", kNoteA}}}})}}) {
+        SCOPED_TRACE(std::string(c.path));
+        server.clearScripts();
+        server.script("GET", c.path, c.reply);
+        EXPECT_THROW(syncOnce(), notes::SyncFormatError);
+        EXPECT_EQ(cursor, before);
+        EXPECT_EQ(allFriends().size(), 1u);
+        EXPECT_TRUE(localNote(kNoteA));
+    }
     server.clearScripts();
-    server.script("GET", "/notes", Reply::json(200, {{"data", {{"ulid", kNoteA}}}, {"server_time", "2025-01-01T00:00:00Z"}}));
     syncOnce();
-    EXPECT_TRUE(localNote(kNoteA));  // "data" that is not a list reads as empty
-    EXPECT_EQ(cursor, "2025-01-01T00:00:00Z");
+    EXPECT_TRUE(localNote(kNoteB));
+}
+
+// One row the tables cannot hold never stops a pass: a blank title is stored as the
+// untitled text, a title past 255 characters and a repeated friend id skip that row only.
+TEST_F(SyncServiceTest, RowsTheTablesCannotHoldAreMendedOrSkippedAndTheRestApplied) {
+    constexpr const char* kBlankList = "01HT0STB000000000000000000";
+    constexpr const char* kLongList = "01HT0STC000000000000000000";
+    constexpr const char* kBlankTask = "01HTASKB000000000000000000";
+    constexpr const char* kLongTask = "01HTASKC000000000000000000";
+    const std::string tooLong(300, 'x');
+    server.putTaskList(kAnna, {{"ulid", kListA}, {"title", "Fine"}});
+    server.putTaskList(kAnna, {{"ulid", kBlankList}, {"title", ""}});
+    server.putTaskList(kAnna, {{"ulid", kLongList}, {"title", tooLong}});
+    server.putTask(kListA, {{"ulid", kTaskA}, {"title", "Fine"}});
+    server.putTask(kListA, {{"ulid", kBlankTask}, {"title", ""}});
+    server.putTask(kListA, {{"ulid", kLongTask}, {"title", tooLong}});
+    server.befriend(kAnna, kBen);
+    server.addRawRow("friends", {{"id", 1}, {"status", "accepted"}, {"user", {{"ulid", kBen}, {"name", "Again"}}}});
+    server.putActivity(kAnna, {{"ulid", "01HACT00000000000000000001"}, {"verb", "shared"}});
+    syncedNote(kNoteA, "Fine");
+
+    const auto report = syncOnce();
+    EXPECT_TRUE(report.rejected.empty());
+    EXPECT_TRUE(cursor);
+    EXPECT_TRUE(localNote(kNoteA));
+    EXPECT_TRUE(runTask(db->taskListByUlid(kListA)));
+    ASSERT_TRUE(runTask(db->taskListByUlid(kBlankList)));
+    EXPECT_EQ(runTask(db->taskListByUlid(kBlankList))->title, "Untitled");
+    EXPECT_FALSE(runTask(db->taskListByUlid(kLongList)));
+    EXPECT_TRUE(localTask(kTaskA));
+    ASSERT_TRUE(localTask(kBlankTask));
+    EXPECT_EQ(localTask(kBlankTask)->title, "Untitled");
+    EXPECT_FALSE(localTask(kLongTask));
+    ASSERT_EQ(allFriends().size(), 1u);
+    EXPECT_EQ(allFriends()[0].userName, "Ben");
+    EXPECT_TRUE(runTask(db->activityByUlid("01HACT00000000000000000001")));
+}
+
+// A large account's answer is read past the client's 16 MiB bound; one past the pull's
+// bound is said to be too large, never "Request failed (200).".
+TEST_F(SyncServiceTest, LargeAnswersArePulledAndTooLargeOnesSaySo) {
+    // Text that does not pack small: Qt refuses a body that unpacks far past its packed size.
+    std::string text(1 << 20, ' ');
+    std::mt19937 letters(7);
+    for (char& c : text) c = static_cast<char>('a' + letters() % 26);
+    Json rows = Json::array();
+    for (int i = 0; i < 18; ++i) {
+        char ulid[27];
+        std::snprintf(ulid, sizeof ulid, "01HN0TE%019d", i);
+        rows.push_back({{"ulid", ulid}, {"title", "Big"}, {"body", {{{"type", "text"}, {"text", text}}}}});
+    }
+    server.script("GET", "/notes", Reply::json(200, {{"data", rows}}));
+    syncOnce();
+    EXPECT_TRUE(localNote("01HN0TE0000000000000000017"));
+
+    // The client's overall deadline does not end a pull; only a stalled one ends.
+    server.clearScripts();
+    api->http().options().deadline = std::chrono::milliseconds(200);
+    server.scriptOnce("GET", "/notes", Reply::json(200, {{"data", Json::array()}}).after(std::chrono::milliseconds(600)));
+    EXPECT_NO_THROW(syncOnce());
+
+    platform::http::Response answer;
+    answer.status = 200;
+    const auto tooLarge = ApiException::from(platform::http::HttpError::unreadable(answer));
+    EXPECT_EQ(tooLarge.statusCode(), 200);
+    EXPECT_EQ(tooLarge.message(), platform::http::kTooLargeMessage);
 }
 
 TEST_F(SyncServiceTest, NoAnswerAndTimeOutsEndThePassAsOffline) {

@@ -12,6 +12,8 @@
 namespace platform::http {
 
 inline constexpr const char* kOfflineMessage = "No connection. Your changes are saved on this device.";
+// An answer past the size the call accepts.
+inline constexpr const char* kTooLargeMessage = "The server's answer is too large to read.";
 
 class ApiException : public std::exception {
 public:

@@ -21,6 +21,8 @@ QCoro::Task<> AuthNotifier::restore() {
     const auto session = co_await repo->restore();
     if (!self) co_return;
     if (session) {
+        co_await _claimData(session->user.ulid);
+        if (!self) co_return;
         _set({AuthStatus::signedIn, session->user});
     } else {
         _set({AuthStatus::signedOut, std::nullopt});
@@ -31,6 +33,8 @@ QCoro::Task<> AuthNotifier::login(std::string login, std::string password) {
     QPointer<AuthNotifier> self(this);
     auto repo = _inputs.repository();
     const auto session = co_await repo->login(std::move(login), std::move(password));
+    if (!self) co_return;
+    co_await _claimData(session.user.ulid);
     if (self) _set({AuthStatus::signedIn, session.user});
 }
 
@@ -40,6 +44,8 @@ QCoro::Task<> AuthNotifier::registerAccount(std::string email, std::string name,
     auto repo = _inputs.repository();
     const auto session =
         co_await repo->registerAccount(std::move(email), std::move(name), std::move(password), std::move(username));
+    if (!self) co_return;
+    co_await _claimData(session.user.ulid);
     if (self) _set({AuthStatus::signedIn, session.user});
 }
 
@@ -52,12 +58,29 @@ QCoro::Task<> AuthNotifier::logout() {
     const std::string cursorKey = _inputs.cursorKey;
     const std::string discoverableKey = prefsPrefix(_inputs.embedConfig) + AuthRepository::kDiscoverableKey;
     co_await repo->logout();
+    // Signed out first: a pass still running stops before its next write, so none lands
+    // after the wipe.
+    if (self) _set({AuthStatus::signedOut, std::nullopt});
     if (database) co_await database->clearAll();
     if (prefs) {
         prefs->remove(cursorKey);
         prefs->remove(discoverableKey);
     }
-    if (self) _set({AuthStatus::signedOut, std::nullopt});
+}
+
+QCoro::Task<> AuthNotifier::_claimData(std::string userUlid) {
+    QPointer<AuthNotifier> self(this);
+    auto database = _inputs.database;
+    if (!database || userUlid.empty()) co_return;
+    auto* prefs = _inputs.preferences;  // the scope's, which owns this notifier
+    const std::string cursorKey = _inputs.cursorKey;
+    const auto owner = co_await database->syncValue(AppDatabase::kOwnerKey);
+    if (owner && *owner != userUlid) {
+        // Another account's rows, unsynced ones too, never reach this one.
+        co_await database->clearAll();
+        if (self && prefs && !cursorKey.empty()) prefs->remove(cursorKey);
+    }
+    if (owner != userUlid) co_await database->setSyncValue(AppDatabase::kOwnerKey, userUlid);
 }
 
 QCoro::Task<> AuthNotifier::updateProfile(bool isDiscoverable) {

@@ -57,8 +57,8 @@ public:
     // Failures propagate and leave the state as it was.
     QCoro::Task<> login(std::string login, std::string password);
     QCoro::Task<> registerAccount(std::string email, std::string name, std::string password, std::string username);
-    // Embedded: nothing. Alone: server logout and tokens, the database, the cursor, then
-    // the state.
+    // Embedded: nothing. Alone: server logout and tokens, the state (so passes stop), then
+    // the database and the cursor.
     QCoro::Task<> logout();
     QCoro::Task<> updateProfile(bool isDiscoverable);
     // The server rejected the refresh token.
@@ -70,6 +70,10 @@ Q_SIGNALS:
 
 private:
     void _set(AuthState next);
+
+    // Before a session is announced: the database keeps one account's rows; another
+    // account's are cleared first.
+    QCoro::Task<> _claimData(std::string userUlid);
 
     Inputs _inputs;
     AuthState _state;

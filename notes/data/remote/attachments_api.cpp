@@ -1,5 +1,10 @@
 #include "notes/data/remote/attachments_api.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include <QtCore/QDebug>
+
 #include "notes/core/ulid.h"
 #include "notes/data/remote/api_client.h"
 #include "platform/http/multipart.h"
@@ -37,8 +42,19 @@ NoteAttachment NoteAttachment::fromJson(const Json& object) {
     const auto size = object.find("size_bytes");
     if (size != object.end() && !size->is_null()) {
         if (!size->is_number()) throw AttachmentFormatError("\"size_bytes\" is not a number");
-        out.sizeBytes = size->is_number_float() ? static_cast<std::int64_t>(size->get<double>())
-                                                : size->get<std::int64_t>();
+        // Converted only within range: a size past it has no value to show.
+        if (size->is_number_float()) {
+            const double bytes = size->get<double>();
+            if (!std::isfinite(bytes) || bytes < 0 || bytes >= 9.2e18)
+                throw AttachmentFormatError("\"size_bytes\" is out of range");
+            out.sizeBytes = static_cast<std::int64_t>(bytes);
+        } else if (size->is_number_unsigned()) {
+            if (size->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+                throw AttachmentFormatError("\"size_bytes\" is out of range");
+            out.sizeBytes = static_cast<std::int64_t>(size->get<std::uint64_t>());
+        } else {
+            out.sizeBytes = size->get<std::int64_t>();
+        }
     }
     return out;
 }
@@ -73,7 +89,14 @@ QCoro::Task<std::vector<NoteAttachment>> AttachmentsApi::list(std::string noteUl
     if (items == data->end() || !items->is_array()) co_return out;
     for (const auto& item : *items) {
         if (!item.is_object()) continue;
-        NoteAttachment attachment = NoteAttachment::fromJson(item);
+        NoteAttachment attachment;
+        try {
+            attachment = NoteAttachment::fromJson(item);
+        } catch (const AttachmentFormatError& e) {
+            // One bad element does not hide the others.
+            qWarning().noquote() << "notes attachments: skipped one:" << e.what();
+            continue;
+        }
         // Its id goes into a DELETE path later.
         if (!isCanonicalUlid(canonicalUlid(attachment.ulid))) continue;
         out.push_back(std::move(attachment));

@@ -41,12 +41,16 @@ struct PulledTask {
 // The row's canonical "ulid"; none (and a warning) when it is missing or not a ULID.
 std::optional<std::string> usableUlid(const Json& row, const char* kind);
 
+// Whether the tables accept `row` as an insert; a warning names the column when not.
+bool storable(const platform::sql::Companion& row, const char* kind);
+
 // One row of each collection; `me` is the signed-in user's ulid, or empty.
 Pulled<NotesCompanion> pulledNote(const Json& row, const std::string& ulid, const std::string& me);
 Pulled<TaskListsCompanion> pulledList(const Json& row, const std::string& ulid, const std::string& me);
 PulledTask pulledTask(const Json& row, const std::string& ulid, const std::string& me);
 Pulled<ActivitiesCompanion> pulledActivity(const Json& row, const std::string& ulid);
-// A friend request; none without a whole-number "id" and a "user" object.
+// A friend request (its id is the table's key: the sync keeps the first of repeated ones);
+// none without a whole-number "id" and a "user" object.
 std::optional<FriendsCompanion> friendOf(const Json& entry);
 
 }  // namespace notes::pulled

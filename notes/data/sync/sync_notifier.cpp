@@ -21,10 +21,7 @@ SyncState SyncState::copyWith(std::optional<SyncStatus> newStatus, std::optional
 }
 
 SyncNotifier::SyncNotifier(Inputs inputs, QObject* parent) : QObject(parent), _inputs(std::move(inputs)) {
-    if (_inputs.storedCursor) {
-        if (const auto parsed = platform::sql::parseIso8601(*_inputs.storedCursor))
-            _state.lastSyncedAt = parsed->toLocal();
-    }
+    if (_inputs.database) platform::async::detach(_loadLastSynced(), "read the notes sync cursor");
 
     _debounce.setSingleShot(true);
     _debounce.setInterval(_inputs.debounce);
@@ -48,6 +45,16 @@ SyncNotifier::SyncNotifier(Inputs inputs, QObject* parent) : QObject(parent), _i
 }
 
 SyncNotifier::~SyncNotifier() { dispose(); }
+
+QCoro::Task<> SyncNotifier::_loadLastSynced() {
+    QPointer<SyncNotifier> self(this);
+    const std::uint64_t epoch = _epoch;
+    const auto cursor = co_await _inputs.database->syncValue(AppDatabase::kCursorKey);
+    // A pass or a reset since then knows better.
+    if (!self || self->_epoch != epoch || self->_state.lastSyncedAt || !cursor) co_return;
+    if (const auto parsed = platform::sql::parseIso8601(*cursor))
+        self->_setState(self->_state.copyWith(std::nullopt, parsed->toLocal()));
+}
 
 void SyncNotifier::dispose() {
     if (_disposed) return;
@@ -104,8 +111,26 @@ void SyncNotifier::_onConnectivity() {
 }
 
 QCoro::Task<std::optional<SyncReport>> SyncNotifier::syncNow() {
-    if (!isSyncing()) _inFlight = platform::async::Shared<std::optional<SyncReport>>(_run());
+    if (!isSyncing()) {
+        _inFlight = platform::async::Shared<std::optional<SyncReport>>(_run());
+    } else if (_inFlightEpoch != _epoch) {
+        // The pass running was stopped by a sign-out or reset: joining it would run none
+        // for the state now, so a new one follows it.
+        _inFlight = platform::async::Shared<std::optional<SyncReport>>(_runAfter(_inFlight));
+    }
+    _inFlightEpoch = _epoch;
     return _inFlight.get();
+}
+
+QCoro::Task<std::optional<SyncReport>> SyncNotifier::_runAfter(platform::async::Shared<std::optional<SyncReport>> stopped) {
+    QPointer<SyncNotifier> self(this);
+    try {
+        co_await stopped.get();
+    } catch (const std::exception&) {
+        // Its own callers hear of it; this pass is for the state now.
+    }
+    if (!self) co_return std::nullopt;
+    co_return co_await self->_run();
 }
 
 QCoro::Task<std::optional<SyncReport>> SyncNotifier::_run() {

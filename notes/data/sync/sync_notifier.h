@@ -61,8 +61,6 @@ public:
         platform::connectivity::Connectivity* connectivity = nullptr;
         // Read when a pass starts.
         std::function<std::shared_ptr<SyncService>()> service;
-        // The stored pull cursor, read once for the first lastSyncedAt.
-        std::optional<std::string> storedCursor;
         // Only when embedded.
         std::optional<std::chrono::milliseconds> periodic;
         std::chrono::milliseconds debounce{2000};
@@ -88,6 +86,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<std::optional<SyncReport>> _run();
+    // The stored cursor's time as the last sync, unless a pass came first.
+    QCoro::Task<> _loadLastSynced();
+    QCoro::Task<std::optional<SyncReport>> _runAfter(platform::async::Shared<std::optional<SyncReport>> stopped);
     void _scheduleSoon();
     void _setState(SyncState next);
     void _reset();
@@ -105,6 +106,7 @@ private:
     std::optional<bool> _lastOnline;
     // Moves on at every reset and at disposal: a pass of an older epoch drops its outcome.
     std::uint64_t _epoch = 0;
+    std::uint64_t _inFlightEpoch = 0;  // the epoch the running pass was started or joined in
     bool _disposed = false;
 };
 

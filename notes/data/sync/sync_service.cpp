@@ -1,7 +1,9 @@
 #include "notes/data/sync/sync_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 #include <QtCore/QDebug>
 #include <SQLiteCpp/Statement.h>
@@ -33,6 +35,8 @@ struct SyncService::Parts {
     WriteCursor writeCursor;
     MyUlid myUlid;
     StillWanted stillWanted;
+    // Rows whose change was dropped this pass, per pulled kind (notes, lists, tasks).
+    std::vector<std::string> dropped[3];
 
     void check() const {
         if (stillWanted && !stillWanted()) throw SyncCancelled();
@@ -128,8 +132,12 @@ Envelope readEnvelope(Response response, const std::string& path) {
     }
     // Not even an object: reading it as empty would wipe rows the server still holds.
     if (!body.is_object()) throw SyncFormatError("The server's answer to " + path + " could not be read.");
+    // A missing or unreadable "data" is not an empty list: the cursor would pass rows never pulled.
+    const auto rows = body.find("data");
+    if (rows == body.end() || !rows->is_array())
+        throw SyncFormatError("The server's answer to " + path + " could not be read.");
     Envelope out;
-    if (const auto it = body.find("data"); it != body.end() && it->is_array()) out.data = std::move(*it);
+    out.data = std::move(*rows);
     if (const auto it = body.find("deleted"); it != body.end() && it->is_array()) {
         for (const auto& entry : *it) {
             std::string text = entry.is_string() ? entry.get<std::string>() : entry.dump();
@@ -153,7 +161,22 @@ std::optional<std::string> usableUlid(const Json& row, const char* kind) {
     return std::nullopt;
 }
 
+// A pulled row the tables would refuse is skipped so that it cannot stop the whole pass.
+bool storable(const platform::sql::Companion& row, const char* kind) {
+    const auto failures = row.table().checkIntegrity(row, true);
+    if (failures.empty()) return true;
+    qWarning().noquote() << "notes sync: skipped a pulled" << kind << "the tables cannot hold ("
+                         << QString::fromStdString(failures.front().column) << ")";
+    return false;
+}
+
 namespace {
+
+// A blank title shows as the app's untitled text; stored as that, the row fits the tables.
+std::string titleOf(const Json& row) {
+    std::string title = textOr(row, "title", "");
+    return title.empty() ? std::string("Untitled") : title;
+}
 
 void readOwner(const Json& row, auto& companion, auto ownerUlid, auto ownerName) {
     if (const Json* owner = objectAt(row, "owner")) {
@@ -201,7 +224,7 @@ Pulled<TaskListsCompanion> pulledList(const Json& row, const std::string& ulid, 
     if (out.deleted) return out;
     TaskListsCompanion& c = out.row;
     c.set(&TaskListRow::ulid, ulid);
-    c.set(&TaskListRow::title, textOr(row, "title", "Untitled"));
+    c.set(&TaskListRow::title, titleOf(row));
     c.set(&TaskListRow::color, textOr(row, "color", "default"));
     c.set(&TaskListRow::completionMode, textOr(row, "completion_mode", "any"));
     c.set(&TaskListRow::archived, isTrue(row, "archived"));
@@ -245,7 +268,7 @@ PulledTask pulledTask(const Json& row, const std::string& ulid, const std::strin
     }
     TasksCompanion& c = out.row;
     c.set(&TaskRow::ulid, ulid);
-    c.set(&TaskRow::title, textOr(row, "title", "Untitled"));
+    c.set(&TaskRow::title, titleOf(row));
     c.set(&TaskRow::notes, textOf(row, "notes"));
     c.set(&TaskRow::dueAt, whenOrNull(row, "due_at"));
     c.set(&TaskRow::reminderAt, whenOrNull(row, "reminder_at"));
@@ -384,6 +407,8 @@ bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pu
     const auto list = pulled.listUlid ? pulled.listUlid : (local ? local->listUlid : std::nullopt);
     if (!list) return false;
     pulled.row.set(&TaskRow::taskListUlid, *list);
+    // Checked only now that the row has its list.
+    if (!storable(pulled.row, "task")) return false;
     upsertWithVersion(db, pulled.row, local ? local->version : 1, &TaskRow::version);
     return true;
 }
@@ -518,10 +543,30 @@ QCoro::Task<std::optional<ApiException>> send(std::shared_ptr<SyncService::Parts
     throw ApiException::from(*failure);
 }
 
+// An echo that names every field the task was sent with; a partial one would blank the
+// fields it misses, so the row keeps its own and the pull brings the server's copy.
+bool completeEcho(const Json& data, const std::string& ulid) {
+    if (!data.is_object() || ulidOf(data) != ulid) return false;
+    const auto title = textOf(data, "title");
+    if (!title || title->empty()) return false;
+    for (const char* key : {"task_list_ulid", "notes", "due_at", "reminder_at", "reminder_lead_minutes", "priority",
+                            "position", "recurrence_rule", "updated_at"})
+        if (!data.contains(key)) return false;
+    return true;
+}
+
 QCoro::Task<Response> getCollection(std::shared_ptr<SyncService::Parts> parts, std::string path, QueryParams query) {
     parts->check();
     auto& http = parts->apiClient->http();
-    co_return co_await guard(http.get(std::move(path), std::move(query)));
+    platform::http::Request request;
+    request.method = "GET";
+    request.path = std::move(path);
+    request.query = std::move(query);
+    // A large account's first pull runs past the client's answer bound and its overall
+    // deadline: only a stalled transfer ends (the receive time-out).
+    request.deadline = std::chrono::milliseconds(0);
+    request.maxAnswerBytes = SyncService::kPullMaxAnswerBytes;
+    co_return co_await guard(http.fetch(std::move(request)));
 }
 
 }  // namespace
@@ -547,6 +592,20 @@ void alreadyGone(std::optional<ApiException>& refused) {
     if (refused && refused->statusCode() == 404) refused.reset();
 }
 
+// A refused change becomes a line of the report. One refused for lack of rights can never
+// go: it is dropped (the line is said once) and this pass pulls everything, so the row
+// takes the server's copy, or goes when the server no longer shows it.
+QCoro::Task<> refusedChange(std::shared_ptr<SyncService::Parts> parts, std::vector<std::string>& rejected,
+                            std::string label, ApiException refused, int kind, std::string ulid, std::int64_t version) {
+    rejected.push_back(label + ": " + refused.firstError());
+    if (refused.statusCode() != 403) co_return;
+    static const char* kTables[] = {"notes", "task_lists", "tasks"};
+    parts->check();
+    const bool dropped = co_await parts->database->executor().write({kTables[kind]}, &statements::dropRefusedChange,
+                                                                      std::string(kTables[kind]), ulid, version);
+    if (dropped) parts->dropped[kind].push_back(std::move(ulid));
+}
+
 QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::string>& rejected) {
     AppDatabase& db = *parts->database;
     parts->check();
@@ -564,7 +623,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         }
         if (deleting) alreadyGone(refused);
         if (refused) {
-            rejected.push_back(label("note", title) + ": " + refused->firstError());
+            co_await refusedChange(parts, rejected, label("note", title), *refused, 0, row.ulid, row.version);
             continue;
         }
         parts->check();
@@ -585,7 +644,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         }
         if (deleting) alreadyGone(refused);
         if (refused) {
-            rejected.push_back(label("list", row.title) + ": " + refused->firstError());
+            co_await refusedChange(parts, rejected, label("list", row.title), *refused, 1, row.ulid, row.version);
             continue;
         }
         parts->check();
@@ -616,7 +675,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         }
         if (deleting) alreadyGone(refused);
         if (refused) {
-            rejected.push_back(label("task", row.title) + ": " + refused->firstError());
+            co_await refusedChange(parts, rejected, label("task", row.title), *refused, 2, row.ulid, row.version);
             continue;
         }
         parts->check();
@@ -627,7 +686,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         std::optional<PulledTask> echo;
         if (answer && answer->json && answer->json->is_object()) {
             const auto data = answer->json->find("data");
-            if (data != answer->json->end() && data->is_object() && ulidOf(*data) == row.ulid)
+            if (data != answer->json->end() && completeEcho(*data, row.ulid))
                 echo = pulledTask(*data, row.ulid, parts->myUlid ? parts->myUlid() : std::string());
         }
         co_await db.executor().transaction({"tasks"}, &applyTaskEcho, std::move(echo), row.ulid, row.version);
@@ -659,12 +718,34 @@ QCoro::Task<> applyPulled(std::shared_ptr<SyncService::Parts> parts, platform::s
     co_await written;
 }
 
+// A dropped row that a full pull no longer shows is gone for this user: it joins the
+// answer's deletions (which spare a row changed again meanwhile).
+template <class P>
+void goneFromAnswer(const std::vector<std::string>& dropped, const std::vector<P>& rows,
+                    std::vector<std::string>& deleted) {
+    for (const auto& ulid : dropped) {
+        const bool shown = std::any_of(rows.begin(), rows.end(), [&](const P& row) { return row.ulid == ulid; });
+        if (!shown) deleted.push_back(ulid);
+    }
+}
+
+template <class P>
+void keepStorable(std::vector<P>& rows, P pulled, const char* kind) {
+    if (pulled.deleted || storable(pulled.row, kind)) rows.push_back(std::move(pulled));
+}
+
 QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
     AppDatabase& db = *parts->database;
     const std::string me = parts->myUlid ? parts->myUlid() : std::string();
     // The cursor lives with the scope: a pass that outlived it must not read it.
     parts->check();
-    const auto since = SyncService::sinceFromCursor(co_await parts->readCursor());
+    const bool droppedAny = !parts->dropped[0].empty() || !parts->dropped[1].empty() || !parts->dropped[2].empty();
+    std::optional<std::string> since;
+    // Kept out of a conditional expression: GCC miscompiles a co_await inside one.
+    if (!droppedAny) {
+        auto cursor = co_await parts->readCursor();
+        since = SyncService::sinceFromCursor(cursor);
+    }
     QueryParams query{{"include_deleted", "1"}};
     if (since) query.emplace_back("updated_since", *since);
 
@@ -672,7 +753,8 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
     {
         std::vector<Pulled<NotesCompanion>> rows;
         for (const auto& row : notes.data)
-            if (auto ulid = usableUlid(row, "note")) rows.push_back(pulledNote(row, *ulid, me));
+            if (auto ulid = usableUlid(row, "note")) keepStorable(rows, pulledNote(row, *ulid, me), "note");
+        goneFromAnswer(parts->dropped[0], rows, notes.deleted);
         auto applied = applyPulled<Pulled<NotesCompanion>, &applyNotes, 0>(parts, {"notes"}, std::move(rows),
                                                                            std::move(notes.deleted));
         co_await applied;
@@ -682,7 +764,8 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
     {
         std::vector<Pulled<TaskListsCompanion>> rows;
         for (const auto& row : lists.data)
-            if (auto ulid = usableUlid(row, "task list")) rows.push_back(pulledList(row, *ulid, me));
+            if (auto ulid = usableUlid(row, "task list")) keepStorable(rows, pulledList(row, *ulid, me), "task list");
+        goneFromAnswer(parts->dropped[1], rows, lists.deleted);
         auto applied = applyPulled<Pulled<TaskListsCompanion>, &applyLists, 1>(
             parts, {"task_lists", "tasks"}, std::move(rows), std::move(lists.deleted));
         co_await applied;
@@ -693,6 +776,7 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<PulledTask> rows;
         for (const auto& row : tasks.data)
             if (auto ulid = usableUlid(row, "task")) rows.push_back(pulledTask(row, *ulid, me));
+        goneFromAnswer(parts->dropped[2], rows, tasks.deleted);
         auto applied =
             applyPulled<PulledTask, &applyTasks, 2>(parts, {"tasks"}, std::move(rows), std::move(tasks.deleted));
         co_await applied;
@@ -705,7 +789,7 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<Pulled<ActivitiesCompanion>> rows;
         for (const auto& row : activity.data) {
             const auto ulid = ulidOf(row);
-            if (ulid && SyncService::isCanonicalUlid(*ulid)) rows.push_back(pulledActivity(row, *ulid));
+            if (ulid && SyncService::isCanonicalUlid(*ulid)) keepStorable(rows, pulledActivity(row, *ulid), "activity");
         }
         // The activity answer's "deleted" is not used.
         auto applied = applyPulled<Pulled<ActivitiesCompanion>, &applyActivities, 0>(parts, {"activities"},
@@ -718,8 +802,17 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
     Envelope friends = readEnvelope(co_await getCollection(parts, "/friends", std::move(friendsQuery)), "/friends");
     {
         std::vector<FriendsCompanion> rows;
-        for (const auto& entry : friends.data)
-            if (auto row = friendOf(entry)) rows.push_back(std::move(*row));
+        std::set<std::int64_t> ids;
+        for (const auto& entry : friends.data) {
+            auto row = friendOf(entry);
+            if (!row || !storable(*row, "friend request")) continue;
+            // The id is the table's key: a second row with it would refuse the whole list.
+            if (!ids.insert(*row->get(&FriendRow::id)).second) {
+                qWarning().noquote() << "notes sync: skipped a pulled friend request with a repeated id";
+                continue;
+            }
+            rows.push_back(std::move(*row));
+        }
         parts->check();
         co_await db.replaceFriends(std::move(rows));
     }

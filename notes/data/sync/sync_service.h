@@ -3,6 +3,7 @@
 // then pull what changed since the cursor less 300 s, a local change not yet pushed
 // winning over the server's copy. Refused changes come back as lines a user can read.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ public:
 
     // How far behind the cursor a pull starts.
     static constexpr std::chrono::seconds kPullMargin{300};
+    // Largest pulled answer read: 256 MiB is some 100,000 long notes in one answer, far
+    // past a real account, while its parsed form still fits in memory.
+    static constexpr std::uint64_t kPullMaxAnswerBytes = 256ull << 20;
 
     SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> apiClient, ReadCursor readCursor,
                 WriteCursor writeCursor, MyUlid myUlid, StillWanted stillWanted = {});

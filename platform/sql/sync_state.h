@@ -1,0 +1,26 @@
+#pragma once
+// What an app's sync keeps about one database file (pull cursors, whose rows it holds),
+// kept in that file as text by key, so a new, reset or restored file starts with a full
+// pull. The table sits beside the versioned schema: a build that does not know it leaves
+// it alone.
+
+#include <optional>
+#include <string>
+
+#include <SQLiteCpp/Database.h>
+
+namespace platform::sql {
+
+// Set in a file that had rows before it kept its own sync state: cursors that still live
+// in the preferences are taken over from there once.
+inline constexpr const char* kSyncStateFromPreferences = "cursor_in_preferences";
+
+// Creates the table when missing; `hadSchema` says the file was in use before, which marks
+// it with kSyncStateFromPreferences.
+void ensureSyncState(SQLite::Database& db, bool hadSchema);
+std::optional<std::string> readSyncState(SQLite::Database& db, const std::string& key);
+// None removes the key.
+void writeSyncState(SQLite::Database& db, const std::string& key, const std::optional<std::string>& value);
+void clearSyncState(SQLite::Database& db);
+
+}  // namespace platform::sql
