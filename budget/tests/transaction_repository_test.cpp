@@ -239,7 +239,7 @@ TEST_F(TransactionRepositoryTest, ImageMarks) {
     EXPECT_FALSE(row(ulid).pendingImageRemoval);
     EXPECT_EQ(row(ulid).version, 3);
 
-    runTask(db().clearPendingImage(ulid, true));
+    runTask(db().clearPendingImage(ulid, std::nullopt, true));
     runTask(repo.removeImage(ulid));
     EXPECT_TRUE(row(ulid).pendingImageRemoval);
     runTask(repo.attachImage(ulid, "/tmp/b.jpg"));
