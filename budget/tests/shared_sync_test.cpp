@@ -716,6 +716,31 @@ TEST_F(SharedTest, AServerActionAnsweredAfterItsOwnersWentWritesNothing) {
     }
 }
 
+// A create the server applied but whose answer was lost is sent again; "already taken"
+// then means it is there: an expense goes as an update with its later edit, a settle-up is
+// done. Neither stays unsent with a refusal at every sync.
+TEST_F(SharedTest, ACreateWhoseAnswerWasLostIsNotRefusedForever) {
+    const std::string group = runLong(anna->repo->createGroup("split", "Trip"));
+    const std::string me = anna->text("SELECT my_member_ulid FROM shared_groups");
+    const std::string expense = runLong(anna->repo->saveExpense(group, equalInput(100, {me})));
+    runLong(anna->repo->addSettlement(group, 500, me, me + "X", std::nullopt, "", localNow()));
+    anna->exec("UPDATE shared_settlements SET to_member_ulid = '" + me + "'");
+    runLong(anna->sync->sync());
+    ASSERT_EQ(server.expenses(group).size(), 1u);
+    ASSERT_EQ(server.settlements(group).size(), 1u);
+    // As if both answers had been lost: unsent and never acknowledged; the expense edited since.
+    anna->exec("UPDATE shared_expenses SET synced = 0, dirty = 1, amount_minor = 300, version = version + 1");
+    anna->exec("UPDATE shared_settlements SET synced = 0, dirty = 1");
+    anna->exec("UPDATE shared_expense_shares SET amount_minor = 300");
+    const SharedSyncReport report = runLong(anna->sync->sync());
+    EXPECT_TRUE(report.rejected.empty()) << report.rejected.front();
+    EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_expenses WHERE dirty = 1") +
+                  anna->count("SELECT COUNT(*) FROM shared_settlements WHERE dirty = 1"),
+              0);
+    EXPECT_EQ(wire::minor(server.expenses(group).at(0)["amount"]), 300);
+    EXPECT_EQ(server.expenses(group).at(0)["ulid"], expense);
+}
+
 TEST_F(SharedTest, ALateAnswerAfterCancellingWritesNothing) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();

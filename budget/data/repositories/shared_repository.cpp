@@ -95,6 +95,14 @@ QCoro::Task<> localStep(const char* action, F step) {
     }
 }
 
+// A group the server let go of is purged in the database's sync turn: a pull answered before
+// the server let go would otherwise bring it back once more.
+QCoro::Task<> purgeInTurn(Owners owners, std::string groupUlid) {
+    const auto turn = co_await owners.database().syncTurns().take(owners.signal->token);
+    if (!turn) throw SyncCancelled();
+    co_await SharedStore(owners.database()).purgeSharedGroup(groupUlid);
+}
+
 QCoro::Task<> refreshWith(Owners owners, std::string groupUlid) {
     const std::string target = wire::path({"/shared/groups", groupUlid});
     const Json answer = co_await call(owners, Request("GET", target));
@@ -354,7 +362,7 @@ QCoro::Task<> SharedRepository::deleteGroup(std::string groupUlid) {
     const Owners owners = _owners();
     const std::string target3 = wire::path({"/shared/groups", groupUlid});
     co_await call(owners, Request("DELETE", target3));
-    const auto step = [&]() -> QCoro::Task<> { co_await SharedStore(owners.database()).purgeSharedGroup(groupUlid); };
+    const auto step = [&]() -> QCoro::Task<> { co_await purgeInTurn(owners, groupUlid); };
     co_await localStep("deleting a group", step);
 }
 
@@ -362,7 +370,7 @@ QCoro::Task<> SharedRepository::leave(std::string groupUlid) {
     const Owners owners = _owners();
     const std::string target4 = wire::path({"/shared/groups", groupUlid, "/leave"});
     co_await call(owners, Request("POST", target4));
-    const auto step = [&]() -> QCoro::Task<> { co_await SharedStore(owners.database()).purgeSharedGroup(groupUlid); };
+    const auto step = [&]() -> QCoro::Task<> { co_await purgeInTurn(owners, groupUlid); };
     co_await localStep("leaving a group", step);
 }
 
@@ -417,9 +425,7 @@ QCoro::Task<> SharedRepository::removeFriend(std::string pairGroupUlid) {
     const Owners owners = _owners();
     const std::string target9 = wire::path({"/shared/friends", pairGroupUlid});
     co_await call(owners, Request("DELETE", target9));
-    const auto step = [&]() -> QCoro::Task<> {
-        co_await SharedStore(owners.database()).purgeSharedGroup(pairGroupUlid);
-    };
+    const auto step = [&]() -> QCoro::Task<> { co_await purgeInTurn(owners, pairGroupUlid); };
     co_await localStep("removing a friend", step);
 }
 

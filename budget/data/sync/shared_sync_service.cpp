@@ -458,13 +458,21 @@ QCoro::Task<bool> isUnavailable(RunPtr run) {
 
 using GoneAction = std::function<QCoro::Task<>()>;
 
-// A create (or an update first, then the create on 404). None when the change was
-// refused or its group is gone.
+bool ulidTaken(const ApiException& refusal) {
+    for (const auto& [field, messages] : refusal.errors()) {
+        if (field == "ulid") return true;
+    }
+    return false;
+}
+
+// A create (or, for a row the server holds, the update first, then the create on 404).
+// None when the change was refused or its group is gone.
 QCoro::Task<std::optional<Response>> sendChange(RunPtr run, Request create, std::string label, GoneAction gone,
-                                                std::vector<std::string>* rejected, std::optional<Request> update) {
+                                                std::vector<std::string>* rejected, std::optional<Request> update,
+                                                bool updateFirst) {
     std::optional<HttpError> failure;
     try {
-        if (update) {
+        if (update && updateFirst) {
             try {
                 co_return co_await send(run, *update);
             } catch (const HttpError& error) {
@@ -474,6 +482,19 @@ QCoro::Task<std::optional<Response>> sendChange(RunPtr run, Request create, std:
         co_return co_await send(run, create);
     } catch (const HttpError& error) {
         failure = error;
+    }
+    if (failure->status() == 422 && ulidTaken(ApiException::from(*failure))) {
+        // An earlier create of this row reached the server but its answer did not come back:
+        // the row is there. An editable row is sent again as an update; a settle-up, never
+        // edited, is there as it is.
+        if (!update) co_return Response{};
+        std::optional<HttpError> updateFailure;
+        try {
+            co_return co_await send(run, *update);
+        } catch (const HttpError& error) {
+            updateFailure = error;
+        }
+        failure = updateFailure;
     }
     if (failure->status() == 422) {
         rejected->push_back(label + ": " + ApiException::from(*failure).firstError());
@@ -643,13 +664,12 @@ QCoro::Task<int> pushCategory(RunPtr run, SharedCategoryRow row, std::vector<std
         if (n == 1) co_await SharedStore(*run->db).purgeSharedCategory(row.ulid);
         co_return n;
     }
-    std::optional<Request> update;
-    if (row.synced) update = jsonRequest("PUT", wire::path({"/shared/categories", row.ulid}), categoryBody(row));
+    const Request update = jsonRequest("PUT", wire::path({"/shared/categories", row.ulid}), categoryBody(row));
     AppDatabase* db = run->db;
     const std::string ulid = row.ulid;
     const GoneAction gone = [db, ulid]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedCategory(ulid); };
     Request create = jsonRequest("POST", wire::path({"/shared/groups", row.groupUlid, "/categories"}), categoryBody(row));
-    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, update);
+    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, update, row.synced);
     if (!answer) co_return 0;
     co_await markCleanWithEcho(run, "shared_categories", row.ulid, row.version, wire::data(*answer), One::category,
                                row.groupUlid);
@@ -714,15 +734,14 @@ QCoro::Task<ExpenseOutcome> pushExpense(RunPtr run, SharedExpenseRow row, std::v
     const ShareMap shares = co_await store.sharesFor(row.ulid);
     run->signal->check();
     const Json body = expenseBody(row, shares, group->kind);
-    std::optional<Request> update;
-    if (row.synced) update = jsonRequest("PUT", wire::path({"/shared/expenses", row.ulid}), body);
+    const Request update = jsonRequest("PUT", wire::path({"/shared/expenses", row.ulid}), body);
     Json createBody = body;
     if (row.pendingLedgerAccountUlid) createBody["ledger_account"] = *row.pendingLedgerAccountUlid;
     AppDatabase* db = run->db;
     const std::string ulid = row.ulid;
     const GoneAction gone = [db, ulid]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedExpense(ulid); };
     Request create = jsonRequest("POST", wire::path({"/shared/groups", row.groupUlid, "/expenses"}), createBody);
-    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, update);
+    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, update, row.synced);
     if (!answer) co_return ExpenseOutcome{};
     const Json data = wire::data(*answer);
     co_await markCleanWithEcho(run, "shared_expenses", row.ulid, row.version, data, One::expense);
@@ -752,7 +771,7 @@ QCoro::Task<int> pushSettlement(RunPtr run, SharedSettlementRow row, std::vector
     const std::string ulid = row.ulid;
     const GoneAction gone = [db, ulid]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedSettlement(ulid); };
     Request create = jsonRequest("POST", wire::path({"/shared/groups", row.groupUlid, "/settlements"}), settlementBody(row));
-    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, std::nullopt);
+    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, std::nullopt, false);
     if (!answer) co_return 0;
     co_await markCleanWithEcho(run, "shared_settlements", row.ulid, row.version, wire::data(*answer),
                                One::settlement);
