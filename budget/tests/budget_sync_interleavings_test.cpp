@@ -573,16 +573,20 @@ private:
     void _signOutMidRun() {
         note("sign out mid-run, then sign in again");
         if (_runs.empty()) _startRun();
+        // The rows go while the runs may still be waiting for answers: what they get later
+        // must write nothing.
         workspace->cancel();
         pane->cancel();
-        _awaitRuns();
         runLong(anna->db->clearAll());
         anna->ledgerCursor.reset();
         anna->sharedCursor.reset();
+        _awaitRuns();
         testkit::drainEvents();
         for (const auto* table : AppDatabase::allSchemaEntities()) {
-            EXPECT_EQ(count("SELECT COUNT(*) FROM " + table->name()), 0) << table->name() << " kept rows after sign-out";
+            EXPECT_EQ(count("SELECT COUNT(*) FROM " + table->name()), 0) << table->name() << " has rows after sign-out";
         }
+        EXPECT_FALSE(anna->ledgerCursor.has_value()) << "a cursor was written after sign-out";
+        EXPECT_FALSE(anna->sharedCursor.has_value()) << "a cursor was written after sign-out";
         // What was left unsent was given up with the sign-out; the rest comes back with the
         // next full pull.
         _transactions.clear();
