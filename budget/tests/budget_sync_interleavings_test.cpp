@@ -17,7 +17,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <set>
 #include <sstream>
 
 #include "budget/data/repositories/account_repository.h"
@@ -39,8 +38,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-// Seeds that once failed; each stays a case of its own.
-const std::vector<std::uint32_t> kFixedSeeds = {};
+// Seeds that once failed; each stays a case of its own. The choices of a seed are fixed;
+// the timing of its runs is real, so a replay may take another interleaving.
+const std::vector<std::uint32_t> kFixedSeeds = {12, 52, 2185, 3027};
 
 std::optional<long> envNumber(const char* name) {
     const char* text = std::getenv(name);
