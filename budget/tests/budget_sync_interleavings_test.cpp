@@ -40,7 +40,7 @@ namespace {
 
 // Seeds that once failed; each stays a case of its own. The choices of a seed are fixed;
 // the timing of its runs is real, so a replay may take another interleaving.
-const std::vector<std::uint32_t> kFixedSeeds = {12, 52, 2185, 3027};
+const std::vector<std::uint32_t> kFixedSeeds = {12, 52, 2185, 3027, 11604};
 
 std::optional<long> envNumber(const char* name) {
     const char* text = std::getenv(name);
