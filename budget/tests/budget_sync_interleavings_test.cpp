@@ -256,9 +256,14 @@ private:
         return runLong(anna->db->connection().read(
             [](SQLite::Database& c, const std::string& s) { return c.execAndGet(s).getInt64(); }, sql));
     }
+    // Empty when there is no row: a run in flight may have just removed it.
     static std::string text(AppDatabase& db, const std::string& sql) {
         return runLong(db.connection().read(
-            [](SQLite::Database& c, const std::string& s) { return c.execAndGet(s).getString(); }, sql));
+            [](SQLite::Database& c, const std::string& s) {
+                SQLite::Statement statement(c, s);
+                return statement.executeStep() ? statement.getColumn(0).getString() : std::string();
+            },
+            sql));
     }
     std::vector<std::string> column(const std::string& sql) {
         return runLong(anna->db->connection().read(
@@ -414,6 +419,7 @@ private:
             if (all.empty()) return;
             const std::string group = any(all);
             const std::string me = text(*anna->db, "SELECT my_member_ulid FROM shared_groups WHERE ulid = '" + group + "'");
+            if (me.empty()) return;
             SharedExpenseInput input;
             input.amountMinor = 100 + upTo(9900);
             input.occurredOn = localNow();
@@ -433,6 +439,7 @@ private:
         if (!row || row->deletedAt) return;
         if (kind == 1) {
             const std::string me = text(*anna->db, "SELECT my_member_ulid FROM shared_groups WHERE ulid = '" + row->groupUlid + "'");
+            if (me.empty()) return;
             SharedExpenseInput input;
             input.amountMinor = 100 + upTo(9900);
             input.occurredOn = localNow();
@@ -615,11 +622,15 @@ constexpr int kSteps = 40;
 bool runSeed(std::uint32_t seed, bool verbose) {
     if (verbose) std::printf("seed %u\n", seed);
     Interleaving run(seed, verbose);
-    for (int i = 0; i < kSteps && !::testing::Test::HasFailure(); ++i) {
-        run.step();
-        run.checkKept("after step " + std::to_string(i + 1));
+    try {
+        for (int i = 0; i < kSteps && !::testing::Test::HasFailure(); ++i) {
+            run.step();
+            run.checkKept("after step " + std::to_string(i + 1));
+        }
+        if (!::testing::Test::HasFailure()) run.finish();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "a step threw: " << error.what();
     }
-    if (!::testing::Test::HasFailure()) run.finish();
     if (!::testing::Test::HasFailure()) return true;
     ADD_FAILURE() << "seed " << seed << " failed; replay with ZAVRIK_SYNC_SEED=" << seed << "; its operations:\n"
                   << run.log();
