@@ -36,7 +36,7 @@ struct FriendDetailTasks {
             if (self) self->_removing = false;
             co_return;
         }
-        auto action = [scope, pair]() -> QCoro::Task<> { return scope->sharedRepository().removeFriend(pair); };
+        auto action = sharedAction(app, [pair](SharedRepository& repository) { return repository.removeFriend(pair); });
         QCoro::Task<bool> running = runOnline(paneOnlineRun(scope, self->_snacks), action);
         const bool removed = co_await running;
         if (!self) co_return;

@@ -7,6 +7,7 @@
 #include "budget/core/local_date.h"
 #include "budget/features/shared/run_online.h"
 #include "budget/qml/day_chips_model.h"
+#include "budget/qml/shared_screen_model.h"
 #include "platform/async/detach.h"
 #include "platform/text/qtext.h"
 
@@ -37,9 +38,9 @@ OnlineRun friendSheetRun(Scope* scope, SnackHost* snacks) {
 }  // namespace
 
 struct FriendSheetTasks {
-    static QCoro::Task<> add(QPointer<AddFriendSheetModel> self, SharedRepository* repository, OnlineRun run,
+    static QCoro::Task<> add(QPointer<AddFriendSheetModel> self, QPointer<BudgetAppModel> app, OnlineRun run,
                              std::string handle) {
-        std::function<QCoro::Task<>()> action = [repository, handle]() { return repository->addFriend(handle); };
+        auto action = sharedAction(app, [handle](SharedRepository& repository) { return repository.addFriend(handle); });
         QCoro::Task<bool> running = runOnline(std::move(run), std::move(action), std::string(kFriendRequestSent));
         const bool ok = co_await running;
         if (!self) co_return;
@@ -52,13 +53,13 @@ struct FriendSheetTasks {
         emit self->changed();
     }
 
-    static QCoro::Task<> settle(QPointer<FriendSettleSheetModel> self, SharedRepository* repository, OnlineRun run,
+    static QCoro::Task<> settle(QPointer<FriendSettleSheetModel> self, QPointer<BudgetAppModel> app, OnlineRun run,
                                 FriendSettleDraft draft) {
         const bool intoFolio = draft.folio.has_value();
-        std::function<QCoro::Task<>()> action = [repository, draft]() {
-            return repository->settleFriend(draft.pairGroupUlid, draft.amountMinor, draft.currency, draft.folio,
-                                            draft.note, draft.day);
-        };
+        auto action = sharedAction(app, [draft](SharedRepository& repository) {
+            return repository.settleFriend(draft.pairGroupUlid, draft.amountMinor, draft.currency, draft.folio,
+                                           draft.note, draft.day);
+        });
         QCoro::Task<bool> running = runOnline(std::move(run), std::move(action), std::string(kFriendSettled));
         const bool ok = co_await running;
         if (!self) co_return;
@@ -91,7 +92,7 @@ void AddFriendSheetModel::send() {
     if (!scope) return;
     _busy = true;
     emit changed();
-    platform::async::detach(FriendSheetTasks::add(QPointer<AddFriendSheetModel>(this), &scope->sharedRepository(),
+    platform::async::detach(FriendSheetTasks::add(QPointer<AddFriendSheetModel>(this), _app,
                                                   friendSheetRun(scope, _snacks), handle.toStdString()),
                             "friend request");
 }
@@ -175,9 +176,8 @@ void FriendSettleSheetModel::save() {
     if (!scope) return;
     _busy = true;
     emit changed();
-    platform::async::detach(FriendSheetTasks::settle(QPointer<FriendSettleSheetModel>(this),
-                                                     &scope->sharedRepository(), friendSheetRun(scope, _snacks),
-                                                     std::move(*draft)),
+    platform::async::detach(FriendSheetTasks::settle(QPointer<FriendSettleSheetModel>(this), _app,
+                                                     friendSheetRun(scope, _snacks), std::move(*draft)),
                             "friend settle-up");
 }
 

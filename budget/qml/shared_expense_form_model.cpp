@@ -44,20 +44,27 @@ struct SharedFormTasks {
     static QCoro::Task<> save(Self self, Scope* scope, std::string group, SharedExpenseInput input,
                               std::optional<std::string> expense) {
         const std::optional<std::string> folio = input.ledgerAccountUlid;
+        // Held by value: the scope may go while the save is written.
+        const std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
         QString failure;
         try {
             QCoro::Task<std::string> saving = scope->sharedRepository().saveExpense(group, std::move(input), expense);
             co_await saving;
-            if (folio && !gone(self)) {
-                std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
-                QCoro::Task<> remembering = prefs->setString(kSharedLastFolioKey, *folio);
-                co_await remembering;
-            }
         } catch (const SharedArgumentError& rejected) {
             failure = qtext(rejected.what());
         } catch (const std::exception& e) {
             qCWarning(lcSharedForm) << "the shared expense could not be saved:" << e.what();
             failure = QString::fromUtf8(kSharedSaveFailedMessage);
+        }
+        // The expense is stored: remembering its folio is a convenience, and its failure must
+        // not read as a failed save, whose retry would store the expense twice.
+        if (failure.isNull() && folio && !gone(self)) {
+            try {
+                QCoro::Task<> remembering = prefs->setString(kSharedLastFolioKey, *folio);
+                co_await remembering;
+            } catch (const std::exception& e) {
+                qCWarning(lcSharedForm) << "the folio of a saved shared expense was not remembered:" << e.what();
+            }
         }
         if (gone(self)) co_return;
         if (!failure.isNull()) {
@@ -68,7 +75,7 @@ struct SharedFormTasks {
         self->_close(true);
     }
 
-    static QCoro::Task<> remove(Self self, Scope* scope, std::string expense) {
+    static QCoro::Task<> remove(Self self, std::string expense) {
         QCoro::Task<bool> asking =
             confirmSheet(self.data(), QStringLiteral("Delete expense"), QStringLiteral("shared-expense-delete-confirm"),
                          QStringLiteral("It is removed for everyone in the group. A copy in your own ledger stays."),
@@ -76,7 +83,8 @@ struct SharedFormTasks {
         const bool confirmed = co_await asking;
         if (!confirmed || gone(self)) co_return;
         try {
-            QCoro::Task<> deleting = scope->sharedRepository().deleteExpense(expense);
+            // The scope as it is now: the pane may have closed while the sheet was open.
+            QCoro::Task<> deleting = self->_scope()->sharedRepository().deleteExpense(expense);
             co_await deleting;
         } catch (const std::exception& e) {
             // The form stays open: nothing was deleted.
@@ -98,7 +106,7 @@ struct SharedFormTasks {
         emit self->changed();
     }
 
-    static QCoro::Task<> addCategory(Self self, Scope* scope, std::string group) {
+    static QCoro::Task<> addCategory(Self self, std::string group) {
         SharedExpenseFormModel* f = self.data();
         if (!f->_app) co_return;
         kit::SheetRequest* request = f->_app->sheets()->show(f->_categorySheet.data());
@@ -107,7 +115,7 @@ struct SharedFormTasks {
         const std::string name = reply->toString().trimmed().toStdString();
         if (name.empty()) co_return;
         try {
-            QCoro::Task<std::string> adding = scope->sharedRepository().addCategory(group, name);
+            QCoro::Task<std::string> adding = self->_scope()->sharedRepository().addCategory(group, name);
             std::string ulid = co_await adding;
             if (gone(self)) co_return;
             self->_form.categoryUlid = ulid;
@@ -430,7 +438,7 @@ void SharedExpenseFormModel::confirmDelete() {
     Scope* scope = _scope();
     if (_saving || !scope || !isEdit() || !_form.loaded) return;
     platform::async::detach(
-        SharedFormTasks::remove(QPointer<SharedExpenseFormModel>(this), scope, _expenseUlid.toStdString()),
+        SharedFormTasks::remove(QPointer<SharedExpenseFormModel>(this), _expenseUlid.toStdString()),
         "shared expense delete");
 }
 
@@ -438,7 +446,7 @@ void SharedExpenseFormModel::newCategory() {
     Scope* scope = _scope();
     if (!scope || !_bundle) return;
     platform::async::detach(
-        SharedFormTasks::addCategory(QPointer<SharedExpenseFormModel>(this), scope, _groupUlid.toStdString()),
+        SharedFormTasks::addCategory(QPointer<SharedExpenseFormModel>(this), _groupUlid.toStdString()),
         "shared category add");
 }
 

@@ -29,12 +29,21 @@ OnlineRun paneOnlineRun(Scope* scope, SnackHost* snacks) {
     return run;
 }
 
+std::function<QCoro::Task<>()> sharedAction(QPointer<BudgetAppModel> app,
+                                            std::function<QCoro::Task<>(SharedRepository&)> act) {
+    return [app, act]() -> QCoro::Task<> {
+        Scope* scope = BudgetAppModel::liveScope(app);
+        if (!scope) throw SyncCancelled();
+        return act(scope->sharedRepository());
+    };
+}
+
 struct SharedScreenTasks {
-    static QCoro::Task<> answer(OnlineRun run, Scope* scope, std::string invite, bool accept,
+    static QCoro::Task<> answer(OnlineRun run, QPointer<BudgetAppModel> app, std::string invite, bool accept,
                                 std::optional<std::string> done) {
-        auto action = [scope, invite, accept]() -> QCoro::Task<> {
-            return accept ? scope->sharedRepository().acceptInvite(invite) : scope->sharedRepository().declineInvite(invite);
-        };
+        auto action = sharedAction(app, [invite, accept](SharedRepository& repository) {
+            return accept ? repository.acceptInvite(invite) : repository.declineInvite(invite);
+        });
         QCoro::Task<bool> running = runOnline(std::move(run), action, std::move(done));
         co_await running;
     }
@@ -171,7 +180,7 @@ void SharedScreenModel::newGroup() {
 void SharedScreenModel::_answer(const QString& inviteUlid, bool accept, std::optional<std::string> done) {
     Scope* scope = _scope();
     if (!scope) return;
-    platform::async::detach(SharedScreenTasks::answer(paneOnlineRun(scope, _snacks), scope, inviteUlid.toStdString(),
+    platform::async::detach(SharedScreenTasks::answer(paneOnlineRun(scope, _snacks), _app, inviteUlid.toStdString(),
                                                       accept, std::move(done)),
                             "shared invitation answer");
 }

@@ -23,6 +23,14 @@ class Scope;
 // The pane's way to run a server action: its connection and its snack bar.
 OnlineRun paneOnlineRun(Scope* scope, SnackHost* snacks);
 
+class SharedRepository;
+
+// A server action on the shared repository of `app`'s scope as it is when the action starts,
+// after the connection check: a pane closed during that wait is never touched (the action
+// fails with SyncCancelled instead).
+std::function<QCoro::Task<>()> sharedAction(QPointer<BudgetAppModel> app,
+                                            std::function<QCoro::Task<>(SharedRepository&)> act);
+
 class SharedScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

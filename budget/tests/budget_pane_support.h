@@ -46,13 +46,16 @@ public:
         testkit::drainEvents();
     }
 
+    // The pane's preferences when set before loadPane; else the fixture's store.
+    std::shared_ptr<budget::BudgetPrefs> prefs;
+
     // Starts the pane's scope and loads the pane; `themeMode` 1 is light, 2 dark.
     void loadPane(int width, bool dark = false) {
         budget::BudgetEmbedded::Params params;
         params.tokenStore = tokens;
         params.apiClient = client;
         params.database = db.get();
-        params.prefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
+        params.prefs = prefs ? prefs : std::make_shared<budget::SharedPreferencesBudgetPrefs>(*prefsStore, "budget.");
         params.receiptOutboxDir = dir.path() + "/budget/receipt_outbox";
         params.onSignedOut = [this] { ++signedOut; };
         params.controller = &controller;

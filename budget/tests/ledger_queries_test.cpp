@@ -205,7 +205,7 @@ TEST_F(LedgerQueries, MarksChangeOnlyTheirColumns) {
     runTask(db().upsertTransaction(txn("T", "A")
                                        .set(&TransactionRow::hasImage, false)
                                        .set(&TransactionRow::pendingImagePath, "/tmp/r.jpg")
-                                       .set(&TransactionRow::pendingImageRemoval, true)
+                                       .set(&TransactionRow::pendingImageRemoval, false)
                                        .set(&TransactionRow::deletedAt, gone)));
     const AccountRow account = *runTask(db().accountByUlid("A"));
     const TransactionRow before = *runTask(db().transactionByUlid("T"));
@@ -228,7 +228,7 @@ TEST_F(LedgerQueries, MarksChangeOnlyTheirColumns) {
     restored.deletedAt = account.deletedAt;
     EXPECT_EQ(restored, account);  // nothing else changed
 
-    runTask(db().clearPendingImage("T", true));
+    EXPECT_TRUE(runTask(db().clearPendingImage("T", "/tmp/r.jpg", true)));
     const TransactionRow image = *runTask(db().transactionByUlid("T"));
     EXPECT_TRUE(image.hasImage);
     EXPECT_EQ(image.pendingImagePath, std::nullopt);
@@ -239,7 +239,7 @@ TEST_F(LedgerQueries, MarksChangeOnlyTheirColumns) {
     // Unknown ulids change nothing and do not fail.
     runTask(db().markAccountClean("nobody"));
     runTask(db().restoreAccount("nobody"));
-    runTask(db().clearPendingImage("nobody", false));
+    EXPECT_FALSE(runTask(db().clearPendingImage("nobody", std::nullopt, false)));
     EXPECT_EQ(count("accounts"), 1);
 }
 

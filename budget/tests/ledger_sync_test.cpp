@@ -305,6 +305,42 @@ TEST_F(LedgerSyncTest, AFullPageWithoutANewerTimeFailsAndKeepsTheCursor) {
     EXPECT_EQ(anna->ledgerCursor, "2025-03-01T10:15:00.000Z");
 }
 
+// Rows sharing the newest time of a full page all arrive even from a server that reads
+// updated_since strictly, and none is applied twice.
+TEST_F(LedgerSyncTest, RowsAtAPageBoundaryArriveFromAStrictServer) {
+    seedFolio();
+    std::vector<Json> rows;
+    const int total = SyncService::kTransactionPage + 2;
+    for (int i = 0; i < total; ++i) {
+        char ulid[27];
+        std::snprintf(ulid, sizeof ulid, "01HT%022d", i);
+        // The last four share one time; the first page ends after two of them.
+        const int second = std::min(i, total - 4);
+        char when[40];
+        std::snprintf(when, sizeof when, "2025-03-14T%02d:%02d:%02d.000000Z", second / 3600, second / 60 % 60, second % 60);
+        rows.push_back(Json{{"ulid", ulid}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", "1.00"},
+                            {"occurred_on", "2025-03-14"}, {"updated_at", when}});
+    }
+    std::atomic<int> served{0};
+    server.http().on("GET", "/api/v1/transactions", [&](const testkit::RecordedRequest& request) {
+        const auto sinceText = request.param("updated_since");
+        const auto since = sinceText ? platform::sql::parseIso8601(*sinceText) : std::nullopt;
+        const std::size_t limit = std::stoul(request.param("limit").value_or("0"));
+        Json page = Json::array();
+        for (const auto& row : rows) {
+            const auto when = platform::sql::parseIso8601(row["updated_at"].get<std::string>());
+            if (since && when->instant() <= since->instant()) continue;  // strictly after
+            if (page.size() < limit) page.push_back(row);
+        }
+        served += static_cast<int>(page.size());
+        return Reply::json(200, {{"data", page}});
+    });
+    syncAnna();
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), total);
+    EXPECT_EQ(server.requests("GET", "/transactions").size(), 2u);
+    EXPECT_EQ(served.load(), total + 2);  // the two at the boundary came twice
+}
+
 TEST_F(LedgerSyncTest, PullFailuresKeepTheCursorAndTheRowsBefore) {
     struct Case {
         const char* name;
@@ -364,6 +400,123 @@ TEST_F(LedgerSyncTest, AnExpiredTokenIsRefreshedAndTheRequestReplayedOnce) {
     EXPECT_EQ(server.auth().requests(testkit::FakeAccountServer::Endpoint::refresh).size(), 1u);
     EXPECT_NE(anna->tokens->session->accessToken, before);
     EXPECT_EQ(server.requests("GET", "/accounts").size(), 2u);  // the 401 and its replay
+}
+
+// A photo, or its removal, that did not go up for any reason but a refusal is unsynced work:
+// counted, kept by a pull, and sent by the next sync.
+TEST_F(LedgerSyncTest, APhotoThatDidNotGoUpStaysPendingAndGoesNextTime) {
+    seedFolio();
+    testkit::TempDir dir;
+    const auto picked = std::filesystem::path(dir.path()) / "receipt.jpg";
+    std::ofstream(picked, std::ios::binary) << "JPEGDATA";
+    runLong(annaDb().upsertTransaction(txn(kTxn, kFolio).set(&TransactionRow::pendingImagePath, picked.string())));
+    const std::string ofTxn = " FROM transactions WHERE ulid = '" + kTxn + "'";
+    const std::string whereTxn = " WHERE ulid = '" + kTxn + "'";
+
+    Reply dropped;
+    dropped.mode = Reply::Mode::Drop;
+    struct Case {
+        const char* what;
+        const char* method;
+        Reply failure;
+    };
+    for (const Case& c : {Case{"upload, 503", "POST", Reply::json(503, {{"message", "Busy."}})},
+                          Case{"upload, dropped", "POST", dropped},
+                          Case{"removal, 500", "DELETE", Reply::json(500, {{"message", "Server error."}})}}) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.method) == "DELETE") {
+            // The upload went up in the case before; now the user removes the photo.
+            execIn(annaDb(), "UPDATE transactions SET pending_image_removal = 1, version = version + 1, dirty = 1" + whereTxn);
+        }
+        server.script(c.method, "/transactions/.*/image", c.failure);
+        EXPECT_ANY_THROW(syncAnna());
+        server.clearScripts();
+        // A pull of the row as the server has it keeps what has not gone up.
+        const Json serverRow = server.ledgerRows(kAnna, "transactions").at(0);
+        runLong(annaDb().connection().transaction(
+            {"transactions", "transaction_items"},
+            [](SQLite::Database& c, const Json& row) { return applyPulledPage(c, Json::array({row}), PulledKind::transaction); },
+            serverRow));
+        Recorder<std::int64_t> count;
+        auto watch = annaDb().watchDirtyCount(count.listener());
+        ASSERT_TRUE(count.waitFor(1));
+        EXPECT_EQ(count.last(), 1);
+        if (std::string(c.method) == "POST") {
+            EXPECT_EQ(countIn(annaDb(), "SELECT pending_image_path IS NOT NULL" + ofTxn), 1);
+        } else {
+            EXPECT_EQ(countIn(annaDb(), "SELECT pending_image_removal" + ofTxn), 1);
+        }
+
+        syncAnna();
+        if (std::string(c.method) == "POST") {
+            EXPECT_EQ(server.image(kAnna, kTxn), "JPEGDATA");
+            EXPECT_EQ(countIn(annaDb(), "SELECT has_image" + ofTxn), 1);
+        } else {
+            EXPECT_FALSE(server.image(kAnna, kTxn).has_value());
+            EXPECT_EQ(countIn(annaDb(), "SELECT has_image" + ofTxn), 0);
+        }
+        EXPECT_EQ(countIn(annaDb(), "SELECT pending_image_path IS NULL AND pending_image_removal = 0" + ofTxn), 1);
+        ASSERT_TRUE(count.waitFor(2));
+        EXPECT_EQ(count.last(), 0);
+        if (std::string(c.method) == "POST" && std::string(c.what) == "upload, 503") {
+            // Picked again for the next case.
+            std::ofstream(picked, std::ios::binary) << "JPEGDATA";
+            execIn(annaDb(), "UPDATE transactions SET pending_image_path = '" + picked.string() +
+                                 "', version = version + 1, dirty = 1" + whereTxn);
+        }
+    }
+}
+
+// A photo replaced or removed while the one before it uploads is what stays pending.
+TEST_F(LedgerSyncTest, APhotoChangedDuringItsUploadIsNotUndone) {
+    seedFolio();
+    testkit::TempDir dir;
+    const auto first = std::filesystem::path(dir.path()) / "first.jpg";
+    const auto second = std::filesystem::path(dir.path()) / "second.jpg";
+    const std::string ofTxn = " FROM transactions WHERE ulid = '" + kTxn + "'";
+    const std::string whereTxn = " WHERE ulid = '" + kTxn + "'";
+    struct Case {
+        const char* what;
+        std::string change;          // written while the upload of the first photo is held
+        const char* nextRequest;     // what the next sync sends for it
+        const char* nextFile;
+    };
+    for (const Case& c : {Case{"replaced", "pending_image_path = '" + second.string() + "'", "POST", "second.jpg"},
+                          Case{"removed", "pending_image_path = NULL, pending_image_removal = 0", "DELETE", ""}}) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(first, std::ios::binary) << "FIRST";
+        std::ofstream(second, std::ios::binary) << "SECOND";
+        runLong(annaDb().upsertTransaction(txn(kTxn, kFolio).set(&TransactionRow::pendingImagePath, first.string())));
+        struct Hold {
+            std::promise<void> release;
+            std::atomic<int> uploads{0};
+        };
+        auto hold = std::make_shared<Hold>();
+        std::shared_future<void> released = hold->release.get_future().share();
+        server.http().on("POST", "/api/v1/transactions/" + kTxn + "/image", [hold, released](const testkit::RecordedRequest&) {
+            if (hold->uploads++ == 0) released.wait_for(10s);
+            return Reply::json(201, {{"data", {{"ulid", kTxn}, {"has_image", true}}}});
+        });
+        server.clearRequests();
+        annaSync = serviceFor(*anna);
+        auto running = annaSync->sync("EUR");
+        ASSERT_TRUE(testkit::waitUntil([&] { return hold->uploads.load() == 1; }));
+        execIn(annaDb(), "UPDATE transactions SET " + c.change + ", version = version + 1, dirty = 1" + whereTxn);
+        hold->release.set_value();
+        runLong(std::move(running), 60s);
+
+        // What was asked for while the first one went up is still to go.
+        EXPECT_EQ(countIn(annaDb(), "SELECT pending_image_path IS NOT NULL OR pending_image_removal = 1" + ofTxn), 1);
+        server.clearRequests();
+        syncAnna();
+        const auto sent = server.requests(c.nextRequest, "/transactions/.*/image");
+        ASSERT_EQ(sent.size(), 1u);
+        if (*c.nextFile) {
+            ASSERT_NE(sent[0].part("image"), nullptr);
+            EXPECT_EQ(sent[0].part("image")->fileName, c.nextFile);
+        }
+        EXPECT_EQ(countIn(annaDb(), "SELECT pending_image_path IS NULL AND pending_image_removal = 0" + ofTxn), 1);
+    }
 }
 
 TEST_F(LedgerSyncTest, APushFailureOtherThanARefusalEndsTheSync) {
@@ -431,6 +584,43 @@ TEST_F(LedgerSyncTest, AnEditDuringItsPushStaysDirtyAndGoesNextTime) {
     EXPECT_EQ(Json::parse(sent[1].body)["amount"], "9.99");
 }
 
+// Two services on one database (the workspace's and the pane's) never sync at once: the
+// second waits for the first, so nothing goes twice and the second finds the photo sent
+// rather than its file gone; a cancelled waiter lets go at once.
+TEST_F(LedgerSyncTest, TwoSyncsOfOneDatabaseTakeTurns) {
+    seedFolio();
+    testkit::TempDir dir;
+    const auto picked = std::filesystem::path(dir.path()) / "receipt.jpg";
+    std::ofstream(picked, std::ios::binary) << "JPEGDATA";
+    runLong(annaDb().upsertTransaction(txn(kTxn, kFolio).set(&TransactionRow::pendingImagePath, picked.string())));
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto posts = std::make_shared<std::atomic<int>>(0);
+    server.http().on("POST", "/api/v1/transactions/" + kTxn + "/image", [posts, released](const testkit::RecordedRequest&) {
+        if ((*posts)++ == 0) released.wait_for(10s);
+        return Reply::json(200, {{"has_image", true}});
+    });
+    auto first = serviceFor(*anna);
+    auto second = serviceFor(*anna);
+    auto third = serviceFor(*anna);
+    auto running = first->sync("EUR");
+    ASSERT_TRUE(testkit::waitUntil([&] { return posts->load() == 1; }));
+    auto waiting = second->sync("EUR");
+    auto cancelled = third->sync("EUR");
+    third->cancel();
+    EXPECT_THROW(runLong(std::move(cancelled), 60s), SyncCancelled);
+    testkit::drainEvents();
+    EXPECT_EQ(server.requests("GET", "/accounts").size(), 0u);  // the second has sent nothing yet
+    release->set_value();
+    runLong(std::move(running), 60s);
+    const SyncReport report = runLong(std::move(waiting), 60s);
+    EXPECT_TRUE(report.rejected.empty()) << report.rejected.front();
+    EXPECT_EQ(posts->load(), 1);
+    EXPECT_EQ(server.requests("POST", "/transactions").size(), 1u);
+    EXPECT_EQ(server.requests("GET", "/accounts").size(), 2u);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions WHERE pending_image_path IS NULL"), 1);
+}
+
 TEST_F(LedgerSyncTest, IdsGoIntoPathsAsOneEncodedSegment) {
     seedFolio();
     execIn(annaDb(), "INSERT INTO categories (ulid, name, kind, color, icon, updated_at, dirty, deleted_at) VALUES "
@@ -439,6 +629,24 @@ TEST_F(LedgerSyncTest, IdsGoIntoPathsAsOneEncodedSegment) {
     const auto deletes = server.requests("DELETE", ".*");
     ASSERT_EQ(deletes.size(), 1u);
     EXPECT_EQ(deletes[0].rawPath, "/api/v1/categories/A%2F..%2FB");
+}
+
+// An id is one segment whatever it begins with, and a pulled reference that is not a ULID is
+// not stored.
+TEST_F(LedgerSyncTest, AnIdBeginningWithASlashStaysOneSegment) {
+    EXPECT_EQ(wire::path({"/transactions", std::string("/../accounts"), "/image"}), "/transactions/%2F..%2Faccounts/image");
+    EXPECT_EQ(wire::path({std::string("/x")}), "/%2Fx");
+    seedFolio();
+    const Json row = {{"ulid", kTxn},
+                      {"account", {{"ulid", kFolio}}},
+                      {"type", "expense"},
+                      {"amount", "1.00"},
+                      {"occurred_on", "2025-03-14"},
+                      {"split", {{"ulid", "../splits"}, {"part", "share"}}}};
+    runLong(annaDb().connection().transaction(
+        {"transactions", "transaction_items"},
+        [](SQLite::Database& c, const Json& r) { return applyPulledPage(c, Json::array({r}), PulledKind::transaction); }, row));
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions WHERE split_ulid IS NULL"), 1);
 }
 
 TEST_F(LedgerSyncTest, TwoDevicesOfOneAccountShareRowsAndTheReceiptImage) {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <future>
 
+#include <sqlite3.h>
+
 #include "budget/data/repositories/repository_errors.h"
 #include "budget/data/repositories/shared_repository.h"
 #include "budget/data/sync/shared_sync_service.h"
@@ -547,6 +549,196 @@ TEST_F(SharedTest, AnEditDuringItsPushStaysDirtyAndGoesNextTime) {
     runLong(std::move(running));
     EXPECT_EQ(anna->count("SELECT amount_minor FROM shared_expenses"), 300);
     EXPECT_EQ(anna->count("SELECT dirty FROM shared_expenses"), 1);
+}
+
+// Holds the database worker inside the first statement that clears a dirty mark of `table`,
+// so the test can queue a write right behind that job.
+struct WorkerHold {
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> armed{true};
+
+    static void hold(sqlite3_context* context, int, sqlite3_value**) {
+        auto* self = static_cast<WorkerHold*>(sqlite3_user_data(context));
+        if (self->armed.exchange(false)) {
+            self->entered.set_value();
+            self->released.wait_for(10s);
+        }
+        sqlite3_result_null(context);
+    }
+
+    static void install(SQLite::Database& c, WorkerHold* self, const std::string& table) {
+        sqlite3_create_function(c.getHandle(), "hold_worker", 0, SQLITE_UTF8, self, &WorkerHold::hold, nullptr, nullptr);
+        c.exec("CREATE TEMP TRIGGER hold_on_clean AFTER UPDATE OF dirty ON " + table +
+               " WHEN OLD.dirty = 1 AND NEW.dirty = 0 BEGIN SELECT hold_worker(); END");
+    }
+};
+
+// The push's clean mark and its echo are one job: a change written just after the clean mark
+// is not overwritten by the server's copy.
+TEST_F(SharedTest, AChangeRightAfterTheCleanMarkSurvivesThePushEcho) {
+    Member ben(server, kBen);
+    const std::string group = runLong(anna->repo->createGroup("split", "Trip"));
+    runLong(anna->repo->invite(group, "ben"));
+    runLong(ben.sync->pull());
+    runLong(ben.repo->acceptInvite(ben.text("SELECT ulid FROM shared_invites")));
+    runLong(anna->sync->pull());
+    const std::string me = anna->text("SELECT my_member_ulid FROM shared_groups");
+    const std::string you = ben.text("SELECT my_member_ulid FROM shared_groups");
+    const std::string expense = runLong(anna->repo->saveExpense(group, equalInput(100, {me})));
+    runLong(anna->sync->sync());  // on the server
+    struct Case {
+        const char* what;
+        std::string table;
+        std::function<std::string()> toSend;                   // a row for the push; its ulid
+        std::function<std::string(const std::string&)> change;  // written right after its clean mark
+        std::function<std::string(const std::string&)> check;   // 1 when the change survived, unsent
+    };
+    const Case cases[] = {
+        {"an expense edited", "shared_expenses",
+         [&] {
+             anna->exec("UPDATE shared_expenses SET note = 'sent', version = version + 1, dirty = 1");
+             return expense;
+         },
+         [](const std::string& ulid) {
+             return "UPDATE shared_expenses SET amount_minor = 300, version = version + 1, dirty = 1 WHERE ulid = '" +
+                    ulid + "'";
+         },
+         [](const std::string& ulid) {
+             return "SELECT amount_minor = 300 AND dirty = 1 FROM shared_expenses WHERE ulid = '" + ulid + "'";
+         }},
+        {"a settle-up deleted", "shared_settlements",
+         [&] { return runLong(anna->repo->addSettlement(group, 500, me, you, std::nullopt, "", localNow())); },
+         [](const std::string& ulid) {
+             return "UPDATE shared_settlements SET deleted_at = '2025-03-02T00:00:00.000', dirty = 1 WHERE ulid = '" +
+                    ulid + "'";
+         },
+         [](const std::string& ulid) {
+             return "SELECT deleted_at IS NOT NULL AND dirty = 1 FROM shared_settlements WHERE ulid = '" + ulid + "'";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ulid = c.toSend();
+        auto hold = std::make_unique<WorkerHold>();
+        runLong(anna->db().connection().write({c.table}, &WorkerHold::install, hold.get(), c.table));
+        auto entered = hold->entered.get_future();
+        auto running = anna->sync->sync();
+        ASSERT_TRUE(testkit::waitUntil([&] { return entered.wait_for(0s) == std::future_status::ready; }));
+        auto change = anna->db().connection().write(
+            {c.table}, [](SQLite::Database& db, const std::string& sql) { db.exec(sql); }, c.change(ulid));
+        hold->release.set_value();
+        runLong(std::move(running));
+        runLong(std::move(change));
+        EXPECT_EQ(anna->count(c.check(ulid)), 1);
+        runLong(anna->db().connection().write({c.table}, [](SQLite::Database& db) {
+            db.exec("DROP TRIGGER hold_on_clean");
+        }));
+    }
+}
+
+// A full pull only drops groups the server answered for: a malformed answer is refused with
+// the cursor kept, a group with unsent rows stays, and a failed probe after a 404 is no
+// proof that a group is gone.
+TEST_F(SharedTest, APullOrPushNeverDropsUnsentRowsOnAnUnprovenAnswer) {
+    localGroup();
+    runLong(anna->repo->saveExpense(kGroup, equalInput(100, {kMe})));
+    const auto stays = [&] {
+        EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups"), 1);
+        EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_expenses WHERE dirty = 1"), 1);
+    };
+    Reply empty = Reply::text(200, "", "application/json");
+    for (const std::optional<std::string>& cursor : {std::optional<std::string>(), std::optional<std::string>("2025-03-01T10:15:00.000Z")}) {
+        for (const Reply& malformed : {empty, Reply::json(200, {{"data", nlohmann::json::array()}}),
+                                       Reply::json(200, nlohmann::json::object()),
+                                       Reply::json(200, {{"data", nlohmann::json::object()}})}) {
+            SCOPED_TRACE(malformed.body + (cursor ? " with a cursor" : " without a cursor"));
+            anna->device.sharedCursor = cursor;
+            server.scriptOnce("GET", "/shared/changes", malformed);
+            EXPECT_THROW(runLong(anna->sync->pull()), wire::FormatError);
+            EXPECT_EQ(anna->device.sharedCursor, cursor);
+            stays();
+        }
+    }
+
+    // A full pull without the group: it keeps its unsent expense.
+    anna->device.sharedCursor.reset();
+    server.scriptOnce("GET", "/shared/changes", Reply::json(200, {{"groups", nlohmann::json::array()}}));
+    runLong(anna->sync->pull());
+    stays();
+
+    // The push meets a 404 and the probe fails: nothing is dropped, the pass ends.
+    server.scriptOnce("GET", "/shared/invites", Reply::json(503, {{"message", "Busy."}}));
+    EXPECT_THROW(runLong(anna->sync->sync()), ApiException);
+    stays();
+
+    // Proven gone: the expense goes with its line, and then the group too.
+    const SharedSyncReport report = runLong(anna->sync->sync());
+    ASSERT_EQ(report.rejected.size(), 1u);
+    EXPECT_TRUE(report.rejected[0].ends_with(": this group is no longer available to you")) << report.rejected[0];
+    EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_expenses"), 0);
+    anna->device.sharedCursor.reset();
+    runLong(anna->sync->pull());
+    EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups"), 0);
+}
+
+// A server action answered after its owners went (the pane closed, or the account signed
+// out and its sync was cancelled) touches nothing of them and writes nothing.
+TEST_F(SharedTest, AServerActionAnsweredAfterItsOwnersWentWritesNothing) {
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "the pane closed" : "signed out");
+        auto release = std::make_shared<std::promise<void>>();
+        std::shared_future<void> released = release->get_future().share();
+        auto posts = std::make_shared<std::atomic<int>>(0);
+        server.http().on("POST", "/api/v1/shared/groups", [posts, released](const testkit::RecordedRequest& r) {
+            ++*posts;
+            released.wait_for(10s);
+            const nlohmann::json sent = nlohmann::json::parse(r.body);
+            return Reply::json(201, {{"data", {{"ulid", sent["ulid"]}, {"kind", "split"}, {"name", "Trip"}}}});
+        });
+        anna->sync = std::make_unique<SharedSyncService>(*anna->device.db, anna->device.api,
+                                                         anna->device.reader(&anna->device.sharedCursor),
+                                                         anna->device.writer(&anna->device.sharedCursor));
+        anna->repo = std::make_unique<SharedRepository>(anna->db(), anna->device.api, *anna->sync);
+        auto creating = anna->repo->createGroup("split", "Trip");
+        ASSERT_TRUE(testkit::waitUntil([&] { return posts->load() == 1; }));
+        if (closed) {
+            anna->sync.reset();  // the repository's handle to it is left dangling
+        } else {
+            anna->sync->cancel();
+        }
+        release->set_value();
+        EXPECT_THROW(runLong(std::move(creating)), SyncCancelled);
+        testkit::drainEvents();
+        EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups"), 0);
+        anna->repo.reset();
+    }
+}
+
+// A create the server applied but whose answer was lost is sent again; "already taken"
+// then means it is there: an expense goes as an update with its later edit, a settle-up is
+// done. Neither stays unsent with a refusal at every sync.
+TEST_F(SharedTest, ACreateWhoseAnswerWasLostIsNotRefusedForever) {
+    const std::string group = runLong(anna->repo->createGroup("split", "Trip"));
+    const std::string me = anna->text("SELECT my_member_ulid FROM shared_groups");
+    const std::string expense = runLong(anna->repo->saveExpense(group, equalInput(100, {me})));
+    runLong(anna->repo->addSettlement(group, 500, me, me + "X", std::nullopt, "", localNow()));
+    anna->exec("UPDATE shared_settlements SET to_member_ulid = '" + me + "'");
+    runLong(anna->sync->sync());
+    ASSERT_EQ(server.expenses(group).size(), 1u);
+    ASSERT_EQ(server.settlements(group).size(), 1u);
+    // As if both answers had been lost: unsent and never acknowledged; the expense edited since.
+    anna->exec("UPDATE shared_expenses SET synced = 0, dirty = 1, amount_minor = 300, version = version + 1");
+    anna->exec("UPDATE shared_settlements SET synced = 0, dirty = 1");
+    anna->exec("UPDATE shared_expense_shares SET amount_minor = 300");
+    const SharedSyncReport report = runLong(anna->sync->sync());
+    EXPECT_TRUE(report.rejected.empty()) << report.rejected.front();
+    EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_expenses WHERE dirty = 1") +
+                  anna->count("SELECT COUNT(*) FROM shared_settlements WHERE dirty = 1"),
+              0);
+    EXPECT_EQ(wire::minor(server.expenses(group).at(0)["amount"]), 300);
+    EXPECT_EQ(server.expenses(group).at(0)["ulid"], expense);
 }
 
 TEST_F(SharedTest, ALateAnswerAfterCancellingWritesNothing) {

@@ -234,12 +234,16 @@ TEST_F(TransactionRepositoryTest, ImageMarks) {
     EXPECT_EQ(row(ulid).pendingImagePath, "/tmp/a.jpg");
     EXPECT_EQ(row(ulid).version, 2);
 
-    runTask(repo.removeImage(ulid));  // nothing on the server yet: the pending file is just dropped
+    // Its upload may have gone up without an answer: the removal is asked for all the same.
+    runTask(repo.removeImage(ulid));
     EXPECT_EQ(row(ulid).pendingImagePath, std::nullopt);
-    EXPECT_FALSE(row(ulid).pendingImageRemoval);
+    EXPECT_TRUE(row(ulid).pendingImageRemoval);
     EXPECT_EQ(row(ulid).version, 3);
+    const std::string bare = expense();
+    runTask(repo.removeImage(bare));  // no image anywhere: nothing to remove
+    EXPECT_FALSE(row(bare).pendingImageRemoval);
 
-    runTask(db().clearPendingImage(ulid, true));
+    runTask(db().clearPendingImage(ulid, std::nullopt, true));
     runTask(repo.removeImage(ulid));
     EXPECT_TRUE(row(ulid).pendingImageRemoval);
     runTask(repo.attachImage(ulid, "/tmp/b.jpg"));

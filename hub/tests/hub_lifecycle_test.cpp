@@ -219,7 +219,9 @@ TEST_F(HubLifecycleTest, ASyncAnsweredAfterSignOutLeavesNothingOfTheOldAccount) 
     signInHub();
     // The next pulls of both apps are held until after the sign-out.
     notesServer.script("GET", "/notes", Reply::json(200, {{"data", nlohmann::json::array()}}).after(1500ms));
-    budgetServer.script("GET", "/accounts", Reply::json(200, nlohmann::json::array()).after(1500ms));
+    budgetServer.script("GET", "/accounts",
+                        Reply::json(200, {{"data", {{{"ulid", "01J00000000000000000000A01"}, {"name", "Late"}}}}})
+                            .after(1500ms));
     platform::async::Shared<void> run(hub->sync().syncNow());
     ASSERT_TRUE(testkit::waitUntil([&] {
         return hub->sync().state(HubApp::budget).status == SyncStatus::syncing &&

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -323,7 +324,8 @@ TEST_F(SyncCoordinatorTest, ALateAnswerAfterResetWritesNothing) {
                                             {"deleted", nlohmann::json::array()},
                                             {"server_time", testkit::FakeNotesServer::nowText()}})
                               .after(500ms)
-                        : Reply::json(200, nlohmann::json::array()).after(500ms));
+                        : Reply::json(200, {{"data", {{{"ulid", "01J00000000000000000000A01"}, {"name", "Late"}}}}})
+                              .after(500ms));
         platform::async::Shared<void> run(coordinator->syncNow());
         ASSERT_TRUE(testkit::waitUntil([&] { return coordinator->state(app).status == SyncStatus::syncing; }));
         coordinator->reset();
@@ -335,7 +337,30 @@ TEST_F(SyncCoordinatorTest, ALateAnswerAfterResetWritesNothing) {
         EXPECT_FALSE(settings->getString(SyncCoordinator::kBudgetCursor));
         EXPECT_FALSE(settings->getString(SyncCoordinator::kNotesLastSyncedAt));
         EXPECT_FALSE(settings->getString(SyncCoordinator::kBudgetLastSyncedAt));
+        EXPECT_TRUE(testkit::runTask(data->budgetDb().allAccounts()).empty());
     }
+}
+
+TEST_F(SyncCoordinatorTest, ASyncNowDuringAPeriodicRunGetsAFollowUp) {
+    signedIn();
+    SyncCoordinator::Options options;
+    options.tick = 10ms;
+    auto coordinator = make(options);
+    // The periodic run's budget pull is held until the request below is made.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    budgetServer.http().on("GET", "/api/v1/accounts", [released](const testkit::RecordedRequest&) {
+        released.wait_for(10s);
+        return Reply::json(200, {{"data", nlohmann::json::array()}});
+    });
+    coordinator->start();
+    ASSERT_TRUE(testkit::waitUntil([&] { return budgetPulls() == 1; }));
+    coordinator->stop();
+    platform::async::Shared<void> request(coordinator->syncNow());
+    release->set_value();
+    testkit::runTask(request.get());
+    EXPECT_EQ(budgetPulls(), 2u);
+    EXPECT_EQ(notesPulls(), 2u);
 }
 
 TEST_F(SyncCoordinatorTest, CurrencyComesFromTheSettingThenTheUser) {

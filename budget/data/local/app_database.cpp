@@ -32,9 +32,14 @@ const std::string kItemsFor = "SELECT * FROM transaction_items WHERE transaction
 const std::string kAllItems = "SELECT * FROM transaction_items ORDER BY position, ulid";
 const std::string kLiveForSplit =
     "SELECT * FROM transactions WHERE deleted_at IS NULL AND split_ulid = ? ORDER BY ulid";
+// A receipt photo (or its removal) not yet on the server is unsynced work of its own: the
+// row itself may already be clean when the upload failed.
+const std::string kUnsyncedTransaction =
+    "dirty = 1 OR pending_image_path IS NOT NULL OR pending_image_removal = 1";
 const std::string kDirtyCount =
     "SELECT (SELECT COUNT(*) FROM accounts WHERE dirty = 1) + (SELECT COUNT(*) FROM categories WHERE dirty = 1) + "
-    "(SELECT COUNT(*) FROM transactions WHERE dirty = 1) + (SELECT COUNT(*) FROM shared_categories WHERE dirty = 1) + "
+    "(SELECT COUNT(*) FROM transactions WHERE " + kUnsyncedTransaction + ") + "
+    "(SELECT COUNT(*) FROM shared_categories WHERE dirty = 1) + "
     "(SELECT COUNT(*) FROM shared_expenses WHERE dirty = 1) + (SELECT COUNT(*) FROM shared_settlements WHERE dirty = "
     "1) AS n";
 
@@ -126,6 +131,40 @@ void updateOn(SQLite::Database& c, const platform::sql::Companion& changes, cons
     platform::sql::update(c, changes, {Value(ulid)});
 }
 
+// Only the image that was sent (a path, or a removal when none): a photo picked, replaced or
+// removed while it was on its way stays pending. `serverHasImage` is what the server holds
+// when the image (or removal) went up; none when it was not sent and nothing changed there.
+bool clearPendingImageOn(SQLite::Database& c, const std::string& ulid, const std::optional<std::string>& sentPath,
+                         const std::optional<bool>& serverHasImage) {
+    SQLite::Statement statement(c,
+                                "UPDATE transactions SET has_image = IFNULL(?, has_image), pending_image_path = NULL, "
+                                "pending_image_removal = 0 WHERE ulid = ? AND pending_image_path IS ? AND "
+                                "pending_image_removal = ?");
+    if (serverHasImage) {
+        statement.bind(1, *serverHasImage ? 1 : 0);
+    } else {
+        statement.bind(1);
+    }
+    statement.bind(2, ulid);
+    if (sentPath) {
+        statement.bind(3, *sentPath);
+    } else {
+        statement.bind(3);
+    }
+    statement.bind(4, sentPath ? 0 : 1);
+    if (statement.exec() > 0) return true;
+    if (!serverHasImage) return false;
+    // Another image was asked for meanwhile and stays pending; the row still learns what the
+    // server holds now, and an image that went up after the user removed it goes again.
+    SQLite::Statement learn(c,
+                            "UPDATE transactions SET has_image = ?1, pending_image_removal = (pending_image_removal = 1 "
+                            "OR (?1 = 1 AND pending_image_path IS NULL)) WHERE ulid = ?2");
+    learn.bind(1, *serverHasImage ? 1 : 0);
+    learn.bind(2, ulid);
+    learn.exec();
+    return false;
+}
+
 void clearAllOn(SQLite::Database& c) {
     for (const auto* table : tables::shared()) c.exec("DELETE FROM " + table->name());
     for (const auto* table : {static_cast<const platform::sql::Table*>(&tables::transactionItems),
@@ -145,7 +184,8 @@ PendingChanges pendingChangesOn(SQLite::Database& c) {
     PendingChanges out;
     out.accounts = platform::sql::query(c, tables::accounts, "SELECT * FROM accounts WHERE dirty = 1");
     out.categories = platform::sql::query(c, tables::categories, "SELECT * FROM categories WHERE dirty = 1");
-    out.transactions = platform::sql::query(c, tables::transactions, "SELECT * FROM transactions WHERE dirty = 1");
+    out.transactions =
+        platform::sql::query(c, tables::transactions, "SELECT * FROM transactions WHERE " + kUnsyncedTransaction);
     return out;
 }
 
@@ -458,12 +498,10 @@ QCoro::Task<> AppDatabase::restoreAccount(std::string ulid) {
     co_await _db->write({tables::accounts.name()}, &updateOn, changes, ulid);
 }
 
-QCoro::Task<> AppDatabase::clearPendingImage(std::string transactionUlid, bool hasImage) {
-    const platform::sql::Companion changes = tables::transactions.companion()
-                                                 .set(&TransactionRow::hasImage, hasImage)
-                                                 .setNull(&TransactionRow::pendingImagePath)
-                                                 .set(&TransactionRow::pendingImageRemoval, false);
-    co_await _db->write({tables::transactions.name()}, &updateOn, changes, transactionUlid);
+QCoro::Task<bool> AppDatabase::clearPendingImage(std::string transactionUlid, std::optional<std::string> sentPath,
+                                                 std::optional<bool> serverHasImage) {
+    co_return co_await _db->write({tables::transactions.name()}, &clearPendingImageOn, transactionUlid, sentPath,
+                                  serverHasImage);
 }
 
 QCoro::Task<> AppDatabase::clearAll() { co_await _db->transaction(everyTable(), &clearAllOn); }

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "budget/data/local/schema.h"
+#include "budget/data/local/sync_turns.h"
 #include "budget/domain/ordered_map.h"
 #include "platform/sql/database.h"
 #include "platform/sql/watch.h"
@@ -28,7 +29,8 @@ template <class T>
 using Listener = std::function<void(const T&)>;
 using ErrorListener = std::function<void(std::exception_ptr)>;
 
-// The dirty rows the ledger sync pushes, deleted ones included.
+// The dirty rows the ledger sync pushes, deleted ones included, and the transactions whose
+// receipt photo (or its removal) has not gone up.
 struct PendingChanges {
     std::vector<AccountRow> accounts;
     std::vector<CategoryRow> categories;
@@ -111,6 +113,8 @@ public:
     AppDatabase& operator=(const AppDatabase&) = delete;
 
     platform::sql::Database& connection() { return *_db; }
+    // Every budget sync on this database takes a turn, whoever runs it.
+    SyncTurns& syncTurns() { return _syncTurns; }
 
     // Every open: a new file gets all tables, an older one is upgraded, all in one
     // transaction with the version stamp. A newer version is left exactly as it is.
@@ -142,7 +146,8 @@ public:
     Watch<std::vector<TransactionItemRow>> watchAllItems(Listener<std::vector<TransactionItemRow>> onResult,
                                                          ErrorListener onError = {});
     // Dirty rows of accounts, categories, transactions and the shared categories,
-    // expenses and settlements, soft-deleted ones included.
+    // expenses and settlements, soft-deleted ones included, and transactions whose receipt
+    // photo (or its removal) has not gone up.
     Watch<std::int64_t> watchDirtyCount(Listener<std::int64_t> onResult, ErrorListener onError = {});
 
     // Writes. Upserts are validated as inserts.
@@ -159,12 +164,17 @@ public:
     QCoro::Task<> markCategoryClean(std::string ulid);
     QCoro::Task<> markTransactionClean(std::string ulid);
     QCoro::Task<> restoreAccount(std::string ulid);
-    QCoro::Task<> clearPendingImage(std::string transactionUlid, bool hasImage);
+    // Ends the pending image `sentPath` (a removal when none) unless another was asked for
+    // since; answers whether it did. `serverHasImage`: what the server holds after the image
+    // or removal went up; none when it was not sent.
+    QCoro::Task<bool> clearPendingImage(std::string transactionUlid, std::optional<std::string> sentPath,
+                                        std::optional<bool> serverHasImage);
     // Every row of every table, in one transaction; the schema and its version stay.
     QCoro::Task<> clearAll();
 
 private:
     std::unique_ptr<platform::sql::Database> _db;
+    SyncTurns _syncTurns;
 };
 
 }  // namespace budget

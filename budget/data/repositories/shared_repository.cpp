@@ -53,10 +53,24 @@ void markDeletedOn(SQLite::Database& c, const std::string& table, const std::str
     statement.exec();
 }
 
-// The request through guard; the answer object: "data" when it is an object, else the body.
-QCoro::Task<Json> call(std::shared_ptr<ApiClient> api, Request request) {
-    const Response answer = co_await guard(api->http().fetch(std::move(request)));
-    co_return wire::data(answer);
+using Owners = SharedRepository::Owners;
+
+// The request through guard, aborted when the owners go; the answer object: "data" when it
+// is an object, else the body. After the wait the owners are checked before anything else,
+// so an action whose pane closed or whose account signed out goes no further.
+QCoro::Task<Json> call(Owners owners, Request request) {
+    owners.signal->attach(request);
+    std::optional<Json> answer;
+    std::exception_ptr failure;
+    try {
+        const Response response = co_await guard(owners.api->http().fetch(std::move(request)));
+        answer = wire::data(response);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    owners.signal->check();
+    if (failure) std::rethrow_exception(failure);
+    co_return std::move(*answer);
 }
 
 Request jsonRequest(std::string method, std::string path, Json body) {
@@ -78,6 +92,29 @@ QCoro::Task<> localStep(const char* action, F step) {
         co_await step();
     } catch (const std::exception& error) {
         qWarning("budget: %s was accepted, but its local step failed: %s", action, error.what());
+    }
+}
+
+// A group the server let go of is purged in the database's sync turn: a pull answered before
+// the server let go would otherwise bring it back once more.
+QCoro::Task<> purgeInTurn(Owners owners, std::string groupUlid) {
+    const auto turn = co_await owners.database().syncTurns().take(owners.signal->token);
+    if (!turn) throw SyncCancelled();
+    co_await SharedStore(owners.database()).purgeSharedGroup(groupUlid);
+}
+
+QCoro::Task<> refreshWith(Owners owners, std::string groupUlid) {
+    const std::string target = wire::path({"/shared/groups", groupUlid});
+    const Json answer = co_await call(owners, Request("GET", target));
+    if (hasTextUlid(answer)) co_await owners.service().applyGroup(answer);
+}
+
+// A group answer is applied as it is; without one the group is fetched.
+QCoro::Task<> applyOrRefresh(Owners owners, Json answer, std::string groupUlid) {
+    if (hasTextUlid(answer)) {
+        co_await owners.service().applyGroup(std::move(answer));
+    } else {
+        co_await refreshWith(owners, std::move(groupUlid));
     }
 }
 
@@ -123,9 +160,8 @@ ShareMap SharedRepository::sharesFor(const SharedGroupRow& group, const SharedEx
 
 QCoro::Task<std::string> SharedRepository::saveExpense(std::string groupUlid, SharedExpenseInput input,
                                                        std::optional<std::string> expenseUlid) {
-    SharedStore store(*_db);
-    AppDatabase* db = _db;
-    const auto group = co_await store.sharedGroupByUlid(groupUlid);
+    const Owners owners = _owners();
+    const auto group = co_await SharedStore(owners.database()).sharedGroupByUlid(groupUlid);
     if (!group) throw StateError("Unknown group");
     if (input.amountMinor < 1) throw SharedArgumentError("Amount must be positive");
     const ShareMap shares = sharesFor(*group, input);
@@ -163,7 +199,7 @@ QCoro::Task<std::string> SharedRepository::saveExpense(std::string groupUlid, Sh
 
     const std::string ulid = expenseUlid ? *expenseUlid : newUlid();
     std::optional<SharedExpenseRow> stored;
-    if (expenseUlid) stored = co_await store.sharedExpenseByUlid(ulid);
+    if (expenseUlid) stored = co_await SharedStore(owners.database()).sharedExpenseByUlid(ulid);
 
     std::optional<std::string> payersText;
     if (payers.size() >= 2) {
@@ -225,8 +261,8 @@ QCoro::Task<std::string> SharedRepository::saveExpense(std::string groupUlid, Sh
     row.version = stored ? stored->version + 1 : 1;
     row.dirty = true;
     const SharedExpensesCompanion record = wire::wholeRow(tables::sharedExpenses, row);
-    co_await db->connection().transaction({tables::sharedExpenses.name(), tables::sharedExpenseShares.name()},
-                                          &saveExpenseOn, record, ulid, shares);
+    co_await owners.database().connection().transaction(
+        {tables::sharedExpenses.name(), tables::sharedExpenseShares.name()}, &saveExpenseOn, record, ulid, shares);
     co_return ulid;
 }
 
@@ -236,9 +272,9 @@ QCoro::Task<> SharedRepository::deleteExpense(std::string expenseUlid) {
 }
 
 QCoro::Task<std::string> SharedRepository::addCategory(std::string groupUlid, std::string name) {
-    AppDatabase* db = _db;
+    const Owners owners = _owners();
     const std::string ulid = newUlid();
-    const std::int64_t position = co_await db->connection().read(&categoryCountOn, groupUlid);
+    const std::int64_t position = co_await owners.database().connection().read(&categoryCountOn, groupUlid);
     const SharedCategoriesCompanion record = tables::sharedCategories.companion()
                                                  .set(&SharedCategoryRow::ulid, ulid)
                                                  .set(&SharedCategoryRow::groupUlid, groupUlid)
@@ -247,7 +283,7 @@ QCoro::Task<std::string> SharedRepository::addCategory(std::string groupUlid, st
                                                  .set(&SharedCategoryRow::color, "#7B8794")
                                                  .set(&SharedCategoryRow::position, position)
                                                  .set(&SharedCategoryRow::updatedAt, localNow());
-    co_await SharedStore(*db).upsertSharedCategory(record);
+    co_await SharedStore(owners.database()).upsertSharedCategory(record);
     co_return ulid;
 }
 
@@ -257,9 +293,9 @@ QCoro::Task<std::string> SharedRepository::addSettlement(std::string groupUlid, 
                                                          DateTime date) {
     if (amountMinor < 1) throw SharedArgumentError("Amount must be positive");
     if (fromMember == toMember) throw SharedArgumentError("Pick two different people");
-    SharedStore store(*_db);
+    const Owners owners = _owners();
     const std::string ulid = newUlid();
-    const auto group = co_await store.sharedGroupByUlid(groupUlid);
+    const auto group = co_await SharedStore(owners.database()).sharedGroupByUlid(groupUlid);
     const std::string trimmed = trimText(note);
     SharedSettlementsCompanion record = tables::sharedSettlements.companion();
     record.set(&SharedSettlementRow::ulid, ulid)
@@ -272,7 +308,7 @@ QCoro::Task<std::string> SharedRepository::addSettlement(std::string groupUlid, 
     if (!trimmed.empty()) record.set(&SharedSettlementRow::note, trimmed);
     if (group) record.set(&SharedSettlementRow::createdByMemberUlid, group->myMemberUlid);
     if (ledgerAccountUlid) record.set(&SharedSettlementRow::pendingLedgerAccountUlid, *ledgerAccountUlid);
-    co_await store.upsertSharedSettlement(record);
+    co_await SharedStore(owners.database()).upsertSharedSettlement(record);
     co_return ulid;
 }
 
@@ -286,7 +322,7 @@ QCoro::Task<> SharedRepository::deleteSettlement(std::string settlementUlid) {
 QCoro::Task<std::string> SharedRepository::createGroup(std::string kind, std::string name,
                                                        std::optional<std::string> currency,
                                                        std::optional<std::int64_t> monthlyBudgetMinor) {
-    SharedRepository self = *this;
+    const Owners owners = _owners();
     const std::string made = newUlid();
     Json body = Json::object();
     body["ulid"] = made;
@@ -294,14 +330,8 @@ QCoro::Task<std::string> SharedRepository::createGroup(std::string kind, std::st
     body["name"] = trimText(name);
     if (currency) body["currency"] = *currency;
     if (kind == "household" && monthlyBudgetMinor) body["monthly_budget"] = wire::major(*monthlyBudgetMinor);
-    const Json answer = co_await call(_api, jsonRequest("POST", "/shared/groups", std::move(body)));
-    const auto step = [&]() -> QCoro::Task<> {
-        if (hasTextUlid(answer)) {
-            co_await self._sync->applyGroup(answer);
-        } else {
-            co_await self.refreshGroup(made);
-        }
-    };
+    const Json answer = co_await call(owners, jsonRequest("POST", "/shared/groups", std::move(body)));
+    const auto step = [&]() -> QCoro::Task<> { co_await applyOrRefresh(owners, answer, made); };
     co_await localStep("creating a group", step);
     co_return hasTextUlid(answer) ? canonicalUlid(answer["ulid"].get<std::string>()) : made;
 }
@@ -310,7 +340,7 @@ QCoro::Task<> SharedRepository::updateGroup(std::string groupUlid, std::optional
                                             std::optional<std::string> currency,
                                             std::optional<std::string> funderMember,
                                             std::optional<std::int64_t> monthlyBudgetMinor, bool removeBudget) {
-    SharedRepository self = *this;
+    const Owners owners = _owners();
     Json body = Json::object();
     if (name) body["name"] = trimText(*name);
     if (removeBudget) {
@@ -321,100 +351,88 @@ QCoro::Task<> SharedRepository::updateGroup(std::string groupUlid, std::optional
     if (funderMember) body["funder"] = *funderMember;
     if (currency) body["currency"] = *currency;
     const std::string target1 = wire::path({"/shared/groups", groupUlid});
-    const Json answer = co_await call(_api, jsonRequest("PUT", target1, std::move(body)));
-    const auto step = [&]() -> QCoro::Task<> {
-        if (hasTextUlid(answer)) {
-            co_await self._sync->applyGroup(answer);
-        } else {
-            co_await self.refreshGroup(groupUlid);
-        }
-    };
+    const Json answer = co_await call(owners, jsonRequest("PUT", target1, std::move(body)));
+    const auto step = [&]() -> QCoro::Task<> { co_await applyOrRefresh(owners, answer, groupUlid); };
     co_await localStep("updating a group", step);
 }
 
-QCoro::Task<> SharedRepository::refreshGroup(std::string groupUlid) {
-    SharedSyncService* sync = _sync;
-    const std::string target2 = wire::path({"/shared/groups", groupUlid});
-    const Json answer = co_await call(_api, Request("GET", target2));
-    if (hasTextUlid(answer)) co_await sync->applyGroup(answer);
-}
+QCoro::Task<> SharedRepository::refreshGroup(std::string groupUlid) { co_await refreshWith(_owners(), groupUlid); }
 
 QCoro::Task<> SharedRepository::deleteGroup(std::string groupUlid) {
-    AppDatabase* db = _db;
+    const Owners owners = _owners();
     const std::string target3 = wire::path({"/shared/groups", groupUlid});
-    co_await call(_api, Request("DELETE", target3));
-    const auto step = [&]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedGroup(groupUlid); };
+    co_await call(owners, Request("DELETE", target3));
+    const auto step = [&]() -> QCoro::Task<> { co_await purgeInTurn(owners, groupUlid); };
     co_await localStep("deleting a group", step);
 }
 
 QCoro::Task<> SharedRepository::leave(std::string groupUlid) {
-    AppDatabase* db = _db;
+    const Owners owners = _owners();
     const std::string target4 = wire::path({"/shared/groups", groupUlid, "/leave"});
-    co_await call(_api, Request("POST", target4));
-    const auto step = [&]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedGroup(groupUlid); };
+    co_await call(owners, Request("POST", target4));
+    const auto step = [&]() -> QCoro::Task<> { co_await purgeInTurn(owners, groupUlid); };
     co_await localStep("leaving a group", step);
 }
 
 QCoro::Task<> SharedRepository::invite(std::string groupUlid, std::string handle) {
-    SharedRepository self = *this;
+    const Owners owners = _owners();
     const std::string target5 = wire::path({"/shared/groups", groupUlid, "/invites"});
     Json body = Json::object();
     body["handle"] = trimText(handle);
-    co_await call(_api, jsonRequest("POST", target5, std::move(body)));
-    const auto step = [&]() -> QCoro::Task<> { co_await self.refreshGroup(groupUlid); };
+    co_await call(owners, jsonRequest("POST", target5, std::move(body)));
+    const auto step = [&]() -> QCoro::Task<> { co_await refreshWith(owners, groupUlid); };
     co_await localStep("an invitation", step);
 }
 
 QCoro::Task<> SharedRepository::removeMember(std::string groupUlid, std::string memberUlid) {
-    SharedRepository self = *this;
+    const Owners owners = _owners();
     const std::string target6 = wire::path({"/shared/groups", groupUlid, "/members", memberUlid});
-    co_await call(_api, Request("DELETE", target6));
-    const auto step = [&]() -> QCoro::Task<> { co_await self.refreshGroup(groupUlid); };
+    co_await call(owners, Request("DELETE", target6));
+    const auto step = [&]() -> QCoro::Task<> { co_await refreshWith(owners, groupUlid); };
     co_await localStep("removing a member", step);
 }
 
 QCoro::Task<> SharedRepository::acceptInvite(std::string inviteUlid) {
-    AppDatabase* db = _db;
-    SharedSyncService* sync = _sync;
+    const Owners owners = _owners();
     const std::string target7 = wire::path({"/shared/invites", inviteUlid, "/accept"});
-    const Json answer = co_await call(_api, Request("POST", target7));
+    const Json answer = co_await call(owners, Request("POST", target7));
     const auto step = [&]() -> QCoro::Task<> {
-        co_await SharedStore(*db).removeSharedInvite(inviteUlid);
-        if (hasTextUlid(answer)) co_await sync->applyGroup(answer);
-        co_await sync->pull();
+        co_await SharedStore(owners.database()).removeSharedInvite(inviteUlid);
+        if (hasTextUlid(answer)) co_await owners.service().applyGroup(answer);
+        co_await owners.service().pull();
     };
     co_await localStep("accepting an invitation", step);
 }
 
 QCoro::Task<> SharedRepository::declineInvite(std::string inviteUlid) {
-    AppDatabase* db = _db;
+    const Owners owners = _owners();
     const std::string target8 = wire::path({"/shared/invites", inviteUlid, "/decline"});
-    co_await call(_api, Request("POST", target8));
-    const auto step = [&]() -> QCoro::Task<> { co_await SharedStore(*db).removeSharedInvite(inviteUlid); };
+    co_await call(owners, Request("POST", target8));
+    const auto step = [&]() -> QCoro::Task<> { co_await SharedStore(owners.database()).removeSharedInvite(inviteUlid); };
     co_await localStep("declining an invitation", step);
 }
 
 QCoro::Task<> SharedRepository::addFriend(std::string handle) {
-    SharedSyncService* sync = _sync;
+    const Owners owners = _owners();
     Json body = Json::object();
     body["handle"] = trimText(handle);
-    co_await call(_api, jsonRequest("POST", "/shared/friends", std::move(body)));
-    const auto step = [&]() -> QCoro::Task<> { co_await sync->pull(); };
+    co_await call(owners, jsonRequest("POST", "/shared/friends", std::move(body)));
+    const auto step = [&]() -> QCoro::Task<> { co_await owners.service().pull(); };
     co_await localStep("adding a friend", step);
 }
 
 QCoro::Task<> SharedRepository::removeFriend(std::string pairGroupUlid) {
-    AppDatabase* db = _db;
+    const Owners owners = _owners();
     const std::string target9 = wire::path({"/shared/friends", pairGroupUlid});
-    co_await call(_api, Request("DELETE", target9));
-    const auto step = [&]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedGroup(pairGroupUlid); };
+    co_await call(owners, Request("DELETE", target9));
+    const auto step = [&]() -> QCoro::Task<> { co_await purgeInTurn(owners, pairGroupUlid); };
     co_await localStep("removing a friend", step);
 }
 
 QCoro::Task<> SharedRepository::settleFriend(std::string pairGroupUlid, std::optional<std::int64_t> amountMinor,
                                              std::string currency, std::optional<std::string> ledgerAccountUlid,
                                              std::string note, DateTime date) {
-    SharedSyncService* sync = _sync;
+    const Owners owners = _owners();
     Json body = Json::object();
     if (amountMinor) body["amount"] = wire::major(*amountMinor);
     body["currency"] = currency;
@@ -422,8 +440,8 @@ QCoro::Task<> SharedRepository::settleFriend(std::string pairGroupUlid, std::opt
     if (const std::string trimmed = trimText(note); !trimmed.empty()) body["note"] = trimmed;
     if (ledgerAccountUlid) body["ledger_account"] = *ledgerAccountUlid;
     const std::string target10 = wire::path({"/shared/friends", pairGroupUlid, "/settle"});
-    co_await call(_api, jsonRequest("POST", target10, std::move(body)));
-    const auto step = [&]() -> QCoro::Task<> { co_await sync->pull(); };
+    co_await call(owners, jsonRequest("POST", target10, std::move(body)));
+    const auto step = [&]() -> QCoro::Task<> { co_await owners.service().pull(); };
     co_await localStep("settling with a friend", step);
 }
 

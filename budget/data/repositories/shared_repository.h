@@ -84,7 +84,28 @@ public:
     QCoro::Task<> settleFriend(std::string pairGroupUlid, std::optional<std::int64_t> amountMinor, std::string currency,
                                std::optional<std::string> ledgerAccountUlid, std::string note, DateTime date);
 
+    // What an action needs after a wait: the database and the shared sync by a handle
+    // that is checked first. The sync's signal is cancelled when it goes (with the pane's
+    // scope) and at sign-out, so an action still waiting then writes nothing.
+    struct Owners {
+        std::shared_ptr<SyncSignal> signal;
+        AppDatabase* db;
+        SharedSyncService* sync;
+        std::shared_ptr<ApiClient> api;
+
+        AppDatabase& database() const {
+            signal->check();
+            return *db;
+        }
+        SharedSyncService& service() const {
+            signal->check();
+            return *sync;
+        }
+    };
+
 private:
+    Owners _owners() const { return Owners{_sync->signal(), _db, _sync, _api}; }
+
     AppDatabase* _db;
     std::shared_ptr<ApiClient> _api;
     SharedSyncService* _sync;

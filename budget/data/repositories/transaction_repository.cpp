@@ -99,8 +99,10 @@ void removeImageOn(SQLite::Database& c, const std::string& ulid, const DateTime&
     const auto row = ledger::transactionByUlid(c, ulid);
     if (!row) return;
     TransactionsCompanion changes = tables::transactions.companion();
-    // Removal is asked for only when the server holds an image; a pending path just goes.
-    changes.setNull(&TransactionRow::pendingImagePath).set(&TransactionRow::pendingImageRemoval, row->hasImage);
+    // Removal is asked for when the server holds an image or may: a pending upload whose
+    // answer never came may have gone up. A removal that finds nothing there is done.
+    changes.setNull(&TransactionRow::pendingImagePath)
+        .set(&TransactionRow::pendingImageRemoval, row->hasImage || row->pendingImagePath.has_value());
     patchRow(c, changes, ulid, kUnknownTransaction, now);
 }
 

@@ -46,8 +46,8 @@ public:
                          std::optional<std::string> currency = std::nullopt, std::vector<SubItemInput> items = {});
     // Marks a picked receipt image for upload.
     QCoro::Task<> attachImage(std::string ulid, std::string path);
-    // Drops a pending upload and asks for removal when the server holds an image;
-    // an unknown ulid does nothing.
+    // Drops a pending upload and asks for removal when the server holds an image or a
+    // pending upload may have reached it; an unknown ulid does nothing.
     QCoro::Task<> removeImage(std::string ulid);
     QCoro::Task<> softDelete(std::string ulid);
 

@@ -366,7 +366,13 @@ SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, 
             if (at(*group, "ulid").is_string()) returned.insert(canonicalUlid(at(*group, "ulid").get<std::string>()));
         }
         if (full) {
-            SQLite::Statement all(c, "SELECT ulid FROM shared_groups");
+            // A group with unsent rows stays: their push learns whether it is really gone and
+            // tells the user, instead of dropping their work here unseen.
+            SQLite::Statement all(c,
+                                  "SELECT ulid FROM shared_groups g WHERE NOT EXISTS (SELECT 1 FROM shared_categories "
+                                  "WHERE group_ulid = g.ulid AND dirty = 1) AND NOT EXISTS (SELECT 1 FROM "
+                                  "shared_expenses WHERE group_ulid = g.ulid AND dirty = 1) AND NOT EXISTS (SELECT 1 "
+                                  "FROM shared_settlements WHERE group_ulid = g.ulid AND dirty = 1)");
             std::vector<std::string> stored;
             while (all.executeStep()) stored.push_back(all.getColumn(0).getString());
             for (const auto& ulid : stored) {
@@ -394,13 +400,13 @@ SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, 
 }
 
 Json readSharedChanges(const Response& answer) {
-    Json body = Json::object();
-    if (!answer.body.empty() || answer.json) {
-        const auto parsed = wire::body(answer);
-        if (!parsed || !parsed->is_object()) throw wire::FormatError("GET /shared/changes answered without a JSON object");
-        body = *parsed;
-    }
+    // Read as "nothing changed", an answer without the groups list would move the cursor past
+    // changes never seen, and in a full pull drop every group.
+    const auto parsed = wire::body(answer);
+    if (!parsed || !parsed->is_object()) throw wire::FormatError("GET /shared/changes answered without a JSON object");
+    Json body = *parsed;
     if (!body.contains("groups") && at(body, "data").is_object()) body = Json(at(body, "data"));
+    if (!at(body, "groups").is_array()) throw wire::FormatError("GET /shared/changes answered without a \"groups\" list");
     return body;
 }
 
@@ -436,24 +442,37 @@ QCoro::Task<bool> applyOne(RunPtr run, Json json, One kind, std::string groupUli
                                                          static_cast<int>(kind), std::move(groupUlid), force);
 }
 
+// Asked after a 404: true when the server has no shared endpoints, false when it has (the
+// group is gone). A probe that fails otherwise proves neither, so the pass ends with it.
 QCoro::Task<bool> isUnavailable(RunPtr run) {
+    std::optional<HttpError> failure;
     try {
         co_await send(run, Request("GET", "/shared/invites"));
         co_return false;
     } catch (const HttpError& error) {
-        co_return error.status() == 404;
+        failure = error;
     }
+    if (failure->status() == 404) co_return true;
+    throw ApiException::from(*failure);
 }
 
 using GoneAction = std::function<QCoro::Task<>()>;
 
-// A create (or an update first, then the create on 404). None when the change was
-// refused or its group is gone.
+bool ulidTaken(const ApiException& refusal) {
+    for (const auto& [field, messages] : refusal.errors()) {
+        if (field == "ulid") return true;
+    }
+    return false;
+}
+
+// A create (or, for a row the server holds, the update first, then the create on 404).
+// None when the change was refused or its group is gone.
 QCoro::Task<std::optional<Response>> sendChange(RunPtr run, Request create, std::string label, GoneAction gone,
-                                                std::vector<std::string>* rejected, std::optional<Request> update) {
+                                                std::vector<std::string>* rejected, std::optional<Request> update,
+                                                bool updateFirst) {
     std::optional<HttpError> failure;
     try {
-        if (update) {
+        if (update && updateFirst) {
             try {
                 co_return co_await send(run, *update);
             } catch (const HttpError& error) {
@@ -463,6 +482,19 @@ QCoro::Task<std::optional<Response>> sendChange(RunPtr run, Request create, std:
         co_return co_await send(run, create);
     } catch (const HttpError& error) {
         failure = error;
+    }
+    if (failure->status() == 422 && ulidTaken(ApiException::from(*failure))) {
+        // An earlier create of this row reached the server but its answer did not come back:
+        // the row is there. An editable row is sent again as an update; a settle-up, never
+        // edited, is there as it is.
+        if (!update) co_return Response{};
+        std::optional<HttpError> updateFailure;
+        try {
+            co_return co_await send(run, *update);
+        } catch (const HttpError& error) {
+            updateFailure = error;
+        }
+        failure = updateFailure;
     }
     if (failure->status() == 422) {
         rejected->push_back(label + ": " + ApiException::from(*failure).firstError());
@@ -496,9 +528,32 @@ QCoro::Task<int> deleteRow(RunPtr run, std::string path, std::string table, std:
     throw ApiException::from(*failure);
 }
 
-QCoro::Task<bool> markClean(RunPtr run, std::string table, std::string ulid, std::int64_t version) {
+struct EchoOutcome {
+    bool cleaned = false;
+    std::optional<std::string> error;  // a malformed echo; the clean mark stays
+};
+
+// The clean mark and the server's copy in one job under one version check: an edit or a
+// delete written between two jobs would come back as the server's older copy, clean.
+EchoOutcome echoOn(SQLite::Database& c, const std::string& table, const std::string& ulid, std::int64_t version,
+                   const Json& data, int kind, const std::string& groupUlid) {
+    EchoOutcome outcome;
+    outcome.cleaned = markCleanOn(c, table, ulid, version);
+    if (!outcome.cleaned || !at(data, "ulid").is_string()) return outcome;
+    try {
+        guarded(c, [&] { return applyOneOn(c, data, kind, groupUlid, true); });
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+QCoro::Task<> markCleanWithEcho(RunPtr run, std::string table, std::string ulid, std::int64_t version, Json data,
+                                One kind, std::string groupUlid = {}) {
     run->signal->check();
-    co_return co_await run->db->connection().write({table}, &markCleanOn, table, ulid, version);
+    const EchoOutcome outcome = co_await run->db->connection().transaction(
+        sharedTables(), &echoOn, table, ulid, version, std::move(data), static_cast<int>(kind), groupUlid);
+    if (outcome.error) throw wire::FormatError(*outcome.error);
 }
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
@@ -609,18 +664,15 @@ QCoro::Task<int> pushCategory(RunPtr run, SharedCategoryRow row, std::vector<std
         if (n == 1) co_await SharedStore(*run->db).purgeSharedCategory(row.ulid);
         co_return n;
     }
-    std::optional<Request> update;
-    if (row.synced) update = jsonRequest("PUT", wire::path({"/shared/categories", row.ulid}), categoryBody(row));
+    const Request update = jsonRequest("PUT", wire::path({"/shared/categories", row.ulid}), categoryBody(row));
     AppDatabase* db = run->db;
     const std::string ulid = row.ulid;
     const GoneAction gone = [db, ulid]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedCategory(ulid); };
     Request create = jsonRequest("POST", wire::path({"/shared/groups", row.groupUlid, "/categories"}), categoryBody(row));
-    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, update);
+    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, update, row.synced);
     if (!answer) co_return 0;
-    if (co_await markClean(run, "shared_categories", row.ulid, row.version)) {
-        const Json data = wire::data(*answer);
-        if (at(data, "ulid").is_string()) co_await applyOne(run, data, One::category, row.groupUlid, true);
-    }
+    co_await markCleanWithEcho(run, "shared_categories", row.ulid, row.version, wire::data(*answer), One::category,
+                               row.groupUlid);
     co_return 1;
 }
 
@@ -682,20 +734,17 @@ QCoro::Task<ExpenseOutcome> pushExpense(RunPtr run, SharedExpenseRow row, std::v
     const ShareMap shares = co_await store.sharesFor(row.ulid);
     run->signal->check();
     const Json body = expenseBody(row, shares, group->kind);
-    std::optional<Request> update;
-    if (row.synced) update = jsonRequest("PUT", wire::path({"/shared/expenses", row.ulid}), body);
+    const Request update = jsonRequest("PUT", wire::path({"/shared/expenses", row.ulid}), body);
     Json createBody = body;
     if (row.pendingLedgerAccountUlid) createBody["ledger_account"] = *row.pendingLedgerAccountUlid;
     AppDatabase* db = run->db;
     const std::string ulid = row.ulid;
     const GoneAction gone = [db, ulid]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedExpense(ulid); };
     Request create = jsonRequest("POST", wire::path({"/shared/groups", row.groupUlid, "/expenses"}), createBody);
-    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, update);
+    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, update, row.synced);
     if (!answer) co_return ExpenseOutcome{};
     const Json data = wire::data(*answer);
-    if (co_await markClean(run, "shared_expenses", row.ulid, row.version)) {
-        if (at(data, "ulid").is_string()) co_await applyOne(run, data, One::expense, {}, true);
-    }
+    co_await markCleanWithEcho(run, "shared_expenses", row.ulid, row.version, data, One::expense);
     if (row.pendingLedgerAccountUlid) {
         const Json& mine = at(data, "my_ledger");
         if (mine.is_object() && !at(mine, "transaction").is_null()) {
@@ -722,12 +771,10 @@ QCoro::Task<int> pushSettlement(RunPtr run, SharedSettlementRow row, std::vector
     const std::string ulid = row.ulid;
     const GoneAction gone = [db, ulid]() -> QCoro::Task<> { co_await SharedStore(*db).purgeSharedSettlement(ulid); };
     Request create = jsonRequest("POST", wire::path({"/shared/groups", row.groupUlid, "/settlements"}), settlementBody(row));
-    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, std::nullopt);
+    const auto answer = co_await sendChange(run, std::move(create), label, gone, rejected, std::nullopt, false);
     if (!answer) co_return 0;
-    if (co_await markClean(run, "shared_settlements", row.ulid, row.version)) {
-        const Json data = wire::data(*answer);
-        if (at(data, "ulid").is_string()) co_await applyOne(run, data, One::settlement, {}, true);
-    }
+    co_await markCleanWithEcho(run, "shared_settlements", row.ulid, row.version, wire::data(*answer),
+                               One::settlement);
     co_return 1;
 }
 
@@ -757,6 +804,14 @@ QCoro::Task<PushOutcome> push(RunPtr run, std::vector<std::string>* rejected) {
         outcome.available = false;
     }
     co_return outcome;
+}
+
+// One budget sync on the database at a time; the service may be gone after the wait.
+QCoro::Task<std::unique_ptr<SyncTurns::Turn>> takeTurn(RunPtr run) {
+    run->signal->check();
+    auto turn = co_await run->db->syncTurns().take(run->signal->token);
+    run->signal->check();
+    co_return turn;
 }
 
 QCoro::Task<std::optional<int>> pullWith(RunPtr run) {
@@ -819,6 +874,7 @@ std::shared_ptr<SharedSyncService::Run> SharedSyncService::_run() {
 
 QCoro::Task<SharedSyncReport> SharedSyncService::sync() {
     auto run = _run();
+    const auto turn = co_await takeTurn(run);
     std::vector<std::string> rejected;
     const PushOutcome pushed = co_await push(run, &rejected);
     if (!pushed.available) co_return SharedSyncReport{};
@@ -827,7 +883,11 @@ QCoro::Task<SharedSyncReport> SharedSyncService::sync() {
     co_return SharedSyncReport{std::move(rejected), pushed.links};
 }
 
-QCoro::Task<std::optional<int>> SharedSyncService::pull() { co_return co_await pullWith(_run()); }
+QCoro::Task<std::optional<int>> SharedSyncService::pull() {
+    auto run = _run();
+    const auto turn = co_await takeTurn(run);
+    co_return co_await pullWith(run);
+}
 
 QCoro::Task<bool> SharedSyncService::applyGroup(Json json) { co_return co_await applyOne(_run(), std::move(json), One::group); }
 

@@ -32,8 +32,8 @@ PersonNumbers decodeSplitInput(const std::optional<std::string>& text);
 std::optional<ItemsSplit> decodeItemsInput(const std::optional<std::string>& text);
 
 // The changes object of an answer to "GET /shared/changes": the body, or its "data" object
-// when the body has no "groups"; an empty object for an empty body. A body that is not a
-// JSON object is a wire::FormatError.
+// when the body has no "groups". An answer without a "groups" list there (an empty body
+// included) is a wire::FormatError.
 platform::http::Json readSharedChanges(const platform::http::Response& answer);
 
 struct SharedApplyOutcome {
@@ -42,7 +42,8 @@ struct SharedApplyOutcome {
 };
 
 // A whole pull in the caller's transaction; a malformed object stops it with the objects
-// before it applied. `full` (a pull without a cursor) also drops the groups not listed.
+// before it applied. `full` (a pull without a cursor) also drops the groups not listed,
+// except a group with unsent rows: their push learns whether it is gone.
 SharedApplyOutcome applySharedChanges(SQLite::Database& c, const platform::http::Json& changes, bool full);
 
 class SharedSyncService {
@@ -70,6 +71,8 @@ public:
 
     // Aborts the requests in flight; the running sync writes no row and no cursor after it.
     void cancel();
+    // Cancelled by cancel() and when the service goes: what outlives a wait checks it.
+    std::shared_ptr<SyncSignal> signal() const { return _signal; }
 
     struct Run;
 

@@ -50,12 +50,19 @@ bool isDeleted(const Json& row) {
     return it != row.end() && !it->is_null();
 }
 
+// A reference to another row; one whose id is not a ULID is skipped like such a row, since
+// the id would later go into a request path.
 std::optional<std::string> objectUlid(const Json& row, const char* key) {
     const auto it = row.find(key);
     if (it == row.end() || !it->is_object()) return std::nullopt;
     const auto ulid = it->find("ulid");
     if (ulid == it->end() || !ulid->is_string()) return std::nullopt;
-    return canonicalUlid(ulid->get<std::string>());
+    std::string canonical = canonicalUlid(ulid->get<std::string>());
+    if (!wire::isUlid(canonical)) {
+        logSkipped(key, canonical);
+        return std::nullopt;
+    }
+    return canonical;
 }
 
 const Json& memberOr(const Json& row, const char* key) {
@@ -186,6 +193,11 @@ bool applyTransaction(SQLite::Database& c, const Json& row, std::unordered_set<s
     out.updatedAt = wire::when(memberOr(row, "updated_at"));
     out.version = local ? local->version : 1;
     out.dirty = false;
+    // A photo (or removal) that has not gone up stays pending: the server does not know it yet.
+    if (local) {
+        out.pendingImagePath = local->pendingImagePath;
+        out.pendingImageRemoval = local->pendingImageRemoval;
+    }
 
     std::vector<TransactionItemsCompanion> items;
     if (const auto& list = memberOr(row, "items"); list.is_array()) {
@@ -391,6 +403,8 @@ QCoro::Task<SyncReport> SyncService::sync(std::string currency) {
     FinanceDefaultsSeeder seeder = _seeder;
     std::vector<std::string> rejected;
 
+    const auto turn = co_await run->database().syncTurns().take(run->signal->token);
+    run->signal->check();
     const auto stored = co_await run->readCursor();
     run->signal->check();
     const bool first = !stored.has_value();
@@ -447,7 +461,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
             if (error.status() != 404) failure = error;
         }
         if (!failure) {
-            co_await run->database().clearPendingImage(ulid, false);
+            co_await run->database().clearPendingImage(ulid, std::nullopt, false);
             run->signal->check();
             if (run->onImageChanged) run->onImageChanged(ulid);
             co_return 1;
@@ -456,8 +470,9 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
         const std::filesystem::path file(*row.pendingImagePath);
         std::error_code missing;
         if (!std::filesystem::is_regular_file(file, missing)) {
-            co_await run->database().clearPendingImage(ulid, row.hasImage);
-            rejected->push_back(label + ": the picked file is no longer on this device");
+            if (co_await run->database().clearPendingImage(ulid, row.pendingImagePath, std::nullopt)) {
+                rejected->push_back(label + ": the picked file is no longer on this device");
+            }
             co_return 0;
         }
         std::ifstream in(file, std::ios::binary);
@@ -472,7 +487,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
             failure = error;
         }
         if (!failure) {
-            co_await run->database().clearPendingImage(ulid, true);
+            co_await run->database().clearPendingImage(ulid, row.pendingImagePath, true);
             run->signal->check();
             if (run->onImageChanged) run->onImageChanged(ulid);
             std::error_code ignored;
@@ -482,7 +497,7 @@ QCoro::Task<int> pushImage(RunPtr run, TransactionRow row, std::vector<std::stri
     }
     if (failure->status() == 422) {
         rejected->push_back(label + ": " + ApiException::from(*failure).firstError());
-        co_await run->database().clearPendingImage(ulid, row.hasImage);
+        co_await run->database().clearPendingImage(ulid, row.pendingImagePath, std::nullopt);
         co_return 0;
     }
     throw ApiException::from(*failure);
@@ -516,15 +531,24 @@ PulledPage readPulledPage(Response answer, const std::string& path) {
     return page;
 }
 
+namespace {
+
+std::optional<platform::sql::Micros> updatedAt(const Json& row) {
+    if (!row.is_object()) return std::nullopt;
+    const auto it = row.find("updated_at");
+    if (it == row.end() || !it->is_string()) return std::nullopt;
+    const auto time = platform::sql::parseIso8601(it->get<std::string>());
+    if (!time) return std::nullopt;
+    return time->instant();
+}
+
+}  // namespace
+
 std::optional<platform::sql::Micros> newestUpdate(const Json& rows) {
     std::optional<platform::sql::Micros> newest;
     for (const auto& row : rows) {
-        if (!row.is_object()) continue;
-        const auto it = row.find("updated_at");
-        if (it == row.end() || !it->is_string()) continue;
-        if (const auto time = platform::sql::parseIso8601(it->get<std::string>())) {
-            if (!newest || time->instant() > *newest) newest = time->instant();
-        }
+        const auto time = updatedAt(row);
+        if (time && (!newest || *time > *newest)) newest = time;
     }
     return newest;
 }
@@ -597,6 +621,12 @@ QCoro::Task<int> SyncService::_push(std::shared_ptr<Run> run, std::vector<std::s
         sent += n;
     }
     for (const auto& row : pending.transactions) {
+        if (!row.dirty) {
+            // The row went up before; only its photo (or the photo's removal) did not.
+            sent += co_await pushImage(run, row, rejected);
+            run->signal->check();
+            continue;
+        }
         const bool deleted = row.deletedAt.has_value();
         std::vector<TransactionItemRow> items;
         if (!deleted) items = co_await run->database().itemsFor(row.ulid);
@@ -645,10 +675,13 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
     PulledPage categories = co_await get(run, "/categories", folioQuery);
     applied += co_await applyPage(run, std::move(categories.rows), PulledKind::category);
 
-    // Transactions come a page at a time in ascending updated_at: while a page is full, ask
-    // again from its newest time (rows at that time come again and apply the same way).
+    // Transactions come a page at a time in ascending updated_at. The server reads
+    // updated_since as inclusive; should one read it strictly, rows sharing the newest time
+    // of a full page but not fitting in it would never come. So the next page is asked from
+    // one instant before that time, and the rows at that time it sends again are skipped.
     std::optional<std::string> pageSince = since;
     std::optional<platform::sql::Micros> previous;
+    std::unordered_set<std::string> atPrevious;  // the ulids applied at `previous`
     for (;;) {
         auto params = query(false);
         params.emplace_back("limit", std::to_string(kTransactionPage));
@@ -656,13 +689,26 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
         PulledPage page = co_await get(run, "/transactions", params);
         const std::size_t count = page.rows.size();
         const auto newest = newestUpdate(page.rows);
-        applied += co_await applyPage(run, std::move(page.rows), PulledKind::transaction);
+        std::unordered_set<std::string> atNewest;
+        Json fresh = Json::array();
+        for (auto& row : page.rows) {
+            const auto when = updatedAt(row);
+            const auto ulid = row.is_object() ? row.find("ulid") : row.end();
+            const bool hasUlid = row.is_object() && ulid != row.end() && ulid->is_string();
+            if (hasUlid && when && newest && *when == *newest) atNewest.insert(ulid->get<std::string>());
+            if (hasUlid && when && previous && *when == *previous && atPrevious.contains(ulid->get<std::string>())) {
+                continue;
+            }
+            fresh.push_back(std::move(row));
+        }
+        applied += co_await applyPage(run, std::move(fresh), PulledKind::transaction);
         if (count < static_cast<std::size_t>(kTransactionPage)) break;
         if (!newest || (previous && *newest <= *previous)) {
             throw wire::FormatError("a full page of transactions without a newer updated_at");
         }
         previous = newest;
-        pageSince = cursorText(DateTime::utc(*newest));
+        atPrevious = std::move(atNewest);
+        pageSince = cursorText(DateTime::utc(*newest - std::chrono::microseconds(1)));
     }
 
     run->signal->check();

@@ -131,16 +131,13 @@ std::optional<double> number(const Json& object, const char* key) {
 
 std::string textForm(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
-std::string path(std::initializer_list<std::string_view> pieces) {
-    // Pieces alternate: a literal (starting with "/") is kept, anything else is one id segment.
+std::string PathPiece::text() const {
+    return _literal ? std::string(_text) : "/" + platform::http::segment(_text);
+}
+
+std::string path(std::initializer_list<PathPiece> pieces) {
     std::string out;
-    for (const auto piece : pieces) {
-        if (!piece.empty() && piece.front() == '/') {
-            out += piece;
-        } else {
-            out += "/" + platform::http::segment(piece);
-        }
-    }
+    for (const auto& piece : pieces) out += piece.text();
     return out;
 }
 

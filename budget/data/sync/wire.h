@@ -57,8 +57,24 @@ std::optional<double> number(const Json& object, const char* key);
 // Text form of any value: a text as it is, other values as JSON.
 std::string textForm(const Json& value);
 
-// "/a/b/c" from path pieces; every piece but literal ones goes through segment().
-std::string path(std::initializer_list<std::string_view> literalsAndIds);
+// One piece of a request path: a string literal of the code ("/transactions") is kept as
+// it is; any other text is an id and always goes through segment(), so an id that begins
+// with "/" cannot pass for a literal.
+class PathPiece {
+public:
+    template <std::size_t N>
+    PathPiece(const char (&literal)[N]) : _text(literal, N - 1), _literal(true) {}
+    PathPiece(const std::string& id) : _text(id), _literal(false) {}
+
+    std::string text() const;
+
+private:
+    std::string_view _text;
+    bool _literal;
+};
+
+// "/a/b/c" from literal pieces and ids.
+std::string path(std::initializer_list<PathPiece> pieces);
 
 // A row as a write source that writes every column, nulls included: an applied server
 // row replaces the stored one whole.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <QtQuick/QQuickItem>
@@ -249,6 +250,37 @@ TEST_F(SharedExpenseFormPages, ANewCategoryIsChosenAndTheLedgerCopyRemembersItsF
     EXPECT_EQ(rows[0].pendingLedgerAccountUlid, card);
     EXPECT_EQ(rows[0].splitMode, "funder");
     EXPECT_EQ(pane->scope()->budgetPrefs()->getString("last_folio_ulid"), card);
+}
+
+// Preferences whose folio can no longer be written; the rest works.
+class FolioUnwritable : public budget::SharedPreferencesBudgetPrefs {
+public:
+    using SharedPreferencesBudgetPrefs::SharedPreferencesBudgetPrefs;
+    QCoro::Task<> setString(std::string key, std::string value) override {
+        if (key.find("folio") != std::string::npos) throw std::runtime_error("the disk is full");
+        co_await SharedPreferencesBudgetPrefs::setString(std::move(key), std::move(value));
+    }
+};
+
+// The expense is stored before its folio is remembered: that second write failing is no
+// failed save, which a retry would store twice.
+TEST_F(SharedExpenseFormPages, AStoredExpenseIsASaveEvenWhenItsFolioIsNotRemembered) {
+    prefs = std::make_shared<FolioUnwritable>(*prefsStore, "budget.");
+    signIn();
+    load(1000);
+    group("household", std::string(kMe));
+    const std::string card = folio("Card");
+    openForm(std::string("/group/") + kGroup + "/expense");
+    ASSERT_TRUE(waitUntil([&] { return focused() == "tx-amount"; }));
+    typeText("18");
+    ASSERT_TRUE(form()->ledgerOn());
+    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("chip-shared-ledger-folio-" + card)); }));
+    click(QString::fromStdString("chip-shared-ledger-folio-" + card));
+    click("shared-expense-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
+    ASSERT_EQ(expenses().size(), 1u);
+    EXPECT_EQ(expenses()[0].pendingLedgerAccountUlid, card);
+    EXPECT_EQ(pane->scope()->budgetPrefs()->getString("last_folio_ulid"), std::nullopt);
 }
 
 TEST_F(SharedExpenseFormPages, AnExpenseIsEditedThenDeletedAndMissingOnesSaySo) {

@@ -120,7 +120,9 @@ SyncCoordinator::SyncCoordinator(HubConfig config, HubData& data, KvStore& setti
     connect(&_tick, &QTimer::timeout, this, [this] {
         // A tick during a sync-now run is that run: it would only sync the same apps again.
         if (_inFlight.valid() && !_inFlight.isDone()) return;
-        platform::async::detach(_run(false), "periodic sync");
+        // Held as the run in flight, so a sync-now during it gets its follow-up run: an edit
+        // made after this run's push began must not wait for the next tick.
+        _inFlight = platform::async::Shared<void>(_run(false));
     });
     _debounce.setSingleShot(true);
     _debounce.setInterval(_options.debounce);
