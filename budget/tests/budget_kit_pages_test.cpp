@@ -12,6 +12,8 @@
 #include <QtGui/QImage>
 #include <QtCore/QPointer>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -346,10 +348,31 @@ TEST_F(BudgetKitPages, TheCurrencySheetSearchesAndAnswersTheTappedCode) {
 TEST_F(BudgetKitPages, TheItemsEditorShowsItsTotalAndRemovesRows) {
     loadBody(R"(
   SubItemDrafts { id: drafts; objectName: "drafts"; amount: 1250; currency: "USD" }
-  SubItemsEditor { width: 600; theme: look; items: drafts })");
+  SubItemsEditor { objectName: "editor"; width: 600; theme: look; items: drafts })");
     click("item-add");
     click("item-add");
     ASSERT_TRUE(waitUntil([&] { return shown("item-amount-1"); }));
+    // On the offscreen platform Qt's layout now and then leaves the rows a repeater adds
+    // unplaced, one over the other, until its width changes; a click then lands on the
+    // wrong row. A nudge of the width lays them out, as any resize of the window would.
+    const auto laidOut = [&] {
+        return shownItem("item-amount-1")->mapToScene(QPointF(0, 0)).y() >
+               shownItem("item-amount-0")->mapToScene(QPointF(0, 0)).y();
+    };
+    const auto nextFrame = [&] {
+        QSignalSpy swapped(qml.window(), &QQuickWindow::frameSwapped);
+        qml.window()->update();
+        ASSERT_TRUE(swapped.wait(10000)) << "no frame drawn";
+    };
+    nextFrame();
+    if (!laidOut()) {
+        auto* editor = qobject_cast<QQuickItem*>(qml.object("editor"));
+        ASSERT_NE(editor, nullptr);
+        editor->setWidth(601);
+        nextFrame();
+        editor->setWidth(600);
+    }
+    ASSERT_TRUE(waitUntil(laidOut));
     EXPECT_EQ(shownItem("item-name-1")->property("placeholderText").toString(), "Item 2");
     QQuickItem* amount = shownItem("item-amount-0");
     amount->forceActiveFocus();
