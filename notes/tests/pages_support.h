@@ -11,6 +11,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -153,7 +155,21 @@ protected:
             QQuickItem* found = shownItem(name);
             return found && found->width() > 0 && found->height() > 0;
         })) << name.toStdString();
+        // And come to rest: a menu or sheet that is opening moves and scales its items for a
+        // few frames, and on a loaded machine a click taken mid-way lands beside them.
+        QRectF last;
+        for (int frame = 0; frame < 120; ++frame) {
+            QQuickItem* item = shownItem(name);
+            if (!item) break;
+            const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (now == last) break;
+            last = now;
+            QSignalSpy swapped(qml.window(), &QQuickWindow::frameSwapped);
+            qml.window()->update();
+            swapped.wait(1000);
+        }
         QQuickItem* target = shownItem(name);
+        ASSERT_TRUE(target) << name.toStdString();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
     }
