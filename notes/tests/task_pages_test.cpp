@@ -245,13 +245,19 @@ TEST_F(TaskPages, AViewOnlyListInTheWidePane) {
     ASSERT_TRUE(waitUntil([&] { return text("list-pane-empty-title") == "No list selected"; }));
     ASSERT_TRUE(waitUntil([&] { return shown("section-Shared with me"); }));
     EXPECT_FALSE(shown("section-My lists"));
-    EXPECT_EQ(text(QString::fromStdString("list-meta-" + list)), "1 open · 0 done · view only");
+    // The counts come from their own query, after the card.
+    ASSERT_TRUE(waitUntil([&] {
+        return text(QString::fromStdString("list-meta-" + list)) == "1 open · 0 done · view only";
+    })) << text(QString::fromStdString("list-meta-" + list)).toStdString();
     click(QString::fromStdString("list-card-" + list));
     ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("list-pane-" + list)); }));
-    EXPECT_EQ(text("list-header-text"), "Shared by Ben · view only");
+    ASSERT_TRUE(waitUntil([&] { return text("list-header-text") == "Shared by Ben · view only"; }))
+        << text("list-header-text").toStdString();
     EXPECT_FALSE(shown("quick-add-row"));
     EXPECT_FALSE(shown("list-share"));
     EXPECT_FALSE(shown("page-back"));
+    // The list's rows come a frame or more after its header on a loaded machine.
+    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("task-check-" + task)); }));
     EXPECT_FALSE(shownItem(QString::fromStdString("task-check-" + task))->isEnabled());
 
     click("list-more");
@@ -311,8 +317,9 @@ TEST_F(TaskPages, RemindersByDayAndTheOffRow) {
     // The day titles as the screen's clock sees them ("Today" unless the test runs at midnight).
     const QString soon = QString::fromStdString("section-" + notes::relativeDay(now + std::chrono::minutes(5)));
     const QString later = QString::fromStdString("section-" + notes::relativeDay(now + std::chrono::hours(24)));
-    EXPECT_TRUE(shown(soon));
-    EXPECT_TRUE(shown(later));
+    // The list lays its sections out one frame after another on a loaded machine.
+    EXPECT_TRUE(waitUntil([&] { return shown(soon); }));
+    EXPECT_TRUE(waitUntil([&] { return shown(later); }));
     EXPECT_FALSE(shown("reminders-off"));
 
     scope().settings().setRemindersEnabled(false);
