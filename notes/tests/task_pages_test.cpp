@@ -114,7 +114,8 @@ TEST_F(TaskPages, AnEachPersonListFilledByKeysAndAnotherAccountsTick) {
     EXPECT_TRUE(shown(QString::fromStdString("task-" + tasks[1].ulid)));
     click("completed-toggle");
     ASSERT_TRUE(waitUntil([&] { return text("completed-toggle") == "Show"; }));
-    EXPECT_FALSE(shown(QString::fromStdString("task-" + tasks[1].ulid)));
+    // The folded row goes with the list's next layout, a frame or more later when loaded.
+    EXPECT_TRUE(waitUntil([&] { return !shown(QString::fromStdString("task-" + tasks[1].ulid)); }));
 }
 
 // A tick takes its row out of the open tasks and into the completed ones; the other
