@@ -110,7 +110,7 @@ FocusScope {
                                 }
                                 Text {
                                     Layout.fillWidth: true
-                                    text: "Turn them on in Settings to be reminded on this phone."
+                                    text: "Turn them on in Settings to be reminded on this device."
                                     wrapMode: Text.Wrap
                                     font.pixelSize: 13
                                     color: NotesLook.muted
@@ -153,7 +153,7 @@ FocusScope {
                     prefix: "reminders-empty"
                     icon: "alarm"
                     title: "No reminders"
-                    message: "Add a reminder to any task and it shows up here. It rings on this phone even when you are offline."
+                    message: "Add a reminder to any task and it shows up here. It rings on this device even when you are offline."
                 }
             }
             section.property: "section"

@@ -44,7 +44,7 @@ private:
     FieldErrors _errors;
 };
 
-inline constexpr const char* kOfflineMessage = "No connection. Showing what was saved on this phone.";
+inline constexpr const char* kOfflineMessage = "No connection. Showing what was saved on this device.";
 inline constexpr const char* kNoAccessMessage = "This app is for the Zavrik admin only.";
 inline constexpr const char* kIdentityUnavailableMessage =
     "Zavrik ID is not answering right now. Try again in a minute.";

@@ -71,7 +71,7 @@ FocusScope {
                     color: RadarTheme.foreground
                 }
                 contentItem: Text {
-                    text: "This phone stops receiving alerts until you sign in again."
+                    text: "This device stops receiving alerts until you sign in again."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: RadarTheme.foreground

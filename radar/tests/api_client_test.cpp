@@ -52,7 +52,7 @@ TEST(RadarApiException, BuiltFromAFailedExchange) {
         std::string firstError;
         bool noAccess;
     };
-    const std::string offline = "No connection. Showing what was saved on this phone.";
+    const std::string offline = "No connection. Showing what was saved on this device.";
     const std::vector<Case> cases{
         {"no answer", HttpError::transport(ErrorKind::ConnectionRefused, Request("GET", "/feed")), std::nullopt,
          offline, std::nullopt, {}, offline, false},

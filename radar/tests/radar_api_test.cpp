@@ -273,5 +273,5 @@ TEST(RadarApiEndpoints, NoAnswerIsTheOfflineException) {
     const auto error = apiFailureOf(RadarApi(client).feed(FeedList::needsAction));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->statusCode(), std::nullopt);
-    EXPECT_EQ(error->message(), "No connection. Showing what was saved on this phone.");
+    EXPECT_EQ(error->message(), "No connection. Showing what was saved on this device.");
 }

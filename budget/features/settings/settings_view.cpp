@@ -80,7 +80,7 @@ std::string signOutAction(std::int64_t pending) { return pending == 0 ? "Sign ou
 
 std::string deleteAccountText(const std::string& privacyEmail) {
     return "This permanently deletes your Zavrik Budget account and everything in it: transactions, folios, "
-           "categories, receipt photos, receipt scans and your AI settings, on this phone and in the cloud. It "
+           "categories, receipt photos, receipt scans and your AI settings, on this device and in the cloud. It "
            "cannot be undone.\n\n"
            "Export anything you want to keep first (web: Reports \u2192 CSV or PDF).\n\n"
            "Your Zavrik ID account is separate and is not deleted; other Tarnwick apps may use it. To delete it "
