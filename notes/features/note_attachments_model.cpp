@@ -88,23 +88,26 @@ void NoteAttachmentsModel::reload() { platform::async::detach(_load(), "list att
 QCoro::Task<> NoteAttachmentsModel::_load() {
     const int generation = ++_generation;
     auto alive = _alive;
-    const std::optional<bool> online = _scope->connectivity().online();
-    if (online != true) {
+    // Unknown connectivity (no network service to ask) is tried like online.
+    if (_scope->connectivity().online() == false) {
         _setList({});
         ++_loads;
         Q_EMIT loaded();
         co_return;
     }
     std::vector<NoteAttachment> list;
-    bool ok = true;
+    std::optional<QString> failure;
     try {
         list = co_await _scope->attachmentsApi().list(_noteUlid);
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const ApiException& e) {
+        failure = messageOf(e);
     }
     // Only the latest load lands; a failed one keeps what is shown.
     if (!*alive || generation != _generation) co_return;
-    if (ok) _setList(std::move(list));
+    if (failure)
+        _notices->showError(*failure);
+    else
+        _setList(std::move(list));
     ++_loads;
     Q_EMIT loaded();
 }

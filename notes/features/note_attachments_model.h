@@ -1,6 +1,6 @@
 #pragma once
-// A note's attachments, which live only on the server: the section's list (fetched only
-// while online, the previous list kept on screen while a new one loads), opening and
+// A note's attachments, which live only on the server: the section's list (fetched unless
+// known to be offline, the previous list kept on screen while a new one loads), opening and
 // removing an attachment, and the flow that adds one from a picked file.
 
 #include <cstdint>
@@ -61,7 +61,7 @@ public:
     // Loads done since creation (tests wait on it).
     int loads() const { return _loads; }
 
-    // Fetches anew when online; offline the section shows nothing.
+    // Fetches anew unless offline; offline the section shows nothing, a failed fetch says why.
     Q_INVOKABLE void reload();
     Q_INVOKABLE void open(const QString& ulid);
     Q_INVOKABLE void remove(const QString& ulid);
