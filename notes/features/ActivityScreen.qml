@@ -11,232 +11,212 @@ FocusScope {
     property real bottomInset: 0
     readonly property var model: pane.newActivity(screen)
 
-    RowLayout {
-        id: bar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        height: 56
-        spacing: 0
-        Item { Layout.fillWidth: true }
-        SyncStatusButton { pane: screen.pane }
-        IconButton {
-            objectName: "open-settings"
-            text: "⚙"
-            tip: "Settings"
-            onClicked: screen.model.openSettings()
-        }
-        Item { Layout.preferredWidth: 4 }
-    }
-    Text {
-        id: largeTitle
-        objectName: "activity-title"
-        anchors.top: bar.bottom
-        x: 16
-        text: "Activity"
-        font.pixelSize: 34
-        font.weight: Font.ExtraBold
-        font.letterSpacing: -0.8
-        color: NotesLook.foreground
-    }
+    LargeTitleScaffold {
+        id: frame
+        anchors.fill: parent
+        focus: true
+        key: "activity"
+        title: "Activity"
+        flickable: list
+        refreshing: screen.model.refreshing
+        refreshable: true
+        onRefresh: screen.model.refresh()
+        actions: [
+            SyncStatusButton {
+                pane: screen.pane
+                run: () => frame.refresh()
+            },
+            IconButton {
+                objectName: "open-settings"
+                text: "⚙"
+                tip: "Settings"
+                onClicked: screen.model.openSettings()
+            }
+        ]
 
-    Item {
-        anchors.top: largeTitle.bottom
-        anchors.topMargin: 8
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: screen.bottomInset
-
-        BusyIndicator {
-            objectName: "activity-loading"
-            anchors.centerIn: parent
-            running: screen.model.loading
-            visible: running
-        }
-        Text {
-            objectName: "activity-error"
-            anchors.centerIn: parent
-            width: parent.width - 32
-            visible: screen.model.errorText.length > 0
-            text: screen.model.errorText
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: NotesLook.error
-        }
-        BusyIndicator {
-            objectName: "activity-refreshing"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 4
-            z: 2
-            width: 28
-            height: 28
-            running: screen.model.refreshing
-            visible: running
-        }
-
-        ListView {
-            id: list
-            objectName: "activity-list"
+        Item {
             anchors.fill: parent
-            visible: !screen.model.loading && screen.model.errorText.length === 0
-            clip: true
-            focus: true
-            model: screen.model
-            activeFocusOnTab: true
-            keyNavigationEnabled: true
-            // Measured from the top of the header: at rest contentY is already minus its height.
-            onDragEnded: if (contentY - originY < -80) screen.model.refresh()
-            // The feed's one card, as a grouped section draws it, under the rows.
-            Rectangle {
-                objectName: "activity-card"
-                parent: list.contentItem
-                z: -1
-                visible: list.count > 0
-                x: 16
-                y: 0
-                width: list.width - 32
-                height: Math.max(0, list.contentHeight - (list.headerItem ? list.headerItem.height : 0)
-                                 - (list.footerItem ? list.footerItem.height : 0))
-                radius: 16
-                color: NotesLook.surface
-                border.color: NotesLook.hairline
-            }
-            header: EmptyState {
-                width: list.width
-                visible: screen.model.empty
-                height: visible ? implicitHeight + 48 : 12
-                prefix: "activity-empty"
-                icon: "bell"
-                title: "All quiet"
-                message: "Edits, completions and shares on your notes and lists show up here. Acknowledge one so everyone knows you saw it."
-            }
-            delegate: Item {
-                id: card
-                required property var model
-                required property int index
-                readonly property color accent: model.success ? NotesLook.success : NotesLook.primary
-                objectName: "activity-" + model.ulid
-                width: ListView.view.width
-                implicitHeight: content.implicitHeight + 24
+            anchors.bottomMargin: screen.bottomInset
 
-                Rectangle {
-                    visible: card.index > 0
-                    x: 32
-                    width: parent.width - 48
-                    height: 1
-                    color: NotesLook.hairline
-                }
-                RowLayout {
-                    id: content
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.leftMargin: 30
-                    anchors.rightMargin: 30
-                    spacing: 12
-                    PersonAvatar {
-                        Layout.alignment: Qt.AlignTop
-                        size: 36
-                        initials: card.model.avatar
-                        tone: card.accent
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 4
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 0
-                            Text {
-                                objectName: "activity-who-" + card.model.ulid
-                                text: card.model.who
-                                textFormat: Text.PlainText
-                                font.pixelSize: 15
-                                font.bold: true
-                                color: NotesLook.foreground
-                            }
-                            Text {
-                                objectName: "activity-verb-" + card.model.ulid
-                                text: " " + card.model.verb
-                                textFormat: Text.PlainText
-                                font.pixelSize: 15
-                                color: NotesLook.foreground
-                            }
-                            Text {
-                                objectName: "activity-subject-" + card.model.ulid
-                                Layout.fillWidth: true
-                                visible: card.model.title.length > 0
-                                text: " · " + card.model.title
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font.pixelSize: 15
-                                color: NotesLook.muted
-                            }
-                            Item {
-                                Layout.fillWidth: true
-                                visible: card.model.title.length === 0
-                            }
-                        }
-                        Text {
-                            objectName: "activity-when-" + card.model.ulid
-                            text: (card.model.icon === "note" ? "🗒 " : card.model.icon === "list" ? "☰ "
-                                   : card.model.icon === "task-done" ? "✔ " : "☐ ") + card.model.when
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
-                            color: NotesLook.muted
-                        }
-                        RowLayout {
-                            Layout.fillWidth: true
-                            visible: card.model.acknowledgeable
-                            spacing: 6
-                            Text {
-                                text: "👁"
-                                font.pixelSize: 12
-                                color: NotesLook.muted
-                            }
-                            Text {
-                                objectName: "activity-acks-" + card.model.ulid
-                                Layout.fillWidth: true
-                                text: card.model.ackText
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font.pixelSize: 12
-                                color: NotesLook.muted
-                            }
-                            Pill {
-                                objectName: "ack-pill-" + card.model.ulid
-                                visible: card.model.ackAction === "pill"
-                                icon: "✓"
-                                label: card.model.pillText
-                                tone: NotesLook.success
-                            }
-                            Button {
-                                objectName: "ack-" + card.model.ulid
-                                visible: card.model.ackAction === "button"
-                                font.capitalization: Font.MixedCase
-                                text: "Acknowledge"
-                                flat: true
-                                Keys.onReturnPressed: clicked()
-                                onClicked: screen.model.acknowledge(card.model.ulid)
-                                background: Rectangle {
-                                    radius: height / 2
-                                    color: Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.14)
-                                }
-                                contentItem: Text {
-                                    // The double check stands in for the icon.
-                                    text: "✓✓ " + parent.text
-                                    font.pixelSize: 13
-                                    font.bold: true
-                                    color: NotesLook.primary
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                            }
-                        }
-                    }
-                }
+            BusyIndicator {
+                objectName: "activity-loading"
+                anchors.centerIn: parent
+                running: screen.model.loading
+                visible: running
             }
-            footer: Item { width: 1; height: 48 }
+            Text {
+                objectName: "activity-error"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                visible: screen.model.errorText.length > 0
+                text: screen.model.errorText
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: NotesLook.error
+            }
+
+            ListView {
+                id: list
+                objectName: "activity-list"
+                anchors.fill: parent
+                visible: !screen.model.loading && screen.model.errorText.length === 0
+                clip: true
+                focus: true
+                model: screen.model
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                // The feed's one card, as a grouped section draws it, under the rows.
+                Rectangle {
+                    objectName: "activity-card"
+                    parent: list.contentItem
+                    z: -1
+                    visible: list.count > 0
+                    x: 16
+                    y: 0
+                    width: list.width - 32
+                    height: Math.max(0, list.contentHeight - (list.headerItem ? list.headerItem.height : 0)
+                                     - (list.footerItem ? list.footerItem.height : 0))
+                    radius: 16
+                    color: NotesLook.surface
+                    border.color: NotesLook.hairline
+                }
+                header: EmptyState {
+                    width: list.width
+                    visible: screen.model.empty
+                    height: visible ? implicitHeight + 48 : 12
+                    prefix: "activity-empty"
+                    icon: "bell"
+                    title: "All quiet"
+                    message: "Edits, completions and shares on your notes and lists show up here. Acknowledge one so everyone knows you saw it."
+                }
+                delegate: Item {
+                    id: card
+                    required property var model
+                    required property int index
+                    readonly property color accent: model.success ? NotesLook.success : NotesLook.primary
+                    objectName: "activity-" + model.ulid
+                    width: ListView.view.width
+                    implicitHeight: content.implicitHeight + 24
+
+                    Rectangle {
+                        visible: card.index > 0
+                        x: 32
+                        width: parent.width - 48
+                        height: 1
+                        color: NotesLook.hairline
+                    }
+                    RowLayout {
+                        id: content
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.leftMargin: 30
+                        anchors.rightMargin: 30
+                        spacing: 12
+                        PersonAvatar {
+                            Layout.alignment: Qt.AlignTop
+                            size: 36
+                            initials: card.model.avatar
+                            tone: card.accent
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 0
+                                Text {
+                                    objectName: "activity-who-" + card.model.ulid
+                                    text: card.model.who
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 15
+                                    font.bold: true
+                                    color: NotesLook.foreground
+                                }
+                                Text {
+                                    objectName: "activity-verb-" + card.model.ulid
+                                    text: " " + card.model.verb
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 15
+                                    color: NotesLook.foreground
+                                }
+                                Text {
+                                    objectName: "activity-subject-" + card.model.ulid
+                                    Layout.fillWidth: true
+                                    visible: card.model.title.length > 0
+                                    text: " · " + card.model.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 15
+                                    color: NotesLook.muted
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                    visible: card.model.title.length === 0
+                                }
+                            }
+                            Text {
+                                objectName: "activity-when-" + card.model.ulid
+                                text: (card.model.icon === "note" ? "🗒 " : card.model.icon === "list" ? "☰ "
+                                       : card.model.icon === "task-done" ? "✔ " : "☐ ") + card.model.when
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                color: NotesLook.muted
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                visible: card.model.acknowledgeable
+                                spacing: 6
+                                Text {
+                                    text: "👁"
+                                    font.pixelSize: 12
+                                    color: NotesLook.muted
+                                }
+                                Text {
+                                    objectName: "activity-acks-" + card.model.ulid
+                                    Layout.fillWidth: true
+                                    text: card.model.ackText
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 12
+                                    color: NotesLook.muted
+                                }
+                                Pill {
+                                    objectName: "ack-pill-" + card.model.ulid
+                                    visible: card.model.ackAction === "pill"
+                                    icon: "✓"
+                                    label: card.model.pillText
+                                    tone: NotesLook.success
+                                }
+                                Button {
+                                    objectName: "ack-" + card.model.ulid
+                                    visible: card.model.ackAction === "button"
+                                    font.capitalization: Font.MixedCase
+                                    text: "Acknowledge"
+                                    flat: true
+                                    Keys.onReturnPressed: clicked()
+                                    onClicked: screen.model.acknowledge(card.model.ulid)
+                                    background: Rectangle {
+                                        radius: height / 2
+                                        color: Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.14)
+                                    }
+                                    contentItem: Text {
+                                        // The double check stands in for the icon.
+                                        text: "✓✓ " + parent.text
+                                        font.pixelSize: 13
+                                        font.bold: true
+                                        color: NotesLook.primary
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                footer: Item { width: 1; height: 48 }
+            }
         }
     }
 }

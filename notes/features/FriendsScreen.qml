@@ -17,18 +17,10 @@ FocusScope {
     component PersonRow: Item {
         id: row
         required property var person
-        property bool first: false
         property bool faded: false
         default property alias actions: buttons.data
         Layout.fillWidth: true
         implicitHeight: 60
-        Rectangle {
-            visible: !row.first
-            x: 16
-            width: parent.width - 16
-            height: 1
-            color: NotesLook.hairline
-        }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 14
@@ -66,198 +58,181 @@ FocusScope {
         }
     }
 
-    RowLayout {
-        id: bar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        height: 56
-        spacing: 0
-        IconButton {
+    LargeTitleScaffold {
+        id: frame
+        anchors.fill: parent
+        focus: true
+        key: "friends"
+        title: "Friends"
+        flickable: flick
+        leading: IconButton {
             objectName: "page-back"
             text: "←"
             tip: "Back"
             onClicked: screen.back()
         }
-        Item { Layout.fillWidth: true }
-    }
 
-    Flickable {
-        id: flick
-        objectName: "friends-page"
-        anchors.top: bar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        contentWidth: width
-        contentHeight: column.implicitHeight + 48
-        clip: true
-
-        ColumnLayout {
-            id: column
-            width: flick.width
-            spacing: 16
-
-            Text {
-                objectName: "friends-title"
-                Layout.leftMargin: 16
-                text: "Friends"
-                font.pixelSize: 34
-                font.weight: Font.ExtraBold
-                font.letterSpacing: -0.8
-                color: NotesLook.foreground
-            }
+        Flickable {
+            id: flick
+            objectName: "friends-page"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: column.implicitHeight + 48
+            clip: true
 
             ColumnLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                spacing: 6
-                TextField {
-                    id: field
-                    objectName: "friend-add"
+                id: column
+                width: flick.width
+                spacing: 16
+                ColumnLayout {
                     Layout.fillWidth: true
-                    focus: true
-                    placeholderText: "Add by username or email"
-                    inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                    EnterKey.type: Qt.EnterKeySend
-                    leftPadding: 36
-                    rightPadding: send.visible ? 44 : 12
-                    onTextEdited: screen.model.draft = text
-                    Keys.onReturnPressed: screen.model.send()
-                    Keys.onEnterPressed: screen.model.send()
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    spacing: 6
+                    TextField {
+                        id: field
+                        objectName: "friend-add"
+                        Layout.fillWidth: true
+                        focus: true
+                        placeholderText: "Add by username or email"
+                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        EnterKey.type: Qt.EnterKeySend
+                        leftPadding: 36
+                        rightPadding: send.visible ? 44 : 12
+                        onTextEdited: screen.model.draft = text
+                        Keys.onReturnPressed: screen.model.send()
+                        Keys.onEnterPressed: screen.model.send()
+                        Text {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "👤+"
+                            font.pixelSize: 14
+                            color: NotesLook.muted
+                        }
+                        IconButton {
+                            id: send
+                            objectName: "friend-send"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: screen.model.canSend
+                            enabled: !screen.model.busy
+                            text: "⬆"
+                            tip: "Send request"
+                            tone: NotesLook.primary
+                            onClicked: screen.model.send()
+                        }
+                        Connections {
+                            target: screen.model
+                            function onDraftChanged() {
+                                if (field.text !== screen.model.draft)
+                                    field.text = screen.model.draft;
+                            }
+                        }
+                    }
                     Text {
-                        anchors.left: parent.left
-                        anchors.leftMargin: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "👤+"
-                        font.pixelSize: 14
+                        objectName: "friend-add-hint"
+                        Layout.fillWidth: true
+                        text: "Use their exact Zavrik ID username or email."
+                        font.pixelSize: 12
                         color: NotesLook.muted
-                    }
-                    IconButton {
-                        id: send
-                        objectName: "friend-send"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: screen.model.canSend
-                        enabled: !screen.model.busy
-                        text: "⬆"
-                        tip: "Send request"
-                        tone: NotesLook.primary
-                        onClicked: screen.model.send()
-                    }
-                    Connections {
-                        target: screen.model
-                        function onDraftChanged() {
-                            if (field.text !== screen.model.draft)
-                                field.text = screen.model.draft;
-                        }
+                        wrapMode: Text.Wrap
                     }
                 }
-                Text {
-                    objectName: "friend-add-hint"
+
+                GroupedSection {
+                    objectName: "section-requests"
                     Layout.fillWidth: true
-                    text: "Use their exact Zavrik ID username or email."
-                    font.pixelSize: 12
-                    color: NotesLook.muted
-                    wrapMode: Text.Wrap
-                }
-            }
-
-            GroupedSection {
-                objectName: "section-requests"
-                Layout.fillWidth: true
-                visible: screen.model.incoming.length > 0
-                hasRows: screen.model.incoming.length > 0
-                title: "Requests"
-                Repeater {
-                    model: screen.model.incoming
-                    delegate: PersonRow {
-                        required property var modelData
-                        required property int index
-                        objectName: "incoming-" + modelData.id
-                        person: modelData
-                        first: index === 0
-                        IconButton {
-                            objectName: "decline-" + modelData.id
-                            enabled: !screen.model.busy
-                            text: "✕"
-                            tip: "Decline"
-                            onClicked: screen.model.decline(modelData.id)
-                        }
-                        AbstractButton {
-                            id: accept
-                            objectName: "accept-" + modelData.id
-                            enabled: !screen.model.busy
-                            focusPolicy: Qt.StrongFocus
-                            implicitWidth: 36
-                            implicitHeight: 36
-                            text: "✓"
-                            background: Rectangle {
-                                radius: 18
-                                color: accept.enabled ? NotesLook.primary : NotesLook.muted
-                                border.width: accept.visualFocus ? 2 : 0
-                                border.color: NotesLook.foreground
+                    visible: screen.model.incoming.length > 0
+                    hasRows: screen.model.incoming.length > 0
+                    title: "Requests"
+                    Repeater {
+                        model: screen.model.incoming
+                        delegate: PersonRow {
+                            required property var modelData
+                            required property int index
+                            objectName: "incoming-" + modelData.id
+                            person: modelData
+                            IconButton {
+                                objectName: "decline-" + modelData.id
+                                enabled: !screen.model.busy
+                                text: "✕"
+                                tip: "Decline"
+                                onClicked: screen.model.decline(modelData.id)
                             }
-                            contentItem: Text {
-                                text: accept.text
-                                font.pixelSize: 18
-                                font.bold: true
-                                color: NotesLook.primaryInk
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
+                            AbstractButton {
+                                id: accept
+                                objectName: "accept-" + modelData.id
+                                enabled: !screen.model.busy
+                                focusPolicy: Qt.StrongFocus
+                                implicitWidth: 36
+                                implicitHeight: 36
+                                text: "✓"
+                                background: Rectangle {
+                                    radius: 18
+                                    color: accept.enabled ? NotesLook.primary : NotesLook.muted
+                                    border.width: accept.visualFocus ? 2 : 0
+                                    border.color: NotesLook.foreground
+                                }
+                                contentItem: Text {
+                                    text: accept.text
+                                    font.pixelSize: 18
+                                    font.bold: true
+                                    color: NotesLook.primaryInk
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                                Accessible.name: "Accept"
+                                ToolTip.text: "Accept"
+                                ToolTip.visible: hovered
+                                ToolTip.delay: 500
+                                Keys.onReturnPressed: clicked()
+                                onClicked: screen.model.accept(modelData.id)
                             }
-                            Accessible.name: "Accept"
-                            ToolTip.text: "Accept"
-                            ToolTip.visible: hovered
-                            ToolTip.delay: 500
-                            Keys.onReturnPressed: clicked()
-                            onClicked: screen.model.accept(modelData.id)
                         }
                     }
                 }
-            }
 
-            GroupedSection {
-                objectName: "section-friends"
-                Layout.fillWidth: true
-                hasRows: screen.model.friends.length > 0
-                title: screen.model.friendsTitle
-                footer: screen.model.friendsFooter
-                Repeater {
-                    model: screen.model.friends
-                    delegate: PersonRow {
-                        required property var modelData
-                        required property int index
-                        objectName: "friend-" + modelData.id
-                        person: modelData
-                        first: index === 0
-                        IconButton {
-                            objectName: "unfriend-" + modelData.id
-                            enabled: !screen.model.busy
-                            text: "👤−"
-                            tip: "Unfriend"
-                            tone: NotesLook.danger
-                            onClicked: screen.model.unfriend(modelData.userUlid)
+                GroupedSection {
+                    objectName: "section-friends"
+                    Layout.fillWidth: true
+                    hasRows: screen.model.friends.length > 0
+                    title: screen.model.friendsTitle
+                    footer: screen.model.friendsFooter
+                    Repeater {
+                        model: screen.model.friends
+                        delegate: PersonRow {
+                            required property var modelData
+                            required property int index
+                            objectName: "friend-" + modelData.id
+                            person: modelData
+                            IconButton {
+                                objectName: "unfriend-" + modelData.id
+                                enabled: !screen.model.busy
+                                text: "👤−"
+                                tip: "Unfriend"
+                                tone: NotesLook.danger
+                                onClicked: screen.model.unfriend(modelData.userUlid)
+                            }
                         }
                     }
                 }
-            }
 
-            GroupedSection {
-                objectName: "section-sent"
-                Layout.fillWidth: true
-                visible: screen.model.outgoing.length > 0
-                hasRows: screen.model.outgoing.length > 0
-                title: "Sent"
-                Repeater {
-                    model: screen.model.outgoing
-                    delegate: PersonRow {
-                        required property var modelData
-                        required property int index
-                        objectName: "outgoing-" + modelData.id
-                        person: modelData
-                        first: index === 0
-                        faded: true
+                GroupedSection {
+                    objectName: "section-sent"
+                    Layout.fillWidth: true
+                    visible: screen.model.outgoing.length > 0
+                    hasRows: screen.model.outgoing.length > 0
+                    title: "Sent"
+                    Repeater {
+                        model: screen.model.outgoing
+                        delegate: PersonRow {
+                            required property var modelData
+                            required property int index
+                            objectName: "outgoing-" + modelData.id
+                            person: modelData
+                            faded: true
+                        }
                     }
                 }
             }

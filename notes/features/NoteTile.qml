@@ -5,7 +5,8 @@ import Zavrik.Notes
 
 // One note of the list with its swipes: towards the end past 0.3 of the width pins or
 // unpins and springs back; towards the start past 0.4 archives. Read-only notes do not
-// move. Enter opens the note.
+// move. Enter opens the note; the menu key, Shift+F10 or a right click offer the same
+// pin and archive as the swipes.
 FocusScope {
     id: tile
     // The row's roles (ulid, title, titleMuted, when, preview, checklist, faces,
@@ -21,6 +22,32 @@ FocusScope {
     Keys.onReturnPressed: open()
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: open()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            tile.openMenu(16, tile.height / 2);
+            event.accepted = true;
+        }
+    }
+
+    function openMenu(x, y) {
+        if (tile.note.canEdit)
+            menu.popup(tile, x, y);
+    }
+
+    Menu {
+        id: menu
+        objectName: "note-menu-" + tile.note.ulid
+        MenuItem {
+            objectName: "note-pin-" + tile.note.ulid
+            text: tile.note.pinned ? "Unpin" : "Pin"
+            onTriggered: tile.pin()
+        }
+        MenuItem {
+            objectName: "note-archive-" + tile.note.ulid
+            text: tile.note.archived ? "Unarchive" : "Archive"
+            onTriggered: tile.archive()
+        }
+    }
 
     // Backgrounds uncovered by the swipe.
     Rectangle {
@@ -164,6 +191,14 @@ FocusScope {
                         tile.pin();
                     content.x = 0;
                 }
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            onClicked: mouse => {
+                tile.forceActiveFocus();
+                tile.openMenu(mouse.x, mouse.y);
             }
         }
     }

@@ -22,60 +22,45 @@ FocusScope {
         anchors.fill: parent
         spacing: 0
 
-        FocusScope {
+        LargeTitleScaffold {
             id: listSide
             objectName: "notes-list-side"
             Layout.fillHeight: true
             Layout.preferredWidth: screen.wide ? screen.pane.masterWidth(screen.width) : screen.width
             Layout.fillWidth: !screen.wide
             focus: true
-
-            // Title bar.
-            RowLayout {
-                id: bar
-                anchors.left: parent.left
-                anchors.right: parent.right
-                height: 56
-                spacing: 0
-                IconButton {
-                    objectName: "show-notes"
-                    visible: screen.model.archived
-                    text: "←"
-                    tip: "Show notes"
-                    onClicked: {
-                        search.clear();
-                        screen.model.showNotes();
-                    }
+            key: "notes"
+            title: screen.model.title
+            flickable: list
+            refreshable: true
+            refreshing: screen.pane.syncIcon === "progress"
+            onRefresh: screen.model.refresh()
+            leading: IconButton {
+                objectName: "show-notes"
+                visible: screen.model.archived
+                text: "←"
+                tip: "Show notes"
+                onClicked: {
+                    search.clear();
+                    screen.model.showNotes();
                 }
-                Item { Layout.fillWidth: true }
-                SyncStatusButton { pane: screen.pane }
+            }
+            actions: [
+                SyncStatusButton {
+                    pane: screen.pane
+                    run: () => listSide.refresh()
+                },
                 IconButton {
                     objectName: "open-settings"
                     text: "⚙"
                     tip: "Settings"
                     onClicked: screen.model.openSettings()
                 }
-                Item { Layout.preferredWidth: 4 }
-            }
-            Text {
-                id: largeTitle
-                objectName: "notes-title"
-                anchors.top: bar.bottom
-                x: 16
-                text: screen.model.title
-                font.pixelSize: 34
-                font.weight: Font.ExtraBold
-                font.letterSpacing: -0.8
-                color: NotesLook.foreground
-            }
-            SearchField {
+            ]
+            header: SearchField {
                 id: search
-                anchors.top: largeTitle.bottom
-                anchors.topMargin: 8
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
+                x: 16
+                width: parent.width - 32
                 placeholderText: screen.model.searchHint
                 focus: true
                 onEdited: text => screen.model.setQuery(text)
@@ -83,11 +68,7 @@ FocusScope {
             }
 
             Item {
-                anchors.top: search.bottom
-                anchors.topMargin: 8
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
+                anchors.fill: parent
                 anchors.bottomMargin: screen.bottomInset
 
                 BusyIndicator {

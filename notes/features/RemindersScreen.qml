@@ -11,171 +11,162 @@ FocusScope {
     property real bottomInset: 0
     readonly property var model: pane.newReminders(screen)
 
-    RowLayout {
-        id: bar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        height: 56
-        spacing: 0
-        Item { Layout.fillWidth: true }
-        SyncStatusButton { pane: screen.pane }
-        IconButton {
-            objectName: "open-settings"
-            text: "⚙"
-            tip: "Settings"
-            onClicked: screen.model.openSettings()
-        }
-        Item { Layout.preferredWidth: 4 }
-    }
-    Text {
-        id: largeTitle
-        objectName: "reminders-title"
-        anchors.top: bar.bottom
-        x: 16
-        text: "Reminders"
-        font.pixelSize: 34
-        font.weight: Font.ExtraBold
-        font.letterSpacing: -0.8
-        color: NotesLook.foreground
-    }
+    LargeTitleScaffold {
+        id: frame
+        anchors.fill: parent
+        focus: true
+        key: "reminders"
+        title: "Reminders"
+        flickable: list
+        refreshing: screen.pane.syncIcon === "progress"
+        refreshable: true
+        onRefresh: screen.model.refresh()
+        actions: [
+            SyncStatusButton {
+                pane: screen.pane
+                run: () => frame.refresh()
+            },
+            IconButton {
+                objectName: "open-settings"
+                text: "⚙"
+                tip: "Settings"
+                onClicked: screen.model.openSettings()
+            }
+        ]
 
-    Item {
-        anchors.top: largeTitle.bottom
-        anchors.topMargin: 8
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: screen.bottomInset
-
-        BusyIndicator {
-            anchors.centerIn: parent
-            running: screen.model.loading
-            visible: running
-        }
-        Text {
-            objectName: "reminders-error"
-            anchors.centerIn: parent
-            width: parent.width - 32
-            visible: screen.model.errorText.length > 0
-            text: screen.model.errorText
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: NotesLook.error
-        }
-
-        ListView {
-            id: list
-            objectName: "reminders-list"
+        Item {
             anchors.fill: parent
-            visible: !screen.model.loading && screen.model.errorText.length === 0
-            clip: true
-            focus: true
-            model: screen.model.tiles
-            activeFocusOnTab: true
-            keyNavigationEnabled: true
-            onDragEnded: if (contentY - originY < -80) screen.model.refresh()
-            header: ColumnLayout {
-                width: list.width
-                spacing: 0
-                GroupedSection {
-                    visible: screen.model.remindersOff
-                    Layout.fillWidth: true
-                    ItemDelegate {
-                        objectName: "reminders-off"
+            anchors.bottomMargin: screen.bottomInset
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: screen.model.loading
+                visible: running
+            }
+            Text {
+                objectName: "reminders-error"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                visible: screen.model.errorText.length > 0
+                text: screen.model.errorText
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: NotesLook.error
+            }
+
+            ListView {
+                id: list
+                objectName: "reminders-list"
+                anchors.fill: parent
+                visible: !screen.model.loading && screen.model.errorText.length === 0
+                clip: true
+                focus: true
+                model: screen.model.tiles
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                header: ColumnLayout {
+                    width: list.width
+                    spacing: 0
+                    GroupedSection {
+                        visible: screen.model.remindersOff
                         Layout.fillWidth: true
-                        Keys.onReturnPressed: clicked()
-                        onClicked: screen.model.openSettings()
-                        contentItem: RowLayout {
-                            spacing: 12
-                            Rectangle {
-                                width: 30
-                                height: 30
-                                radius: 8
-                                color: NotesLook.muted
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: "🔕"
-                                    font.pixelSize: 14
-                                    color: "white"
+                        ItemDelegate {
+                            objectName: "reminders-off"
+                            Layout.fillWidth: true
+                            Keys.onReturnPressed: clicked()
+                            onClicked: screen.model.openSettings()
+                            contentItem: RowLayout {
+                                spacing: 12
+                                Rectangle {
+                                    width: 30
+                                    height: 30
+                                    radius: 8
+                                    color: NotesLook.muted
+                                    Text {
+                                        anchors.centerIn: parent
+                                        text: "🔕"
+                                        font.pixelSize: 14
+                                        color: "white"
+                                    }
                                 }
-                            }
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-                                Text {
-                                    text: "Device notifications are off"
-                                    font.pixelSize: 16
-                                    color: NotesLook.foreground
-                                }
-                                Text {
+                                ColumnLayout {
                                     Layout.fillWidth: true
-                                    text: "Turn them on in Settings to be reminded on this device."
-                                    wrapMode: Text.Wrap
-                                    font.pixelSize: 13
+                                    spacing: 2
+                                    Text {
+                                        text: "Device notifications are off"
+                                        font.pixelSize: 16
+                                        color: NotesLook.foreground
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: "Turn them on in Settings to be reminded on this device."
+                                        wrapMode: Text.Wrap
+                                        font.pixelSize: 13
+                                        color: NotesLook.muted
+                                    }
+                                }
+                                Text {
+                                    text: "›"
+                                    font.pixelSize: 20
                                     color: NotesLook.muted
                                 }
                             }
+                        }
+                    }
+                    GroupedSection {
+                        visible: screen.model.remindersUnavailable
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            objectName: "reminders-unavailable"
+                            Layout.fillWidth: true
+                            Layout.margins: 12
+                            spacing: 2
                             Text {
-                                text: "›"
-                                font.pixelSize: 20
+                                text: "Reminders can't pop up on this device"
+                                font.pixelSize: 16
+                                color: NotesLook.error
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: "The desktop's notification service could not be set up, so no reminder will ring while this stays so. Your tasks keep their reminder times."
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 13
                                 color: NotesLook.muted
                             }
                         }
                     }
-                }
-                GroupedSection {
-                    visible: screen.model.remindersUnavailable
-                    Layout.fillWidth: true
-                    ColumnLayout {
-                        objectName: "reminders-unavailable"
+                    EmptyState {
+                        visible: screen.model.empty
                         Layout.fillWidth: true
-                        Layout.margins: 12
-                        spacing: 2
-                        Text {
-                            text: "Reminders can't pop up on this device"
-                            font.pixelSize: 16
-                            color: NotesLook.error
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: "The desktop's notification service could not be set up, so no reminder will ring while this stays so. Your tasks keep their reminder times."
-                            wrapMode: Text.Wrap
-                            font.pixelSize: 13
-                            color: NotesLook.muted
-                        }
+                        Layout.topMargin: 48
+                        prefix: "reminders-empty"
+                        icon: "alarm"
+                        title: "No reminders"
+                        message: "Add a reminder to any task and it shows up here. It rings on this device even when you are offline."
                     }
                 }
-                EmptyState {
-                    visible: screen.model.empty
-                    Layout.fillWidth: true
-                    Layout.topMargin: 48
-                    prefix: "reminders-empty"
-                    icon: "alarm"
-                    title: "No reminders"
-                    message: "Add a reminder to any task and it shows up here. It rings on this device even when you are offline."
+                section.property: "section"
+                section.delegate: Text {
+                    required property string section
+                    objectName: "section-" + section
+                    text: section
+                    leftPadding: 16
+                    topPadding: 14
+                    bottomPadding: 6
+                    font.pixelSize: 19
+                    font.bold: true
+                    color: section === "Overdue" ? NotesLook.danger : NotesLook.foreground
                 }
+                delegate: TaskTile {
+                    required property var model
+                    width: ListView.view.width
+                    task: model
+                    onToggled: done => screen.model.toggle(model.ulid, done)
+                    onOpen: screen.model.openTask(model.ulid)
+                }
+                footer: Item { width: 1; height: 48 }
             }
-            section.property: "section"
-            section.delegate: Text {
-                required property string section
-                objectName: "section-" + section
-                text: section
-                leftPadding: 16
-                topPadding: 14
-                bottomPadding: 6
-                font.pixelSize: 19
-                font.bold: true
-                color: section === "Overdue" ? NotesLook.danger : NotesLook.foreground
-            }
-            delegate: TaskTile {
-                required property var model
-                width: ListView.view.width
-                task: model
-                onToggled: done => screen.model.toggle(model.ulid, done)
-                onOpen: screen.model.openTask(model.ulid)
-            }
-            footer: Item { width: 1; height: 48 }
         }
     }
 }

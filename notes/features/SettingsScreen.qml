@@ -157,7 +157,6 @@ FocusScope {
                         }
                     }
                 }
-                Rectangle { Layout.fillWidth: true; Layout.leftMargin: 16; implicitHeight: 1; color: NotesLook.hairline }
                 SettingsRow {
                     objectName: "zavrik-id-account"
                     glyph: "👤"
@@ -191,7 +190,6 @@ FocusScope {
                         }
                     }
                 }
-                Rectangle { Layout.fillWidth: true; Layout.leftMargin: 16; implicitHeight: 1; color: NotesLook.hairline }
                 SettingsRow {
                     objectName: "friends"
                     glyph: "👥"
@@ -308,7 +306,6 @@ FocusScope {
                     chevron: true
                     onClicked: screen.model.openWhatsNew()
                 }
-                Rectangle { Layout.fillWidth: true; Layout.leftMargin: 16; implicitHeight: 1; color: NotesLook.hairline }
                 SettingsRow {
                     objectName: "help"
                     glyph: "?"

@@ -11,143 +11,119 @@ FocusScope {
     property real bottomInset: 0
     readonly property var model: pane.newShared(screen)
 
-    RowLayout {
-        id: bar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        height: 56
-        spacing: 0
-        Item { Layout.fillWidth: true }
-        IconButton {
-            objectName: "open-friends"
-            text: "👥"
-            tip: "Friends"
-            onClicked: screen.model.openFriends()
-            Rectangle {
-                objectName: "friends-badge"
-                visible: screen.model.requests > 0
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 4
-                width: Math.max(16, badgeText.implicitWidth + 6)
-                height: 16
-                radius: 8
-                color: NotesLook.danger
-                Text {
-                    id: badgeText
-                    objectName: "friends-badge-count"
-                    anchors.centerIn: parent
-                    text: screen.model.requests
-                    font.pixelSize: 10
-                    color: "white"
-                }
-            }
-        }
-        SyncStatusButton { pane: screen.pane }
-        Item { Layout.preferredWidth: 4 }
-    }
-
-    BusyIndicator {
-        objectName: "shared-refreshing"
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: bar.height + 4
-        z: 2
-        width: 28
-        height: 28
-        running: screen.model.refreshing
-        visible: running
-    }
-
-    Flickable {
-        id: flick
-        objectName: "shared-page"
-        anchors.top: bar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: screen.bottomInset
-        contentWidth: width
-        contentHeight: Math.max(column.implicitHeight + 48, height + 1)
-        clip: true
+    LargeTitleScaffold {
+        id: frame
+        anchors.fill: parent
         focus: true
-        onDragEnded: if (contentY - originY < -80) screen.model.refresh()
-
-        ColumnLayout {
-            id: column
-            width: flick.width
-            spacing: 16
-
-            Text {
-                objectName: "shared-title"
-                Layout.leftMargin: 16
-                text: "Shared with me"
-                font.pixelSize: 34
-                font.weight: Font.ExtraBold
-                font.letterSpacing: -0.8
-                color: NotesLook.foreground
+        key: "shared"
+        title: "Shared with me"
+        flickable: flick
+        refreshable: true
+        refreshing: screen.model.refreshing
+        onRefresh: screen.model.refresh()
+        actions: [
+            IconButton {
+                objectName: "open-friends"
+                text: "👥"
+                tip: "Friends"
+                onClicked: screen.model.openFriends()
+                Rectangle {
+                    objectName: "friends-badge"
+                    visible: screen.model.requests > 0
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 4
+                    width: Math.max(16, badgeText.implicitWidth + 6)
+                    height: 16
+                    radius: 8
+                    color: NotesLook.danger
+                    Text {
+                        id: badgeText
+                        objectName: "friends-badge-count"
+                        anchors.centerIn: parent
+                        text: screen.model.requests
+                        font.pixelSize: 10
+                        color: "white"
+                    }
+                }
+            },
+            SyncStatusButton {
+                pane: screen.pane
+                run: () => frame.refresh()
             }
+        ]
+
+        Flickable {
+            id: flick
+            objectName: "shared-page"
+            anchors.fill: parent
+            anchors.bottomMargin: screen.bottomInset
+            contentWidth: width
+            contentHeight: Math.max(column.implicitHeight + 48, height + 1)
+            clip: true
+            focus: true
 
             ColumnLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: 48
-                visible: screen.model.empty
-                spacing: 12
+                id: column
+                width: flick.width
+                spacing: 16
                 EmptyState {
                     Layout.fillWidth: true
+                    Layout.topMargin: 48
+                    visible: screen.model.empty
                     prefix: "shared-empty"
                     icon: "people"
                     title: "Nothing shared yet"
                     message: "When a friend shares a note or list with you, it appears here. Add friends to start sharing."
-                }
-                Button {
-                    id: emptyFriends
-                    objectName: "shared-empty-friends"
-                    Layout.alignment: Qt.AlignHCenter
-                    font.capitalization: Font.MixedCase
-                    text: "Friends"
-                    Keys.onReturnPressed: clicked()
-                    onClicked: screen.model.openFriends()
-                    contentItem: Text {
-                        // The glyph stands in for the person-add icon.
-                        text: "👤+ " + emptyFriends.text
-                        font: emptyFriends.font
-                        color: NotesLook.primary
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
+                    action: Button {
+                        id: emptyFriends
+                        objectName: "shared-empty-friends"
+                        font.capitalization: Font.MixedCase
+                        text: "Friends"
+                        Keys.onReturnPressed: clicked()
+                        onClicked: screen.model.openFriends()
+                        contentItem: Text {
+                            // The glyph stands in for the person-add icon.
+                            text: "👤+ " + emptyFriends.text
+                            font: emptyFriends.font
+                            color: NotesLook.primary
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
                     }
                 }
-            }
 
-            GroupedSection {
-                objectName: "section-lists"
-                Layout.fillWidth: true
-                visible: screen.model.lists.length > 0
-                hasRows: screen.model.lists.length > 0
-                title: "Lists"
-                Repeater {
-                    model: screen.model.lists
-                    delegate: TaskListTile {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        list: modelData
-                        onOpen: screen.model.openList(modelData.ulid)
+                GroupedSection {
+                    objectName: "section-lists"
+                    Layout.fillWidth: true
+                    visible: screen.model.lists.length > 0
+                    hasRows: screen.model.lists.length > 0
+                    title: "Lists"
+                    Repeater {
+                        model: screen.model.lists
+                        delegate: TaskListTile {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            list: modelData
+                            onOpen: screen.model.openList(modelData.ulid)
+                        }
                     }
                 }
-            }
 
-            GroupedSection {
-                objectName: "section-notes"
-                Layout.fillWidth: true
-                visible: screen.model.notes.length > 0
-                hasRows: screen.model.notes.length > 0
-                title: "Notes"
-                Repeater {
-                    model: screen.model.notes
-                    delegate: NoteTile {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        note: modelData
-                        onOpen: screen.model.openNote(modelData.ulid)
+                GroupedSection {
+                    objectName: "section-notes"
+                    Layout.fillWidth: true
+                    visible: screen.model.notes.length > 0
+                    hasRows: screen.model.notes.length > 0
+                    title: "Notes"
+                    Repeater {
+                        model: screen.model.notes
+                        delegate: NoteTile {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            note: modelData
+                            onOpen: screen.model.openNote(modelData.ulid)
+                        }
                     }
                 }
             }

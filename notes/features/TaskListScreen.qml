@@ -191,6 +191,8 @@ FocusScope {
                         onActiveFocusChanged: screen.quickAddFocused = activeFocus
                         Keys.onReturnPressed: add()
                         Keys.onEnterPressed: add()
+                        // Escape only leaves the line; a second one leaves the page.
+                        Keys.onEscapePressed: focusSink.forceActiveFocus()
                         function add() {
                             if (screen.model.quickAdd(text)) {
                                 clear();
@@ -226,21 +228,16 @@ FocusScope {
                 color: NotesLook.muted
             }
 
-            RowLayout {
+            GroupedSection {
+                objectName: "completed"
                 visible: screen.model.completedTitle.length > 0
+                hasRows: screen.model.showCompleted
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
                 Layout.topMargin: 12
-                Text {
-                    objectName: "completed-title"
-                    Layout.fillWidth: true
-                    text: screen.model.completedTitle
-                    font.pixelSize: 19
-                    font.bold: true
-                    color: NotesLook.muted
-                }
-                Button {
+                title: screen.model.completedTitle
+                titleColor: NotesLook.muted
+                dividerIndent: 52
+                trailing: Button {
                     font.capitalization: Font.MixedCase
                     objectName: "completed-toggle"
                     text: screen.model.completedAction
@@ -248,10 +245,6 @@ FocusScope {
                     onClicked: screen.model.toggleCompleted()
                     Keys.onReturnPressed: clicked()
                 }
-            }
-            GroupedSection {
-                visible: screen.model.showCompleted && screen.model.completedTitle.length > 0
-                Layout.fillWidth: true
                 Repeater {
                     model: screen.model.doneTasks
                     delegate: TaskTile {

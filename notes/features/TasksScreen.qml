@@ -22,48 +22,34 @@ FocusScope {
         anchors.fill: parent
         spacing: 0
 
-        FocusScope {
+        LargeTitleScaffold {
             id: listSide
             objectName: "tasks-list-side"
             Layout.fillHeight: true
             Layout.preferredWidth: screen.wide ? screen.pane.masterWidth(screen.width) : screen.width
             Layout.fillWidth: !screen.wide
             focus: true
-
-            RowLayout {
-                id: bar
-                anchors.left: parent.left
-                anchors.right: parent.right
-                height: 56
-                spacing: 0
-                Item { Layout.fillWidth: true }
-                SyncStatusButton { pane: screen.pane }
+            key: "tasks"
+            title: "Tasks"
+            flickable: list
+            refreshable: true
+            refreshing: screen.pane.syncIcon === "progress"
+            onRefresh: screen.model.refresh()
+            actions: [
+                SyncStatusButton {
+                    pane: screen.pane
+                    run: () => listSide.refresh()
+                },
                 IconButton {
                     objectName: "open-settings"
                     text: "⚙"
                     tip: "Settings"
                     onClicked: screen.model.openSettings()
                 }
-                Item { Layout.preferredWidth: 4 }
-            }
-            Text {
-                id: largeTitle
-                objectName: "tasks-title"
-                anchors.top: bar.bottom
-                x: 16
-                text: "Tasks"
-                font.pixelSize: 34
-                font.weight: Font.ExtraBold
-                font.letterSpacing: -0.8
-                color: NotesLook.foreground
-            }
+            ]
 
             Item {
-                anchors.top: largeTitle.bottom
-                anchors.topMargin: 8
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
+                anchors.fill: parent
                 anchors.bottomMargin: screen.bottomInset
 
                 BusyIndicator {
@@ -82,26 +68,20 @@ FocusScope {
                     wrapMode: Text.Wrap
                     color: NotesLook.error
                 }
-                ColumnLayout {
+                EmptyState {
                     objectName: "tasks-empty"
                     visible: screen.model.empty
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    y: 48
-                    spacing: 12
-                    EmptyState {
-                        Layout.fillWidth: true
-                        prefix: "tasks-empty"
-                        icon: "checklist"
-                        title: "No lists yet"
-                        message: "Make a grocery list, a chore chart or a project checklist. Share it and everyone ticks together."
-                    }
-                    Button {
-                        font.capitalization: Font.MixedCase
+                    width: parent.width
+                    y: listSide.contentTop + 48
+                    prefix: "tasks-empty"
+                    icon: "checklist"
+                    title: "No lists yet"
+                    message: "Make a grocery list, a chore chart or a project checklist. Share it and everyone ticks together."
+                    action: Button {
                         objectName: "new-list-button"
-                        Layout.alignment: Qt.AlignHCenter
-                        Layout.minimumWidth: 180
-                        Layout.minimumHeight: 48
+                        font.capitalization: Font.MixedCase
+                        width: Math.max(180, implicitWidth)
+                        height: 48
                         text: "+  New list"
                         highlighted: true
                         onClicked: screen.model.newList()
@@ -118,7 +98,6 @@ FocusScope {
                     model: screen.model
                     activeFocusOnTab: true
                     keyNavigationEnabled: true
-                    onDragEnded: if (contentY - originY < -80) screen.model.refresh()
                     section.property: "section"
                     section.delegate: Text {
                         required property string section

@@ -13,150 +13,121 @@ FocusScope {
 
     Keys.onEscapePressed: screen.back()
 
-    RowLayout {
-        id: bar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        height: 56
-        spacing: 0
-        IconButton {
-            objectName: "page-back"
-            text: "←"
-            tip: "Back"
-            onClicked: screen.back()
-        }
-        Item { Layout.fillWidth: true }
-    }
-
     BusyIndicator {
         objectName: "trash-loading"
         anchors.centerIn: parent
         running: screen.model.loading
         visible: running
     }
-    BusyIndicator {
-        objectName: "trash-refreshing"
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: bar.height + 4
-        z: 2
-        width: 28
-        height: 28
-        running: screen.model.refreshing
-        visible: running
-    }
 
-    Flickable {
-        id: flick
-        objectName: "trash-page"
-        anchors.top: bar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        contentWidth: width
-        contentHeight: Math.max(column.implicitHeight + 48, height + 1)
-        clip: true
+    LargeTitleScaffold {
+        id: frame
+        anchors.fill: parent
         focus: true
-        onDragEnded: if (contentY - originY < -80) screen.model.refresh()
+        key: "trash"
+        title: "Recently deleted"
+        flickable: flick
+        refreshable: true
+        refreshing: screen.model.refreshing
+        onRefresh: screen.model.refresh()
+        leading: IconButton {
+            objectName: "page-back"
+            text: "←"
+            tip: "Back"
+            onClicked: screen.back()
+        }
 
-        ColumnLayout {
-            id: column
-            width: flick.width
-            spacing: 16
+        Flickable {
+            id: flick
+            objectName: "trash-page"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: Math.max(column.implicitHeight + 48, height + 1)
+            clip: true
+            focus: true
 
-            Text {
-                objectName: "trash-title"
-                Layout.leftMargin: 16
-                text: "Recently deleted"
-                font.pixelSize: 34
-                font.weight: Font.ExtraBold
-                font.letterSpacing: -0.8
-                color: NotesLook.foreground
-            }
+            ColumnLayout {
+                id: column
+                width: flick.width
+                spacing: 16
+                EmptyState {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 48
+                    visible: screen.model.errorMessage.length > 0
+                    prefix: "trash-error"
+                    icon: "cloud-off"
+                    title: "Can’t open the trash"
+                    message: screen.model.errorMessage
+                }
+                EmptyState {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 48
+                    visible: screen.model.empty
+                    prefix: "trash-empty"
+                    icon: "trash"
+                    title: "Nothing in the trash"
+                    message: "Notes you delete stay here for 30 days, so you can restore them."
+                }
 
-            EmptyState {
-                Layout.fillWidth: true
-                Layout.topMargin: 48
-                visible: screen.model.errorMessage.length > 0
-                prefix: "trash-error"
-                icon: "cloud-off"
-                title: "Can’t open the trash"
-                message: screen.model.errorMessage
-            }
-            EmptyState {
-                Layout.fillWidth: true
-                Layout.topMargin: 48
-                visible: screen.model.empty
-                prefix: "trash-empty"
-                icon: "trash"
-                title: "Nothing in the trash"
-                message: "Notes you delete stay here for 30 days, so you can restore them."
-            }
-
-            GroupedSection {
-                objectName: "trash-list"
-                Layout.fillWidth: true
-                visible: screen.model.entries.length > 0
-                hasRows: screen.model.entries.length > 0
-                footer: "Notes are deleted for good 30 days after you delete them."
-                Repeater {
-                    model: screen.model.entries
-                    delegate: Item {
-                        id: row
-                        required property var modelData
-                        required property int index
-                        objectName: "trash-" + modelData.ulid
-                        Layout.fillWidth: true
-                        implicitHeight: 60
-                        Rectangle {
-                            visible: row.index > 0
-                            x: 16
-                            width: parent.width - 16
-                            height: 1
-                            color: NotesLook.hairline
-                        }
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: 16
-                            anchors.rightMargin: 8
-                            spacing: 8
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-                                Text {
-                                    objectName: "trash-title-" + row.modelData.ulid
+                GroupedSection {
+                    objectName: "trash-list"
+                    Layout.fillWidth: true
+                    visible: screen.model.entries.length > 0
+                    hasRows: screen.model.entries.length > 0
+                    footer: "Notes are deleted for good 30 days after you delete them."
+                    Repeater {
+                        model: screen.model.entries
+                        delegate: Item {
+                            id: row
+                            required property var modelData
+                            required property int index
+                            objectName: "trash-" + modelData.ulid
+                            Layout.fillWidth: true
+                            implicitHeight: 60
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.leftMargin: 16
+                                anchors.rightMargin: 8
+                                spacing: 8
+                                ColumnLayout {
                                     Layout.fillWidth: true
-                                    text: row.modelData.title
-                                    textFormat: Text.PlainText
-                                    maximumLineCount: 1
-                                    elide: Text.ElideRight
-                                    font.pixelSize: 16
-                                    color: NotesLook.foreground
+                                    spacing: 2
+                                    Text {
+                                        objectName: "trash-title-" + row.modelData.ulid
+                                        Layout.fillWidth: true
+                                        text: row.modelData.title
+                                        textFormat: Text.PlainText
+                                        maximumLineCount: 1
+                                        elide: Text.ElideRight
+                                        font.pixelSize: 16
+                                        color: NotesLook.foreground
+                                    }
+                                    Text {
+                                        objectName: "trash-when-" + row.modelData.ulid
+                                        Layout.fillWidth: true
+                                        visible: row.modelData.subtitle.length > 0
+                                        text: row.modelData.subtitle
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 13
+                                        color: NotesLook.muted
+                                    }
                                 }
-                                Text {
-                                    objectName: "trash-when-" + row.modelData.ulid
-                                    Layout.fillWidth: true
-                                    visible: row.modelData.subtitle.length > 0
-                                    text: row.modelData.subtitle
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 13
-                                    color: NotesLook.muted
+                                Button {
+                                    objectName: "restore-" + row.modelData.ulid
+                                    visible: !row.modelData.restoring
+                                    flat: true
+                                    font.capitalization: Font.MixedCase
+                                    text: "Restore"
+                                    Keys.onReturnPressed: clicked()
+                                    onClicked: screen.model.restore(row.modelData.ulid)
                                 }
-                            }
-                            Button {
-                                objectName: "restore-" + row.modelData.ulid
-                                visible: !row.modelData.restoring
-                                flat: true
-                                font.capitalization: Font.MixedCase
-                                text: "Restore"
-                                Keys.onReturnPressed: clicked()
-                                onClicked: screen.model.restore(row.modelData.ulid)
-                            }
-                            BusyIndicator {
-                                objectName: "restoring-" + row.modelData.ulid
-                                visible: row.modelData.restoring
-                                running: visible
-                                implicitWidth: 24
-                                implicitHeight: 24
+                                BusyIndicator {
+                                    objectName: "restoring-" + row.modelData.ulid
+                                    visible: row.modelData.restoring
+                                    running: visible
+                                    implicitWidth: 24
+                                    implicitHeight: 24
+                                }
                             }
                         }
                     }

@@ -129,6 +129,77 @@ TEST_F(NotesPages, ArchiveSwipeHidesTheRowAndUndoBringsItBack) {
     EXPECT_FALSE(runTask(scope().noteRepository().find(ulid))->archived);
 }
 
+TEST_F(NotesPages, PinAndArchiveFromTheKeyboardThroughTheTilesMenu) {
+    load(700, 600);
+    signedIn();
+    const std::string ulid = addNote("Old receipts");
+    const QString row = QString::fromStdString("swipe-" + ulid);
+    const auto menuFor = [&](const char* item) {
+        ASSERT_TRUE(waitUntil([&] { return shown(row); }));
+        shownItem(row)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(qml.window(), Qt::Key_Menu);
+        ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString(item + ulid)); })) << item;
+    };
+
+    menuFor("note-pin-");
+    EXPECT_EQ(text(QString::fromStdString("note-pin-" + ulid)), "Pin");
+    QTest::keyClick(qml.window(), Qt::Key_Down);
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return runTask(scope().noteRepository().find(ulid))->pinned; }));
+
+    menuFor("note-archive-");
+    EXPECT_EQ(text(QString::fromStdString("note-pin-" + ulid)), "Unpin");
+    QTest::keyClick(qml.window(), Qt::Key_Down);
+    QTest::keyClick(qml.window(), Qt::Key_Down);
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Note archived"; }));
+    EXPECT_FALSE(shown(row));
+    EXPECT_TRUE(runTask(scope().noteRepository().find(ulid))->archived);
+}
+
+TEST_F(NotesPages, TheNotesListSyncsByF5ItsSyncButtonAndAPullPastTheTop) {
+    load(700, 600);
+    signedIn();
+    const auto pulls = [&] { return server.http().requests("GET", "/api/v1/notes").size(); };
+    const auto idle = [&] { return paneModel()->property("syncIcon").toString() != "progress"; };
+    const std::function<void()> gestures[] = {
+        [&] { QTest::keyClick(qml.window(), Qt::Key_F5); },
+        [&] { click("sync-status"); },
+        [&] { dragBy("notes-list", 240); },
+    };
+    for (std::size_t i = 0; i < std::size(gestures); ++i) {
+        // A pass already running would answer for the new one.
+        ASSERT_TRUE(waitUntil(idle)) << i;
+        const std::size_t before = pulls();
+        gestures[i]();
+        EXPECT_TRUE(waitUntil([&] { return pulls() > before; })) << i;
+    }
+}
+
+TEST_F(NotesPages, TheLargeTitleMovesIntoTheBarOnceScrolledPast36Points) {
+    load(700, 600);
+    signedIn();
+    for (int i = 0; i < 12; ++i) addNote("Note " + std::to_string(i));
+    ASSERT_TRUE(waitUntil([&] { return shownItem("notes-list")->property("count").toInt() >= 12; }));
+    QQuickItem* list = shownItem("notes-list");
+    QQuickItem* title = shownItem("notes-title");
+    const double restY = title->mapToScene({}).y();
+    const auto scrollTo = [&](double offset) {
+        list->setProperty("contentY", list->property("originY").toDouble() - list->property("topMargin").toDouble() + offset);
+        testkit::drainEvents();
+    };
+    EXPECT_FALSE(shown("notes-bar-title"));
+    scrollTo(36);
+    EXPECT_FALSE(shown("notes-bar-title"));
+    EXPECT_DOUBLE_EQ(restY - title->mapToScene({}).y(), 36);
+    scrollTo(37);
+    ASSERT_TRUE(waitUntil([&] { return shown("notes-bar-title"); }));
+    EXPECT_EQ(text("notes-bar-title"), "Notes");
+    scrollTo(0);
+    ASSERT_TRUE(waitUntil([&] { return !shown("notes-bar-title"); }));
+    EXPECT_DOUBLE_EQ(title->mapToScene({}).y(), restY);
+}
+
 TEST_F(NotesPages, SearchWithoutAMatch) {
     load(700, 600);
     signedIn();
@@ -251,6 +322,23 @@ TEST_F(NotesPages, AttachmentsAreRemovedAfterAskingAndAddedFromThePickedFile) {
     EXPECT_EQ(paneModel()->filePick(), nullptr);
 }
 
+TEST_F(NotesPages, AConfirmationOpensOnCancelSoEnterThereRemovesNothing) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Scans", "receipts");
+    push(ulid);
+    runTask(scope().attachmentsApi().upload(ulid, std::string(10, 'x'), "scan.pdf"));
+    const QString row = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
+    click(QString::fromStdString("note-card-" + ulid));
+    press(QString(row).replace("attachment-", "attachment-remove-"));
+    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
+    ASSERT_TRUE(waitUntil([&] { return shownItem("confirm-cancel")->hasActiveFocus(); }));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet") && paneModel()->confirmation() == nullptr; }));
+    EXPECT_EQ(server.attachments(ulid).size(), 1u);
+    EXPECT_TRUE(shown(row));
+}
+
 TEST_F(NotesPages, OfflineTheAttachmentsHideAndAnAddSaysItNeedsAConnection) {
     load(1000, 800);
     signedIn();
@@ -278,6 +366,26 @@ TEST_F(NotesPages, OfflineTheAttachmentsHideAndAnAddSaysItNeedsAConnection) {
     // Back online, the list comes back.
     net->set(true);
     ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
+}
+
+TEST_F(NotesPages, WithConnectivityUnknownTheAttachmentsAreListedAndAFailedListSaysWhy) {
+    // No network service to ask, as on many Linux machines: the list is tried all the same.
+    net->set(std::nullopt);
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Scans", "receipts");
+    push(ulid);
+    runTask(scope().attachmentsApi().upload(ulid, std::string(10, 'x'), "photo.png"));
+    const QString row = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return shown(row); }));
+
+    // A list that gets no answer keeps the rows and tells why.
+    server.script("GET", "/notes/[^/]+", testkit::Reply::drop());
+    net->set(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachments need a connection."; }));
+    EXPECT_TRUE(shown(row));
+    server.clearScripts();
 }
 
 TEST_F(NotesPages, ASheetAnsweredAfterThePaneWentChangesNothing) {

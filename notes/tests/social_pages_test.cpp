@@ -57,8 +57,10 @@ protected:
         return found && found->isEnabled();
     }
     QObject* pageModel(const QString& pageKey) {
-        QQuickItem* page = shownItem(pageKey);
-        return page && page->parentItem() ? page->parentItem()->property("model").value<QObject*>() : nullptr;
+        // The first item above the page's view that holds a view-model.
+        for (QQuickItem* i = shownItem(pageKey); i; i = i->parentItem())
+            if (QObject* model = i->property("model").value<QObject*>()) return model;
+        return nullptr;
     }
     // Rows are made anew when a row's state changes: let them be laid out before a tap.
     void tap(const QString& name) {

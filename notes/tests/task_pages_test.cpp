@@ -118,6 +118,24 @@ TEST_F(TaskPages, AnEachPersonListFilledByKeysAndAnotherAccountsTick) {
     EXPECT_TRUE(waitUntil([&] { return !shown(QString::fromStdString("task-" + tasks[1].ulid)); }));
 }
 
+TEST_F(TaskPages, EscapeInTheQuickAddLineOnlyLeavesTheLine) {
+    load(700, 700);
+    signedIn();
+    const std::string list = newList("Errands");
+    openPage("/list/" + list);
+    auto* router = paneModel()->property("router").value<notes::Router*>();
+    click("quick-add");
+    ASSERT_TRUE(waitUntil([&] { return focused("quick-add"); }));
+    typeText("Bre");
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !focused("quick-add"); }));
+    EXPECT_EQ(router->property("location").toString(), QString::fromStdString("/list/" + list));
+    EXPECT_EQ(taskCount(list), 0);
+    // A second Escape leaves the page.
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return router->property("location").toString() != QString::fromStdString("/list/" + list); }));
+}
+
 // A tick takes its row out of the open tasks and into the completed ones; the other
 // rows keep their tiles, in the same order.
 TEST_F(TaskPages, ATickMovesItsRowAndTheOtherTilesStay) {

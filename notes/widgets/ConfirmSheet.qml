@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import QtQuick.Controls.Material
 
 // The pane's confirmation: title, message, a danger button and "Cancel"; any other
-// dismissal answers none, which the asker reads as no.
+// dismissal answers none, which the asker reads as no. It opens on "Cancel", so a stray
+// Enter or Space does no harm.
 AdaptiveSheet {
     id: confirm
     // The ConfirmRequest being asked, or null.
@@ -39,11 +40,12 @@ AdaptiveSheet {
         Button {
             font.capitalization: Font.MixedCase
             objectName: "confirm-ok"
-            focus: true
             Layout.fillWidth: true
             text: confirm.request ? confirm.request.confirmLabel : ""
             highlighted: true
             Material.background: NotesLook.danger
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: {
                 confirm.finish();
                 if (confirm.request)
@@ -53,6 +55,9 @@ AdaptiveSheet {
         Button {
             font.capitalization: Font.MixedCase
             objectName: "confirm-cancel"
+            focus: true
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             Layout.fillWidth: true
             text: "Cancel"
             flat: true

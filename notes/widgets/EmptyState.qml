@@ -1,15 +1,19 @@
 import QtQuick
 import QtQuick.Layouts
 
-// A centred placeholder: icon in a tinted circle, title and message.
+// A centred placeholder: icon in a tinted circle, title, message and an optional action
+// button under them.
 Item {
     id: empty
     property string icon: ""
     property string title: ""
     property string message: ""
+    property Item action: null
     // Names the title and message items: "<prefix>-title", "<prefix>-message".
     property string prefix: "empty"
     implicitHeight: column.implicitHeight + 48
+
+    onActionChanged: if (action) action.parent = actionSlot
 
     ColumnLayout {
         id: column
@@ -52,6 +56,14 @@ Item {
             color: NotesLook.muted
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+        }
+        Item {
+            id: actionSlot
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            visible: empty.action !== null
+            implicitWidth: empty.action ? empty.action.width : 0
+            implicitHeight: empty.action ? empty.action.height : 0
         }
     }
 }

@@ -1,16 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 
-// The sync state as a button of the title bar; pressing starts a sync (not awaited).
+// The sync state as a button of the title bar; pressing starts a sync (not awaited), or
+// the page's refresh where the page has one.
 IconButton {
     id: button
     required property var pane
+    property var run: () => pane.syncNow()
     objectName: "sync-status"
     enabled: pane.syncEnabled
     tip: pane.syncTooltip
     tone: pane.syncColour === "error" ? NotesLook.error : pane.syncColour === "primary" ? NotesLook.primary : NotesLook.muted
     text: pane.syncIcon === "cloud-off" ? "☁̸" : pane.syncIcon === "cloud-upload" ? "⇪" : "☁"
-    onClicked: pane.syncNow()
+    onClicked: run()
 
     BusyIndicator {
         anchors.centerIn: parent
