@@ -146,6 +146,12 @@ TEST_F(NotesPages, PinAndArchiveFromTheKeyboardThroughTheTilesMenu) {
     QTest::keyClick(qml.window(), Qt::Key_Down);
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return runTask(scope().noteRepository().find(ulid))->pinned; }));
+    // The menu has gone and the list has made the row anew as a pinned one.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* tile = shownItem(row);
+        QObject* note = tile ? tile->property("note").value<QObject*>() : nullptr;
+        return !shown(QString::fromStdString("note-pin-" + ulid)) && note && note->property("pinned").toBool();
+    }));
 
     menuFor("note-archive-");
     EXPECT_EQ(text(QString::fromStdString("note-pin-" + ulid)), "Unpin");
