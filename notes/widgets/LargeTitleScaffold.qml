@@ -129,12 +129,13 @@ FocusScope {
             spacing: 0
             RowLayout {
                 id: leadingRow
+                Layout.fillWidth: false
                 spacing: 0
             }
             Text {
                 objectName: frame.key + "-bar-title"
                 Layout.fillWidth: true
-                Layout.leftMargin: leadingRow.implicitWidth > 0 ? 4 : 16
+                Layout.leftMargin: leadingRow.visibleChildren.length > 0 ? 4 : 16
                 text: frame.title
                 textFormat: Text.PlainText
                 font.pixelSize: 17
@@ -148,6 +149,7 @@ FocusScope {
             }
             RowLayout {
                 id: actionRow
+                Layout.fillWidth: false
                 spacing: 0
             }
             Item { Layout.preferredWidth: 4 }
