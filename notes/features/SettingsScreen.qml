@@ -70,281 +70,267 @@ FocusScope {
         }
     }
 
-    RowLayout {
-        id: bar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        height: 56
-        spacing: 0
-        IconButton {
+    LargeTitleScaffold {
+        id: frame
+        anchors.fill: parent
+        focus: true
+        key: "settings"
+        title: "Settings"
+        flickable: flick
+        leading: IconButton {
             objectName: "page-back"
             text: "←"
             tip: "Back"
             onClicked: screen.model.back()
         }
-        Item { Layout.fillWidth: true }
-    }
 
-    Flickable {
-        id: flick
-        objectName: "settings-list"
-        anchors.top: bar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        clip: true
-        contentHeight: column.implicitHeight + 24
-        boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        Flickable {
+            id: flick
+            objectName: "settings-list"
+            anchors.fill: parent
+            clip: true
+            contentHeight: column.implicitHeight + 24
+            boundsBehavior: Flickable.DragOverBounds
+            ScrollBar.vertical: ScrollBar {}
 
-        ColumnLayout {
-            id: column
-            width: flick.width
-            spacing: 8
-
-            Text {
-                objectName: "settings-title"
-                Layout.leftMargin: 16
-                text: "Settings"
-                font.pixelSize: 34
-                font.weight: Font.ExtraBold
-                font.letterSpacing: -0.8
-                color: NotesLook.foreground
-            }
-
-            // Account
-            GroupedSection {
-                Layout.fillWidth: true
-                RowLayout {
-                    objectName: "account-header"
+            ColumnLayout {
+                id: column
+                width: flick.width
+                spacing: 8
+                // Account
+                GroupedSection {
                     Layout.fillWidth: true
-                    Layout.margins: 16
-                    spacing: 14
-                    PersonAvatar {
-                        objectName: "account-avatar"
-                        size: 56
-                        initials: screen.model.initials
-                    }
-                    ColumnLayout {
+                    RowLayout {
+                        objectName: "account-header"
                         Layout.fillWidth: true
-                        spacing: 2
-                        Text {
-                            objectName: "account-name"
+                        Layout.margins: 16
+                        spacing: 14
+                        PersonAvatar {
+                            objectName: "account-avatar"
+                            size: 56
+                            initials: screen.model.initials
+                        }
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            text: screen.model.name
-                            textFormat: Text.PlainText
-                            font.pixelSize: 20
-                            font.bold: true
-                            color: NotesLook.foreground
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            objectName: "account-handle"
-                            visible: screen.model.hasUser
-                            Layout.fillWidth: true
-                            text: screen.model.handle
-                            textFormat: Text.PlainText
-                            font.pixelSize: 14
-                            color: NotesLook.muted
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            objectName: "account-id"
-                            visible: screen.model.hasUser
-                            text: "Zavrik ID"
-                            font.pixelSize: 14
-                            color: NotesLook.muted
-                        }
-                    }
-                }
-                SettingsRow {
-                    objectName: "zavrik-id-account"
-                    glyph: "👤"
-                    title: "Zavrik ID"
-                    subtitle: "Password, email and signed-in devices"
-                    trailingGlyph: "↗"
-                    onClicked: screen.model.openAccount()
-                }
-            }
-
-            // Friends
-            GroupedSection {
-                Layout.fillWidth: true
-                SettingsRow {
-                    objectName: "discoverable-row"
-                    glyph: "🔎"
-                    title: "Discoverable"
-                    subtitle: "Friends can find you by username or email"
-                    enabled: screen.model.hasUser
-                    onClicked: screen.model.setDiscoverable(!screen.model.discoverable)
-                    Switch {
-                        id: toggle
-                        objectName: "discoverable"
-                        enabled: screen.model.hasUser
-                        checked: screen.model.discoverable
-                        onToggled: {
-                            const wanted = checked;
-                            // The switch shows what the server accepted, not the tap.
-                            checked = Qt.binding(() => screen.model.discoverable);
-                            screen.model.setDiscoverable(wanted);
-                        }
-                    }
-                }
-                SettingsRow {
-                    objectName: "friends"
-                    glyph: "👥"
-                    title: "Friends"
-                    chevron: true
-                    onClicked: screen.model.openFriends()
-                }
-            }
-
-            // Sync
-            GroupedSection {
-                Layout.fillWidth: true
-                title: "Sync"
-                footer: screen.model.syncFooter
-                SettingsRow {
-                    objectName: "sync-row"
-                    glyph: screen.model.syncIcon === "cloud-done" ? "☁" : screen.model.syncIcon === "cloud-sync" ? "⟳" : "☁̸"
-                    tone: screen.model.syncError ? NotesLook.danger : NotesLook.tint("sky")
-                    title: screen.model.syncTitle
-                    subtitle: screen.model.syncSubtitle
-                    subtitleColor: screen.model.syncError ? NotesLook.danger : NotesLook.muted
-                    focusPolicy: Qt.NoFocus
-                    Button {
-                        objectName: "sync-now"
-                        text: "Sync now"
-                        flat: true
-                        font.capitalization: Font.MixedCase
-                        enabled: screen.model.syncNowEnabled
-                        onClicked: screen.model.syncNow()
-                    }
-                }
-            }
-
-            // Reminders
-            GroupedSection {
-                Layout.fillWidth: true
-                title: "Reminders"
-                SettingsRow {
-                    objectName: "reminders-row"
-                    glyph: "⏰"
-                    tone: NotesLook.warning
-                    title: "Notify on this device"
-                    subtitle: "Alarms for task reminders, even offline"
-                    onClicked: screen.model.setRemindersEnabled(!screen.model.remindersEnabled)
-                    Switch {
-                        id: reminders
-                        objectName: "reminders-switch"
-                        checked: screen.model.remindersEnabled
-                        onToggled: {
-                            const wanted = checked;
-                            checked = Qt.binding(() => screen.model.remindersEnabled);
-                            screen.model.setRemindersEnabled(wanted);
-                        }
-                    }
-                }
-            }
-
-            // Appearance
-            GroupedSection {
-                objectName: "appearance-section"
-                visible: screen.model.showAppearance
-                Layout.fillWidth: true
-                title: "Appearance"
-                RowLayout {
-                    objectName: "theme-mode"
-                    Layout.fillWidth: true
-                    Layout.margins: 12
-                    spacing: 0
-                    Repeater {
-                        model: [
-                            { value: 0, label: "Automatic" },
-                            { value: 1, label: "Light" },
-                            { value: 2, label: "Dark" }
-                        ]
-                        delegate: AbstractButton {
-                            id: segment
-                            required property var modelData
-                            readonly property bool chosen: screen.model.themeMode === modelData.value
-                            objectName: "theme-" + modelData.label.toLowerCase()
-                            Layout.fillWidth: true
-                            // Three equal segments.
-                            Layout.preferredWidth: 1
-                            implicitHeight: 36
-                            text: modelData.label
-                            focusPolicy: Qt.StrongFocus
-                            Keys.onReturnPressed: clicked()
-                            onClicked: screen.model.setThemeMode(modelData.value)
-                            background: Rectangle {
-                                radius: 10
-                                color: segment.chosen ? NotesLook.primary : "transparent"
-                                border.width: segment.visualFocus ? 2 : 1
-                                border.color: segment.visualFocus ? NotesLook.foreground : NotesLook.hairline
+                            spacing: 2
+                            Text {
+                                objectName: "account-name"
+                                Layout.fillWidth: true
+                                text: screen.model.name
+                                textFormat: Text.PlainText
+                                font.pixelSize: 20
+                                font.bold: true
+                                color: NotesLook.foreground
+                                elide: Text.ElideRight
                             }
-                            contentItem: Text {
-                                text: segment.text
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
+                            Text {
+                                objectName: "account-handle"
+                                visible: screen.model.hasUser
+                                Layout.fillWidth: true
+                                text: screen.model.handle
+                                textFormat: Text.PlainText
                                 font.pixelSize: 14
-                                color: segment.chosen ? NotesLook.primaryInk : NotesLook.foreground
+                                color: NotesLook.muted
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                objectName: "account-id"
+                                visible: screen.model.hasUser
+                                text: "Zavrik ID"
+                                font.pixelSize: 14
+                                color: NotesLook.muted
+                            }
+                        }
+                    }
+                    SettingsRow {
+                        objectName: "zavrik-id-account"
+                        glyph: "👤"
+                        title: "Zavrik ID"
+                        subtitle: "Password, email and signed-in devices"
+                        trailingGlyph: "↗"
+                        onClicked: screen.model.openAccount()
+                    }
+                }
+
+                // Friends
+                GroupedSection {
+                    Layout.fillWidth: true
+                    SettingsRow {
+                        objectName: "discoverable-row"
+                        glyph: "🔎"
+                        title: "Discoverable"
+                        subtitle: "Friends can find you by username or email"
+                        enabled: screen.model.hasUser
+                        onClicked: screen.model.setDiscoverable(!screen.model.discoverable)
+                        Switch {
+                            id: toggle
+                            objectName: "discoverable"
+                            enabled: screen.model.hasUser
+                            checked: screen.model.discoverable
+                            onToggled: {
+                                const wanted = checked;
+                                // The switch shows what the server accepted, not the tap.
+                                checked = Qt.binding(() => screen.model.discoverable);
+                                screen.model.setDiscoverable(wanted);
+                            }
+                        }
+                    }
+                    SettingsRow {
+                        objectName: "friends"
+                        glyph: "👥"
+                        title: "Friends"
+                        chevron: true
+                        onClicked: screen.model.openFriends()
+                    }
+                }
+
+                // Sync
+                GroupedSection {
+                    Layout.fillWidth: true
+                    title: "Sync"
+                    footer: screen.model.syncFooter
+                    SettingsRow {
+                        objectName: "sync-row"
+                        glyph: screen.model.syncIcon === "cloud-done" ? "☁" : screen.model.syncIcon === "cloud-sync" ? "⟳" : "☁̸"
+                        tone: screen.model.syncError ? NotesLook.danger : NotesLook.tint("sky")
+                        title: screen.model.syncTitle
+                        subtitle: screen.model.syncSubtitle
+                        subtitleColor: screen.model.syncError ? NotesLook.danger : NotesLook.muted
+                        focusPolicy: Qt.NoFocus
+                        Button {
+                            objectName: "sync-now"
+                            text: "Sync now"
+                            flat: true
+                            font.capitalization: Font.MixedCase
+                            enabled: screen.model.syncNowEnabled
+                            onClicked: screen.model.syncNow()
+                        }
+                    }
+                }
+
+                // Reminders
+                GroupedSection {
+                    Layout.fillWidth: true
+                    title: "Reminders"
+                    SettingsRow {
+                        objectName: "reminders-row"
+                        glyph: "⏰"
+                        tone: NotesLook.warning
+                        title: "Notify on this device"
+                        subtitle: "Alarms for task reminders, even offline"
+                        onClicked: screen.model.setRemindersEnabled(!screen.model.remindersEnabled)
+                        Switch {
+                            id: reminders
+                            objectName: "reminders-switch"
+                            checked: screen.model.remindersEnabled
+                            onToggled: {
+                                const wanted = checked;
+                                checked = Qt.binding(() => screen.model.remindersEnabled);
+                                screen.model.setRemindersEnabled(wanted);
                             }
                         }
                     }
                 }
-            }
 
-            // Help
-            GroupedSection {
-                Layout.fillWidth: true
-                title: "Help"
-                SettingsRow {
-                    objectName: "whats-new"
-                    glyph: "✨"
-                    title: "What's new"
-                    chevron: true
-                    onClicked: screen.model.openWhatsNew()
-                }
-                SettingsRow {
-                    objectName: "help"
-                    glyph: "?"
-                    title: "How Zavrik Notes works"
-                    chevron: true
-                    onClicked: screen.model.openHelp()
-                }
-            }
-
-            // Sign out
-            GroupedSection {
-                objectName: "sign-out-section"
-                visible: screen.model.showSignOut
-                Layout.fillWidth: true
-                footer: "Signing out removes your notes from this device. They stay in the cloud."
-                ItemDelegate {
-                    objectName: "sign-out"
+                // Appearance
+                GroupedSection {
+                    objectName: "appearance-section"
+                    visible: screen.model.showAppearance
                     Layout.fillWidth: true
-                    focusPolicy: Qt.StrongFocus
-                    Keys.onReturnPressed: clicked()
-                    onClicked: screen.model.signOut()
-                    contentItem: Text {
-                        text: "Sign out"
-                        horizontalAlignment: Text.AlignHCenter
-                        font.pixelSize: 16
-                        font.weight: Font.DemiBold
-                        color: NotesLook.danger
+                    title: "Appearance"
+                    RowLayout {
+                        objectName: "theme-mode"
+                        Layout.fillWidth: true
+                        Layout.margins: 12
+                        spacing: 0
+                        Repeater {
+                            model: [
+                                { value: 0, label: "Automatic" },
+                                { value: 1, label: "Light" },
+                                { value: 2, label: "Dark" }
+                            ]
+                            delegate: AbstractButton {
+                                id: segment
+                                required property var modelData
+                                readonly property bool chosen: screen.model.themeMode === modelData.value
+                                objectName: "theme-" + modelData.label.toLowerCase()
+                                Layout.fillWidth: true
+                                // Three equal segments.
+                                Layout.preferredWidth: 1
+                                implicitHeight: 36
+                                text: modelData.label
+                                focusPolicy: Qt.StrongFocus
+                                Keys.onReturnPressed: clicked()
+                                onClicked: screen.model.setThemeMode(modelData.value)
+                                background: Rectangle {
+                                    radius: 10
+                                    color: segment.chosen ? NotesLook.primary : "transparent"
+                                    border.width: segment.visualFocus ? 2 : 1
+                                    border.color: segment.visualFocus ? NotesLook.foreground : NotesLook.hairline
+                                }
+                                contentItem: Text {
+                                    text: segment.text
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    font.pixelSize: 14
+                                    color: segment.chosen ? NotesLook.primaryInk : NotesLook.foreground
+                                }
+                            }
+                        }
                     }
                 }
-            }
 
-            Text {
-                objectName: "settings-version"
-                Layout.fillWidth: true
-                Layout.topMargin: 16
-                text: "Zavrik Notes · A Tarnwick app"
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 13
-                color: NotesLook.muted
+                // Help
+                GroupedSection {
+                    Layout.fillWidth: true
+                    title: "Help"
+                    SettingsRow {
+                        objectName: "whats-new"
+                        glyph: "✨"
+                        title: "What's new"
+                        chevron: true
+                        onClicked: screen.model.openWhatsNew()
+                    }
+                    SettingsRow {
+                        objectName: "help"
+                        glyph: "?"
+                        title: "How Zavrik Notes works"
+                        chevron: true
+                        onClicked: screen.model.openHelp()
+                    }
+                }
+
+                // Sign out
+                GroupedSection {
+                    objectName: "sign-out-section"
+                    visible: screen.model.showSignOut
+                    Layout.fillWidth: true
+                    footer: "Signing out removes your notes from this device. They stay in the cloud."
+                    ItemDelegate {
+                        objectName: "sign-out"
+                        Layout.fillWidth: true
+                        focusPolicy: Qt.StrongFocus
+                        Keys.onReturnPressed: clicked()
+                        onClicked: screen.model.signOut()
+                        contentItem: Text {
+                            text: "Sign out"
+                            horizontalAlignment: Text.AlignHCenter
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                            color: NotesLook.danger
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "settings-version"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    text: "Zavrik Notes · A Tarnwick app"
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 13
+                    color: NotesLook.muted
+                }
             }
         }
     }

@@ -91,7 +91,9 @@ protected:
         QQuickItem* list = shownItem("settings-list");
         auto* content = list->property("contentItem").value<QQuickItem*>();
         const QPointF at = shownItem(name)->mapToItem(content, QPointF(0, 0));
-        list->setProperty("contentY", std::max(0.0, at.y() - 80));
+        // Well below the page's bar and title, or the page's top.
+        const double top = list->property("originY").toDouble() - list->property("topMargin").toDouble();
+        list->setProperty("contentY", std::max(top, at.y() - 200));
         testkit::drainEvents();
         click(name);
     }
