@@ -195,12 +195,17 @@ TEST_F(NotesPages, TheLargeTitleMovesIntoTheBarOnceScrolledPast36Points) {
         testkit::drainEvents();
     };
     EXPECT_FALSE(shown("notes-bar-title"));
+    // The bar's buttons keep to its end whether or not the small title shows.
+    const auto settingsX = [&] { return shownItem("open-settings")->mapToScene({}).x(); };
+    const double endX = settingsX();
+    EXPECT_GT(endX, 600);
     scrollTo(36);
     EXPECT_FALSE(shown("notes-bar-title"));
     EXPECT_DOUBLE_EQ(restY - title->mapToScene({}).y(), 36);
     scrollTo(37);
     ASSERT_TRUE(waitUntil([&] { return shown("notes-bar-title"); }));
     EXPECT_EQ(text("notes-bar-title"), "Notes");
+    EXPECT_EQ(settingsX(), endX);
     scrollTo(0);
     ASSERT_TRUE(waitUntil([&] { return !shown("notes-bar-title"); }));
     EXPECT_DOUBLE_EQ(title->mapToScene({}).y(), restY);

@@ -132,20 +132,26 @@ FocusScope {
                 Layout.fillWidth: false
                 spacing: 0
             }
-            Text {
-                objectName: frame.key + "-bar-title"
+            // The slot keeps its place while the small title is hidden.
+            Item {
                 Layout.fillWidth: true
-                Layout.leftMargin: leadingRow.visibleChildren.length > 0 ? 4 : 16
-                text: frame.title
-                textFormat: Text.PlainText
-                font.pixelSize: 17
-                font.bold: true
-                elide: Text.ElideRight
-                color: frame.titleColor
-                opacity: frame.collapsed ? 1 : 0
-                visible: opacity > 0
-                Accessible.ignored: !frame.collapsed
-                Behavior on opacity { NumberAnimation { duration: 180 } }
+                Layout.fillHeight: true
+                Text {
+                    objectName: frame.key + "-bar-title"
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: leadingRow.visibleChildren.length > 0 ? 4 : 16
+                    width: parent.width - x
+                    text: frame.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 17
+                    font.bold: true
+                    elide: Text.ElideRight
+                    color: frame.titleColor
+                    opacity: frame.collapsed ? 1 : 0
+                    visible: opacity > 0
+                    Accessible.ignored: !frame.collapsed
+                    Behavior on opacity { NumberAnimation { duration: 180 } }
+                }
             }
             RowLayout {
                 id: actionRow
