@@ -133,48 +133,48 @@ FocusScope {
                             }
                         }
                     }
-                    footer: Column {
+                    footer: Item {
                         width: list.width
                         visible: screen.model.showMore
-                        height: visible ? implicitHeight + 96 : 0
-                        topPadding: 12
-                        Text {
-                            x: 16
-                            text: "More"
-                            font.pixelSize: 19
-                            font.bold: true
-                            color: NotesLook.foreground
-                        }
-                        Repeater {
-                            model: [
-                                { key: "open-archive", label: "Archive", glyph: "▤" },
-                                { key: "open-trash", label: "Recently deleted", glyph: "🗑" }
-                            ]
-                            delegate: ItemDelegate {
-                                required property var modelData
-                                objectName: modelData.key
-                                width: list.width
-                                text: modelData.glyph + "   " + modelData.label
-                                Keys.onReturnPressed: clicked()
-                                onClicked: {
-                                    if (modelData.key === "open-archive") {
-                                        search.clear();
-                                        screen.model.showArchive();
-                                    } else {
-                                        screen.model.openTrash();
+                        height: visible ? more.implicitHeight + 12 + 96 : 0
+                        GroupedSection {
+                            id: more
+                            y: 12
+                            width: parent.width
+                            title: "More"
+                            dividerIndent: 52
+                            Repeater {
+                                model: [
+                                    { key: "open-archive", label: "Archive", glyph: "▤" },
+                                    { key: "open-trash", label: "Recently deleted", glyph: "🗑" }
+                                ]
+                                delegate: ItemDelegate {
+                                    required property var modelData
+                                    objectName: modelData.key
+                                    Layout.fillWidth: true
+                                    Keys.onReturnPressed: clicked()
+                                    onClicked: {
+                                        if (modelData.key === "open-archive") {
+                                            search.clear();
+                                            screen.model.showArchive();
+                                        } else {
+                                            screen.model.openTrash();
+                                        }
                                     }
-                                }
-                                contentItem: RowLayout {
-                                    Text {
-                                        Layout.fillWidth: true
-                                        text: modelData.label
-                                        color: NotesLook.foreground
-                                        font.pixelSize: 16
-                                    }
-                                    Text {
-                                        text: "›"
-                                        color: NotesLook.muted
-                                        font.pixelSize: 18
+                                    contentItem: RowLayout {
+                                        spacing: 12
+                                        IconTile { glyph: modelData.glyph }
+                                        Text {
+                                            Layout.fillWidth: true
+                                            text: modelData.label
+                                            color: NotesLook.foreground
+                                            font.pixelSize: 16
+                                        }
+                                        Text {
+                                            text: "›"
+                                            color: NotesLook.muted
+                                            font.pixelSize: 18
+                                        }
                                     }
                                 }
                             }
