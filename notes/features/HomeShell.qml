@@ -75,6 +75,16 @@ FocusScope {
         }
     }
 
+    // F5 from the rail or the bottom bar refreshes the tab shown; inside a page its frame
+    // takes it first.
+    Keys.onPressed: event => {
+        const frame = branch.item ? branch.item.pageFrame : null;
+        if (event.key === Qt.Key_F5 && frame && frame.refreshable && shell.router.page.length === 0) {
+            frame.refresh();
+            event.accepted = true;
+        }
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0

@@ -11,6 +11,8 @@ FocusScope {
     property bool wide: false
     property real bottomInset: 0
     readonly property var model: pane.newNotesScreen(screen)
+    // The page frame, which the shell asks to refresh on F5 when the focus is in its tabs.
+    property alias pageFrame: listSide
 
     Binding {
         target: screen.model

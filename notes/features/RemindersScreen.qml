@@ -10,6 +10,8 @@ FocusScope {
     required property var pane
     property real bottomInset: 0
     readonly property var model: pane.newReminders(screen)
+    // The page frame, which the shell asks to refresh on F5 when the focus is in its tabs.
+    property alias pageFrame: frame
 
     LargeTitleScaffold {
         id: frame

@@ -182,6 +182,31 @@ TEST_F(NotesPages, TheNotesListSyncsByF5ItsSyncButtonAndAPullPastTheTop) {
     }
 }
 
+TEST_F(NotesPages, EveryPageThatRefreshesByAPullAlsoDoesByF5AndItsSyncButton) {
+    load(700, 600);
+    signedIn();
+    const auto pulls = [&] { return server.http().requests("GET", "/api/v1/notes").size(); };
+    const auto idle = [&] { return paneModel()->property("syncIcon").toString() != "progress"; };
+    const auto refreshes = [&](const std::function<void()>& gesture, const std::string& where) {
+        ASSERT_TRUE(waitUntil(idle)) << where;
+        const std::size_t before = pulls();
+        gesture();
+        EXPECT_TRUE(waitUntil([&] { return pulls() > before; })) << where;
+    };
+    // A click on a tab leaves the focus on the tab: F5 still reaches the page shown.
+    for (const char* tab : {"tasks", "reminders", "shared", "activity"}) {
+        click(QString("tab-") + tab);
+        ASSERT_TRUE(waitUntil([&] { return shown(QString(tab) + "-title"); })) << tab;
+        refreshes([&] { QTest::keyClick(qml.window(), Qt::Key_F5); }, std::string(tab) + " F5");
+        refreshes([&] { click("sync-status"); }, std::string(tab) + " button");
+    }
+    // The trash has no sync button; F5 fetches it again.
+    click("tab-notes");
+    click("open-trash");
+    ASSERT_TRUE(waitUntil([&] { return shown("trash-title"); }));
+    refreshes([&] { QTest::keyClick(qml.window(), Qt::Key_F5); }, "trash F5");
+}
+
 TEST_F(NotesPages, TheLargeTitleMovesIntoTheBarOnceScrolledPast36Points) {
     load(700, 600);
     signedIn();
