@@ -326,13 +326,17 @@ TEST_F(NotesPages, AttachmentsAreRemovedAfterAskingAndAddedFromThePickedFile) {
     click(QString::fromStdString("note-card-" + ulid));
     ASSERT_TRUE(waitUntil([&] { return shown(row); }));
 
-    // Remove asks first: Escape answers no and keeps the file; the confirm button removes it.
-    press(remove);
-    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
-    EXPECT_EQ(text("confirm-title"), "Remove scan.pdf?");
-    QTest::keyClick(qml.window(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet") && paneModel()->confirmation() == nullptr; }));
-    EXPECT_EQ(server.attachments(ulid).size(), 1u);
+    // Remove asks first, with the focus on "Cancel": Enter there and Escape both answer no
+    // and keep the file; the confirm button removes it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        press(remove);
+        ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
+        EXPECT_EQ(text("confirm-title"), "Remove scan.pdf?");
+        ASSERT_TRUE(waitUntil([&] { return shownItem("confirm-cancel")->hasActiveFocus(); }));
+        QTest::keyClick(qml.window(), key);
+        ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet") && paneModel()->confirmation() == nullptr; }));
+        EXPECT_EQ(server.attachments(ulid).size(), 1u);
+    }
     press(remove);
     press("confirm-ok");
     ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachment removed"; }));
@@ -356,23 +360,6 @@ TEST_F(NotesPages, AttachmentsAreRemovedAfterAskingAndAddedFromThePickedFile) {
     const QString added = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
     ASSERT_TRUE(waitUntil([&] { return shown(added); })) << "the section reloads after an add";
     EXPECT_EQ(paneModel()->filePick(), nullptr);
-}
-
-TEST_F(NotesPages, AConfirmationOpensOnCancelSoEnterThereRemovesNothing) {
-    load(1000, 800);
-    signedIn();
-    const std::string ulid = addNote("Scans", "receipts");
-    push(ulid);
-    runTask(scope().attachmentsApi().upload(ulid, std::string(10, 'x'), "scan.pdf"));
-    const QString row = QString::fromStdString("attachment-" + server.attachments(ulid)[0]["ulid"].get<std::string>());
-    click(QString::fromStdString("note-card-" + ulid));
-    press(QString(row).replace("attachment-", "attachment-remove-"));
-    ASSERT_TRUE(waitUntil([&] { return shown("confirm-sheet"); }));
-    ASSERT_TRUE(waitUntil([&] { return shownItem("confirm-cancel")->hasActiveFocus(); }));
-    QTest::keyClick(qml.window(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !shown("confirm-sheet") && paneModel()->confirmation() == nullptr; }));
-    EXPECT_EQ(server.attachments(ulid).size(), 1u);
-    EXPECT_TRUE(shown(row));
 }
 
 TEST_F(NotesPages, OfflineTheAttachmentsHideAndAnAddSaysItNeedsAConnection) {
