@@ -150,7 +150,6 @@ FocusScope {
                         model: screen.model.incoming
                         delegate: PersonRow {
                             required property var modelData
-                            required property int index
                             objectName: "incoming-" + modelData.id
                             person: modelData
                             IconButton {
@@ -203,7 +202,6 @@ FocusScope {
                         model: screen.model.friends
                         delegate: PersonRow {
                             required property var modelData
-                            required property int index
                             objectName: "friend-" + modelData.id
                             person: modelData
                             IconButton {
@@ -228,7 +226,6 @@ FocusScope {
                         model: screen.model.outgoing
                         delegate: PersonRow {
                             required property var modelData
-                            required property int index
                             objectName: "outgoing-" + modelData.id
                             person: modelData
                             faded: true

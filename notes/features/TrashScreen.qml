@@ -80,7 +80,6 @@ FocusScope {
                         delegate: Item {
                             id: row
                             required property var modelData
-                            required property int index
                             objectName: "trash-" + modelData.ulid
                             Layout.fillWidth: true
                             implicitHeight: 60
