@@ -15,11 +15,11 @@ FocusScope {
     property Item sheetHost: null
 
     readonly property var destinations: [
-        { "key": "needs-action", "label": "Needs action" },
-        { "key": "watching", "label": "Watching" },
-        { "key": "resolved", "label": "Resolved" },
-        { "key": "digest", "label": "Digest" },
-        { "key": "settings", "label": "Settings" }
+        { "key": "needs-action", "label": "Needs action", "icon": "inbox", "selectedIcon": "inbox-filled" },
+        { "key": "watching", "label": "Watching", "icon": "eye", "selectedIcon": "eye" },
+        { "key": "resolved", "label": "Resolved", "icon": "check-circle", "selectedIcon": "check-circle" },
+        { "key": "digest", "label": "Digest", "icon": "summary", "selectedIcon": "summary" },
+        { "key": "settings", "label": "Settings", "icon": "settings", "selectedIcon": "settings" }
     ]
 
     // The feed page of the current branch, or null.
@@ -58,7 +58,7 @@ FocusScope {
         Keys.onRightPressed: event => { if (!shell.wide) _focusTab(1); else event.accepted = false; }
 
         implicitWidth: shell.wide ? 96 : 72
-        implicitHeight: 56
+        implicitHeight: 60
 
         background: Rectangle {
             radius: 14
@@ -69,20 +69,32 @@ FocusScope {
         }
 
         contentItem: Item {
+            RadarIcon {
+                id: tabIcon
+                objectName: "tab-icon-" + destination.modelData.key
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                width: 22
+                height: 22
+                name: destination.checked ? destination.modelData.selectedIcon : destination.modelData.icon
+                color: destination.checked ? RadarTheme.primary : RadarTheme.foreground
+            }
             Text {
-                anchors.centerIn: parent
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: tabIcon.bottom
+                anchors.topMargin: 4
                 text: destination.text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: destination.checked ? Font.Bold : Font.Medium
                 color: destination.checked ? RadarTheme.primary : RadarTheme.foreground
             }
+            // On the icon, selected or not.
             Rectangle {
                 objectName: destination.index === 0 ? "needs-action-badge" : ""
                 visible: destination.index === 0 && shell.pane.badge.length > 0
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 2
+                x: tabIcon.x + tabIcon.width - 8
+                y: tabIcon.y - 6
                 width: Math.max(18, badgeText.implicitWidth + 8)
                 height: 18
                 radius: 9
@@ -190,7 +202,7 @@ FocusScope {
             visible: !shell.wide
             y: frame.height - height
             width: frame.width
-            height: 64
+            height: 68
             color: RadarTheme.surface
 
             Rectangle {

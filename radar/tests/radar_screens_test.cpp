@@ -683,6 +683,11 @@ TEST_F(RadarScreens, SavesPicturesWhenAsked) {
     auto* pane = item("pane");
     for (const auto& [name, look] : looks) {
         pane->setProperty("look", look);
+        save("feed-" + name);
+        click("tab-resolved");
+        ASSERT_TRUE(waitUntil([&] { return shown("feed-empty"); }));
+        save("feed-empty-" + name);
+        click("tab-needs-action");
         container().router().go("/item/" + kOne);
         ASSERT_TRUE(textIs("detail-title", "OpenSSL heap overflow"));
         save("detail-" + name);
