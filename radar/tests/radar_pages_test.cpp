@@ -95,7 +95,7 @@ protected:
     void click(const QString& name) {
         // Delegates are made at the next layout after their rows arrive.
         waitUntil([&] { return shown(name); });
-        QQuickItem* target = item(name);
+        QQuickItem* target = testkit::waitAtRest(qml.window(), [&] { return item(name); });
         ASSERT_TRUE(target) << name.toStdString();
         ASSERT_TRUE(target->isVisible()) << name.toStdString();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
@@ -287,6 +287,68 @@ TEST_F(RadarPages, SwipeRightAcknowledgesWithUndoAndFailuresPutTheCardBack) {
     swipe(ulidOf(2), 600);
     ASSERT_TRUE(noticeReads("You are offline. Nothing was changed."));
     EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(RadarPages, TheUndoNoticeStaysOnItsPageAndGoesByEscapeOrItsCloseControl) {
+    signIn();
+    addItem(1);
+    addItem(2);
+    addItem(3);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 3 && shown("swipe-" + QString::fromStdString(ulidOf(3))); }));
+
+    swipe(ulidOf(1), 600);
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    // Beside the list, the chosen advisory's actions stay clear of the notice.
+    click("swipe-" + QString::fromStdString(ulidOf(3)));
+    ASSERT_TRUE(waitUntil([&] { return shown("detail-acknowledge"); }));
+    const auto sceneRect = [&](const QString& name) {
+        QQuickItem* found = shownItem(name);
+        return found ? QRectF(found->mapToScene(QPointF(0, 0)), found->size()) : QRectF();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !sceneRect("detail-acknowledge").isEmpty(); }));
+    EXPECT_FALSE(sceneRect("radar-notice").intersects(sceneRect("detail-acknowledge")));
+
+    // Another tab hides it; coming back shows it again, still with its undo.
+    click("tab-watching");
+    ASSERT_TRUE(waitUntil([&] { return !shown("radar-notice"); }));
+    click("tab-needs-action");
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    EXPECT_EQ(text("radar-notice-action"), "Undo");
+
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("radar-notice"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(server.item(ulidOf(1))->value("status", ""), "acknowledged");
+
+    swipe(ulidOf(2), 600);
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    click("radar-notice-close");
+    ASSERT_TRUE(waitUntil([&] { return !shown("radar-notice"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(server.item(ulidOf(2))->value("status", ""), "acknowledged");
+}
+
+TEST_F(RadarPages, AfterMarkAllTheBadgeShowsWhatTheSheetPromised) {
+    signIn();
+    addItem(1, {{"unread", true}});
+    addItem(2, {{"unread", true}});
+    addItem(3, {{"unread", false}});
+    load();
+    ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "3"; }));
+
+    QMetaObject::invokeMethod(paneModelPage(0), "markEverythingSeen");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    EXPECT_TRUE(text("mark-all-text").startsWith("2 leave Needs action.")) << text("mark-all-text").toStdString();
+    click("mark-all-confirm");
+    ASSERT_TRUE(noticeReads("Marked 2 items as seen"));
+    ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "1"; }))
+        << text("needs-action-badge-text").toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+    click("radar-notice-action");
+    ASSERT_TRUE(noticeReads("Put back as it was"));
+    ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "3"; }));
 }
 
 TEST_F(RadarPages, SwipeLeftAsksTheSnoozeSheet) {
