@@ -174,8 +174,8 @@ FocusScope {
         enabled: paneModel.signedIn
         onActivated: {
             const shell = app.item;
-            if (shell && shell.currentFeed)
-                shell.currentFeed.refresh();
+            if (shell && shell.currentPage)
+                shell.currentPage.refresh();
         }
     }
     Shortcut {

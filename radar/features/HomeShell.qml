@@ -22,6 +22,10 @@ FocusScope {
         { "key": "settings", "label": "Settings", "icon": "settings", "selectedIcon": "settings" }
     ]
 
+    // The page of the current branch, or null: what F5 refreshes.
+    readonly property var currentPage: shell.pane.currentBranch === 3 ? digestLoader.item
+                                     : shell.pane.currentBranch === 4 ? settingsLoader.item : currentFeed
+
     // The feed page of the current branch, or null.
     readonly property var currentFeed: {
         const item = branches.children[shell.pane.currentBranch];
@@ -174,6 +178,7 @@ FocusScope {
                 }
             }
             Loader {
+                id: digestLoader
                 objectName: "digest-page"
                 // Made when its tab is shown and gone when another is: the period's digest
                 // loads again on the next visit.
@@ -185,6 +190,7 @@ FocusScope {
                 }
             }
             Loader {
+                id: settingsLoader
                 objectName: "settings-page"
                 active: shell.pane.currentBranch === 4
                 focus: active

@@ -407,6 +407,28 @@ TEST_F(RadarScreens, DigestPeriodsQuietStateNewsAndOfflineCopy) {
     EXPECT_TRUE(shown("digest-news-0"));
 }
 
+// A refresh that fails while a digest or the settings are on screen says so beside what
+// stays shown; F5 refreshes those pages as it does the lists.
+TEST_F(RadarScreens, AFailedRefreshOverShownValuesIsVisible) {
+    signIn();
+    loadEmbedded(1000);
+    click("tab-digest");
+    ASSERT_TRUE(waitUntil([&] { return shown("digest-generated"); }));
+    server.http().on("GET", "/api/v1/digest", Reply::json(500, {{"message", "The digest is down."}}));
+    QTest::keyClick(qml.window(), Qt::Key_F5);
+    ASSERT_TRUE(textIs("digest-error", "The digest is down."));
+    EXPECT_TRUE(shown("digest-error"));
+    EXPECT_TRUE(shown("digest-generated"));
+
+    click("tab-settings");
+    ASSERT_TRUE(waitUntil([&] { return shown("quiet-row"); }));
+    EXPECT_FALSE(shown("settings-error"));
+    server.http().on("GET", "/api/v1/settings", Reply::json(500, {{"message", "Settings are down."}}));
+    QTest::keyClick(qml.window(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return shown("settings-error"); }));
+    EXPECT_TRUE(shown("quiet-row"));
+}
+
 TEST_F(RadarScreens, ADigestRowOpensTheAdvisoryWithItsRowAsStandIn) {
     signIn();
     server.addItem(fullItem(kOne, {{"status", "open"}, {"affected", json::array({{{"asset_name", "web-1"}}, {{"asset_name", "web-1"}}})}}));
