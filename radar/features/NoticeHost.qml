@@ -76,11 +76,14 @@ Rectangle {
             implicitWidth: 40
             implicitHeight: 40
             onClicked: host.dismiss()
-            contentItem: RadarIcon {
-                implicitWidth: 16
-                implicitHeight: 16
-                name: "close"
-                color: RadarTheme.background
+            contentItem: Item {
+                RadarIcon {
+                    anchors.centerIn: parent
+                    width: 14
+                    height: 14
+                    name: "close"
+                    color: RadarTheme.background
+                }
             }
         }
     }

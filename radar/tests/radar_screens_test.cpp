@@ -582,6 +582,16 @@ TEST_F(RadarScreens, SignInMessagesAndNoAccess) {
 
     item("login-field")->setProperty("text", "  sam@example.com ");
     item("password-field")->setProperty("text", "wrong");
+    // Both fields still say what they hold once typed into.
+    EXPECT_TRUE(shown("login-label"));
+    EXPECT_EQ(text("login-label"), "Email or username");
+    EXPECT_TRUE(shown("password-label"));
+    EXPECT_EQ(text("password-label"), "Password");
+    EXPECT_EQ(item("password-toggle-icon")->property("name").toString(), "eye");
+    click("password-toggle");
+    ASSERT_TRUE(waitUntil([&] { return item("password-toggle-icon")->property("name").toString() == "eye-slash"; }));
+    EXPECT_TRUE(item("password-toggle-icon")->property("valid").toBool());
+    click("password-toggle");
     click("sign-in");
     ASSERT_TRUE(textIs("auth-error", "Those details did not match a Zavrik ID account."));
 
