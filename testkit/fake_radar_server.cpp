@@ -345,8 +345,10 @@ Reply FakeRadarServer::handleMarkAll(const RecordedRequest& request, const std::
         auto& marked = _markAllBatches[batch];
         for (auto& item : _items) {
             if (!item.value("unread", false)) continue;
+            const std::string status = item.value("status", std::string("open"));
             item["unread"] = false;
-            marked.push_back(item.value("ulid", std::string()));
+            if (listOf(item) == "needs_action") item["status"] = "acknowledged";
+            marked.emplace_back(item.value("ulid", std::string()), status);
         }
         return Reply::json(200, {{"batch", batch}, {"count", marked.size()}});
     }
@@ -356,9 +358,10 @@ Reply FakeRadarServer::handleMarkAll(const RecordedRequest& request, const std::
         const auto found = _markAllBatches.find(batch);
         if (found == _markAllBatches.end()) return message(404, "No such batch.");
         int restored = 0;
-        for (const auto& ulid : found->second) {
+        for (const auto& [ulid, status] : found->second) {
             if (json* item = findLocked(ulid)) {
                 (*item)["unread"] = true;
+                (*item)["status"] = status;
                 ++restored;
             }
         }

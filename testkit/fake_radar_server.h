@@ -104,7 +104,8 @@ private:
     std::string _refuseMessage;
     bool _withoutItem = false;
     int _batches = 0;
-    std::map<std::string, std::vector<std::string>> _markAllBatches;
+    // Per batch, each marked item with the status it had: seen items leave Needs action.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> _markAllBatches;
     nlohmann::json _sources = nlohmann::json::array();
     nlohmann::json _settings = {{"quiet_start", nullptr}, {"quiet_end", nullptr}, {"timezone", "UTC"},
                                 {"daily_cap", 10}};

@@ -1,5 +1,7 @@
 #include "testkit/qml_harness.h"
 
+#include <QtTest/QSignalSpy>
+
 #include <QtCore/QCoreApplication>
 #include <algorithm>
 #include <cmath>
@@ -128,6 +130,21 @@ bool saveWindowPng(QQuickWindow* window, const QString& path) {
     if (!window) return false;
     const QImage image = window->grabWindow();
     return !image.isNull() && image.save(path, "PNG");
+}
+
+QQuickItem* waitAtRest(QQuickWindow* window, const std::function<QQuickItem*()>& find) {
+    QRectF last;
+    for (int frame = 0; frame < 120; ++frame) {
+        QQuickItem* item = find();
+        if (!item) return nullptr;
+        const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (now == last) return item;
+        last = now;
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        swapped.wait(1000);
+    }
+    return find();
 }
 
 QColor inkOf(const QQuickItem* control) {

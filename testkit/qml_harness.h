@@ -2,6 +2,7 @@
 // Loads a QML file offscreen with given context objects and initial properties.
 // Any QML warning or error while the harness lives fails the current test.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ private:
 
 // Saves a picture of any window; answers whether the file was written.
 bool saveWindowPng(QQuickWindow* window, const QString& path);
+
+// Waits frame by frame until the item `find` gives stops moving: a layout places a row one
+// frame after it shows, and a menu or sheet moves its items while it opens; a click taken
+// before that lands beside them. Gives the item, or null when it went.
+QQuickItem* waitAtRest(QQuickWindow* window, const std::function<QQuickItem*()>& find);
 
 // The text colour a control draws with, read from its content item ("color").
 QColor inkOf(const QQuickItem* control);

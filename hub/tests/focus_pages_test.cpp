@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QUrl>
+#include <QtGui/QWheelEvent>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -630,6 +631,11 @@ TEST_F(FocusPages, AccountShowsTheServiceSyncThePlanAndSignsOnlyOtherPcsOut) {
     EXPECT_EQ(textOf("confirm.title"), "Sign out Office PC?");
     key(Qt::Key_Escape);
     ASSERT_TRUE(testkit::waitUntil([&] { return !shown("focus.revokeConfirm"); }));
+    // It opens on the safe choice: Enter at once keeps the PC signed in.
+    click("focus.revoke.01J00000000THERPC000000000");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("confirm.cancel") && item("confirm.cancel")->hasActiveFocus(); }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("focus.revokeConfirm"); }));
     click("focus.revoke.01J00000000THERPC000000000");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("confirm.cancel"); }));
     click("confirm.cancel");
@@ -987,11 +993,18 @@ TEST_F(FocusPages, ANewScheduleStartsOnWeekdaysAndIsSentWithItsChoices) {
     EXPECT_EQ(textOf("focus.scheduleFrom"), "From 22:00");
     EXPECT_EQ(textOf("focus.scheduleTo"), "To 06:00");
     EXPECT_EQ(textOf("focus.scheduleZone"), "Pacific/Auckland · ends the next day");
+    EXPECT_TRUE(shown("focus.scheduleError")) << "still no list";
     click("focus.scheduleList.l2");
+    // Mended, the error goes before the next Save.
+    EXPECT_FALSE(shown("focus.scheduleError"));
     click("focus.scheduleList.l1");
     EXPECT_TRUE(selected("focus.scheduleList.l1"));
+    // A double press sends one schedule.
+    click("focus.scheduleSave");
     click("focus.scheduleSave");
     ASSERT_TRUE(testkit::waitUntil([&] { return sent("schedule.upsert").size() == 1; }));
+    testkit::drainEvents();
+    EXPECT_EQ(sent("schedule.upsert").size(), 1u);
     EXPECT_EQ(sent("schedule.upsert")[0],
               json({{"schedule",
                      {{"id", ""}, {"name", "Night"}, {"enabled", true}, {"days_of_week", {1, 2, 3, 4, 5, 6, 7}},
@@ -1127,10 +1140,26 @@ TEST_F(FocusPages, TheKeyboardDrivesTheScheduleEditorAndItsTimePicker) {
     ASSERT_TRUE(testkit::waitUntil([&] { return !shown("timePicker.hours"); }));
     EXPECT_EQ(textOf("focus.scheduleFrom"), "From 11:01");
 
-    // Escape on the picker cancels only the picker.
+    // Escape on the picker cancels only the picker. It sits on its own panel, and the mouse
+    // wheel turns the wheel under it, one step a notch.
     item("focus.scheduleTo")->forceActiveFocus(Qt::TabFocusReason);
     key(Qt::Key_Return);
     ASSERT_TRUE(testkit::waitUntil([&] { return hasFocus("timePicker.hours"); }));
+    QQuickItem* panel = item("timePicker.panel");
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_GT(panel->width(), item("timePicker.minutes")->width() * 2);
+    EXPECT_GT(panel->height(), item("timePicker.minutes")->height());
+    const auto turn = [&](const char* name, int notches) {
+        QQuickItem* wheel = item(name);
+        const QPointF at = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2));
+        QWheelEvent event(at, window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window(), &event);
+    };
+    turn("timePicker.minutes", -2);
+    EXPECT_EQ(item("timePicker.minutes")->property("currentIndex").toInt(), 2);
+    turn("timePicker.minutes", 3);
+    EXPECT_EQ(item("timePicker.minutes")->property("currentIndex").toInt(), 59);
     key(Qt::Key_Up);
     key(Qt::Key_Escape);
     ASSERT_TRUE(testkit::waitUntil([&] { return !shown("timePicker.hours"); }));

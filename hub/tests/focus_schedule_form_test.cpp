@@ -75,7 +75,7 @@ TEST(ScheduleEditorForm, ANewScheduleStartsOnWeekdaysNineToFiveInTheGivenZone) {
     EXPECT_EQ(editor.selectedDays(), (QVariantList{1, 2, 3, 4, 5}));
     EXPECT_EQ(editor.startTime(), "09:00");
     EXPECT_EQ(editor.endTime(), "17:00");
-    EXPECT_EQ(editor.zoneLine(), "America/New_York");
+    EXPECT_EQ(editor.zoneLine(), "America/New York");
     EXPECT_TRUE(editor.selectedListIds().isEmpty());
     EXPECT_FALSE(editor.strict());
     EXPECT_EQ(editor.error(), "");
@@ -103,6 +103,32 @@ TEST(ScheduleEditorForm, SaveChecksNameDaysAndListsBeforeSending) {
         editor.save();
         EXPECT_EQ(editor.error(), c.valid ? QString() : error);
     }
+}
+
+TEST(ScheduleEditorForm, TheZoneReadsAsAPlaceName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Etc/UTC", "UTC"}, {"Etc/GMT+2", "GMT+2"}, {"America/Argentina/Buenos_Aires", "America/Argentina/Buenos Aires"},
+        {"Europe/Lisbon", "Europe/Lisbon"}, {"UTC", "UTC"}};
+    for (const auto& [zone, shown] : cases) {
+        ScheduleEditorModel editor(nullptr, std::nullopt, zone);
+        EXPECT_EQ(editor.zoneLine(), shown) << zone;
+    }
+}
+
+TEST(ScheduleEditorForm, TheFormErrorGoesOnceTheFormIsMended) {
+    const QString error = QStringLiteral("Give it a name, pick days and at least one list.");
+    ScheduleEditorModel editor(nullptr, std::nullopt, "UTC");
+    editor.save();
+    ASSERT_EQ(editor.error(), error);
+    editor.setName("Work");
+    EXPECT_EQ(editor.error(), error) << "still no list";
+    editor.toggleList("l1");
+    EXPECT_EQ(editor.error(), "");
+    // Unmending it again shows nothing until the next Save.
+    editor.setName("");
+    EXPECT_EQ(editor.error(), "");
+    editor.save();
+    EXPECT_EQ(editor.error(), error);
 }
 
 TEST(ScheduleEditorForm, ANewScheduleIsSentWithAnEmptyIdSwitchedOnAndItsDaysInOrder) {

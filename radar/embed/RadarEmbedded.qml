@@ -159,10 +159,13 @@ FocusScope {
     }
 
     NoticeHost {
+        id: notice
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: embedded.wide ? 16 : 80
+        // Above the tab bar and above an advisory's action bar, narrow or beside the list.
+        anchors.bottomMargin: 92
         notices: paneModel.notices
+        page: paneModel.itemUlid.length > 0 ? "item:" + paneModel.itemUlid : "tab:" + paneModel.currentBranch
     }
 
     // The pane's keys.
@@ -171,13 +174,14 @@ FocusScope {
         enabled: paneModel.signedIn
         onActivated: {
             const shell = app.item;
-            if (shell && shell.currentFeed)
-                shell.currentFeed.refresh();
+            if (shell && shell.currentPage)
+                shell.currentPage.refresh();
         }
     }
     Shortcut {
         sequence: "Escape"
-        enabled: paneModel.signedIn && paneModel.itemUlid.length > 0
-        onActivated: paneModel.pop()
+        enabled: paneModel.signedIn && (notice.visible || paneModel.itemUlid.length > 0)
+        // The notice goes first; the advisory's page on the next press.
+        onActivated: notice.visible ? notice.dismiss() : paneModel.pop()
     }
 }

@@ -11,6 +11,12 @@ FocusScope {
 
     objectName: "digest-screen"
 
+    // F5 and the drag both land here.
+    function refresh() {
+        if (screenModel.model)
+            screenModel.model.refresh();
+    }
+
     RadarScreenModel {
         id: screenModel
         pane: screen.pane
@@ -105,8 +111,9 @@ FocusScope {
                     Text {
                         objectName: "digest-error"
                         Layout.fillWidth: true
-                        Layout.topMargin: 64
-                        visible: !page.m.hasValue && !page.m.loading && page.m.errorText.length > 0
+                        // Above a digest kept from before, so a failed refresh is not silent.
+                        Layout.topMargin: page.m.hasValue ? 0 : 64
+                        visible: !page.m.loading && page.m.errorText.length > 0
                         text: page.m.errorText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

@@ -14,6 +14,14 @@ ColumnLayout {
     Item {
         Layout.preferredHeight: 96
     }
+    RadarIcon {
+        objectName: "feed-empty-icon"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredWidth: 44
+        Layout.preferredHeight: 44
+        name: empty.page.emptyIcon
+        color: RadarTheme.muted
+    }
     Text {
         objectName: "feed-empty-title"
         Layout.fillWidth: true

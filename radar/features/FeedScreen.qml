@@ -170,16 +170,27 @@ FocusScope {
                             onClicked: screen.chooseFilter(1)
                         }
                     }
-                    Text {
-                        objectName: "feed-status"
+                    RowLayout {
                         Layout.fillWidth: true
-                        text: screen.page.statusText
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pixelSize: 13
-                        color: RadarTheme.muted
+                        spacing: 6
 
-                        property string icon: screen.page.statusIcon
+                        RadarIcon {
+                            objectName: "feed-status-icon"
+                            visible: name.length > 0
+                            Layout.preferredWidth: 14
+                            Layout.preferredHeight: 14
+                            name: screen.page.statusIcon
+                            color: RadarTheme.muted
+                        }
+                        Text {
+                            objectName: "feed-status"
+                            Layout.fillWidth: true
+                            text: screen.page.statusText
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            color: RadarTheme.muted
+                        }
                     }
                     Item {
                         visible: screen.page.initialLoading

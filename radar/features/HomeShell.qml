@@ -15,12 +15,16 @@ FocusScope {
     property Item sheetHost: null
 
     readonly property var destinations: [
-        { "key": "needs-action", "label": "Needs action" },
-        { "key": "watching", "label": "Watching" },
-        { "key": "resolved", "label": "Resolved" },
-        { "key": "digest", "label": "Digest" },
-        { "key": "settings", "label": "Settings" }
+        { "key": "needs-action", "label": "Needs action", "icon": "inbox", "selectedIcon": "inbox-filled" },
+        { "key": "watching", "label": "Watching", "icon": "eye", "selectedIcon": "eye" },
+        { "key": "resolved", "label": "Resolved", "icon": "check-circle", "selectedIcon": "check-circle" },
+        { "key": "digest", "label": "Digest", "icon": "summary", "selectedIcon": "summary" },
+        { "key": "settings", "label": "Settings", "icon": "settings", "selectedIcon": "settings" }
     ]
+
+    // The page of the current branch, or null: what F5 refreshes.
+    readonly property var currentPage: shell.pane.currentBranch === 3 ? digestLoader.item
+                                     : shell.pane.currentBranch === 4 ? settingsLoader.item : currentFeed
 
     // The feed page of the current branch, or null.
     readonly property var currentFeed: {
@@ -58,7 +62,7 @@ FocusScope {
         Keys.onRightPressed: event => { if (!shell.wide) _focusTab(1); else event.accepted = false; }
 
         implicitWidth: shell.wide ? 96 : 72
-        implicitHeight: 56
+        implicitHeight: 60
 
         background: Rectangle {
             radius: 14
@@ -69,20 +73,32 @@ FocusScope {
         }
 
         contentItem: Item {
+            RadarIcon {
+                id: tabIcon
+                objectName: "tab-icon-" + destination.modelData.key
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                width: 22
+                height: 22
+                name: destination.checked ? destination.modelData.selectedIcon : destination.modelData.icon
+                color: destination.checked ? RadarTheme.primary : RadarTheme.foreground
+            }
             Text {
-                anchors.centerIn: parent
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: tabIcon.bottom
+                anchors.topMargin: 4
                 text: destination.text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: destination.checked ? Font.Bold : Font.Medium
                 color: destination.checked ? RadarTheme.primary : RadarTheme.foreground
             }
+            // On the icon, selected or not.
             Rectangle {
                 objectName: destination.index === 0 ? "needs-action-badge" : ""
                 visible: destination.index === 0 && shell.pane.badge.length > 0
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 2
+                x: tabIcon.x + tabIcon.width - 8
+                y: tabIcon.y - 6
                 width: Math.max(18, badgeText.implicitWidth + 8)
                 height: 18
                 radius: 9
@@ -162,6 +178,7 @@ FocusScope {
                 }
             }
             Loader {
+                id: digestLoader
                 objectName: "digest-page"
                 // Made when its tab is shown and gone when another is: the period's digest
                 // loads again on the next visit.
@@ -173,6 +190,7 @@ FocusScope {
                 }
             }
             Loader {
+                id: settingsLoader
                 objectName: "settings-page"
                 active: shell.pane.currentBranch === 4
                 focus: active
@@ -190,7 +208,7 @@ FocusScope {
             visible: !shell.wide
             y: frame.height - height
             width: frame.width
-            height: 64
+            height: 68
             color: RadarTheme.surface
 
             Rectangle {

@@ -113,29 +113,57 @@ Rectangle {
             opacity: 0.85
         }
 
-        Text {
-            objectName: "card-affected"
+        RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: 10
             visible: card.row.affected.length > 0
-            text: card.row.affected
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 14
-            color: RadarTheme.muted
+            spacing: 8
+
+            RadarIcon {
+                objectName: "card-affected-icon"
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+                name: "server"
+                color: RadarTheme.muted
+            }
+            Text {
+                objectName: "card-affected"
+                Layout.fillWidth: true
+                text: card.row.affected
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                color: RadarTheme.muted
+            }
         }
 
-        Text {
-            objectName: "card-fix"
+        RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: 8
             visible: card.row.fix.length > 0
-            text: card.row.fix
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-            color: RadarTheme.foreground
+            spacing: 8
+
+            RadarIcon {
+                objectName: "card-fix-icon"
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+                name: "wrench"
+                color: RadarTheme.ok
+            }
+            Text {
+                objectName: "card-fix"
+                Layout.fillWidth: true
+                text: card.row.fix
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: RadarTheme.foreground
+            }
         }
 
         Text {

@@ -31,22 +31,36 @@ FocusScope {
         title: "Sign in"
         subtitle: "Use your Zavrik ID."
 
+        // Labels above the fields, not placeholders: they stay while the user types.
+        Text {
+            objectName: "login-label"
+            text: "Email or username"
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: RadarTheme.muted
+        }
         TextField {
             id: login
             objectName: "login-field"
             Layout.fillWidth: true
             focus: true
-            placeholderText: "Email or username"
             Accessible.name: "Email or username"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             color: RadarTheme.foreground
             onAccepted: password.forceActiveFocus()
         }
+        Text {
+            objectName: "password-label"
+            Layout.topMargin: 4
+            text: "Password"
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: RadarTheme.muted
+        }
         TextField {
             id: password
             objectName: "password-field"
             Layout.fillWidth: true
-            placeholderText: "Password"
             Accessible.name: "Password"
             echoMode: screen.obscured ? TextInput.Password : TextInput.Normal
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
@@ -62,8 +76,19 @@ FocusScope {
                 ToolTip.visible: hovered || visualFocus
                 ToolTip.text: screen.obscured ? "Show password" : "Hide password"
                 Accessible.name: ToolTip.text
-                text: screen.obscured ? "\u25C9" : "\u25CE"
                 onClicked: screen.obscured = !screen.obscured
+                contentItem: Item {
+                    implicitWidth: 20
+                    implicitHeight: 20
+                    RadarIcon {
+                        objectName: "password-toggle-icon"
+                        anchors.centerIn: parent
+                        width: 18
+                        height: 18
+                        name: screen.obscured ? "eye" : "eye-slash"
+                        color: RadarTheme.muted
+                    }
+                }
             }
         }
         AuthError {

@@ -13,6 +13,12 @@ FocusScope {
 
     objectName: "settings-screen"
 
+    // F5 and the drag both land here.
+    function refresh() {
+        if (screenModel.model)
+            screenModel.model.refresh();
+    }
+
     RadarScreenModel {
         id: screenModel
         pane: screen.pane
@@ -108,7 +114,7 @@ FocusScope {
                 RadarIcon {
                     Layout.preferredWidth: 20
                     Layout.preferredHeight: 20
-                    name: "wifi-off"
+                    name: "cloud-off"
                     color: RadarTheme.muted
                 }
                 Text {
@@ -164,7 +170,7 @@ FocusScope {
                         }
                         CardError {
                             objectName: "settings-error"
-                            visible: !page.m.hasSettings && !page.m.settingsLoading && text.length > 0
+                            visible: !page.m.settingsLoading && text.length > 0
                             text: page.m.settingsError
                         }
 

@@ -359,13 +359,15 @@ TEST_F(FeedTest, MarkAllSeenAndItsUndoReloadEveryExistingList) {
     settle(needs);
     settle(needsNew);
     EXPECT_TRUE(needsNew.state().items.empty());
-    EXPECT_FALSE(needs.state().items.at(0).unread);
+    // Seen, they left Needs action.
+    EXPECT_TRUE(needs.state().items.empty());
 
     runTask(api->undoMarkAll(result.batch));
     feeds->refreshAllFeeds();
     settle(needs);
     settle(needsNew);
     EXPECT_EQ(ulidsOf(needsNew), (Ulids{"A", "B"}));
+    EXPECT_EQ(ulidsOf(needs), (Ulids{"A", "B"}));
     EXPECT_TRUE(needs.state().items.at(0).unread);
     EXPECT_EQ(feeds->existing(FeedFilter::all, FeedList::watching), nullptr);
 }

@@ -82,6 +82,12 @@ protected:
     QQuickItem* shownItem(const QString& name) const {
         return qml.shownItem(name);
     }
+    // The icon drawn by the shown item `name`: its name, when it has a picture to draw.
+    QString icon(const QString& name) const {
+        QQuickItem* found = shownItem(name);
+        if (!found) return QStringLiteral("<absent>");
+        return found->property("valid").toBool() ? found->property("name").toString() : QStringLiteral("<no picture>");
+    }
     QString text(const QString& name) const {
         QQuickItem* found = item(name);
         return found ? found->property("text").toString() : QStringLiteral("<absent>");
@@ -89,7 +95,7 @@ protected:
     void click(const QString& name) {
         // Delegates are made at the next layout after their rows arrive.
         waitUntil([&] { return shown(name); });
-        QQuickItem* target = item(name);
+        QQuickItem* target = testkit::waitAtRest(qml.window(), [&] { return item(name); });
         ASSERT_TRUE(target) << name.toStdString();
         ASSERT_TRUE(target->isVisible()) << name.toStdString();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
@@ -171,16 +177,28 @@ TEST_F(RadarPages, FilterNewCountAndEveryEmptyText) {
     EXPECT_EQ(text("feed-empty-text"), "Nothing needs your attention right now.");
     EXPECT_EQ(text("filter-new"), "New");
     EXPECT_TRUE(text("feed-status").startsWith("Last updated ")) << text("feed-status").toStdString();
+    EXPECT_EQ(icon("feed-empty-icon"), "shield");
+    EXPECT_FALSE(shown("feed-status-icon"));
+    // Every tab draws its icon; the current one its selected form.
+    EXPECT_EQ(icon("tab-icon-needs-action"), "inbox-filled");
+    EXPECT_EQ(icon("tab-icon-watching"), "eye");
+    EXPECT_EQ(icon("tab-icon-resolved"), "check-circle");
+    EXPECT_EQ(icon("tab-icon-digest"), "summary");
+    EXPECT_EQ(icon("tab-icon-settings"), "settings");
 
     click("filter-new");
     ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Nothing new"; }));
     EXPECT_EQ(text("feed-empty-text"), "New advisories and real updates show up here.");
+    EXPECT_EQ(icon("feed-empty-icon"), "done-all");
 
     click("tab-watching");
     ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Nothing to watch"; }));
+    EXPECT_EQ(icon("feed-empty-icon"), "eye");
+    EXPECT_EQ(icon("tab-icon-needs-action"), "inbox");
     click("tab-resolved");
     ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Nothing resolved yet"; }));
     EXPECT_EQ(text("feed-empty-text"), "Fixed advisories collect here.");
+    EXPECT_EQ(icon("feed-empty-icon"), "check-circle");
 }
 
 TEST_F(RadarPages, NewSegmentCountsUnreadItems) {
@@ -201,6 +219,7 @@ TEST_F(RadarPages, LoadFailuresShowInTheStatusLineAndTheEmptyPage) {
     ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Could not load"; }));
     EXPECT_EQ(text("feed-empty-text"), "The feed is down.");
     EXPECT_EQ(text("feed-status"), "The feed is down.");
+    EXPECT_EQ(icon("feed-status-icon"), "error-circle");
 
     server.http().on("GET", "/api/v1/feed", Reply::drop());
     // Each tab's page keeps its own status line; Needs action's is the one shown.
@@ -209,6 +228,7 @@ TEST_F(RadarPages, LoadFailuresShowInTheStatusLineAndTheEmptyPage) {
     ASSERT_TRUE(waitUntil([&] { return needsAction->statusText().startsWith("Offline"); }))
         << needsAction->statusText().toStdString();
     EXPECT_EQ(text("feed-empty-title"), "Could not load");
+    ASSERT_TRUE(waitUntil([&] { return icon("feed-status-icon") == "cloud-off"; })) << icon("feed-status-icon").toStdString();
 }
 
 TEST_F(RadarPages, ScrollingNearTheEndLoadsTheNextPageOnceWithoutDuplicates) {
@@ -267,6 +287,68 @@ TEST_F(RadarPages, SwipeRightAcknowledgesWithUndoAndFailuresPutTheCardBack) {
     swipe(ulidOf(2), 600);
     ASSERT_TRUE(noticeReads("You are offline. Nothing was changed."));
     EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(RadarPages, TheUndoNoticeStaysOnItsPageAndGoesByEscapeOrItsCloseControl) {
+    signIn();
+    addItem(1);
+    addItem(2);
+    addItem(3);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return rows() == 3 && shown("swipe-" + QString::fromStdString(ulidOf(3))); }));
+
+    swipe(ulidOf(1), 600);
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    // Beside the list, the chosen advisory's actions stay clear of the notice.
+    click("swipe-" + QString::fromStdString(ulidOf(3)));
+    ASSERT_TRUE(waitUntil([&] { return shown("detail-acknowledge"); }));
+    const auto sceneRect = [&](const QString& name) {
+        QQuickItem* found = shownItem(name);
+        return found ? QRectF(found->mapToScene(QPointF(0, 0)), found->size()) : QRectF();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !sceneRect("detail-acknowledge").isEmpty(); }));
+    EXPECT_FALSE(sceneRect("radar-notice").intersects(sceneRect("detail-acknowledge")));
+
+    // Another tab hides it; coming back shows it again, still with its undo.
+    click("tab-watching");
+    ASSERT_TRUE(waitUntil([&] { return !shown("radar-notice"); }));
+    click("tab-needs-action");
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    EXPECT_EQ(text("radar-notice-action"), "Undo");
+
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("radar-notice"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(server.item(ulidOf(1))->value("status", ""), "acknowledged");
+
+    swipe(ulidOf(2), 600);
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    click("radar-notice-close");
+    ASSERT_TRUE(waitUntil([&] { return !shown("radar-notice"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(server.item(ulidOf(2))->value("status", ""), "acknowledged");
+}
+
+TEST_F(RadarPages, AfterMarkAllTheBadgeShowsWhatTheSheetPromised) {
+    signIn();
+    addItem(1, {{"unread", true}});
+    addItem(2, {{"unread", true}});
+    addItem(3, {{"unread", false}});
+    load();
+    ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "3"; }));
+
+    QMetaObject::invokeMethod(paneModelPage(0), "markEverythingSeen");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    EXPECT_TRUE(text("mark-all-text").startsWith("2 leave Needs action.")) << text("mark-all-text").toStdString();
+    click("mark-all-confirm");
+    ASSERT_TRUE(noticeReads("Marked 2 items as seen"));
+    ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "1"; }))
+        << text("needs-action-badge-text").toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+    click("radar-notice-action");
+    ASSERT_TRUE(noticeReads("Put back as it was"));
+    ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "3"; }));
 }
 
 TEST_F(RadarPages, SwipeLeftAsksTheSnoozeSheet) {
@@ -411,6 +493,8 @@ TEST_F(RadarPages, CardShowsItsLabelsAndLines) {
     EXPECT_EQ(text("change-label"), "Fix released");
     EXPECT_EQ(text("card-fix"), "Update to 2.4.1");
     EXPECT_EQ(text("card-affected"), "web-1, web-2");
+    EXPECT_EQ(icon("card-fix-icon"), "wrench");
+    EXPECT_EQ(icon("card-affected-icon"), "server");
     EXPECT_TRUE(text("card-meta").startsWith(QString::fromUtf8("CVE-2026-1 \u00B7 CVE-2026-2  \u00B7  +1")))
         << text("card-meta").toStdString();
     // The whole card shows: its last line ends 14 above the bottom of the swipe wrapper.

@@ -407,6 +407,28 @@ TEST_F(RadarScreens, DigestPeriodsQuietStateNewsAndOfflineCopy) {
     EXPECT_TRUE(shown("digest-news-0"));
 }
 
+// A refresh that fails while a digest or the settings are on screen says so beside what
+// stays shown; F5 refreshes those pages as it does the lists.
+TEST_F(RadarScreens, AFailedRefreshOverShownValuesIsVisible) {
+    signIn();
+    loadEmbedded(1000);
+    click("tab-digest");
+    ASSERT_TRUE(waitUntil([&] { return shown("digest-generated"); }));
+    server.http().on("GET", "/api/v1/digest", Reply::json(500, {{"message", "The digest is down."}}));
+    QTest::keyClick(qml.window(), Qt::Key_F5);
+    ASSERT_TRUE(textIs("digest-error", "The digest is down."));
+    EXPECT_TRUE(shown("digest-error"));
+    EXPECT_TRUE(shown("digest-generated"));
+
+    click("tab-settings");
+    ASSERT_TRUE(waitUntil([&] { return shown("quiet-row"); }));
+    EXPECT_FALSE(shown("settings-error"));
+    server.http().on("GET", "/api/v1/settings", Reply::json(500, {{"message", "Settings are down."}}));
+    QTest::keyClick(qml.window(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return shown("settings-error"); }));
+    EXPECT_TRUE(shown("quiet-row"));
+}
+
 TEST_F(RadarScreens, ADigestRowOpensTheAdvisoryWithItsRowAsStandIn) {
     signIn();
     server.addItem(fullItem(kOne, {{"status", "open"}, {"affected", json::array({{{"asset_name", "web-1"}}, {{"asset_name", "web-1"}}})}}));
@@ -560,6 +582,16 @@ TEST_F(RadarScreens, SignInMessagesAndNoAccess) {
 
     item("login-field")->setProperty("text", "  sam@example.com ");
     item("password-field")->setProperty("text", "wrong");
+    // Both fields still say what they hold once typed into.
+    EXPECT_TRUE(shown("login-label"));
+    EXPECT_EQ(text("login-label"), "Email or username");
+    EXPECT_TRUE(shown("password-label"));
+    EXPECT_EQ(text("password-label"), "Password");
+    EXPECT_EQ(item("password-toggle-icon")->property("name").toString(), "eye");
+    click("password-toggle");
+    ASSERT_TRUE(waitUntil([&] { return item("password-toggle-icon")->property("name").toString() == "eye-slash"; }));
+    EXPECT_TRUE(item("password-toggle-icon")->property("valid").toBool());
+    click("password-toggle");
     click("sign-in");
     ASSERT_TRUE(textIs("auth-error", "Those details did not match a Zavrik ID account."));
 
@@ -683,6 +715,11 @@ TEST_F(RadarScreens, SavesPicturesWhenAsked) {
     auto* pane = item("pane");
     for (const auto& [name, look] : looks) {
         pane->setProperty("look", look);
+        save("feed-" + name);
+        click("tab-resolved");
+        ASSERT_TRUE(waitUntil([&] { return shown("feed-empty"); }));
+        save("feed-empty-" + name);
+        click("tab-needs-action");
         container().router().go("/item/" + kOne);
         ASSERT_TRUE(textIs("detail-title", "OpenSSL heap overflow"));
         save("detail-" + name);

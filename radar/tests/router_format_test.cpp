@@ -196,7 +196,7 @@ TEST(FeedTexts, FilterStatusAndEmpty) {
     EXPECT_EQ(statusLine(state, now).text, "Offline \u00B7 last updated 5 min ago");
     state.error = ApiException(500, "Server trouble.");
     state.updatedAt.reset();
-    EXPECT_EQ(statusLine(state, now).icon, "error");
+    EXPECT_EQ(statusLine(state, now).icon, "error-circle");
     EXPECT_EQ(statusLine(state, now).text, "Server trouble.");
 
     EXPECT_EQ(emptyTexts(FeedList::needsAction, FeedFilter::all, std::nullopt).title, "All clear");

@@ -1,11 +1,16 @@
 // The models behind the advisory, digest, settings, sign-in and what's-new screens,
 // against the fake radar server (or a transport the test answers by hand).
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 #include "radar/app/auth_notifier.h"
 #include "radar/app/radar_container.h"
@@ -122,6 +127,32 @@ TEST(DetailTexts, StatusAssetScoreAndReferenceTexts) {
     EXPECT_EQ(referenceTitle("https://nvd.example.org/vuln/CVE-2026-1"), "nvd.example.org");
     EXPECT_EQ(referenceTitle("not a link"), "not a link");
     EXPECT_EQ(referenceTitle("CVE-2026-1"), "CVE-2026-1");
+}
+
+// A process whose locale writes decimal commas (as Qt sets it from the user's settings)
+// still reads scores with a point.
+TEST(DetailTexts, ScoresKeepTheirPointUnderACommaLocale) {
+    const QTemporaryDir locales;
+    ASSERT_TRUE(locales.isValid());
+    const QString made = locales.filePath("de_DE.UTF-8");
+    if (QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", made}) != 0)
+        GTEST_SKIP() << "localedef could not build a comma locale here";
+    const QByteArray oldPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", locales.path().toLocal8Bit());
+    const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 9.8);
+
+    ItemDetail detail;
+    detail.item.cvss = 9.8;
+    detail.item.epss = 0.5;
+    const auto chips = scoreChips(detail);
+
+    std::setlocale(LC_NUMERIC, oldNumeric.c_str());
+    if (oldPath.isNull()) qunsetenv("LOCPATH"); else qputenv("LOCPATH", oldPath);
+    ASSERT_STREQ(printed, "9,8");  // the locale really writes commas
+    EXPECT_EQ(chips, (std::vector<std::string>{"CVSS 9.8", "EPSS 50.0%"}));
 }
 
 TEST(DetailTexts, TheBarOffersWhatTheStatusAllows) {

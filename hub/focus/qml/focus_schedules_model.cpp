@@ -18,6 +18,15 @@ using platform::qtext;
 
 const char* const kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
+const QString kFormError = QStringLiteral("Give it a name, pick days and at least one list.");
+
+// "America/New_York" reads "America/New York"; "Etc/UTC" reads "UTC".
+QString placeName(const std::string& zone) {
+    QString name = qtext(zone);
+    if (name.startsWith(QLatin1String("Etc/"))) name = name.mid(4);
+    return name.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
 }  // namespace
 
 bool endsNextDay(const std::string& start, const std::string& end) { return end <= start; }
@@ -61,6 +70,14 @@ QString ScheduleEditorModel::title() const {
 void ScheduleEditorModel::setName(const QString& name) {
     if (name == _name) return;
     _name = name;
+    _edited();
+}
+
+void ScheduleEditorModel::_edited() {
+    if (!_error.isEmpty() && (!_formError || valid())) {
+        _error.clear();
+        _formError = false;
+    }
     emit changed();
 }
 
@@ -77,7 +94,7 @@ QVariantList ScheduleEditorModel::selectedDays() const {
 }
 
 QString ScheduleEditorModel::zoneLine() const {
-    QString line = qtext(_zone);
+    QString line = placeName(_zone);
     if (endsNextDay(_start, _end)) line += QStringLiteral(" · ends the next day");
     return line;
 }
@@ -91,7 +108,7 @@ QStringList ScheduleEditorModel::selectedListIds() const {
 void ScheduleEditorModel::setStrict(bool strict) {
     if (strict == _strict) return;
     _strict = strict;
-    emit changed();
+    _edited();
 }
 
 void ScheduleEditorModel::_updateLists() {
@@ -134,13 +151,13 @@ FocusSchedule ScheduleEditorModel::schedule() const {
 void ScheduleEditorModel::toggleDay(int day) {
     if (day < 1 || day > 7) return;
     if (!_days.erase(day)) _days.insert(day);
-    emit changed();
+    _edited();
 }
 
 void ScheduleEditorModel::toggleList(const QString& id) {
     const std::string key = id.toStdString();
     if (!_listIds.erase(key)) _listIds.insert(key);
-    emit changed();
+    _edited();
 }
 
 kit::TimeRequest* ScheduleEditorModel::_ask(bool start) {
@@ -165,23 +182,28 @@ kit::TimeRequest* ScheduleEditorModel::askEnd() { return _ask(false); }
 void ScheduleEditorModel::setStartTime(const QString& time) {
     if (time.isEmpty() || time.toStdString() == _start) return;
     _start = time.toStdString();
-    emit changed();
+    _edited();
 }
 
 void ScheduleEditorModel::setEndTime(const QString& time) {
     if (time.isEmpty() || time.toStdString() == _end) return;
     _end = time.toStdString();
-    emit changed();
+    _edited();
 }
 
 void ScheduleEditorModel::_answer(QCoro::Task<std::optional<std::string>> work) {
+    _busy = true;
+    emit changed();
     auto wait = [](QPointer<ScheduleEditorModel> self, QCoro::Task<std::optional<std::string>> work) -> QCoro::Task<> {
         const auto message = co_await std::move(work);
         if (!self) co_return;
+        self->_busy = false;
         if (message) {
             self->_error = qtext(*message);
+            self->_formError = false;
             emit self->changed();
         } else {
+            emit self->changed();
             emit self->closed();
         }
     };
@@ -189,8 +211,10 @@ void ScheduleEditorModel::_answer(QCoro::Task<std::optional<std::string>> work) 
 }
 
 void ScheduleEditorModel::save() {
+    if (_busy) return;
     if (!valid()) {
-        _error = QStringLiteral("Give it a name, pick days and at least one list.");
+        _error = kFormError;
+        _formError = true;
         emit changed();
         return;
     }
@@ -199,7 +223,7 @@ void ScheduleEditorModel::save() {
 }
 
 void ScheduleEditorModel::remove() {
-    if (!_hub || !_existing) return;
+    if (_busy || !_hub || !_existing) return;
     _answer(_hub->focus().deleteSchedule(_existing->id));
 }
 

@@ -58,6 +58,8 @@ class ScheduleEditorModel : public QObject {
     Q_PROPERTY(QStringList selectedListIds READ selectedListIds NOTIFY changed)
     Q_PROPERTY(bool strict READ strict WRITE setStrict NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // A save or delete is under way: a second press sends nothing.
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
     // `schedule` is the one being changed, none for a new one in `zone`.
@@ -78,6 +80,7 @@ public:
     bool strict() const { return _strict; }
     void setStrict(bool strict);
     QString error() const { return _error; }
+    bool busy() const { return _busy; }
 
     // A trimmed name, a weekday and a list.
     bool valid() const;
@@ -104,6 +107,8 @@ private:
     kit::TimeRequest* _ask(bool start);
     void _updateLists();
     void _answer(QCoro::Task<std::optional<std::string>> work);
+    // After an edit: an error the edit may have mended goes.
+    void _edited();
 
     QPointer<hub::Hub> _hub;
     std::optional<FocusSchedule> _existing;
@@ -115,6 +120,9 @@ private:
     bool _strict = false;
     std::string _zone;
     QString _error;
+    // The error is the form's own check, which holds until the form is valid.
+    bool _formError = false;
+    bool _busy = false;
     QVariantList _lists;
 };
 

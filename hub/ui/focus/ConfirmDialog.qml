@@ -66,17 +66,21 @@ T.Popup {
             Layout.topMargin: 24
             spacing: 8
 
+            // The safe choice holds the focus: Enter right after opening keeps everything.
             TextButton {
+                id: cancel
                 objectName: "confirm.cancel"
                 text: "Cancel"
+                focus: true
                 onClicked: dialog.close()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
 
             FilledButton {
                 id: action
                 objectName: dialog.request ? dialog.request.actionKey : ""
                 text: dialog.actionText
-                focus: true
                 onClicked: {
                     if (dialog.request && !dialog.request.done)
                         dialog.request.confirm();
@@ -93,5 +97,5 @@ T.Popup {
             request.cancel();
     }
 
-    onOpened: action.forceActiveFocus()
+    onOpened: cancel.forceActiveFocus()
 }

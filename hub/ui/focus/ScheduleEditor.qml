@@ -170,6 +170,7 @@ Item {
             objectName: "focus.scheduleDelete"
             visible: !body.editor.isNew
             text: "Delete"
+            enabled: !body.editor.busy
             onClicked: body.editor.remove()
 
             contentItem: Text {
@@ -187,6 +188,7 @@ Item {
         FilledButton {
             objectName: "focus.scheduleSave"
             text: "Save"
+            enabled: !body.editor.busy
             onClicked: body.editor.save()
         }
     }

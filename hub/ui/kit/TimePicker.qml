@@ -1,24 +1,30 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
-import QtQuick.Templates as T
 import Zavrik.Hub
 import Zavrik.Kit
 
-// A time of day on the 24-hour clock in a popup that answers a TimeRequest: hours and
-// minutes on two wheels, opened at the request's time. Up and Down turn the focused wheel,
-// Left and Right move between them, Enter takes the time, Escape cancels. Open it with
-// `ask(request)`.
-T.Popup {
+// A time of day on the 24-hour clock that answers a TimeRequest: hours and minutes on two
+// wheels on a panel over the view it is declared in, opened at the request's time. Up and
+// Down or the mouse wheel turn a wheel, Left and Right move between them, Enter takes the
+// time, Escape or a click beside the panel cancels. Open it with `ask(request)`.
+// An item over its view rather than a popup: a popup above a modal sheet never gets the
+// mouse wheel, which the sheet's modality keeps for itself.
+FocusScope {
     id: picker
 
     property TimeRequest request: null
+    property Item _returnFocus: null
 
     function ask(next) {
         request = next;
+        _returnFocus = picker.Window.activeFocusItem;
+        visible = true;
         hours.currentIndex = next.initialHour;
         minutes.currentIndex = next.initialMinute;
-        open();
+        hours.positionViewAtIndex(hours.currentIndex, Tumbler.Center);
+        minutes.positionViewAtIndex(minutes.currentIndex, Tumbler.Center);
+        hours.forceActiveFocus();
     }
 
     function accept() {
@@ -27,39 +33,44 @@ T.Popup {
         close();
     }
 
+    function close() {
+        if (!visible)
+            return;
+        visible = false;
+        if (request && !request.done)
+            request.cancel();
+        request = null;
+        if (_returnFocus)
+            _returnFocus.forceActiveFocus();
+        _returnFocus = null;
+    }
+
     function twoDigits(n) {
         return n < 10 ? "0" + n : "" + n;
     }
 
-    parent: T.Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
-    padding: 16
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     objectName: "timePicker"
+    anchors.fill: parent
+    visible: false
+    z: 100
 
-    onOpened: {
-        // A wheel without its size yet may drop the index it was given.
-        if (request) {
-            hours.currentIndex = request.initialHour;
-            minutes.currentIndex = request.initialMinute;
-        }
-        hours.positionViewAtIndex(hours.currentIndex, Tumbler.Center);
-        minutes.positionViewAtIndex(minutes.currentIndex, Tumbler.Center);
-        hours.forceActiveFocus();
-    }
-    onClosed: {
+    // Escape is the picker's while it is open, not the sheet's around it.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
+    Keys.onEscapePressed: close()
+    Component.onDestruction: {
         if (request && !request.done)
             request.cancel();
-        request = null;
     }
 
-    background: Rectangle {
-        radius: HubTheme.dialogRadius
-        color: HubTheme.dialogBackground
-        border.width: 1
-        border.color: HubTheme.border
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.32)
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: picker.close()
+            onWheel: event => event.accepted = true
+        }
     }
 
     component Wheel: Tumbler {
@@ -85,6 +96,23 @@ T.Popup {
             }
         }
 
+        // One notch of the mouse wheel turns the wheel by one step; drags stay the wheel's.
+        MouseArea {
+            property real pending: 0
+            // Above the wheel's own view, which takes wheel events without turning.
+            z: 1
+            anchors.fill: parent
+            acceptedButtons: Qt.NoButton
+            onWheel: event => {
+                pending += event.angleDelta.y;
+                const steps = Math.trunc(pending / 120);
+                if (steps === 0)
+                    return;
+                pending -= steps * 120;
+                wheel.currentIndex = ((wheel.currentIndex - steps) % wheel.count + wheel.count) % wheel.count;
+            }
+        }
+
         Rectangle {
             anchors.fill: parent
             color: "transparent"
@@ -94,7 +122,25 @@ T.Popup {
         }
     }
 
-    contentItem: ColumnLayout {
+    Rectangle {
+        id: panel
+        objectName: "timePicker.panel"
+        anchors.centerIn: parent
+        width: body.implicitWidth + 32
+        height: body.implicitHeight + 32
+        radius: HubTheme.dialogRadius
+        color: HubTheme.dialogBackground
+        border.width: 1
+        border.color: HubTheme.border
+
+        // Clicks on the panel stay on it.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+    ColumnLayout {
+        id: body
+        anchors.centerIn: parent
         spacing: 12
 
         RowLayout {
@@ -142,5 +188,6 @@ T.Popup {
                 onClicked: picker.accept()
             }
         }
+    }
     }
 }

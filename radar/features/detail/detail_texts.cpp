@@ -1,7 +1,7 @@
 #include "radar/features/detail/detail_texts.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include <QtCore/QUrl>
 
@@ -11,10 +11,11 @@ namespace radar {
 
 namespace {
 
+// to_chars, not printf: a score reads "9.8" whatever the process locale says.
 std::string oneDecimal(double value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    return buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1).ptr;
+    return std::string(buffer, end);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ IconText statusLine(const FeedState& state, Timestamp now) {
         if (!state.updatedAt) return {"", ""};
         return {"", "Last updated " + relativeTime(*state.updatedAt, now)};
     }
-    IconText line = state.error->statusCode() ? IconText{"error", state.error->message()} : IconText{"cloud-off", "Offline"};
+    IconText line = state.error->statusCode() ? IconText{"error-circle", state.error->message()} : IconText{"cloud-off", "Offline"};
     if (state.updatedAt) line.text += " \u00B7 last updated " + relativeTime(*state.updatedAt, now);
     return line;
 }
@@ -29,7 +29,7 @@ EmptyTexts emptyTexts(FeedList list, FeedFilter filter, const std::optional<ApiE
     } else {
         switch (list) {
         case FeedList::needsAction:
-            texts = {"shield-check", "All clear", "Nothing needs your attention right now."};
+            texts = {"shield", "All clear", "Nothing needs your attention right now."};
             break;
         case FeedList::watching:
             texts = {"eye", "Nothing to watch", "Acknowledged and snoozed advisories show up here."};

@@ -129,7 +129,8 @@ QCoro::Task<> RadarSettingsModel::_loadSettings() {
         // A save under way keeps what the user just chose on screen.
         if (!_saving) _settings = loaded;
         _settingsError.reset();
-    } else if (!_settings) {
+    } else {
+        // Shown beside the settings kept on screen, so a failed refresh is not silent.
         _settingsError = failure;
     }
     emit settingsChanged();
