@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The Notes tab: the list (with search, sections, swipes and the More rows) and, on wide
 // panes, the editor of the selected note beside it.
@@ -40,7 +41,7 @@ FocusScope {
                 IconButton {
                     objectName: "show-notes"
                     visible: screen.model.archived
-                    text: "←"
+                    iconName: "chevron-left"
                     tip: "Show notes"
                     onClicked: {
                         search.clear();
@@ -51,7 +52,7 @@ FocusScope {
                 SyncStatusButton { pane: screen.pane }
                 IconButton {
                     objectName: "open-settings"
-                    text: "⚙"
+                    iconName: "settings"
                     tip: "Settings"
                     onClicked: screen.model.openSettings()
                 }
@@ -166,14 +167,14 @@ FocusScope {
                         }
                         Repeater {
                             model: [
-                                { key: "open-archive", label: "Archive", glyph: "▤" },
-                                { key: "open-trash", label: "Recently deleted", glyph: "🗑" }
+                                { key: "open-archive", label: "Archive", icon: "archive" },
+                                { key: "open-trash", label: "Recently deleted", icon: "delete" }
                             ]
                             delegate: ItemDelegate {
                                 required property var modelData
                                 objectName: modelData.key
                                 width: list.width
-                                text: modelData.glyph + "   " + modelData.label
+                                text: modelData.label
                                 Keys.onReturnPressed: clicked()
                                 onClicked: {
                                     if (modelData.key === "open-archive") {
@@ -184,16 +185,22 @@ FocusScope {
                                     }
                                 }
                                 contentItem: RowLayout {
+                                    spacing: 12
+                                    KitIcon {
+                                        name: modelData.icon
+                                        color: NotesLook.foreground
+                                        size: 18
+                                    }
                                     Text {
                                         Layout.fillWidth: true
                                         text: modelData.label
                                         color: NotesLook.foreground
                                         font.pixelSize: 16
                                     }
-                                    Text {
-                                        text: "›"
+                                    KitIcon {
+                                        name: "chevron-right"
                                         color: NotesLook.muted
-                                        font.pixelSize: 18
+                                        size: 18
                                     }
                                 }
                             }
@@ -209,12 +216,13 @@ FocusScope {
                     width: 56
                     height: 56
                     Accessible.name: "New note"
-                    contentItem: Text {
-                        text: "✎"
-                        font.pixelSize: 22
-                        color: NotesLook.primaryInk
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
+                    contentItem: Item {
+                        KitIcon {
+                            anchors.centerIn: parent
+                            name: "edit"
+                            size: 22
+                            color: NotesLook.primaryInk
+                        }
                     }
                     background: Rectangle {
                         radius: 28
@@ -249,7 +257,7 @@ FocusScope {
                 width: parent.width
                 visible: screen.model.selection.length === 0
                 prefix: "pane-empty"
-                icon: "note"
+                icon: "sticky-note"
                 title: "No note selected"
                 message: "Pick a note on the left, or start a new one."
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The Reminders tab: pending reminders, "Overdue" first, then one group per day; the
 // reminders-off row leads to the settings.
@@ -21,7 +22,7 @@ FocusScope {
         SyncStatusButton { pane: screen.pane }
         IconButton {
             objectName: "open-settings"
-            text: "⚙"
+            iconName: "settings"
             tip: "Settings"
             onClicked: screen.model.openSettings()
         }
@@ -93,11 +94,11 @@ FocusScope {
                                 height: 30
                                 radius: 8
                                 color: NotesLook.muted
-                                Text {
+                                KitIcon {
                                     anchors.centerIn: parent
-                                    text: "🔕"
-                                    font.pixelSize: 14
+                                    name: "bell-off"
                                     color: "white"
+                                    size: 14
                                 }
                             }
                             ColumnLayout {
@@ -116,10 +117,10 @@ FocusScope {
                                     color: NotesLook.muted
                                 }
                             }
-                            Text {
-                                text: "›"
-                                font.pixelSize: 20
+                            KitIcon {
+                                name: "chevron-right"
                                 color: NotesLook.muted
+                                size: 20
                             }
                         }
                     }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // Sharing one note with friends: the permission for new shares, who has access, and the
 // friends who could get it.
@@ -71,6 +72,11 @@ AdaptiveSheet {
                 objectName: "shared-" + modelData.userUlid
                 Layout.fillWidth: true
                 spacing: 10
+                PersonAvatar {
+                    objectName: "shared-avatar-" + modelData.userUlid
+                    initials: modelData.initials
+                    size: 28
+                }
                 Text {
                     Layout.fillWidth: true
                     text: modelData.name
@@ -90,7 +96,7 @@ AdaptiveSheet {
                 IconButton {
                     objectName: "unshare-" + modelData.userUlid
                     visible: sheet.share.busyUser !== modelData.userUlid
-                    text: "⊖"
+                    iconName: "remove-circle"
                     tip: "Stop sharing"
                     tone: NotesLook.danger
                     onClicked: sheet.share.unshare(modelData.userUlid)
@@ -128,6 +134,12 @@ AdaptiveSheet {
                 Keys.onReturnPressed: clicked()
                 onClicked: sheet.share.share(modelData.userUlid)
                 contentItem: RowLayout {
+                    spacing: 10
+                    PersonAvatar {
+                        objectName: "candidate-avatar-" + modelData.userUlid
+                        initials: modelData.initials
+                        size: 28
+                    }
                     Text {
                         text: modelData.name
                         textFormat: Text.PlainText
@@ -139,10 +151,23 @@ AdaptiveSheet {
                         textFormat: Text.PlainText
                         color: NotesLook.muted
                     }
-                    Text {
-                        text: "⊕"
-                        color: NotesLook.accent
-                        font.pixelSize: 18
+                    Item {
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        readonly property bool sharing: sheet.share.busyUser === modelData.userUlid
+                        KitIcon {
+                            anchors.centerIn: parent
+                            visible: !parent.sharing
+                            name: "add-circle"
+                            color: NotesLook.accent
+                            size: 18
+                        }
+                        BusyIndicator {
+                            objectName: "candidate-busy-" + modelData.userUlid
+                            anchors.fill: parent
+                            visible: parent.sharing
+                            running: visible
+                        }
                     }
                 }
             }

@@ -40,7 +40,7 @@ FocusScope {
                 SyncStatusButton { pane: screen.pane }
                 IconButton {
                     objectName: "open-settings"
-                    text: "⚙"
+                    iconName: "settings"
                     tip: "Settings"
                     onClicked: screen.model.openSettings()
                 }

@@ -21,7 +21,7 @@ FocusScope {
         spacing: 0
         IconButton {
             objectName: "page-back"
-            text: "←"
+            iconName: "chevron-left"
             tip: "Back"
             onClicked: screen.back()
         }
@@ -87,7 +87,7 @@ FocusScope {
                 Layout.topMargin: 48
                 visible: screen.model.empty
                 prefix: "trash-empty"
-                icon: "trash"
+                icon: "delete"
                 title: "Nothing in the trash"
                 message: "Notes you delete stay here for 30 days, so you can restore them."
             }
