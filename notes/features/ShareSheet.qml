@@ -41,7 +41,7 @@ AdaptiveSheet {
             Layout.alignment: Qt.AlignHCenter
             spacing: 0
             Repeater {
-                model: [{ value: "write", label: "Can edit" }, { value: "read", label: "View only" }]
+                model: [{ value: "write", label: "Can edit", icon: "edit" }, { value: "read", label: "View only", icon: "eye" }]
                 delegate: Button {
                     font.capitalization: Font.MixedCase
                     required property var modelData
@@ -51,6 +51,9 @@ AdaptiveSheet {
                     // The chosen one filled in the primary colour, its label in the ink on it.
                     Material.background: checked ? NotesLook.primary : "transparent"
                     Material.foreground: checked ? NotesLook.primaryInk : NotesLook.foreground
+                    icon.source: KitImages.icon(modelData.icon, checked ? NotesLook.primaryInk : NotesLook.foreground)
+                    icon.width: 16
+                    icon.height: 16
                     focus: modelData.value === "write"
                     Keys.onReturnPressed: clicked()
                     onClicked: sheet.share.permission = modelData.value

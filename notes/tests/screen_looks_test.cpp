@@ -93,6 +93,29 @@ TEST(NotesErrorText, AKeptFailureReadsAsItsMessageOrAGeneralLine) {
 
 class ScreenLooks : public NotesPages {};
 
+// Each tab of the rail shows its icon of the set and, once chosen, its own page title.
+TEST_F(ScreenLooks, EveryTabShowsItsIconAndItsOwnTitle) {
+    load(1000, 700);
+    signedIn();
+    const struct {
+        const char* tab;
+        const char* icon;
+        const char* title;
+    } tabs[] = {{"tasks", "checklist", "Tasks"},
+                {"reminders", "alarm", "Reminders"},
+                {"shared", "people", "Shared"},
+                {"activity", "bell", "Activity"},
+                {"notes", "sticky-note", "Notes"}};
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.tab);
+        const QString tab = QString::fromLatin1(t.tab);
+        ASSERT_TRUE(shown("tab-icon-" + tab));
+        EXPECT_EQ(shownItem("tab-icon-" + tab)->property("name").toString(), t.icon);
+        click("tab-" + tab);
+        ASSERT_TRUE(waitUntil([&] { return text(tab + "-title") == t.title; })) << text(tab + "-title").toStdString();
+    }
+}
+
 // A text longer than the bar is wide wraps onto more lines and the bar grows with it, the
 // action staying beside the text inside the bar.
 TEST_F(ScreenLooks, ALongNoticeWrapsInsideItsBar) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 // The pane's one notice at a time, with its optional action; hides after a while. A long
 // text wraps and the bar grows with it instead of running past its edges.
@@ -46,6 +47,8 @@ Rectangle {
         visible: host.notices.actionLabel.length > 0
         text: host.notices.actionLabel
         flat: true
+        // The bar's own ink: the style's button colour is meant for the page, not for the bar.
+        Material.foreground: label.color
         onClicked: host.notices.triggerAction()
     }
 }
