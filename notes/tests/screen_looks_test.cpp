@@ -103,7 +103,7 @@ TEST_F(ScreenLooks, EveryTabShowsItsIconAndItsOwnTitle) {
         const char* title;
     } tabs[] = {{"tasks", "checklist", "Tasks"},
                 {"reminders", "alarm", "Reminders"},
-                {"shared", "people", "Shared"},
+                {"shared", "people", "Shared with me"},
                 {"activity", "bell", "Activity"},
                 {"notes", "sticky-note", "Notes"}};
     for (const auto& t : tabs) {
@@ -169,6 +169,7 @@ TEST_F(ScreenLooks, ShareSheetRowsShowAvatarsAndTheirOwnSpinner) {
     const QString ben(kBen);
     const QString cleo(kCleo);
     ASSERT_TRUE(waitUntil([&] { return shown("friend-" + ben) && shown("friend-" + cleo); }));
+    ASSERT_TRUE(shown("candidate-avatar-" + ben) && shown("candidate-avatar-" + cleo));
     EXPECT_EQ(shownItem("candidate-avatar-" + ben)->property("initials").toString(), "B");
     EXPECT_EQ(shownItem("candidate-avatar-" + cleo)->property("initials").toString(), "CP");
     EXPECT_FALSE(shown("candidate-busy-" + ben));
