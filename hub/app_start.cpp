@@ -21,7 +21,7 @@
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/hub/single_instance.h"
 #include "hub/src/ui/data_folder_problem.h"
-#include "hub/src/ui_kit/qml/kit_images.h"
+#include "kit/qml/kit_images.h"
 #include "platform/async/detach.h"
 
 namespace hub::app {
@@ -162,7 +162,7 @@ QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<Hub>* slot, H
     }
     Hub* hub = slot->get();
     Hub::provide(engine, hub);
-    installKitImages(engine);
+    kit::installKitImages(engine);
     loadRoot(engine, {}, host, QStringLiteral("qrc:/Zavrik/Hub/ZavrikHubApp.qml"));
     if (engine->rootObjects().isEmpty()) {
         if (host == Host::Launcher) exitSoon(1);

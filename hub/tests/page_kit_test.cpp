@@ -21,7 +21,7 @@
 
 #include "hub/src/theme/hub_tokens.h"
 #include "hub/src/theme/qml/hub_theme.h"
-#include "hub/src/ui_kit/qml/kit_images.h"
+#include "kit/qml/kit_images.h"
 #include "hub/src/ui_kit/qml/notice_host.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
 #include "testkit/qml_harness.h"
@@ -476,7 +476,7 @@ TEST_F(KitGallery, AnsweringAfterTheHostIsGoneLeavesNobodyWaiting) {
 
 TEST(KitImageProviders, EveryIconOfTheSetIsDrawnInOneColourAndCached) {
     const auto dir = testsDir.parent_path().parent_path() / "assets" / "icons";
-    hub::IconImageProvider icons;
+    kit::IconImageProvider icons;
     const QColor tint(12, 140, 200);
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -545,8 +545,8 @@ TEST(KitImageProviders, NoScreenImportsTheGraphicalEffectsModule) {
 
 TEST(KitImageProviders, AShadowIsASymmetricNinePatchOfItsColour) {
     const QColor colour(200, 40, 10);
-    const QImage image = hub::renderShadow(6, 24, colour);
-    const int border = hub::shadowBorder(6, 24);
+    const QImage image = kit::renderShadow(6, 24, colour);
+    const int border = kit::shadowBorder(6, 24);
     ASSERT_EQ(image.size(), QSize(2 * border + 1, 2 * border + 1));
     // The middle is the shape at full colour; the picture's corners are beyond the glow.
     EXPECT_EQ(QColor::fromRgba(image.pixel(border, border)), colour);
@@ -564,7 +564,7 @@ TEST(KitImageProviders, AShadowIsASymmetricNinePatchOfItsColour) {
         EXPECT_EQ(image.pixel(border - 1, i), image.pixel(border, i));
     }
 
-    hub::ShadowImageProvider shadows;
+    kit::ShadowImageProvider shadows;
     QSize size;
     EXPECT_EQ(shadows.requestImage("6/24?color=c8280a", &size, {}), image);
     EXPECT_EQ(size, image.size());

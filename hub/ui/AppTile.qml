@@ -1,5 +1,6 @@
 import QtQuick
 import Zavrik.Hub
+import Zavrik.Kit
 
 // One app on Home: a large icon square in the app's tint that grows a little under the
 // pointer, the needs-sign-in badge, the label and the glance line. The whole tile opens

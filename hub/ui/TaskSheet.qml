@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Controls
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The body of a task's edit sheet: title, notes, due date, Delete and Save. Its fields are
 // its own while it is open; Escape or the close button drop them.

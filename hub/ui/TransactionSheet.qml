@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The body of a transaction's side sheet: type, amount, folio, destination or category,
 // date, note, the refusal of the last Save, and Save (and Delete for an existing one). Its

@@ -84,11 +84,11 @@ FocusScope {
                 anchors.centerIn: parent
                 width: Math.min(360, parent.width - 48)
                 spacing: 0
-                Text {
+                KitIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "✎"
-                    font.pixelSize: 40
+                    name: "edit"
                     color: NotesLook.muted
+                    size: 40
                 }
                 Item { Layout.preferredHeight: 16 }
                 Text {

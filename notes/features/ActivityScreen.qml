@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The Activity tab: what happened on shared notes and lists, newest first, with the
 // acknowledge button on other people's items. Pulling down syncs.
@@ -30,7 +31,7 @@ FocusScope {
             },
             IconButton {
                 objectName: "open-settings"
-                text: "⚙"
+                iconName: "settings"
                 tip: "Settings"
                 onClicked: screen.model.openSettings()
             }
@@ -158,21 +159,30 @@ FocusScope {
                                     visible: card.model.title.length === 0
                                 }
                             }
-                            Text {
-                                objectName: "activity-when-" + card.model.ulid
-                                text: (card.model.icon === "note" ? "🗒 " : card.model.icon === "list" ? "☰ "
-                                       : card.model.icon === "task-done" ? "✔ " : "☐ ") + card.model.when
-                                textFormat: Text.PlainText
-                                font.pixelSize: 12
-                                color: NotesLook.muted
+                            Row {
+                                spacing: 4
+                                KitIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: card.model.icon === "note" ? "sticky-note" : card.model.icon === "list" ? "list"
+                                          : card.model.icon === "task-done" ? "check-circle" : "circle"
+                                    size: 12
+                                    color: NotesLook.muted
+                                }
+                                Text {
+                                    objectName: "activity-when-" + card.model.ulid
+                                    text: card.model.when
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 12
+                                    color: NotesLook.muted
+                                }
                             }
                             RowLayout {
                                 Layout.fillWidth: true
                                 visible: card.model.acknowledgeable
                                 spacing: 6
-                                Text {
-                                    text: "👁"
-                                    font.pixelSize: 12
+                                KitIcon {
+                                    name: "eye"
+                                    size: 12
                                     color: NotesLook.muted
                                 }
                                 Text {
@@ -187,7 +197,7 @@ FocusScope {
                                 Pill {
                                     objectName: "ack-pill-" + card.model.ulid
                                     visible: card.model.ackAction === "pill"
-                                    icon: "✓"
+                                    iconName: "check"
                                     label: card.model.pillText
                                     tone: NotesLook.success
                                 }
@@ -203,14 +213,21 @@ FocusScope {
                                         radius: height / 2
                                         color: Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.14)
                                     }
-                                    contentItem: Text {
-                                        // The double check stands in for the icon.
-                                        text: "✓✓ " + parent.text
-                                        font.pixelSize: 13
-                                        font.bold: true
-                                        color: NotesLook.primary
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
+                                    contentItem: Row {
+                                        spacing: 4
+                                        KitIcon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: "double-check"
+                                            size: 14
+                                            color: NotesLook.primary
+                                        }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: "Acknowledge"
+                                            font.pixelSize: 13
+                                            font.bold: true
+                                            color: NotesLook.primary
+                                        }
                                     }
                                 }
                             }

@@ -89,7 +89,7 @@ FocusScope {
                 Layout.fillWidth: true
                 IconButton {
                     objectName: "picker-previous"
-                    text: "‹"
+                    iconName: "chevron-left"
                     tip: "Previous month"
                     enabled: picker.year * 12 + picker.month > picker.start.firstYear * 12
                     onClicked: {
@@ -112,7 +112,7 @@ FocusScope {
                 }
                 IconButton {
                     objectName: "picker-next"
-                    text: "›"
+                    iconName: "chevron-right"
                     tip: "Next month"
                     enabled: picker.year * 12 + picker.month < picker.start.lastYear * 12
                     onClicked: {

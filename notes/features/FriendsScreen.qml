@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The friends page: the add field, incoming requests, friends and sent requests. Every
 // action waits for the server and the sync; while one runs, every action is disabled.
@@ -67,7 +68,7 @@ FocusScope {
         flickable: flick
         leading: IconButton {
             objectName: "page-back"
-            text: "←"
+            iconName: "chevron-left"
             tip: "Back"
             onClicked: screen.back()
         }
@@ -102,12 +103,12 @@ FocusScope {
                         onTextEdited: screen.model.draft = text
                         Keys.onReturnPressed: screen.model.send()
                         Keys.onEnterPressed: screen.model.send()
-                        Text {
+                        KitIcon {
                             anchors.left: parent.left
                             anchors.leftMargin: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "👤+"
-                            font.pixelSize: 14
+                            name: "person-add"
+                            size: 14
                             color: NotesLook.muted
                         }
                         IconButton {
@@ -117,7 +118,7 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: screen.model.canSend
                             enabled: !screen.model.busy
-                            text: "⬆"
+                            iconName: "cloud-upload"
                             tip: "Send request"
                             tone: NotesLook.primary
                             onClicked: screen.model.send()
@@ -155,7 +156,7 @@ FocusScope {
                             IconButton {
                                 objectName: "decline-" + modelData.id
                                 enabled: !screen.model.busy
-                                text: "✕"
+                                iconName: "close"
                                 tip: "Decline"
                                 onClicked: screen.model.decline(modelData.id)
                             }
@@ -166,20 +167,20 @@ FocusScope {
                                 focusPolicy: Qt.StrongFocus
                                 implicitWidth: 36
                                 implicitHeight: 36
-                                text: "✓"
+                                text: "Accept"
                                 background: Rectangle {
                                     radius: 18
                                     color: accept.enabled ? NotesLook.primary : NotesLook.muted
                                     border.width: accept.visualFocus ? 2 : 0
                                     border.color: NotesLook.foreground
                                 }
-                                contentItem: Text {
-                                    text: accept.text
-                                    font.pixelSize: 18
-                                    font.bold: true
-                                    color: NotesLook.primaryInk
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
+                                contentItem: Item {
+                                    KitIcon {
+                                        anchors.centerIn: parent
+                                        name: "check"
+                                        size: 18
+                                        color: NotesLook.primaryInk
+                                    }
                                 }
                                 Accessible.name: "Accept"
                                 ToolTip.text: "Accept"
@@ -207,7 +208,7 @@ FocusScope {
                             IconButton {
                                 objectName: "unfriend-" + modelData.id
                                 enabled: !screen.model.busy
-                                text: "👤−"
+                                iconName: "person-remove"
                                 tip: "Unfriend"
                                 tone: NotesLook.danger
                                 onClicked: screen.model.unfriend(modelData.userUlid)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The help index ("/help") or one help page ("/help/<slug>").
 FocusScope {
@@ -21,7 +22,7 @@ FocusScope {
         spacing: 0
         IconButton {
             objectName: "page-back"
-            text: "←"
+            iconName: "chevron-left"
             tip: "Back"
             onClicked: screen.model.back()
         }
@@ -77,7 +78,7 @@ FocusScope {
                         onClicked: screen.model.openPage(modelData.slug)
                         contentItem: RowLayout {
                             spacing: 12
-                            IconTile { glyph: row.modelData.icon }
+                            IconTile { iconName: row.modelData.icon }
                             Text {
                                 Layout.fillWidth: true
                                 text: row.modelData.title
@@ -85,11 +86,11 @@ FocusScope {
                                 font.pixelSize: 16
                                 color: NotesLook.foreground
                             }
-                            Text {
-                                text: "›"
-                                font.pixelSize: 20
+                            KitIcon {
+                                name: "chevron-right"
                                 color: NotesLook.muted
                                 opacity: 0.7
+                                size: 20
                             }
                         }
                     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The frame around the five tabs: a rail with labels on wide panes, a bottom bar on a
 // glass strip on narrow ones; full pages (a note, the trash, …) cover it.
@@ -11,11 +12,11 @@ FocusScope {
     property bool wide: false
     readonly property var router: pane.router
     readonly property var tabs: [
-        { label: "Notes", glyph: "✎" },
-        { label: "Tasks", glyph: "✓" },
-        { label: "Reminders", glyph: "⏰" },
-        { label: "Shared", glyph: "👥" },
-        { label: "Activity", glyph: "🔔" }
+        { label: "Notes", icon: "sticky-note" },
+        { label: "Tasks", icon: "checklist" },
+        { label: "Reminders", icon: "alarm" },
+        { label: "Shared", icon: "people" },
+        { label: "Activity", icon: "bell" }
     ]
 
     component TabItem: AbstractButton {
@@ -37,10 +38,10 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 28
                 height: 24
-                Text {
+                KitIcon {
+                    objectName: "tab-icon-" + tab.modelData.label.toLowerCase()
                     anchors.centerIn: parent
-                    text: tab.modelData.glyph
-                    font.pixelSize: 18
+                    name: tab.modelData.icon
                     color: tab.current ? NotesLook.primary : NotesLook.muted
                 }
                 Rectangle {

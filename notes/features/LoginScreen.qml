@@ -41,7 +41,7 @@ AuthScaffold {
             objectName: "password-eye"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: screen.model.obscure ? "👁" : "◌"
+            iconName: screen.model.obscure ? "eye" : "eye-off"
             tip: screen.model.eyeTooltip
             focusPolicy: Qt.NoFocus
             onClicked: screen.model.toggleObscure()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The note's files on the server: nothing while there are none or while offline; a row
 // per file that opens it, with a remove button when editable.
@@ -44,9 +45,10 @@ ColumnLayout {
             }
             contentItem: RowLayout {
                 spacing: 10
-                Text {
-                    text: row.isImage ? "🖼" : "📄"
-                    font.pixelSize: 18
+                KitIcon {
+                    name: row.isImage ? "image" : "document"
+                    size: 18
+                    color: NotesLook.foreground
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -67,7 +69,7 @@ ColumnLayout {
                 IconButton {
                     objectName: "attachment-remove-" + row.ulid
                     visible: section.editable
-                    text: "✕"
+                    iconName: "close"
                     tip: "Remove"
                     onClicked: section.model.remove(row.ulid)
                 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // One note: the text whose first line is the title, the checklists, the attachments and
 // the toolbar; as a page (Back stores and leaves) or in the wide layout's pane.
@@ -54,7 +55,7 @@ FocusScope {
         IconButton {
             objectName: "note-back"
             visible: !root.inPane
-            text: "←"
+            iconName: "chevron-left"
             tip: "Back"
             onClicked: root.editor.leave()
         }
@@ -62,14 +63,14 @@ FocusScope {
         IconButton {
             objectName: "note-share"
             visible: root.editor.canShare
-            text: "👤+"
+            iconName: "person-add"
             tip: "Share"
             onClicked: root.pane.openShare(root.editor)
         }
         IconButton {
             objectName: "note-more"
             visible: root.editor.canEdit && root.editor.loaded
-            text: "⋯"
+            iconName: "more"
             tip: "More"
             onClicked: more.open()
         }
@@ -96,7 +97,7 @@ FocusScope {
         width: parent.width
         visible: root.editor.notFound
         prefix: "note-missing"
-        icon: "note"
+        icon: "sticky-note"
         title: root.editor.notFoundTitle
         message: root.editor.notFoundMessage
     }
@@ -116,15 +117,28 @@ FocusScope {
             width: scroller.width
             spacing: 0
 
-            Text {
-                objectName: "note-caption"
-                Layout.fillWidth: true
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: column.width
                 Layout.topMargin: 4
-                text: (root.editor.pinned ? "📌 " : "") + root.editor.caption
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                color: NotesLook.muted
-                font.pixelSize: 13
+                spacing: 4
+                KitIcon {
+                    objectName: "note-caption-pin"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.editor.pinned
+                    name: "pin-filled"
+                    size: 13
+                    color: NotesLook.muted
+                }
+                Text {
+                    objectName: "note-caption"
+                    width: Math.min(implicitWidth, column.width - 17)
+                    text: root.editor.caption
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: NotesLook.muted
+                    font.pixelSize: 13
+                }
             }
             ParticipantsStrip {
                 Layout.alignment: Qt.AlignHCenter
@@ -207,7 +221,7 @@ FocusScope {
                         IconButton {
                             objectName: "remove-item-" + itemRow.item
                             visible: root.editor.canEdit
-                            text: "✕"
+                            iconName: "close"
                             tip: "Remove"
                             tone: NotesLook.danger
                             onClicked: root.editor.removeItem(itemRow.list, itemRow.item)
@@ -276,13 +290,13 @@ FocusScope {
             anchors.rightMargin: 8
             IconButton {
                 objectName: "add-checklist"
-                text: "☑"
+                iconName: "checklist"
                 tip: "Add checklist"
                 onClicked: root.editor.addChecklist()
             }
             IconButton {
                 objectName: "add-attachment"
-                text: "📎"
+                iconName: "paperclip"
                 tip: "Attach a photo or PDF"
                 onClicked: root.editor.attach()
             }
@@ -355,10 +369,19 @@ FocusScope {
                 visible: root.editor.canTrash
                 Layout.fillWidth: true
                 Keys.onReturnPressed: clicked()
-                contentItem: Text {
-                    text: "🗑  Move to trash"
-                    color: NotesLook.danger
-                    font.pixelSize: 16
+                contentItem: Row {
+                    spacing: 10
+                    KitIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "delete"
+                        size: 16
+                        color: NotesLook.danger
+                    }
+                    Text {
+                        text: "Move to trash"
+                        color: NotesLook.danger
+                        font.pixelSize: 16
+                    }
                 }
                 onClicked: {
                     more.finish();

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // One note of the list with its swipes: towards the end past 0.3 of the width pins or
 // unpins and springs back; towards the start past 0.4 archives. Read-only notes do not
@@ -119,9 +120,9 @@ FocusScope {
                     font.bold: true
                     color: tile.note.titleMuted ? NotesLook.muted : NotesLook.foreground
                 }
-                Text {
+                KitIcon {
                     visible: tile.note.pinned
-                    text: "📌"
+                    name: "pin-filled"
                     color: NotesLook.warning
                 }
             }
@@ -147,7 +148,8 @@ FocusScope {
                 spacing: 6
                 Pill {
                     visible: tile.note.checklist.length > 0
-                    label: "✓ " + tile.note.checklist
+                    iconName: "check"
+                    label: tile.note.checklist
                 }
                 ParticipantsStrip {
                     names: tile.note.faces
@@ -157,11 +159,11 @@ FocusScope {
                     visible: tile.note.sharedLabel.length > 0
                     label: tile.note.sharedLabel
                 }
-                Text {
+                KitIcon {
                     visible: tile.note.unsynced
-                    text: "⇪"
+                    name: "cloud-upload"
                     color: NotesLook.muted
-                    font.pixelSize: 12
+                    size: 12
                 }
             }
         }

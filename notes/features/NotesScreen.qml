@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The Notes tab: the list (with search, sections, swipes and the More rows) and, on wide
 // panes, the editor of the selected note beside it.
@@ -40,7 +41,7 @@ FocusScope {
             leading: IconButton {
                 objectName: "show-notes"
                 visible: screen.model.archived
-                text: "←"
+                iconName: "chevron-left"
                 tip: "Show notes"
                 onClicked: {
                     search.clear();
@@ -54,7 +55,7 @@ FocusScope {
                 },
                 IconButton {
                     objectName: "open-settings"
-                    text: "⚙"
+                    iconName: "settings"
                     tip: "Settings"
                     onClicked: screen.model.openSettings()
                 }
@@ -147,8 +148,8 @@ FocusScope {
                             dividerIndent: 52
                             Repeater {
                                 model: [
-                                    { key: "open-archive", label: "Archive", glyph: "▤" },
-                                    { key: "open-trash", label: "Recently deleted", glyph: "🗑" }
+                                    { key: "open-archive", label: "Archive", icon: "archive" },
+                                    { key: "open-trash", label: "Recently deleted", icon: "delete" }
                                 ]
                                 delegate: ItemDelegate {
                                     required property var modelData
@@ -165,17 +166,17 @@ FocusScope {
                                     }
                                     contentItem: RowLayout {
                                         spacing: 12
-                                        IconTile { glyph: modelData.glyph }
+                                        IconTile { iconName: modelData.icon }
                                         Text {
                                             Layout.fillWidth: true
                                             text: modelData.label
                                             color: NotesLook.foreground
                                             font.pixelSize: 16
                                         }
-                                        Text {
-                                            text: "›"
+                                        KitIcon {
+                                            name: "chevron-right"
                                             color: NotesLook.muted
-                                            font.pixelSize: 18
+                                            size: 18
                                         }
                                     }
                                 }
@@ -192,12 +193,13 @@ FocusScope {
                     width: 56
                     height: 56
                     Accessible.name: "New note"
-                    contentItem: Text {
-                        text: "✎"
-                        font.pixelSize: 22
-                        color: NotesLook.primaryInk
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
+                    contentItem: Item {
+                        KitIcon {
+                            anchors.centerIn: parent
+                            name: "edit"
+                            size: 22
+                            color: NotesLook.primaryInk
+                        }
                     }
                     background: Rectangle {
                         radius: 28
@@ -232,7 +234,7 @@ FocusScope {
                 width: parent.width
                 visible: screen.model.selection.length === 0
                 prefix: "pane-empty"
-                icon: "note"
+                icon: "sticky-note"
                 title: "No note selected"
                 message: "Pick a note on the left, or start a new one."
             }

@@ -16,7 +16,7 @@ Item {
         visible: page.canGoBack
         x: 4
         y: 4
-        text: "←"
+        iconName: "chevron-left"
         tip: "Back"
         onClicked: page.back()
     }
@@ -32,7 +32,7 @@ Item {
         anchors.centerIn: parent
         width: parent.width
         prefix: "placeholder"
-        icon: "note"
+        icon: "sticky-note"
         title: "Nothing here yet"
         message: ""
     }

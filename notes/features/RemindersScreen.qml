@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The Reminders tab: pending reminders, "Overdue" first, then one group per day; the
 // reminders-off row leads to the settings.
@@ -30,7 +31,7 @@ FocusScope {
             },
             IconButton {
                 objectName: "open-settings"
-                text: "⚙"
+                iconName: "settings"
                 tip: "Settings"
                 onClicked: screen.model.openSettings()
             }
@@ -85,10 +86,10 @@ FocusScope {
                                     height: 30
                                     radius: 8
                                     color: NotesLook.muted
-                                    Text {
+                                    KitIcon {
                                         anchors.centerIn: parent
-                                        text: "🔕"
-                                        font.pixelSize: 14
+                                        name: "bell-off"
+                                        size: 14
                                         color: "white"
                                     }
                                 }
@@ -108,9 +109,9 @@ FocusScope {
                                         color: NotesLook.muted
                                     }
                                 }
-                                Text {
-                                    text: "›"
-                                    font.pixelSize: 20
+                                KitIcon {
+                                    name: "chevron-right"
+                                    size: 20
                                     color: NotesLook.muted
                                 }
                             }

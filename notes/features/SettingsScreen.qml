@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The settings page: account, discoverability and friends, sync, reminders, the theme
 // (only outside the workspace), help and what's new, and sign-out (only alone).
@@ -15,13 +16,13 @@ FocusScope {
     // One row of a section: a tile, a title with an optional subtitle, and what ends it.
     component SettingsRow: ItemDelegate {
         id: row
-        property string glyph: ""
+        property string iconName: ""
         property color tone: NotesLook.accent
         property string title: ""
         property string subtitle: ""
         property color subtitleColor: NotesLook.muted
         property bool chevron: false
-        property string trailingGlyph: ""
+        property string trailingIcon: ""
         default property alias trailing: end.data
         Layout.fillWidth: true
         focusPolicy: Qt.StrongFocus
@@ -29,8 +30,8 @@ FocusScope {
         contentItem: RowLayout {
             spacing: 12
             IconTile {
-                visible: row.glyph.length > 0
-                glyph: row.glyph
+                visible: row.iconName.length > 0
+                iconName: row.iconName
                 tone: row.tone
             }
             ColumnLayout {
@@ -60,10 +61,10 @@ FocusScope {
                 id: end
                 Layout.alignment: Qt.AlignVCenter
             }
-            Text {
-                visible: row.chevron || row.trailingGlyph.length > 0
-                text: row.trailingGlyph.length > 0 ? row.trailingGlyph : "›"
-                font.pixelSize: 20
+            KitIcon {
+                visible: row.chevron || row.trailingIcon.length > 0
+                name: row.trailingIcon.length > 0 ? row.trailingIcon : "chevron-right"
+                size: 16
                 color: NotesLook.muted
                 opacity: 0.7
             }
@@ -79,7 +80,7 @@ FocusScope {
         flickable: flick
         leading: IconButton {
             objectName: "page-back"
-            text: "←"
+            iconName: "chevron-left"
             tip: "Back"
             onClicked: screen.model.back()
         }
@@ -144,10 +145,10 @@ FocusScope {
                     }
                     SettingsRow {
                         objectName: "zavrik-id-account"
-                        glyph: "👤"
+                        iconName: "person"
                         title: "Zavrik ID"
                         subtitle: "Password, email and signed-in devices"
-                        trailingGlyph: "↗"
+                        trailingIcon: "open-in-new"
                         onClicked: screen.model.openAccount()
                     }
                 }
@@ -157,7 +158,7 @@ FocusScope {
                     Layout.fillWidth: true
                     SettingsRow {
                         objectName: "discoverable-row"
-                        glyph: "🔎"
+                        iconName: "search"
                         title: "Discoverable"
                         subtitle: "Friends can find you by username or email"
                         enabled: screen.model.hasUser
@@ -177,7 +178,7 @@ FocusScope {
                     }
                     SettingsRow {
                         objectName: "friends"
-                        glyph: "👥"
+                        iconName: "people"
                         title: "Friends"
                         chevron: true
                         onClicked: screen.model.openFriends()
@@ -191,7 +192,7 @@ FocusScope {
                     footer: screen.model.syncFooter
                     SettingsRow {
                         objectName: "sync-row"
-                        glyph: screen.model.syncIcon === "cloud-done" ? "☁" : screen.model.syncIcon === "cloud-sync" ? "⟳" : "☁̸"
+                        iconName: screen.model.syncIcon === "cloud-sync" ? "sync" : screen.model.syncIcon
                         tone: screen.model.syncError ? NotesLook.danger : NotesLook.tint("sky")
                         title: screen.model.syncTitle
                         subtitle: screen.model.syncSubtitle
@@ -214,7 +215,7 @@ FocusScope {
                     title: "Reminders"
                     SettingsRow {
                         objectName: "reminders-row"
-                        glyph: "⏰"
+                        iconName: "alarm"
                         tone: NotesLook.warning
                         title: "Notify on this device"
                         subtitle: "Alarms for task reminders, even offline"
@@ -286,14 +287,14 @@ FocusScope {
                     title: "Help"
                     SettingsRow {
                         objectName: "whats-new"
-                        glyph: "✨"
+                        iconName: "sparkles"
                         title: "What's new"
                         chevron: true
                         onClicked: screen.model.openWhatsNew()
                     }
                     SettingsRow {
                         objectName: "help"
-                        glyph: "?"
+                        iconName: "help"
                         title: "How Zavrik Notes works"
                         chevron: true
                         onClicked: screen.model.openHelp()

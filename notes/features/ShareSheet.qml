@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // Sharing one note with friends: the permission for new shares, who has access, and the
 // friends who could get it.
@@ -40,7 +41,7 @@ AdaptiveSheet {
             Layout.alignment: Qt.AlignHCenter
             spacing: 0
             Repeater {
-                model: [{ value: "write", label: "Can edit" }, { value: "read", label: "View only" }]
+                model: [{ value: "write", label: "Can edit", icon: "edit" }, { value: "read", label: "View only", icon: "eye" }]
                 delegate: Button {
                     font.capitalization: Font.MixedCase
                     required property var modelData
@@ -50,6 +51,9 @@ AdaptiveSheet {
                     // The chosen one filled in the primary colour, its label in the ink on it.
                     Material.background: checked ? NotesLook.primary : "transparent"
                     Material.foreground: checked ? NotesLook.primaryInk : NotesLook.foreground
+                    icon.source: KitImages.icon(modelData.icon, checked ? NotesLook.primaryInk : NotesLook.foreground)
+                    icon.width: 16
+                    icon.height: 16
                     focus: modelData.value === "write"
                     Keys.onReturnPressed: clicked()
                     onClicked: sheet.share.permission = modelData.value
@@ -71,6 +75,11 @@ AdaptiveSheet {
                 objectName: "shared-" + modelData.userUlid
                 Layout.fillWidth: true
                 spacing: 10
+                PersonAvatar {
+                    objectName: "shared-avatar-" + modelData.userUlid
+                    initials: modelData.initials
+                    size: 28
+                }
                 Text {
                     Layout.fillWidth: true
                     text: modelData.name
@@ -90,7 +99,7 @@ AdaptiveSheet {
                 IconButton {
                     objectName: "unshare-" + modelData.userUlid
                     visible: sheet.share.busyUser !== modelData.userUlid
-                    text: "⊖"
+                    iconName: "remove-circle"
                     tip: "Stop sharing"
                     tone: NotesLook.danger
                     onClicked: sheet.share.unshare(modelData.userUlid)
@@ -128,6 +137,12 @@ AdaptiveSheet {
                 Keys.onReturnPressed: clicked()
                 onClicked: sheet.share.share(modelData.userUlid)
                 contentItem: RowLayout {
+                    spacing: 10
+                    PersonAvatar {
+                        objectName: "candidate-avatar-" + modelData.userUlid
+                        initials: modelData.initials
+                        size: 28
+                    }
                     Text {
                         text: modelData.name
                         textFormat: Text.PlainText
@@ -139,10 +154,23 @@ AdaptiveSheet {
                         textFormat: Text.PlainText
                         color: NotesLook.muted
                     }
-                    Text {
-                        text: "⊕"
-                        color: NotesLook.accent
-                        font.pixelSize: 18
+                    Item {
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        readonly property bool sharing: sheet.share.busyUser === modelData.userUlid
+                        KitIcon {
+                            anchors.centerIn: parent
+                            visible: !parent.sharing
+                            name: "add-circle"
+                            color: NotesLook.accent
+                            size: 18
+                        }
+                        BusyIndicator {
+                            objectName: "candidate-busy-" + modelData.userUlid
+                            anchors.fill: parent
+                            visible: parent.sharing
+                            running: visible
+                        }
                     }
                 }
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The Shared tab: lists and notes friends share with the user, from the last sync, and
 // the Friends button with the number of incoming requests. Pulling down syncs.
@@ -26,7 +27,7 @@ FocusScope {
         actions: [
             IconButton {
                 objectName: "open-friends"
-                text: "👥"
+                iconName: "people"
                 tip: "Friends"
                 onClicked: screen.model.openFriends()
                 Rectangle {
@@ -84,13 +85,20 @@ FocusScope {
                         text: "Friends"
                         Keys.onReturnPressed: clicked()
                         onClicked: screen.model.openFriends()
-                        contentItem: Text {
-                            // The glyph stands in for the person-add icon.
-                            text: "👤+ " + emptyFriends.text
-                            font: emptyFriends.font
-                            color: NotesLook.primary
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
+                        contentItem: Row {
+                            spacing: 6
+                            KitIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "person-add"
+                                size: 16
+                                color: NotesLook.primary
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: emptyFriends.text
+                                font: emptyFriends.font
+                                color: NotesLook.primary
+                            }
                         }
                     }
                 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The task form: title and notes, due day, reminder with its alert lead, priority, who
 // added and finished it, and "Delete task". Read-only viewers get "Close" and nothing
@@ -25,7 +26,7 @@ AdaptiveSheet {
 
     component DateRow: ItemDelegate {
         id: row
-        property string glyph: ""
+        property string iconName: ""
         property color tone: NotesLook.foreground
         property string label: ""
         property string value: ""
@@ -36,17 +37,9 @@ AdaptiveSheet {
         Keys.onReturnPressed: clicked()
         contentItem: RowLayout {
             spacing: 12
-            Rectangle {
-                width: 30
-                height: 30
-                radius: 8
-                color: row.tone
-                Text {
-                    anchors.centerIn: parent
-                    text: row.glyph
-                    color: "white"
-                    font.pixelSize: 15
-                }
+            IconTile {
+                iconName: row.iconName
+                tone: row.tone
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -70,17 +63,17 @@ AdaptiveSheet {
             IconButton {
                 objectName: "row-" + row.label + "-clear"
                 visible: row.clearable
-                text: "✕"
+                iconName: "close"
                 tone: NotesLook.muted
                 tip: "Clear " + row.label
                 onClicked: row.cleared()
             }
-            Text {
+            KitIcon {
                 visible: !row.clearable
-                text: "›"
-                font.pixelSize: 20
+                name: "chevron-right"
                 color: NotesLook.muted
                 opacity: 0.7
+                size: 20
             }
         }
     }
@@ -175,7 +168,7 @@ AdaptiveSheet {
             Layout.fillWidth: true
             DateRow {
                 id: dueRow
-                glyph: "▦"
+                iconName: "calendar"
                 tone: NotesLook.danger
                 label: "Due"
                 value: sheet.form.dueText
@@ -184,7 +177,7 @@ AdaptiveSheet {
                 onClicked: if (sheet.form.canEdit) picker.ask(sheet.form.pickerStart("due"), false)
             }
             DateRow {
-                glyph: "⏰"
+                iconName: "alarm"
                 tone: NotesLook.warning
                 label: "Reminder"
                 value: sheet.form.reminderText
@@ -230,9 +223,9 @@ AdaptiveSheet {
                     height: 30
                     radius: 8
                     color: NotesLook.danger
-                    Text {
+                    KitIcon {
                         anchors.centerIn: parent
-                        text: "⚑"
+                        name: "flag"
                         color: "white"
                     }
                 }

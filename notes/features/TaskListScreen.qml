@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // One task list, as a page or in the wide Tasks pane: share header, open tasks with the
 // quick-add line, completed tasks behind "Hide"/"Show", the share button and the more
@@ -32,7 +33,7 @@ FocusScope {
         IconButton {
             objectName: "page-back"
             visible: screen.model.canGoBack
-            text: "←"
+            iconName: "chevron-left"
             tip: "Back"
             onClicked: screen.model.back()
         }
@@ -49,14 +50,14 @@ FocusScope {
         IconButton {
             objectName: "list-share"
             visible: screen.model.found && screen.model.isOwner
-            text: "👤+"
+            iconName: "person-add"
             tip: "Share"
             onClicked: screen.model.share()
         }
         IconButton {
             objectName: "list-more"
             visible: screen.model.found
-            text: "⋯"
+            iconName: "more"
             tip: "More"
             onClicked: more.open()
         }
@@ -129,7 +130,8 @@ FocusScope {
                 Pill {
                     objectName: "list-each-person"
                     visible: screen.model.perUser
-                    label: "👥 each person"
+                    iconName: "people"
+                    label: "each person"
                 }
             }
             Item { Layout.preferredHeight: 10 }
@@ -174,10 +176,10 @@ FocusScope {
                     anchors.leftMargin: 14
                     anchors.rightMargin: 6
                     spacing: 8
-                    Text {
-                        text: "⊕"
-                        font.pixelSize: 24
+                    KitIcon {
+                        name: "add-circle"
                         color: screen.model.tint
+                        size: 24
                     }
                     TextField {
                         id: quickField
@@ -208,7 +210,7 @@ FocusScope {
                     }
                     IconButton {
                         objectName: "task-details"
-                        text: "i"
+                        iconName: "info"
                         tip: "Add with details"
                         tone: quickField.activeFocus ? screen.model.tint : NotesLook.muted
                         onClicked: screen.model.addWithDetails(quickField.text)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // A new list, or an existing list's name, colour and how its tasks get done, with a
 // preview of its icon.
@@ -66,10 +67,10 @@ AdaptiveSheet {
             radius: 36
             color: sheet.form.tint
             Behavior on color { ColorAnimation { duration: 200 } }
-            Text {
+            KitIcon {
                 anchors.centerIn: parent
-                text: sheet.form.perUser ? "👥" : "☰"
-                font.pixelSize: 32
+                name: sheet.form.perUser ? "people" : "list"
+                size: 32
                 color: "white"
             }
         }
@@ -115,8 +116,8 @@ AdaptiveSheet {
             spacing: 0
             Repeater {
                 model: [
-                    { value: "any", label: "✓  First to tick" },
-                    { value: "per_user", label: "👥  Each person" }
+                    { value: "any", label: "First to tick", icon: "check" },
+                    { value: "per_user", label: "Each person", icon: "people" }
                 ]
                 delegate: AbstractButton {
                     id: segment
@@ -136,13 +137,24 @@ AdaptiveSheet {
                         border.width: segment.visualFocus ? 2 : 1
                         border.color: segment.visualFocus ? NotesLook.foreground : NotesLook.hairline
                     }
-                    contentItem: Text {
-                        text: segment.text
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: 14
-                        color: segment.chosen ? NotesLook.primaryInk : NotesLook.foreground
+                    contentItem: Item {
                         opacity: segment.enabled ? 1 : 0.5
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 6
+                            KitIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: segment.modelData.icon
+                                size: 14
+                                color: segment.chosen ? NotesLook.primaryInk : NotesLook.foreground
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: segment.text
+                                font.pixelSize: 14
+                                color: segment.chosen ? NotesLook.primaryInk : NotesLook.foreground
+                            }
+                        }
                     }
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // One task list: its icon in its tint (a group for each-person lists), the title, the
 // progress line, the people it is shared with, the open count and a chevron.
@@ -43,10 +44,10 @@ FocusScope {
             height: 36
             radius: 18
             color: tile.list.tint
-            Text {
+            KitIcon {
                 anchors.centerIn: parent
-                text: tile.list.perUser ? "👥" : "☰"
-                font.pixelSize: 16
+                name: tile.list.perUser ? "people" : "list"
+                size: 16
                 color: "white"
             }
         }
@@ -84,11 +85,11 @@ FocusScope {
             font.weight: Font.DemiBold
             color: NotesLook.muted
         }
-        Text {
-            text: "›"
-            font.pixelSize: 20
+        KitIcon {
+            name: "chevron-right"
             color: NotesLook.muted
             opacity: 0.7
+            size: 20
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // One task: the tick (for everyone or for the user, by the list's mode), the title,
 // the meta line (danger colour while overdue), the priority flag, the upload mark and
@@ -71,12 +72,12 @@ FocusScope {
                 visible: tile.task.meta.length > 0
                 Layout.fillWidth: true
                 spacing: 4
-                Text {
+                KitIcon {
                     visible: tile.task.hasReminder
                     Layout.alignment: Qt.AlignTop
-                    text: "⏰"
-                    font.pixelSize: 11
+                    name: "alarm"
                     color: tile.metaColour
+                    size: 11
                 }
                 Text {
                     objectName: "task-meta-" + tile.task.ulid
@@ -91,19 +92,19 @@ FocusScope {
                 }
             }
         }
-        Text {
+        KitIcon {
             objectName: "task-flag-" + tile.task.ulid
             visible: tile.task.flag.length > 0
-            text: "⚑"
-            font.pixelSize: 16
+            name: "flag"
             color: tile.task.flag === "danger" ? NotesLook.danger
                  : tile.task.flag === "warning" ? NotesLook.warning : NotesLook.primary
+            size: 16
         }
-        Text {
+        KitIcon {
             visible: tile.task.dirty
-            text: "⇪"
-            font.pixelSize: 14
+            name: "cloud-upload"
             color: NotesLook.muted
+            size: 16
         }
         ParticipantsStrip {
             names: tile.task.assignees

@@ -44,7 +44,7 @@ FocusScope {
                 },
                 IconButton {
                     objectName: "open-settings"
-                    text: "⚙"
+                    iconName: "settings"
                     tip: "Settings"
                     onClicked: screen.model.openSettings()
                 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // "Recently deleted": the deleted notes the server keeps, with a restore button each.
 // Pulling down fetches the list again.
@@ -32,7 +33,7 @@ FocusScope {
         onRefresh: screen.model.refresh()
         leading: IconButton {
             objectName: "page-back"
-            text: "←"
+            iconName: "chevron-left"
             tip: "Back"
             onClicked: screen.back()
         }
@@ -64,7 +65,7 @@ FocusScope {
                     Layout.topMargin: 48
                     visible: screen.model.empty
                     prefix: "trash-empty"
-                    icon: "trash"
+                    icon: "delete"
                     title: "Nothing in the trash"
                     message: "Notes you delete stay here for 30 days, so you can restore them."
                 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // The features as short cards, each with a way into its help page, and "Continue".
 AdaptiveSheet {
@@ -52,12 +53,10 @@ AdaptiveSheet {
                         objectName: "feature-" + modelData.id
                         Layout.fillWidth: true
                         spacing: 14
-                        Text {
+                        KitIcon {
                             Layout.alignment: Qt.AlignTop
-                            Layout.preferredWidth: 34
-                            text: entry.modelData.icon
-                            font.pixelSize: 28
-                            horizontalAlignment: Text.AlignHCenter
+                            name: entry.modelData.icon
+                            size: 34
                             color: NotesLook.violet
                         }
                         ColumnLayout {

@@ -4,6 +4,7 @@
 #include "notes/data/activity_repository.h"
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/sync/sync_notifier.h"
+#include "notes/features/error_text.h"
 #include "notes/features/router.h"
 #include "notes/scope.h"
 #include "platform/async/detach.h"
@@ -14,17 +15,6 @@ namespace notes {
 namespace {
 
 using platform::qtext;
-
-QString activityErrorText(std::exception_ptr error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong");
-    }
-}
 
 QString payloadText(const nlohmann::json& payload, const char* key) {
     const auto it = payload.find(key);
@@ -128,7 +118,7 @@ bool ActivityScreenModel::loading() const { return _scope->activities().status()
 
 QString ActivityScreenModel::errorText() const {
     auto& live = _scope->activities();
-    return live.status() == LiveStatus::error ? activityErrorText(live.error()) : QString();
+    return live.status() == LiveStatus::error ? notes::errorText(live.error()) : QString();
 }
 
 bool ActivityScreenModel::empty() const {

@@ -1,5 +1,7 @@
 #include "notes/features/friends_screen_model.h"
 
+#include <exception>
+
 #include <QtCore/QVariantMap>
 
 #include "notes/core/formatting.h"
@@ -99,9 +101,18 @@ const FriendRow* FriendsScreenModel::_find(std::int64_t id, const char* status, 
 QCoro::Task<bool> FriendsScreenModel::_run(OnlineAction action) {
     auto alive = _alive;
     _setBusy(true);
-    QCoro::Task<bool> run = runOnlineAction(*_scope, *_notices, alive, std::move(action));
-    const bool ok = co_await std::move(run);
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> run = runOnlineAction(*_scope, *_notices, alive, std::move(action));
+        ok = co_await std::move(run);
+    } catch (...) {
+        // Not an answer of the server: reported where detached work is reported, but the
+        // page must not stay busy because of it.
+        failure = std::current_exception();
+    }
     if (*alive) _setBusy(false);
+    if (failure) std::rethrow_exception(failure);
     co_return ok;
 }
 

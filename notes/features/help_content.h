@@ -10,7 +10,7 @@ namespace notes {
 struct HelpPage {
     std::string slug;
     std::string title;
-    std::string icon;  // a glyph
+    std::string icon;  // a name of the kit's icon set
     std::vector<std::string> paragraphs;
 };
 
@@ -21,7 +21,7 @@ const HelpPage* helpPage(const std::string& slug);
 
 struct Feature {
     std::string id;
-    std::string icon;  // a glyph
+    std::string icon;  // a name of the kit's icon set
     std::string title;
     std::string body;
     std::string helpSlug;

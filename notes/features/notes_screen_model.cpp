@@ -9,6 +9,7 @@
 #include "notes/core/notes_theme.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/sync/sync_notifier.h"
+#include "notes/features/error_text.h"
 #include "notes/features/notices.h"
 #include "notes/features/router.h"
 #include "notes/scope.h"
@@ -133,17 +134,10 @@ bool NotesScreenModel::loading() const { return _scope->notes().status() == Live
 
 QString NotesScreenModel::errorText() const {
     auto& live = _scope->notes();
-    if (live.status() != LiveStatus::error || !live.error()) return {};
-    try {
-        std::rethrow_exception(live.error());
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong");
-    }
+    return live.status() == LiveStatus::error ? notes::errorText(live.error()) : QString();
 }
 
-QString NotesScreenModel::emptyIcon() const { return archived() ? QStringLiteral("archive") : QStringLiteral("edit-note"); }
+QString NotesScreenModel::emptyIcon() const { return archived() ? QStringLiteral("archive") : QStringLiteral("edit"); }
 
 QString NotesScreenModel::emptyTitle() const {
     if (!query().isEmpty()) return QStringLiteral("No matches");
@@ -152,9 +146,9 @@ QString NotesScreenModel::emptyTitle() const {
 
 QString NotesScreenModel::emptyMessage() const {
     if (!query().isEmpty()) return QStringLiteral("Nothing in your notes matches \"%1\".").arg(query());
-    return archived() ? QStringLiteral("Swipe a note to the left to archive it. Archived notes stay searchable.")
+    return archived() ? QStringLiteral("Drag a note to the left to archive it. Archived notes stay searchable.")
                       : QStringLiteral(
-                            "Tap the pencil to start. The first line becomes the title, and everything saves as you "
+                            "Click the pencil to start. The first line becomes the title, and everything saves as you "
                             "type.");
 }
 

@@ -3,6 +3,7 @@
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/sync/sync_notifier.h"
 #include "notes/data/task_repository.h"
+#include "notes/features/error_text.h"
 #include "notes/features/router.h"
 #include "notes/features/task_texts.h"
 #include "notes/scope.h"
@@ -27,14 +28,7 @@ bool RemindersScreenModel::loading() const { return _scope->reminders().status()
 
 QString RemindersScreenModel::errorText() const {
     auto& live = _scope->reminders();
-    if (live.status() != LiveStatus::error) return {};
-    try {
-        std::rethrow_exception(live.error());
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong");
-    }
+    return live.status() == LiveStatus::error ? notes::errorText(live.error()) : QString();
 }
 
 bool RemindersScreenModel::remindersOff() const {

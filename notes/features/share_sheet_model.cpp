@@ -4,6 +4,7 @@
 
 #include <QtCore/QVariantMap>
 
+#include "notes/core/formatting.h"
 #include "notes/data/remote/api_exception.h"
 #include "notes/data/remote/social_api.h"
 #include "notes/data/sync/sync_notifier.h"
@@ -47,6 +48,7 @@ QVariantList ShareSheetModel::participants() const {
     for (const auto& p : _current)
         out.append(QVariantMap{{"userUlid", qtext(p.userUlid)},
                                {"name", qtext(p.name)},
+                               {"initials", qtext(initials(p.name))},
                                {"label", p.permission == "write" ? QStringLiteral("Can edit") : QStringLiteral("View only")}});
     return out;
 }
@@ -66,7 +68,10 @@ std::vector<const FriendRow*> ShareSheetModel::_candidates() const {
 QVariantList ShareSheetModel::candidates() const {
     QVariantList out;
     for (const FriendRow* f : _candidates())
-        out.append(QVariantMap{{"userUlid", qtext(f->userUlid)}, {"name", qtext(f->userName)}, {"username", "@" + qtext(f->username)}});
+        out.append(QVariantMap{{"userUlid", qtext(f->userUlid)},
+                               {"name", qtext(f->userName)},
+                               {"initials", qtext(initials(f->userName))},
+                               {"username", "@" + qtext(f->username)}});
     return out;
 }
 

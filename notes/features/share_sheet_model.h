@@ -32,9 +32,9 @@ class ShareSheetModel : public QObject {
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString permission READ permission WRITE setPermission NOTIFY changed)
     Q_PROPERTY(QString busyUser READ busyUser NOTIFY changed)
-    // {userUlid, name, label} per participant.
+    // {userUlid, name, initials, label} per participant.
     Q_PROPERTY(QVariantList participants READ participants NOTIFY changed)
-    // {userUlid, name, username} per candidate ("@" already joined).
+    // {userUlid, name, initials, username} per candidate ("@" already joined).
     Q_PROPERTY(QVariantList candidates READ candidates NOTIFY changed)
     Q_PROPERTY(bool noFriends READ noFriends NOTIFY changed)
     Q_PROPERTY(QString friendsFooter READ friendsFooter NOTIFY changed)

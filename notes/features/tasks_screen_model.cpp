@@ -5,6 +5,7 @@
 
 #include "notes/data/sync/sync_notifier.h"
 #include "notes/domain/participant.h"
+#include "notes/features/error_text.h"
 #include "notes/features/router.h"
 #include "notes/features/task_texts.h"
 #include "notes/scope.h"
@@ -16,17 +17,6 @@ namespace notes {
 namespace {
 
 using platform::qtext;
-
-QString errorOf(std::exception_ptr error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong");
-    }
-}
 
 }  // namespace
 
@@ -83,7 +73,7 @@ bool TasksScreenModel::loading() const { return _scope->taskLists().status() == 
 
 QString TasksScreenModel::errorText() const {
     auto& live = _scope->taskLists();
-    return live.status() == LiveStatus::error ? errorOf(live.error()) : QString();
+    return live.status() == LiveStatus::error ? notes::errorText(live.error()) : QString();
 }
 
 void TasksScreenModel::setWide(bool wide) {

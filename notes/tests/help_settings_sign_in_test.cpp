@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
 #include "notes/core/env.h"
@@ -82,10 +84,27 @@ TEST(NotesHelp, QuotedSentencesStandAsWritten) {
     };
     EXPECT_TRUE(has("writing-notes", "There is no Save button."));
     EXPECT_EQ(notes::helpPage("tasks")->paragraphs.at(0),
-              "Open Tasks and tap + to make a list. Give it a name and a colour, and choose how tasks get done: the "
+              "Open Tasks and click + to make a list. Give it a name and a colour, and choose how tasks get done: the "
               "first person to tick completes a task for everyone, or each person ticks their own.");
     EXPECT_EQ(notes::helpPage("getting-around")->paragraphs.at(0),
-              "Use the bar at the bottom to move between Notes, Tasks, Reminders, Shared and Activity.");
+              "Click the tabs at the side, or at the bottom of a narrow window, to move between Notes, Tasks, "
+              "Reminders, Shared and Activity. Tab moves between items, and Enter opens one.");
+}
+
+// A desktop program: help and What's new speak of clicks, drags and keys, and every
+// icon they show is one of the kit's set.
+TEST(NotesHelp, DesktopWordsAndIconsOfTheSet) {
+    std::vector<std::pair<std::string, std::string>> shown;  // icon, text
+    for (const auto& page : notes::helpPages())
+        for (const auto& p : page.paragraphs) shown.emplace_back(page.icon, p);
+    for (const auto& f : notes::features()) shown.emplace_back(f.icon, f.title + " " + f.body);
+    for (const auto& [icon, text] : shown) {
+        const QString lower = QString::fromStdString(text).toLower();
+        for (const char* touch : {"tap", "swipe", "pull down", "pulling", "the bar at the bottom", "phone", "slide up"})
+            EXPECT_FALSE(lower.contains(QRegularExpression(QStringLiteral("\\b") + touch))) << touch << " in: " << text;
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/Zavrik/Kit/icons/%1.svg").arg(QString::fromStdString(icon))))
+            << "no icon " << icon << " for: " << text;
+    }
 }
 
 TEST(NotesHelp, FeaturesWordForWordAndTheirPages) {
@@ -97,22 +116,23 @@ TEST(NotesHelp, FeaturesWordForWordAndTheirPages) {
     };
     const Row rows[] = {
         {"attachments", "Photos and PDFs in notes",
-         "Tap the paperclip in a note to add a photo or PDF. Files added on the website show up here too.",
+         "Click the paperclip in a note to add a photo or PDF. Files added on the website show up here too.",
          "writing-notes"},
         {"recently-deleted", "Restore deleted notes",
-         "Deleted a note by mistake? Open Recently deleted at the bottom of your notes and tap Restore. Notes stay "
+         "Deleted a note by mistake? Open Recently deleted at the bottom of your notes and click Restore. Notes stay "
          "there for 30 days.",
          "organising-notes"},
         {"one-page-notes", "Notes are one page",
          "Just start typing. The first line becomes the title and the rest is your note. Everything saves as you "
          "type.",
          "writing-notes"},
-        {"swipe-notes", "Swipe to pin or archive",
-         "In your notes, swipe right to pin a note to the top, or swipe left to archive it.", "organising-notes"},
+        {"swipe-notes", "Drag to pin or archive",
+         "In your notes, drag a note to the right to pin it to the top, or to the left to archive it.",
+         "organising-notes"},
         {"quick-tasks", "Add tasks in place",
          "Type under the last task and press Enter. The next line is ready straight away.", "tasks"},
         {"calm-look", "A calmer look",
-         "Large titles, grouped lists and sheets that slide up from the bottom, in light and dark.", "getting-around"},
+         "Large titles, grouped lists and sheets that open over the page, in light and dark.", "getting-around"},
     };
     const auto& features = notes::features();
     ASSERT_EQ(features.size(), std::size(rows));

@@ -69,11 +69,11 @@ TEST_F(NotesScreenTest, EmptyStates) {
         bool more;
     };
     const Case cases[] = {
-        {false, "", "edit-note", "Capture your first note",
-         "Tap the pencil to start. The first line becomes the title, and everything saves as you type.", true},
+        {false, "", "edit", "Capture your first note",
+         "Click the pencil to start. The first line becomes the title, and everything saves as you type.", true},
         {true, "", "archive", "Nothing archived",
-         "Swipe a note to the left to archive it. Archived notes stay searchable.", false},
-        {false, "kiwi", "edit-note", "No matches", "Nothing in your notes matches \"kiwi\".", false},
+         "Drag a note to the left to archive it. Archived notes stay searchable.", false},
+        {false, "kiwi", "edit", "No matches", "Nothing in your notes matches \"kiwi\".", false},
         {true, "kiwi", "archive", "No matches", "Nothing in your notes matches \"kiwi\".", false},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,8 +25,11 @@ inline constexpr const char* kBen = "01HBEN00000000000000000000";
 class SessionStore : public notes::TokenStore {
 public:
     std::optional<notes::StoredSession> session;
+    // When set, reading fails with it, as a locked key store does.
+    std::string readFailure;
 
     QCoro::Task<std::optional<notes::StoredSession>> read() override {
+        if (!readFailure.empty()) throw std::runtime_error(readFailure);
         std::optional<notes::StoredSession> copy = session;
         co_return copy;
     }

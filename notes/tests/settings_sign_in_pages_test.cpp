@@ -206,8 +206,7 @@ TEST_F(SettingsPages, WhatsNewAndHelpFromSettings) {
     EXPECT_FALSE(shown("whats-new-sheet"));
     EXPECT_EQ(router()->location(), "/help/getting-around");
     EXPECT_TRUE(shown("help-paragraph-5"));
-    EXPECT_EQ(text("help-paragraph-0"),
-              "Use the bar at the bottom to move between Notes, Tasks, Reminders, Shared and Activity.");
+    EXPECT_EQ(text("help-paragraph-0"), QString::fromStdString(notes::helpPage("getting-around")->paragraphs.at(0)));
 
     // The index from settings, then a page of it.
     router()->pop();
@@ -244,7 +243,7 @@ TEST_F(SettingsPages, HelpSlugsByRoute) {
         if (!c.found) {
             EXPECT_EQ(text("help-missing-title"), "Page not found");
             EXPECT_EQ(text("help-missing-message"), "This help page is not in this version.");
-            EXPECT_EQ(text("help-missing-icon"), "?");
+            EXPECT_EQ(shownItem("help-missing-icon")->property("name").toString(), "help");
         }
         EXPECT_EQ(shown("help-paragraph-0"), c.found) << c.location;
     }

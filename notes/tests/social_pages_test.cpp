@@ -217,6 +217,29 @@ TEST_F(SocialPages, WhileOneActionRunsEveryActionWaitsAndUnfriendAsksFirst) {
     EXPECT_EQ(text("friend-add"), "someone");
 }
 
+// A failure that is no answer of the server (here the key store) is reported elsewhere,
+// but the page is not left waiting for it.
+TEST_F(SocialPages, AFailureThatIsNoAnswerDoesNotLeaveThePageBusy) {
+    load(700, 800);
+    signedIn();
+    openPage("/friends");
+    type("friend-add", "cleo");
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-send"); }));
+    tokens->readFailure = "the key store is locked";
+    click("friend-send");
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* page = pageModel("friends-page");
+        return page && !page->property("busy").toBool();
+    }));
+    EXPECT_TRUE(annas("POST", "/api/v1/friends/requests").empty());
+
+    tokens->readFailure.clear();
+    ASSERT_TRUE(waitUntil([&] { return enabled("friend-send"); }));
+    click("friend-send");
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Request sent to cleo"; }));
+    EXPECT_EQ(annas("POST", "/api/v1/friends/requests").size(), 1u);
+}
+
 TEST_F(SocialPages, UnfriendingAfterTheQuestionRemovesTheFriendAfterTheSync) {
     load(700, 800);
     signedIn();

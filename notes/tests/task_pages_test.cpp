@@ -56,7 +56,7 @@ TEST_F(TaskPages, AnEachPersonListFilledByKeysAndAnotherAccountsTick) {
     signedIn();
     click("tab-tasks");
     ASSERT_TRUE(waitUntil([&] { return text("tasks-empty-title") == "No lists yet"; }));
-    EXPECT_EQ(text("tasks-empty-icon"), QString::fromUtf8("☑"));
+    EXPECT_EQ(shownItem("tasks-empty-icon")->property("name").toString(), "checklist");
     EXPECT_FALSE(shown("section-My lists"));
     click("new-list-button");
     ASSERT_TRUE(waitUntil([&] { return focused("list-title"); }));
@@ -346,7 +346,7 @@ TEST_F(TaskPages, RemindersByDayAndTheOffRow) {
     exec(*db, "UPDATE tasks SET completed_at = ?1 WHERE task_list_ulid = ?2",
          {std::string("2025-03-14T08:30:00.000Z"), list});
     ASSERT_TRUE(waitUntil([&] { return text("reminders-empty-title") == "No reminders"; }));
-    EXPECT_EQ(text("reminders-empty-icon"), QString::fromUtf8("⏰"));
+    EXPECT_EQ(shownItem("reminders-empty-icon")->property("name").toString(), "alarm");
     EXPECT_TRUE(shown("reminders-off"));
     click("reminders-off");
     ASSERT_TRUE(waitUntil([&] { return paneModel()->property("router").value<notes::Router*>()->location() == "/settings"; }));

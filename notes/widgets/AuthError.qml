@@ -1,15 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
+import Zavrik.Kit
 
 // A message for the whole form, under the fields, in the danger colour.
 RowLayout {
     id: error
     property string message: ""
     spacing: 8
-    Text {
+    KitIcon {
         Layout.alignment: Qt.AlignTop
-        text: "⚠"
-        font.pixelSize: 16
+        name: "error-circle"
+        size: 16
         color: NotesLook.danger
     }
     Text {

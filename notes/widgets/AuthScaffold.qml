@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Zavrik.Kit
 
 // The frame of the sign-in and registration pages: centred, at most 420 wide, scrolling
 // when it does not fit; the app's mark and name above the page's title and fields.
@@ -33,11 +34,11 @@ FocusScope {
                 height: 64
                 radius: 18
                 color: NotesLook.violet
-                Text {
+                KitIcon {
                     anchors.centerIn: parent
-                    text: "🗒"
-                    font.pixelSize: 32
+                    name: "app-notes"
                     color: "white"
+                    size: 32
                 }
             }
             Text {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zavrik.Kit
 
 // Five colour circles; the current one is ringed and ticked.
 Row {
@@ -26,10 +27,10 @@ Row {
                                                : NotesLook.tint(modelData)
                 border.width: picker.value === modelData || parent.visualFocus ? 2 : 0
                 border.color: NotesLook.foreground
-                Text {
+                KitIcon {
                     anchors.centerIn: parent
                     visible: picker.value === modelData
-                    text: "✓"
+                    name: "check"
                     color: "white"
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Zavrik.Kit
 
 // A centred placeholder: icon in a tinted circle, title, message and an optional action
 // button under them.
@@ -27,12 +28,11 @@ Item {
             height: 76
             radius: 38
             color: Qt.rgba(NotesLook.accent.r, NotesLook.accent.g, NotesLook.accent.b, 0.1)
-            Text {
+            KitIcon {
                 anchors.centerIn: parent
                 objectName: empty.prefix + "-icon"
-                text: ({ "archive": "▤", "bell": "🔔", "alarm": "⏰", "checklist": "☑", "inbox": "📥", "cloud-off": "☁̸",
-                         "trash": "🗑", "people": "👥", "help": "?" })[empty.icon] || "✎"
-                font.pixelSize: 36
+                name: empty.icon || "edit"
+                size: 36
                 color: NotesLook.accent
             }
         }

@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Zavrik.Kit
 
-// A flat button with a glyph and a tooltip; Enter and Space press it.
+// A flat button with an icon of the kit's set and a tooltip; Enter and Space press it.
 ToolButton {
     id: button
+    property string iconName: ""
     property string tip: ""
     property color tone: NotesLook.foreground
     focusPolicy: Qt.StrongFocus
@@ -13,11 +15,13 @@ ToolButton {
     ToolTip.delay: 500
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    contentItem: Text {
-        text: button.text
-        font.pixelSize: 18
-        color: button.enabled ? button.tone : NotesLook.muted
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    contentItem: Item {
+        implicitWidth: 20
+        implicitHeight: 20
+        KitIcon {
+            anchors.centerIn: parent
+            name: button.iconName
+            color: button.enabled ? button.tone : NotesLook.muted
+        }
     }
 }

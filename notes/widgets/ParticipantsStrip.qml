@@ -1,4 +1,5 @@
 import QtQuick
+import Zavrik.Notes
 
 // Up to three overlapping avatars and "+n" for the others.
 Row {
@@ -18,12 +19,8 @@ Row {
                 required property int index
                 x: 0.65 * strip.size * index
                 size: strip.size
-                initials: {
-                    const words = String(strip.names[index]).trim().split(/\s+/).filter(w => w.length > 0);
-                    if (words.length === 0) return "?";
-                    const first = words[0][0];
-                    return (words.length === 1 ? first : first + words[words.length - 1][0]).toUpperCase();
-                }
+                objectName: "participant-" + index
+                initials: PersonInitials.of(String(strip.names[index]))
             }
         }
     }

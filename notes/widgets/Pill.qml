@@ -1,23 +1,35 @@
 import QtQuick
+import Zavrik.Kit
 
 // A small capsule with a label in `color` on the colour at 12 %.
 Rectangle {
     id: pill
     property string label: ""
-    // A glyph before the label, when given.
-    property string icon: ""
+    // An icon of the kit's set before the label, when given.
+    property string iconName: ""
     property color tone: NotesLook.muted
-    implicitWidth: text.implicitWidth + 14
+    implicitWidth: row.implicitWidth + 14
     implicitHeight: 20
     radius: height / 2
     color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-    Text {
-        id: text
+    Row {
+        id: row
         anchors.centerIn: parent
-        text: pill.icon.length > 0 ? pill.icon + " " + pill.label : pill.label
-        textFormat: Text.PlainText
-        font.pixelSize: 11
-        font.weight: Font.DemiBold
-        color: pill.tone
+        spacing: 3
+        KitIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: pill.iconName.length > 0
+            name: pill.iconName
+            size: 11
+            color: pill.tone
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: pill.label
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: pill.tone
+        }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zavrik.Kit
 
 // A circular tick; enabled only when `interactive`.
 AbstractButton {
@@ -24,10 +25,10 @@ AbstractButton {
         border.color: check.value ? NotesLook.primary
                                   : Qt.rgba(NotesLook.muted.r, NotesLook.muted.g, NotesLook.muted.b, check.enabled ? 0.7 : 0.35)
         Behavior on color { ColorAnimation { duration: 180 } }
-        Text {
+        KitIcon {
             anchors.centerIn: parent
-            text: "✓"
-            font.pixelSize: check.size * 0.7
+            name: "check"
+            size: check.size * 0.7
             color: NotesLook.primaryInk
             opacity: check.value ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 150 } }

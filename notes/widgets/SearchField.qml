@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zavrik.Kit
 
 // One-line search box; every edit is reported, the clear button empties it.
 TextField {
@@ -12,23 +13,22 @@ TextField {
     color: NotesLook.foreground
     onTextEdited: field.edited(text)
 
-    Text {
+    KitIcon {
         anchors.left: parent.left
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        text: "⌕"
-        font.pixelSize: 18
+        name: "search"
+        size: 16
         color: NotesLook.muted
     }
-    ToolButton {
+    IconButton {
         id: clear
         objectName: "search-clear"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         visible: field.text.length > 0
-        text: "✕"
-        ToolTip.text: "Clear search"
-        ToolTip.visible: hovered
+        iconName: "close"
+        tip: "Clear search"
         onClicked: {
             field.clear();
             field.edited("");

@@ -11,7 +11,7 @@ IconButton {
     enabled: pane.syncEnabled
     tip: pane.syncTooltip
     tone: pane.syncColour === "error" ? NotesLook.error : pane.syncColour === "primary" ? NotesLook.primary : NotesLook.muted
-    text: pane.syncIcon === "cloud-off" ? "☁̸" : pane.syncIcon === "cloud-upload" ? "⇪" : "☁"
+    iconName: pane.syncIcon === "progress" ? "" : pane.syncIcon
     onClicked: run()
 
     BusyIndicator {

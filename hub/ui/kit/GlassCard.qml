@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // A rounded card whose child fills the area inside the padding (20 on every side unless
 // given). With a `tapAction` the whole card ripples and calls it on tap; without one it

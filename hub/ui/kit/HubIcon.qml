@@ -1,5 +1,6 @@
 import QtQuick
 import Zavrik.Hub
+import Zavrik.Kit
 
 // An icon of the kit's set in one colour, drawn once per name, size and colour by the
 // icon provider and shared by every view that shows it.

@@ -1,4 +1,4 @@
-#include "hub/src/ui_kit/qml/kit_images.h"
+#include "kit/qml/kit_images.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,14 @@
 #include <QtQml/QQmlEngine>
 #include <QtSvg/QSvgRenderer>
 
-namespace hub {
+namespace kit {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcKitImages, "zavrik.icons")
 
-// Where the module keeps the icon set (see hub/ui/CMakeLists.txt).
-constexpr auto iconRoot = ":/Zavrik/Hub/icons/";
+// Where the module keeps the icon set (see kit/CMakeLists.txt).
+constexpr auto iconRoot = ":/Zavrik/Kit/icons/";
 constexpr int defaultIconSize = 24;
 
 // Splits "path?color=hex" into the path and the colour (opaque black when absent).
@@ -169,4 +169,4 @@ QUrl KitImages::shadow(double radius, double glow, const QColor& color) const {
                 QString::number(std::max(0.0, glow)) + QStringLiteral("?color=") + hexOf(color));
 }
 
-}  // namespace hub
+}  // namespace kit

@@ -15,7 +15,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-namespace hub {
+namespace kit {
 
 // An icon of the set: `<name>?color=<hex>`, where hex is RRGGBB or AARRGGBB. Rendered at
 // the requested size (the Image's source size times its device pixel ratio), tinted, and
@@ -70,11 +70,11 @@ public:
     // singleton, and so without installing the providers.
     Q_INVOKABLE QUrl icon(const QString& name, const QColor& color) const;
     Q_INVOKABLE QUrl shadow(double radius, double glow, const QColor& color) const;
-    Q_INVOKABLE int shadowBorder(double radius, double glow) const { return hub::shadowBorder(radius, glow); }
+    Q_INVOKABLE int shadowBorder(double radius, double glow) const { return kit::shadowBorder(radius, glow); }
 
 private:
     // Only `create` makes one, so every engine that uses it gets the providers.
     KitImages() = default;
 };
 
-}  // namespace hub
+}  // namespace kit
