@@ -419,6 +419,26 @@ TEST_F(BudgetScreens, ReportsTooltipFindsTheNearestDayAndTheSelectedSliceGrows) 
     EXPECT_EQ(textOf("reports-donut-label"), "Total");
 }
 
+// Reports and the ledger step the month they share with the same pill, whose arrows say
+// what they do.
+TEST_F(BudgetScreens, ReportsAndTheLedgerStepTheirMonthWithTheMonthPill) {
+    signIn();
+    load(1000);
+    click("nav-tab-reports");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-month"); }));
+    EXPECT_EQ(shownItem("month-previous")->property("toolTip").toString(), "Previous month");
+    EXPECT_EQ(shownItem("month-next")->property("toolTip").toString(), "Next month");
+    const QString now = textOf("month-label");
+    click("month-previous");
+    ASSERT_TRUE(waitUntil([&] { return textOf("month-label") != now; }));
+    const QString earlier = textOf("month-label");
+    click("nav-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] { return shown("ledger-month"); }));
+    EXPECT_EQ(textOf("month-label"), earlier);
+    click("month-next");
+    ASSERT_TRUE(waitUntil([&] { return textOf("month-label") == now; }));
+}
+
 TEST_F(BudgetScreens, AiSettingsShowALoadErrorWithRetryThenTheForm) {
     signIn();
     load(1000);

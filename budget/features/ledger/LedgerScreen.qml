@@ -5,8 +5,7 @@ import Zavrik.Budget
 
 // The ledger tab: search, type segments and month pill over the month's rows grouped by
 // day; a row swipes right to left, or takes Delete or its context menu's "Delete", to
-// delete with Undo. Wide windows show the selected
-// row's details beside the list.
+// delete with Undo. Wide windows show the selected row's details beside the list.
 FocusScope {
     id: page
 

@@ -35,6 +35,7 @@ SplitSheetState::SplitSheetState(std::optional<SplitChoice> initial, std::vector
 
 void SplitSheetState::sourcesChanged() {
     _listsNow.reset();
+    _builtNow.reset();
 }
 
 const SplitSheetState::Lists& SplitSheetState::_lists() const {
