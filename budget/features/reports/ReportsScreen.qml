@@ -376,12 +376,14 @@ FocusScope {
                                         const sweep = share(i) * 2 * Math.PI;
                                         if (sweep <= 0 || i >= colours.length)
                                             continue;
+                                        // A band from the hole out to the slice's thickness.
+                                        const band = thickness(i);
                                         ctx.beginPath();
-                                        ctx.arc(cx, cy, hole + thickness(i), at, at + sweep, false);
-                                        ctx.arc(cx, cy, hole, at + sweep, at, true);
-                                        ctx.closePath();
-                                        ctx.fillStyle = colours[i].color;
-                                        ctx.fill();
+                                        ctx.arc(cx, cy, hole + band / 2, at, at + sweep, false);
+                                        ctx.lineWidth = band;
+                                        ctx.lineCap = "butt";
+                                        ctx.strokeStyle = colours[i].color;
+                                        ctx.stroke();
                                         edges.push(at);
                                         at += sweep;
                                     }
