@@ -357,6 +357,25 @@ TEST_F(BudgetScreens, TheCategoryEditorKeepsItsSheetOpenWithTheNameCheck) {
     picture("categories-wide-light");
 }
 
+// A destructive confirmation opens with the keys on the safe choice: Enter keeps the category.
+TEST_F(BudgetScreens, TheCategoryDeleteDialogOpensOnCancel) {
+    signIn();
+    load(1000);
+    const std::string pets =
+        runTask(pane->scope()->categoryRepository().create("Pets", "expense", "#888888", "\U0001F436"));
+    app()->push("/settings/categories");
+    const QString menu = QString::fromStdString("category-menu-" + pets);
+    click(menu);
+    click("category-menu-delete");
+    ASSERT_TRUE(waitUntil([&] { return shown("category-delete-cancel") && shownItem("category-delete-cancel")->hasActiveFocus(); }));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("category-delete-cancel"); }));
+    EXPECT_TRUE(shown(menu));
+    const auto row = runTask(db->categoryByUlid(pets));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->deletedAt);
+}
+
 TEST_F(BudgetScreens, ReportsShowTheEmptyTextsThenTheChartAndDonut) {
     signIn();
     load(1000);
