@@ -65,18 +65,28 @@ protected:
             [](SQLite::Database& c, const std::string& u) { return budget::ledger::transactionByUlid(c, u); }, ulid));
         return row && row->deletedAt.has_value();
     }
+
+    // Today's lunch and taxi, on the ledger opened by its tab button `tab`.
+    struct TwoRows {
+        std::string lunch, taxi;
+        QString lunchRow, taxiRow;
+    };
+    TwoRows ledgerWithTwoRows(const QString& tab) {
+        const std::string card = folio("Card");
+        TwoRows rows{spend(card, 1250, "Lunch"), spend(card, 900, "Taxi"), {}, {}};
+        rows.lunchRow = QString::fromStdString("row-" + rows.lunch);
+        rows.taxiRow = QString::fromStdString("row-" + rows.taxi);
+        click(tab);
+        EXPECT_TRUE(waitUntil([&] { return shown(rows.lunchRow) && shown(rows.taxiRow); }));
+        return rows;
+    }
 };
 
 TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTheFirst) {
     signIn();
     load(600);
-    const std::string card = folio("Card");
-    const std::string lunch = spend(card, 1250, "Lunch");
-    const std::string taxi = spend(card, 900, "Taxi");
-    click("bar-tab-transactions");
-    const QString lunchRow = QString::fromStdString("row-" + lunch);
-    const QString taxiRow = QString::fromStdString("row-" + taxi);
-    ASSERT_TRUE(waitUntil([&] { return shown(lunchRow) && shown(taxiRow); }));
+    const auto [lunch, taxi, lunchRow, taxiRow] = ledgerWithTwoRows("bar-tab-transactions");
+    ASSERT_FALSE(HasFailure());
     // The day's header adds both rows, also when it was drawn before the second arrived.
     const QString dayTotal = "day-total-" + dayKeyOfToday();
     const std::string currency = pane->scope()->currency();
@@ -122,13 +132,8 @@ TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTh
 TEST_F(BudgetScreens, TheLedgerDeletesARowByTheDeleteKeyAndByItsContextMenu) {
     signIn();
     load(1000);
-    const std::string card = folio("Card");
-    const std::string lunch = spend(card, 1250, "Lunch");
-    const std::string taxi = spend(card, 900, "Taxi");
-    click("nav-tab-transactions");
-    const QString lunchRow = QString::fromStdString("row-" + lunch);
-    const QString taxiRow = QString::fromStdString("row-" + taxi);
-    ASSERT_TRUE(waitUntil([&] { return shown(lunchRow) && shown(taxiRow); }));
+    const auto [lunch, taxi, lunchRow, taxiRow] = ledgerWithTwoRows("nav-tab-transactions");
+    ASSERT_FALSE(HasFailure());
 
     ASSERT_TRUE(tabTo(lunchRow));
     QTest::keyClick(qml.window(), Qt::Key_Delete);
