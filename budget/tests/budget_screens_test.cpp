@@ -66,6 +66,15 @@ protected:
         return row && row->deletedAt.has_value();
     }
 
+    // A folio "Card" holding 12.50, on the folios tab; its card's name.
+    QString cardOnTheFoliosTab(std::string& card) {
+        card = folio("Card", 1250);
+        click("nav-tab-accounts");
+        const QString menu = QString::fromStdString("folio-menu-" + card);
+        EXPECT_TRUE(waitUntil([&] { return shown(menu); }));
+        return menu;
+    }
+
     // Today's lunch and taxi, on the ledger opened by its tab button `tab`.
     struct TwoRows {
         std::string lunch, taxi;
@@ -268,10 +277,9 @@ TEST_F(BudgetScreens, TheLedgerShowsItsEmptyStatesAndTheWideDetailPane) {
 TEST_F(BudgetScreens, ARefusedFolioDeleteShowsItsSnack) {
     signIn();
     load(1000);
-    const std::string card = folio("Card", 1250);
-    click("nav-tab-accounts");
-    const QString menu = QString::fromStdString("folio-menu-" + card);
-    ASSERT_TRUE(waitUntil([&] { return shown(menu); }));
+    std::string card;
+    const QString menu = cardOnTheFoliosTab(card);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(textOf("folios-in-your-folios"),
               QString::fromStdString("In your folios: " + budget::money(1250, pane->scope()->currency())));
     picture("folios-wide-light");
@@ -296,10 +304,9 @@ TEST_F(BudgetScreens, ARefusedFolioDeleteShowsItsSnack) {
 TEST_F(BudgetScreens, FolioCardsAndEditorSwatchesTakeTheKeyboard) {
     signIn();
     load(1000);
-    const std::string card = folio("Card", 1250);
-    click("nav-tab-accounts");
-    const QString menu = QString::fromStdString("folio-menu-" + card);
-    ASSERT_TRUE(waitUntil([&] { return shown(menu); }));
+    std::string card;
+    const QString menu = cardOnTheFoliosTab(card);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(tabTo(menu));
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown("folio-actions"); }));
