@@ -3,6 +3,8 @@
 #include <array>
 #include <chrono>
 
+#include <QtCore/QLoggingCategory>
+
 #include "budget/app/scope.h"
 #include "budget/core/formatting.h"
 #include "platform/async/detach.h"
@@ -12,6 +14,8 @@
 namespace budget {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDashboard, "budget.dashboard")
 
 // Today as the page's caption: weekday, month name and day ("Tuesday, December 15").
 QString captionOf(TimePoint now, const date::time_zone* zone) {
@@ -179,6 +183,28 @@ void DashboardModel::seeAll() {
 
 void DashboardModel::syncNow() {
     if (_app) _app->syncNow();
+}
+
+struct DashboardTasks {
+    static QCoro::Task<> refresh(QPointer<DashboardModel> self, QCoro::Task<std::optional<SyncReport>> syncing) {
+        try {
+            co_await std::move(syncing);
+        } catch (const std::exception& e) {
+            qCWarning(lcDashboard) << "the sync of a refresh failed:" << e.what();
+        }
+        if (!self) co_return;
+        self->_refreshing = false;
+        emit self->changed();
+    }
+};
+
+void DashboardModel::refresh() {
+    Scope* scope = BudgetAppModel::liveScope(_app);
+    if (!scope || _refreshing) return;
+    _refreshing = true;
+    emit changed();
+    platform::async::detach(DashboardTasks::refresh(QPointer<DashboardModel>(this), scope->sync().syncNow()),
+                            "dashboard refresh");
 }
 
 }  // namespace budget

@@ -32,6 +32,8 @@ class DashboardModel : public QObject {
     Q_PROPERTY(QString recentTitle READ recentTitle NOTIFY changed)
     Q_PROPERTY(QVariantList recent READ recent NOTIFY changed)
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
+    // A refresh runs from its start until its sync ends.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     // The budget currency every amount is shown in.
     Q_PROPERTY(QString currency READ currency NOTIFY changed)
 
@@ -55,6 +57,7 @@ public:
     QString recentTitle() const;
     QVariantList recent() const;
     bool syncing() const;
+    bool refreshing() const { return _refreshing; }
     QString currency() const { return QString::fromStdString(_currency); }
     const DashboardFigures& figures() const { return _figures; }
 
@@ -66,12 +69,15 @@ public:
     // "See all": the shared range back to the current month, then the ledger.
     Q_INVOKABLE void seeAll();
     Q_INVOKABLE void syncNow();
+    // Pull to refresh, F5: a sync now, `refreshing` until it ends.
+    Q_INVOKABLE void refresh();
 
 signals:
     void appChanged();
     void changed();
 
 private:
+    friend struct DashboardTasks;
     void _connect();
     void _rebuild();
 
@@ -81,6 +87,7 @@ private:
     const date::time_zone* _zone = nullptr;
     bool _wide = false;
     bool _loading = true;
+    bool _refreshing = false;
     QString _caption;
     std::string _currency = "USD";
     DashboardFigures _figures;

@@ -154,6 +154,22 @@ QString ReportsModel::tooltip(double x) const {
            money(static_cast<double>(d.total));
 }
 
+int ReportsModel::dayNear(double pointerX, double firstX, double step) const {
+    return trendDayNear(dayCount(), pointerX, firstX, step).value_or(-1);
+}
+
+double ReportsModel::dayTotal(int day) const {
+    if (day < 0 || day >= dayCount()) return 0;
+    return static_cast<double>(_trend[static_cast<std::size_t>(day)].total);
+}
+
+int ReportsModel::sliceAt(double dx, double dy) const {
+    std::vector<std::int64_t> totals;
+    totals.reserve(_buckets.size());
+    for (const ReportBucket& b : _buckets) totals.push_back(b.total);
+    return donutSliceAt(totals, _selected, dx, dy).value_or(-1);
+}
+
 void ReportsModel::fillChart(QObject* line, QObject* area, QObject* xAxis, QObject* yAxis, const QColor& grid,
                              const QColor& primary) const {
     std::vector<double> ys;

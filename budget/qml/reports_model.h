@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "budget/domain/report_service.h"
+#include "budget/features/reports/report_view.h"
 #include "budget/qml/budget_app_model.h"
 
 namespace budget {
@@ -38,6 +39,9 @@ class ReportsModel : public QObject {
     Q_PROPERTY(int selected READ selected NOTIFY selectionChanged)
     Q_PROPERTY(QString centreLabel READ centreLabel NOTIFY selectionChanged)
     Q_PROPERTY(QString centreAmount READ centreAmount NOTIFY selectionChanged)
+    Q_PROPERTY(double donutHole READ donutHole CONSTANT)
+    Q_PROPERTY(double sliceThickness READ sliceThickness CONSTANT)
+    Q_PROPERTY(double selectedSliceThickness READ selectedSliceThickness CONSTANT)
 
 public:
     explicit ReportsModel(QObject* parent = nullptr);
@@ -61,6 +65,9 @@ public:
     int selected() const;
     QString centreLabel() const;
     QString centreAmount() const;
+    static double donutHole() { return kDonutHole; }
+    static double sliceThickness() { return kSliceThickness; }
+    static double selectedSliceThickness() { return kSelectedSliceThickness; }
 
     const ReportSummary& summary() const { return _summary; }
     const std::vector<DailyTotal>& trend() const { return _trend; }
@@ -74,6 +81,13 @@ public:
     Q_INVOKABLE void touchDonut(const QString& event, int slice);
     // The tooltip of the day nearest x: "MMMd", a line break and the day's total.
     Q_INVOKABLE QString tooltip(double x) const;
+    // The day whose point is within reach of the pointer, day i drawn at firstX + i × step;
+    // -1 for none.
+    Q_INVOKABLE int dayNear(double pointerX, double firstX, double step) const;
+    // The spending of day `day` of the month (from 0), in minor units.
+    Q_INVOKABLE double dayTotal(int day) const;
+    // The donut's slice under (dx, dy) from its centre; -1 for none.
+    Q_INVOKABLE int sliceAt(double dx, double dy) const;
     // Fills the line series and the area's upper series with the curve, fades the area
     // from `primary` down to nothing, and styles the axes: range, dashed grid every step,
     // no vertical grid.

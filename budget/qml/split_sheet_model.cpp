@@ -81,9 +81,13 @@ SplitSheetModel::SplitSheetModel(BudgetAppModel* app, std::optional<SplitChoice>
             Qt::QueuedConnection);
     };
     _connections.push_back(connect(&_state->how(), &SplitHowController::changed, this, later));
+    auto listsChanged = [this, later] {
+        _state->sourcesChanged();
+        later();
+    };
     if (Scope* scope = _scope()) {
-        _connections.push_back(connect(&scope->sharedGroups(), &LiveSignal::changed, this, later));
-        _connections.push_back(connect(&scope->friends(), &LiveSignal::changed, this, later));
+        _connections.push_back(connect(&scope->sharedGroups(), &LiveSignal::changed, this, listsChanged));
+        _connections.push_back(connect(&scope->friends(), &LiveSignal::changed, this, listsChanged));
     }
     _rebuild();
 }

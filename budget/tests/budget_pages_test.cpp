@@ -120,6 +120,29 @@ TEST_F(BudgetPanePages, TheRailSwitchesTabsAndTheBarsAddButtonFloatsOnHomeAndLed
     EXPECT_FALSE(shown("form-dialog"));
 }
 
+// Without a touch drag: F5 and the title bar's sync button refresh the dashboard too.
+TEST_F(BudgetPanePages, TheDashboardRefreshesOnF5WithItsIndicatorAndByItsSyncButton) {
+    signIn();
+    loadSignedIn(1000);
+    ASSERT_TRUE(waitUntil([&] { return shown("dashboard") && *started; }));
+    auto* dash = qobject_cast<budget::DashboardModel*>(shownItem("dashboard")->property("model").value<QObject*>());
+    ASSERT_NE(dash, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !dash->syncing(); }));
+    EXPECT_FALSE(shown("refresh-indicator"));
+
+    server.clearRequests();
+    QTest::keyClick(qml.window(), Qt::Key_F5);
+    EXPECT_TRUE(dash->refreshing());
+    EXPECT_TRUE(shown("refresh-indicator"));
+    ASSERT_TRUE(waitUntil([&] { return !shown("refresh-indicator"); })) << "the indicator stays after the sync";
+    EXPECT_FALSE(server.requests().empty()) << "F5 synced";
+
+    server.clearRequests();
+    ASSERT_TRUE(waitUntil([&] { return shownItem("sync-status")->isEnabled(); }));
+    click("sync-status");
+    ASSERT_TRUE(waitUntil([&] { return !server.requests().empty(); })) << "the sync button synced";
+}
+
 TEST_F(BudgetPanePages, SavesDashboardPicturesNarrowAndDark) {
     if (!std::getenv("BUDGET_PICTURES")) GTEST_SKIP() << "no BUDGET_PICTURES folder";
     signIn();

@@ -165,6 +165,15 @@ public:
         QTest::mouseMove(qml.window(), centre.toPoint());
         QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
     }
+    // Presses Tab until the item of that name has the keys; false when it never gets them.
+    bool tabTo(const QString& name, int most = 200) {
+        for (int i = 0;; ++i) {
+            QQuickItem* item = shownItem(name);
+            if (item && item->hasActiveFocus()) return true;
+            if (i == most) return false;
+            QTest::keyClick(qml.window(), Qt::Key_Tab);
+        }
+    }
     void typeText(const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
     }

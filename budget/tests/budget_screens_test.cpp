@@ -17,6 +17,7 @@
 #include "budget/core/ulid.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/ledger_model.h"
+#include "budget/qml/reports_model.h"
 #include "budget/qml/snack_host.h"
 #include "budget/tests/budget_pane_support.h"
 #include "testkit/run_task.h"
@@ -64,18 +65,37 @@ protected:
             [](SQLite::Database& c, const std::string& u) { return budget::ledger::transactionByUlid(c, u); }, ulid));
         return row && row->deletedAt.has_value();
     }
+
+    // A folio "Card" holding 12.50, on the folios tab; its card's name.
+    QString cardOnTheFoliosTab(std::string& card) {
+        card = folio("Card", 1250);
+        click("nav-tab-accounts");
+        const QString menu = QString::fromStdString("folio-menu-" + card);
+        EXPECT_TRUE(waitUntil([&] { return shown(menu); }));
+        return menu;
+    }
+
+    // Today's lunch and taxi, on the ledger opened by its tab button `tab`.
+    struct TwoRows {
+        std::string lunch, taxi;
+        QString lunchRow, taxiRow;
+    };
+    TwoRows ledgerWithTwoRows(const QString& tab) {
+        const std::string card = folio("Card");
+        TwoRows rows{spend(card, 1250, "Lunch"), spend(card, 900, "Taxi"), {}, {}};
+        rows.lunchRow = QString::fromStdString("row-" + rows.lunch);
+        rows.taxiRow = QString::fromStdString("row-" + rows.taxi);
+        click(tab);
+        EXPECT_TRUE(waitUntil([&] { return shown(rows.lunchRow) && shown(rows.taxiRow); }));
+        return rows;
+    }
 };
 
 TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTheFirst) {
     signIn();
     load(600);
-    const std::string card = folio("Card");
-    const std::string lunch = spend(card, 1250, "Lunch");
-    const std::string taxi = spend(card, 900, "Taxi");
-    click("bar-tab-transactions");
-    const QString lunchRow = QString::fromStdString("row-" + lunch);
-    const QString taxiRow = QString::fromStdString("row-" + taxi);
-    ASSERT_TRUE(waitUntil([&] { return shown(lunchRow) && shown(taxiRow); }));
+    const auto [lunch, taxi, lunchRow, taxiRow] = ledgerWithTwoRows("bar-tab-transactions");
+    ASSERT_FALSE(HasFailure());
     // The day's header adds both rows, also when it was drawn before the second arrived.
     const QString dayTotal = "day-total-" + dayKeyOfToday();
     const std::string currency = pane->scope()->currency();
@@ -115,6 +135,38 @@ TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTh
     ASSERT_TRUE(waitUntil([&] { return shown(taxiRow); }));
     EXPECT_FALSE(shown(lunchRow));
     EXPECT_FALSE(softDeleted(taxi));
+}
+
+// The swipe's desktop twins: Delete on the row the keys are on, and its context menu.
+TEST_F(BudgetScreens, TheLedgerDeletesARowByTheDeleteKeyAndByItsContextMenu) {
+    signIn();
+    load(1000);
+    const auto [lunch, taxi, lunchRow, taxiRow] = ledgerWithTwoRows("nav-tab-transactions");
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(tabTo(lunchRow));
+    QTest::keyClick(qml.window(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return !shown(lunchRow); }));
+    EXPECT_EQ(textOf("snack-text"), "Transaction deleted");
+    click("snack-action");
+    ASSERT_TRUE(waitUntil([&] { return shown(lunchRow); }));
+    EXPECT_FALSE(softDeleted(lunch));
+
+    // A right click opens the row's menu; so does the menu key on the row with the keys.
+    settleItem(taxiRow);
+    QQuickItem* row = shownItem(taxiRow);
+    const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mouseClick(qml.window(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return shown("row-menu-delete"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("row-menu-delete"); }));
+    EXPECT_TRUE(shown(taxiRow));
+    ASSERT_TRUE(tabTo(taxiRow));
+    QTest::keyClick(qml.window(), Qt::Key_Menu);
+    click("row-menu-delete");
+    ASSERT_TRUE(waitUntil([&] { return !shown(taxiRow); }));
+    EXPECT_TRUE(shown(lunchRow));
+    EXPECT_EQ(textOf("snack-text"), "Transaction deleted");
 }
 
 TEST_F(BudgetScreens, TheLedgerBuildsOnlyTheRowsOnScreen) {
@@ -214,9 +266,9 @@ TEST_F(BudgetScreens, TheLedgerShowsItsEmptyStatesAndTheWideDetailPane) {
     EXPECT_TRUE(shown("txn-detail"));
     click("ledger-search-clear");
     ASSERT_TRUE(waitUntil([&] { return shown(row); }));
-    click("ledger-type-income");
+    click("segment-Income");
     ASSERT_TRUE(waitUntil([&] { return shown("ledger-empty"); }));
-    click("ledger-type-all");
+    click("segment-All");
     ASSERT_TRUE(waitUntil([&] { return shown(row); }));
     click("txn-detail-edit");
     EXPECT_EQ(app()->location(), QString::fromStdString("/tx/" + lunch));
@@ -225,10 +277,9 @@ TEST_F(BudgetScreens, TheLedgerShowsItsEmptyStatesAndTheWideDetailPane) {
 TEST_F(BudgetScreens, ARefusedFolioDeleteShowsItsSnack) {
     signIn();
     load(1000);
-    const std::string card = folio("Card", 1250);
-    click("nav-tab-accounts");
-    const QString menu = QString::fromStdString("folio-menu-" + card);
-    ASSERT_TRUE(waitUntil([&] { return shown(menu); }));
+    std::string card;
+    const QString menu = cardOnTheFoliosTab(card);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(textOf("folios-in-your-folios"),
               QString::fromStdString("In your folios: " + budget::money(1250, pane->scope()->currency())));
     picture("folios-wide-light");
@@ -249,6 +300,57 @@ TEST_F(BudgetScreens, ARefusedFolioDeleteShowsItsSnack) {
     EXPECT_FALSE(shown("folio-delete-confirm"));
 }
 
+// Tab reaches what the pointer can click: a folio card, the editors' icon and colour swatches.
+TEST_F(BudgetScreens, FolioCardsAndEditorSwatchesTakeTheKeyboard) {
+    signIn();
+    load(1000);
+    std::string card;
+    const QString menu = cardOnTheFoliosTab(card);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(tabTo(menu));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("folio-actions"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("folio-actions"); }));
+
+    click("folio-add");
+    ASSERT_TRUE(waitUntil([&] { return shown("folio-editor"); }));
+    QObject* folioEditor = shownItem("folio-editor")->property("model").value<QObject*>();
+    ASSERT_TRUE(folioEditor);
+    // The last choice of a list that is not the one chosen now.
+    const auto another = [](const QStringList& list, const QString& now) {
+        qsizetype at = list.size() - 1;
+        while (at > 0 && list[at] == now) --at;
+        return at;
+    };
+    const QStringList icons = folioEditor->property("iconChoices").toStringList();
+    const qsizetype icon = another(icons, folioEditor->property("icon").toString());
+    ASSERT_GT(icon, 0);
+    ASSERT_TRUE(tabTo("folio-icon-" + QString::number(icon)));
+    QTest::keyClick(qml.window(), Qt::Key_Space);
+    EXPECT_EQ(folioEditor->property("icon").toString(), icons[icon]);
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("folio-editor"); }));
+
+    app()->push("/settings/categories");
+    click("category-add");
+    ASSERT_TRUE(waitUntil([&] { return shown("category-editor"); }));
+    QObject* categoryEditor = shownItem("category-editor")->property("model").value<QObject*>();
+    ASSERT_TRUE(categoryEditor);
+    const QStringList colours = categoryEditor->property("colors").toStringList();
+    const qsizetype colour = another(colours, categoryEditor->property("color").toString().toUpper());
+    ASSERT_GT(colour, 0);
+    ASSERT_TRUE(tabTo("category-color-" + colours[colour]));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    EXPECT_EQ(categoryEditor->property("color").toString().toUpper(), colours[colour]);
+    const QStringList categoryIcons = categoryEditor->property("icons").toStringList();
+    const qsizetype categoryIcon = another(categoryIcons, categoryEditor->property("icon").toString());
+    ASSERT_GT(categoryIcon, 0);
+    ASSERT_TRUE(tabTo("category-icon-" + QString::number(categoryIcon)));
+    QTest::keyClick(qml.window(), Qt::Key_Space);
+    EXPECT_EQ(categoryEditor->property("icon").toString(), categoryIcons[categoryIcon]);
+}
+
 TEST_F(BudgetScreens, TheCategoryEditorKeepsItsSheetOpenWithTheNameCheck) {
     signIn();
     load(1000);
@@ -267,6 +369,25 @@ TEST_F(BudgetScreens, TheCategoryEditorKeepsItsSheetOpenWithTheNameCheck) {
     picture("categories-wide-light");
 }
 
+// A destructive confirmation opens with the keys on the safe choice: Enter keeps the category.
+TEST_F(BudgetScreens, TheCategoryDeleteDialogOpensOnCancel) {
+    signIn();
+    load(1000);
+    const std::string pets =
+        runTask(pane->scope()->categoryRepository().create("Pets", "expense", "#888888", "\U0001F436"));
+    app()->push("/settings/categories");
+    const QString menu = QString::fromStdString("category-menu-" + pets);
+    click(menu);
+    click("category-menu-delete");
+    ASSERT_TRUE(waitUntil([&] { return shown("category-delete-cancel") && shownItem("category-delete-cancel")->hasActiveFocus(); }));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("category-delete-cancel"); }));
+    EXPECT_TRUE(shown(menu));
+    const auto row = runTask(db->categoryByUlid(pets));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->deletedAt);
+}
+
 TEST_F(BudgetScreens, ReportsShowTheEmptyTextsThenTheChartAndDonut) {
     signIn();
     load(1000);
@@ -282,6 +403,71 @@ TEST_F(BudgetScreens, ReportsShowTheEmptyTextsThenTheChartAndDonut) {
     EXPECT_EQ(textOf("reports-donut-amount"), QString::fromStdString(budget::money(1250, currency)));
     EXPECT_EQ(textOf("reports-net"), QString::fromStdString("\u2212" + budget::moneyAbs(1250, currency)));
     picture("reports-wide-light");
+}
+
+// The tooltip follows the day within 10 px of the pointer, wherever the pointer is above the
+// line; the selected slice reaches further out than the others.
+TEST_F(BudgetScreens, ReportsTooltipFindsTheNearestDayAndTheSelectedSliceGrows) {
+    signIn();
+    load(1000);
+    const std::string card = folio("Card");
+    spend(card, 1250, "Lunch");
+    click("nav-tab-reports");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-chart") && shown("reports-donut") && shown("reports-day-label-1"); }));
+    auto* reports = qobject_cast<budget::ReportsModel*>(shownItem("reports")->property("model").value<QObject*>());
+    ASSERT_NE(reports, nullptr);
+
+    // Day 1's label stands under its point; the pointer goes 5 px to its right (nearer to it
+    // than to day 2), high above the line.
+    settleItem("reports-day-label-1");
+    QQuickItem* dayOne = shownItem("reports-day-label-1");
+    QQuickItem* chart = shownItem("reports-chart");
+    const QPointF under = dayOne->mapToScene(QPointF(dayOne->width() / 2, 0));
+    const QPoint near(qRound(under.x() + 5), qRound(chart->mapToScene(QPointF(0, 12)).y()));
+    QTest::mouseMove(qml.window(), near);
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-tip"); }));
+    EXPECT_EQ(textOf("reports-tip-text"), reports->tooltip(0));
+    QTest::mouseMove(qml.window(), QPoint(near.x(), qRound(chart->mapToScene(QPointF(0, chart->height() + 40)).y())));
+    ASSERT_TRUE(waitUntil([&] { return !shown("reports-tip"); }));
+
+    // One bucket: the full ring, 24 thick, and 30 once selected.
+    settleItem("reports-donut");
+    QQuickItem* donut = shownItem("reports-donut");
+    const QPointF centre = donut->mapToScene(QPointF(donut->width() / 2, donut->height() / 2));
+    const auto at = [&](double radius) { return QPoint(qRound(centre.x()), qRound(centre.y() - radius)); };
+    QTest::mouseMove(qml.window(), at(89));
+    nextFrame();
+    EXPECT_EQ(reports->selected(), -1) << "beyond a plain slice";
+    QTest::mouseMove(qml.window(), at(74));
+    ASSERT_TRUE(waitUntil([&] { return reports->selected() == 0; }));
+    EXPECT_EQ(textOf("reports-donut-label"), "\U0001F354 Lunch");
+    QTest::mouseMove(qml.window(), at(89));
+    nextFrame();
+    EXPECT_EQ(reports->selected(), 0) << "within the selected slice";
+    picture("reports-donut-selected-wide-light");
+    QTest::mouseMove(qml.window(), at(95));
+    ASSERT_TRUE(waitUntil([&] { return reports->selected() == -1; }));
+    EXPECT_EQ(textOf("reports-donut-label"), "Total");
+}
+
+// Reports and the ledger step the month they share with the same pill, whose arrows say
+// what they do.
+TEST_F(BudgetScreens, ReportsAndTheLedgerStepTheirMonthWithTheMonthPill) {
+    signIn();
+    load(1000);
+    click("nav-tab-reports");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-month"); }));
+    EXPECT_EQ(shownItem("month-previous")->property("toolTip").toString(), "Previous month");
+    EXPECT_EQ(shownItem("month-next")->property("toolTip").toString(), "Next month");
+    const QString now = textOf("month-label");
+    click("month-previous");
+    ASSERT_TRUE(waitUntil([&] { return textOf("month-label") != now; }));
+    const QString earlier = textOf("month-label");
+    click("nav-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] { return shown("ledger-month"); }));
+    EXPECT_EQ(textOf("month-label"), earlier);
+    click("month-next");
+    ASSERT_TRUE(waitUntil([&] { return textOf("month-label") == now; }));
 }
 
 TEST_F(BudgetScreens, AiSettingsShowALoadErrorWithRetryThenTheForm) {

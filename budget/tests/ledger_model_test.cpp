@@ -120,7 +120,7 @@ TEST_F(LedgerModelTest, RowsArriveGroupedByDayAndFollowTheSharedFilterAndMonth) 
     model.stepMonth(-1);
     EXPECT_NE(model.monthLabel(), thisMonth);
     ASSERT_TRUE(waitUntil([&] { return model.empty(); }));
-    EXPECT_EQ(model.emptyMessage(), "No transactions in " + model.monthLabel() + ". Tap + to add one.");
+    EXPECT_EQ(model.emptyMessage(), "No transactions in " + model.monthLabel() + ". Click + to add one.");
     model.stepMonth(1);
     EXPECT_EQ(model.monthLabel(), thisMonth);
 }

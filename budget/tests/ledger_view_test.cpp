@@ -198,7 +198,7 @@ TEST_F(LedgerView, TheEmptyStateFollowsTheFilterAsTyped) {
         std::string icon, title, message;
     };
     const std::vector<Case> cases{
-        {TxnFilter{}, "sticky-note", "Nothing here yet", "No transactions in March 2026. Tap + to add one."},
+        {TxnFilter{}, "sticky-note", "Nothing here yet", "No transactions in March 2026. Click + to add one."},
         {TxnFilter{TxnType::income, ""}, "sticky-note", "Nothing here yet", "No matching transactions this month."},
         {TxnFilter{std::nullopt, "taxi"}, "search", "No results", "No notes match \"taxi\" in March 2026."},
         // Spaces filter nothing in the query, yet they are a search here.

@@ -107,6 +107,47 @@ TEST(ReportView, TheDonutSelectsOnInteractionAndClearsOnAnythingElse) {
     EXPECT_EQ(budget::donutCentre(buckets, 2, 2000, "USD").label, "Total");
 }
 
+TEST(ReportView, TheTooltipTakesTheDayWithinTenPixelsOfThePointer) {
+    struct Case {
+        double pointer;
+        std::optional<int> day;
+    };
+    // Days 24 px apart from x = 30: day 1 at 54, day 2 at 78, the last (day 4) at 126.
+    const std::vector<Case> cases{
+        {30, 0}, {40, 0}, {40.5, std::nullopt}, {44, 1}, {64, 1}, {66, std::nullopt}, {68, 2},
+        {20, 0}, {19.5, std::nullopt}, {136, 4}, {137, std::nullopt}, {400, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(budget::trendDayNear(5, c.pointer, 30, 24), c.day) << c.pointer;
+    // Days closer than the reach: always the nearest one.
+    EXPECT_EQ(budget::trendDayNear(31, 104, 10, 6), 16);
+    EXPECT_EQ(budget::trendDayNear(0, 30, 30, 24), std::nullopt);
+}
+
+TEST(ReportView, TheDonutsSelectedSliceReachesFurtherOut) {
+    // A quarter and three quarters: the first slice runs from 12 to 3 o'clock.
+    const std::vector<std::int64_t> totals{250, 750};
+    struct Case {
+        const char* where;
+        double dx, dy;
+        std::optional<int> selected;
+        std::optional<int> slice;
+    };
+    const std::vector<Case> cases{
+        {"in the hole", 0, -61, std::nullopt, std::nullopt},
+        {"first, inner edge", 10, -62, std::nullopt, 0},
+        {"first, mid ring", 60, -50, std::nullopt, 0},
+        {"second, right below 3 o'clock", 74, 1, std::nullopt, 1},
+        {"second, at 9 o'clock", -74, 0, std::nullopt, 1},
+        {"just past a plain slice", 0, -89, std::nullopt, std::nullopt},
+        {"the same spot once selected", 0.5, -89, 0, 0},
+        {"past a selected slice", 0.5, -93, 0, std::nullopt},
+        {"beside the selected one", -0.5, -89, 0, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(budget::donutSliceAt(totals, c.selected, c.dx, c.dy), c.slice) << c.where;
+    EXPECT_EQ(budget::donutSliceAt({1}, std::nullopt, 0, 70), 0) << "one bucket is the full ring";
+    EXPECT_EQ(budget::donutSliceAt({}, std::nullopt, 0, 70), std::nullopt);
+}
+
 TEST(ReportView, NetIsSignedAndOnlyNegativeBelowZero) {
     EXPECT_EQ(budget::netLine({0, 0, 0}, "USD").text, "+$0.00");
     EXPECT_FALSE(budget::netLine({0, 0, 0}, "USD").negative);

@@ -154,6 +154,29 @@ TEST_F(SettingsPage, TheCurrencyRowOpensTheSheetAndShowsThePick) {
     EXPECT_FALSE(shown("currency-sheet"));
 }
 
+TEST_F(SettingsPage, EnterInTheCurrencySearchPicksTheFirstMatchAndDownEnterTheRowBelow) {
+    signIn();
+    loadEmbedded(420);
+    const QString before = propertyOf("settings-currency", "value");
+    const QString other = before == "JPY" ? "CHF" : "JPY";
+    click("settings-currency");
+    ASSERT_TRUE(waitUntil([&] { return shown("currency-search") && shownItem("currency-search")->hasActiveFocus(); }));
+    typeText(other.toLower().toLatin1().constData());
+    ASSERT_TRUE(waitUntil([&] { return shown("currency-" + other) && !shown("currency-" + before); }));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return propertyOf("settings-currency", "value") == other; }));
+    EXPECT_FALSE(shown("currency-sheet"));
+
+    // Down walks into the list; Enter answers the row the keys are on.
+    click("settings-currency");
+    ASSERT_TRUE(waitUntil([&] { return shown("currency-search") && shownItem("currency-search")->hasActiveFocus(); }));
+    typeText(before.toLower().toLatin1().constData());
+    ASSERT_TRUE(waitUntil([&] { return shown("currency-" + before) && !shown("currency-" + other); }));
+    QTest::keyClick(qml.window(), Qt::Key_Down);
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return propertyOf("settings-currency", "value") == before; }));
+}
+
 TEST_F(SettingsPage, AloneItOffersTheThemeSignOutAndDeletion) {
     signIn();
     loadAlone();

@@ -6,7 +6,9 @@ import Zavrik.Budget
 // A scrolling page whose large title collapses into a pinned, frosted bar once its own
 // scroll offset passes 44 (strictly). Content goes in as children; `actions` sit at the
 // bar's end. Scrolling inside nested views never collapses it: only this page's own
-// flickable is read.
+// flickable is read. A page that is one long list sets `scroller` to that list: the list
+// fills the page, scrolls the title (a LargeTitleBlock in its header) away itself and so
+// still builds only the rows on screen.
 FocusScope {
     id: page
 
@@ -17,71 +19,79 @@ FocusScope {
     property Component leading: null
     property alias actions: actionRow.data
     default property alias content: body.data
-    readonly property alias flickable: flick
-    // Pull to refresh: `refresh` when pulled far enough; the caller clears `refreshing`.
+    property Flickable scroller: null
+    readonly property Flickable flickable: scroller ? scroller : flick
+    // Pull to refresh: `refresh` when pulled far enough or on F5; the caller clears
+    // `refreshing`.
     property bool refreshable: false
     property bool refreshing: false
     property bool collapsed: false
 
     signal refresh
 
+    function startRefresh() {
+        if (!refreshable || refreshing)
+            return;
+        refreshing = true;
+        refresh();
+    }
+
+    // The desktop's way to refresh. Two refreshable pages side by side share the key: either
+    // one's refresh syncs the whole budget.
+    Shortcut {
+        sequence: "F5"
+        enabled: page.refreshable && page.visible
+        onActivated: page.startRefresh()
+        onActivatedAmbiguously: page.startRefresh()
+    }
+
     readonly property real barHeight: 56
+
+    Connections {
+        target: page.flickable
+        function onContentYChanged() {
+            const f = page.flickable;
+            const next = f.contentY - f.originY > 44;
+            if (next !== page.collapsed)
+                page.collapsed = next;
+        }
+        function onDragEnded() {
+            const f = page.flickable;
+            if (f.contentY - f.originY < -64)
+                page.startRefresh();
+        }
+    }
 
     Flickable {
         id: flick
         objectName: "large-title-flick"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: page.barHeight + titleBlock.implicitHeight + body.implicitHeight + page.bottomSpace
+        contentHeight: page.scroller ? height
+                                     : page.barHeight + titleBlock.implicitHeight + body.implicitHeight + page.bottomSpace
+        interactive: page.scroller === null
         boundsBehavior: Flickable.DragAndOvershootBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
-        onContentYChanged: {
-            const next = contentY - originY > 44;
-            if (next !== page.collapsed)
-                page.collapsed = next;
-        }
-        onDragEnded: {
-            if (page.refreshable && contentY - originY < -64) {
-                page.refreshing = true;
-                page.refresh();
-            }
+        ScrollBar.vertical: ScrollBar {
+            visible: page.scroller === null
         }
 
-        ColumnLayout {
+        LargeTitleBlock {
             id: titleBlock
+            visible: page.scroller === null
             y: page.barHeight
             x: 20
             width: flick.width - 40
-            spacing: 0
-            Text {
-                objectName: "large-title-caption"
-                visible: page.caption.length > 0
-                text: page.caption.toUpperCase()
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-                color: page.theme.muted
-            }
-            Text {
-                objectName: "large-title"
-                Layout.fillWidth: true
-                text: page.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: 30
-                font.weight: Font.Bold
-                color: page.theme.foreground
-            }
-            Item {
-                implicitHeight: 12
-            }
+            theme: page.theme
+            title: page.title
+            caption: page.caption
         }
         ColumnLayout {
             id: body
-            y: page.barHeight + titleBlock.implicitHeight
-            x: 16
-            width: flick.width - 32
+            y: page.scroller ? 0 : page.barHeight + titleBlock.implicitHeight
+            x: page.scroller ? 0 : 16
+            width: page.scroller ? flick.width : flick.width - 32
+            height: page.scroller ? flick.height : implicitHeight
             spacing: 16
         }
     }

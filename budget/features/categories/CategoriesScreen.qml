@@ -26,47 +26,40 @@ FocusScope {
         page.app.sheets.show(editorSheet);
     }
 
-    Flickable {
-        id: flick
+    Component {
+        id: backButton
+        BarButton {
+            objectName: "categories-back"
+            theme: page.theme
+            iconName: "chevron-left"
+            toolTip: "Back"
+            onPressedAction: page.app.pop()
+        }
+    }
+
+    LargeTitlePage {
+        id: frame
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: body.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: body
-            width: Math.min(720, flick.width - 32)
-            x: (flick.width - width) / 2
-            spacing: 12
-
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: 12
-                ToolButton {
-                    objectName: "categories-back"
-                    icon.source: "icons/chevron-left.svg"
-                    icon.color: page.theme.foreground
-                    Accessible.name: "Back"
-                    onClicked: page.app.pop()
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: "Categories"
-                    font.pixelSize: 30
-                    font.weight: Font.ExtraBold
-                    color: page.theme.foreground
-                }
-                ToolButton {
-                    objectName: "category-add"
-                    icon.source: "icons/add.svg"
-                    icon.color: page.theme.foreground
-                    ToolTip.visible: hovered
-                    ToolTip.text: "New category"
-                    Accessible.name: "New category"
-                    onClicked: page.openEditor({})
-                }
+        focus: true
+        theme: page.theme
+        title: "Categories"
+        leading: backButton
+        actions: [
+            BarButton {
+                objectName: "category-add"
+                theme: page.theme
+                iconName: "add"
+                toolTip: "New category"
+                onPressedAction: page.openEditor({})
             }
+        ]
+
+        // Centred, at most 720 wide.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.maximumWidth: 720
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 12
 
             CategoryGroup {
                 objectName: "categories-live"
@@ -74,7 +67,7 @@ FocusScope {
                 visible: categories.live.count > 0
                 theme: page.theme
                 rows: categories.live
-                footer: "Tap a category to rename or recolour it."
+                footer: "Select a category to rename or recolour it."
                 onOpen: ulid => page.openEditor(categories.category(ulid))
                 onAct: (action, ulid, name) => page.act(action, ulid, name)
             }
@@ -127,6 +120,9 @@ FocusScope {
         anchors.centerIn: parent
         width: Math.min(420, parent ? parent.width - 48 : 420)
         modal: true
+        focus: true
+        // The keys start on the safe choice.
+        onOpened: deleteCancel.forceActiveFocus(Qt.TabFocusReason)
         contentItem: Text {
             text: "Past transactions keep their amounts but lose this category. To keep it on them, archive it instead."
             wrapMode: Text.Wrap
@@ -134,7 +130,10 @@ FocusScope {
         }
         footer: DialogButtonBox {
             Button {
+                id: deleteCancel
                 objectName: "category-delete-cancel"
+                Keys.onReturnPressed: deleteDialog.reject()
+                Keys.onEnterPressed: deleteDialog.reject()
                 flat: true
                 font.capitalization: Font.MixedCase
                 text: "Cancel"
@@ -142,6 +141,8 @@ FocusScope {
             }
             Button {
                 objectName: "category-delete-confirm"
+                Keys.onReturnPressed: deleteDialog.accept()
+                Keys.onEnterPressed: deleteDialog.accept()
                 flat: true
                 font.capitalization: Font.MixedCase
                 text: "Delete"

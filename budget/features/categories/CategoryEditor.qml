@@ -79,23 +79,19 @@ ColumnLayout {
         spacing: 10
         Repeater {
             model: editorModel.colors
-            delegate: Rectangle {
+            delegate: Swatch {
                 id: swatch
                 required property string modelData
-                readonly property bool chosen: editorModel.color.toUpperCase() === modelData
                 objectName: "category-color-" + modelData
+                theme: editor.theme
+                chosen: editorModel.color.toUpperCase() === modelData
                 width: 32
                 height: 32
-                radius: 16
                 color: modelData
                 border.width: 2.5
                 border.color: chosen ? editor.theme.foreground : "transparent"
-                Accessible.role: Accessible.Button
                 Accessible.name: "Colour " + modelData
-                Accessible.checked: chosen
-                TapHandler {
-                    onTapped: editorModel.color = swatch.modelData
-                }
+                onPicked: editorModel.color = swatch.modelData
             }
         }
     }
@@ -104,15 +100,17 @@ ColumnLayout {
         spacing: 6
         Repeater {
             model: editorModel.icons
-            delegate: Rectangle {
+            delegate: Swatch {
                 id: iconChoice
                 required property string modelData
                 required property int index
                 objectName: "category-icon-" + index
+                theme: editor.theme
+                chosen: editorModel.icon === modelData
                 width: 42
                 height: 42
-                radius: 21
                 color: "transparent"
+                Accessible.name: modelData
                 Rectangle {
                     anchors.fill: parent
                     radius: 21
@@ -126,9 +124,7 @@ ColumnLayout {
                     font.pixelSize: 21
                     font.family: "Noto Color Emoji"
                 }
-                TapHandler {
-                    onTapped: editorModel.icon = iconChoice.modelData
-                }
+                onPicked: editorModel.icon = iconChoice.modelData
             }
         }
     }

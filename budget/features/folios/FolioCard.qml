@@ -22,8 +22,26 @@ Rectangle {
         GradientStop { position: 1.0; color: Qt.darker(card.tint, 1.39) }
     }
 
+    // A card is a button for the keyboard too: Tab reaches it, Enter or Space opens it.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: card.name
+    Keys.onReturnPressed: card.tapped()
+    Keys.onEnterPressed: card.tapped()
+    Keys.onSpacePressed: card.tapped()
+
     TapHandler {
         onTapped: card.tapped()
+    }
+    Rectangle {
+        objectName: "folio-card-focus"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: card.radius + 3
+        color: "transparent"
+        border.width: 2
+        border.color: card.tint
+        visible: card.activeFocus
     }
 
     ColumnLayout {

@@ -44,14 +44,16 @@ ColumnLayout {
         spacing: 8
         Repeater {
             model: folioModel.iconChoices
-            delegate: Rectangle {
+            delegate: Swatch {
                 id: choice
                 required property string modelData
                 required property int index
                 objectName: "folio-icon-" + index
+                theme: editor.theme
+                chosen: folioModel.icon === modelData
                 width: 44
                 height: 44
-                radius: 22
+                Accessible.name: modelData
                 color: folioModel.icon === modelData ? Qt.rgba(editor.theme.primary.r, editor.theme.primary.g, editor.theme.primary.b, 0.16) : "transparent"
                 Behavior on color {
                     ColorAnimation {
@@ -64,9 +66,7 @@ ColumnLayout {
                     font.pixelSize: 21
                     font.family: "Noto Color Emoji"
                 }
-                TapHandler {
-                    onTapped: folioModel.icon = choice.modelData
-                }
+                onPicked: folioModel.icon = choice.modelData
             }
         }
     }

@@ -31,143 +31,124 @@ FocusScope {
         page.app.sheets.show(editorSheet);
     }
 
-    Flickable {
-        id: flick
+    LargeTitlePage {
+        id: frame
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: body.implicitHeight + (page.wide ? 32 : 110)
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: body
-            x: 16
-            width: flick.width - 32
-            spacing: 12
-
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: 16
-                Text {
-                    Layout.fillWidth: true
-                    text: "Folios"
-                    font.pixelSize: 30
-                    font.weight: Font.ExtraBold
-                    color: page.theme.foreground
-                }
-                ToolButton {
-                    objectName: "folios-sync"
-                    icon.source: "icons/sync.svg"
-                    icon.color: page.theme.foreground
-                    Accessible.name: "Sync now"
-                    onClicked: page.app.syncNow()
-                }
-                ToolButton {
-                    objectName: "folio-add"
-                    icon.source: "icons/add.svg"
-                    icon.color: page.theme.foreground
-                    ToolTip.visible: hovered
-                    ToolTip.text: "New folio"
-                    Accessible.name: "New folio"
-                    onClicked: page.openEditor("")
-                }
-            }
-
-            EmptyState {
-                objectName: "folios-empty"
-                Layout.fillWidth: true
-                Layout.topMargin: 32
-                visible: folios.empty
+        focus: true
+        theme: page.theme
+        title: "Folios"
+        bottomSpace: page.wide ? 32 : 110
+        actions: [
+            ToolButton {
+                objectName: "folios-sync"
+                icon.source: "icons/sync.svg"
+                icon.color: page.theme.foreground
+                Accessible.name: "Sync now"
+                onClicked: page.app.syncNow()
+            },
+            BarButton {
+                objectName: "folio-add"
                 theme: page.theme
-                iconName: "cash"
-                title: "No folios yet"
-                message: "Folios are where your money lives: Savings, Card, Cash."
-                actionText: "New folio"
-                actionKey: "folios-empty-add"
-                onAction: page.openEditor("")
+                iconName: "add"
+                toolTip: "New folio"
+                onPressedAction: page.openEditor("")
             }
+        ]
 
-            Text {
-                objectName: "folios-in-your-folios"
-                visible: folios.cards.count > 0
-                text: folios.inFolios
-                font.pixelSize: 15
-                color: page.theme.muted
+        EmptyState {
+            objectName: "folios-empty"
+            Layout.fillWidth: true
+            Layout.topMargin: 32
+            visible: folios.empty
+            theme: page.theme
+            iconName: "cash"
+            title: "No folios yet"
+            message: "Folios are where your money lives: Savings, Card, Cash."
+            actionText: "New folio"
+            actionKey: "folios-empty-add"
+            onAction: page.openEditor("")
+        }
+
+        Text {
+            objectName: "folios-in-your-folios"
+            visible: folios.cards.count > 0
+            text: folios.inFolios
+            font.pixelSize: 15
+            color: page.theme.muted
+        }
+        Flow {
+            Layout.fillWidth: true
+            visible: folios.cards.count > 0
+            spacing: 12
+            Repeater {
+                model: folios.cards
+                delegate: FolioCard {
+                    required property var model
+                    objectName: "folio-menu-" + model.ulid
+                    width: page.wide ? 260 : parent.width
+                    name: model.name
+                    icon: model.icon
+                    tint: model.color.length > 0 ? model.color : "#6C4BD8"
+                    tracked: model.tracked
+                    balance: model.balance
+                    onTapped: folios.tap(model.ulid)
+                }
             }
-            Flow {
-                Layout.fillWidth: true
-                visible: folios.cards.count > 0
-                spacing: 12
+        }
+
+        SectionHeader {
+            Layout.fillWidth: true
+            visible: folios.tags.count > 0
+            theme: page.theme
+            title: "Payment tags"
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            visible: folios.tags.count > 0
+            implicitHeight: tagRows.implicitHeight
+            radius: 14
+            color: page.theme.surface
+            ColumnLayout {
+                id: tagRows
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 0
                 Repeater {
-                    model: folios.cards
-                    delegate: FolioCard {
+                    model: folios.tags
+                    delegate: ItemDelegate {
+                        id: tagRow
                         required property var model
                         objectName: "folio-menu-" + model.ulid
-                        width: page.wide ? 260 : body.width
-                        name: model.name
-                        icon: model.icon
-                        tint: model.color.length > 0 ? model.color : "#6C4BD8"
-                        tracked: model.tracked
-                        balance: model.balance
-                        onTapped: folios.tap(model.ulid)
-                    }
-                }
-            }
-
-            SectionHeader {
-                Layout.fillWidth: true
-                visible: folios.tags.count > 0
-                theme: page.theme
-                title: "Payment tags"
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                visible: folios.tags.count > 0
-                implicitHeight: tagRows.implicitHeight
-                radius: 14
-                color: page.theme.surface
-                ColumnLayout {
-                    id: tagRows
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    spacing: 0
-                    Repeater {
-                        model: folios.tags
-                        delegate: ItemDelegate {
-                            id: tagRow
-                            required property var model
-                            objectName: "folio-menu-" + model.ulid
-                            Layout.fillWidth: true
-                            implicitHeight: 56
-                            onClicked: folios.tap(tagRow.model.ulid)
-                            contentItem: RowLayout {
-                                spacing: 12
-                                EmojiAvatar {
-                                    emoji: tagRow.model.icon
-                                    tint: tagRow.model.color.length > 0 ? tagRow.model.color : "#7B8794"
-                                    size: 38
-                                }
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: tagRow.model.name
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    color: page.theme.foreground
-                                }
+                        Layout.fillWidth: true
+                        implicitHeight: 56
+                        onClicked: folios.tap(tagRow.model.ulid)
+                        contentItem: RowLayout {
+                            spacing: 12
+                            EmojiAvatar {
+                                emoji: tagRow.model.icon
+                                tint: tagRow.model.color.length > 0 ? tagRow.model.color : "#7B8794"
+                                size: 38
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: tagRow.model.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: page.theme.foreground
                             }
                         }
                     }
                 }
             }
-            Text {
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                visible: folios.tags.count > 0
-                text: "Tags note how you paid. They have no balance."
-                wrapMode: Text.Wrap
-                font.pixelSize: 12
-                color: page.theme.muted
-            }
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            visible: folios.tags.count > 0
+            text: "Tags note how you paid. They have no balance."
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: page.theme.muted
         }
     }
 

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Zavrik.Budget
 
 // The ledger tab: search, type segments and month pill over the month's rows grouped by
-// day; a row swipes right to left to delete with Undo. Wide windows show the selected
-// row's details beside the list.
+// day; a row swipes right to left, or takes Delete or its context menu's "Delete", to
+// delete with Undo. Wide windows show the selected row's details beside the list.
 FocusScope {
     id: page
 
@@ -25,35 +25,42 @@ FocusScope {
         wide: page.wide
     }
 
+    // One context menu for every row: what it does applies to the row it opened on.
+    function openRowMenu(ulid, item, x, y) {
+        rowMenu.ulid = ulid;
+        rowMenu.popup(item, x, y);
+    }
+    Menu {
+        id: rowMenu
+        property string ulid
+        objectName: "ledger-row-menu"
+        MenuItem {
+            objectName: "row-menu-delete"
+            text: "Delete"
+            onTriggered: ledger.remove(rowMenu.ulid)
+        }
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
 
-        ColumnLayout {
+        LargeTitlePage {
+            id: frame
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 5
-            spacing: 0
-
-            // Title bar.
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 12
-                Layout.topMargin: 16
-                Text {
-                    Layout.fillWidth: true
-                    text: "Ledger"
-                    font.pixelSize: 30
-                    font.weight: Font.ExtraBold
-                    color: page.theme.foreground
-                }
+            focus: true
+            theme: page.theme
+            title: "Ledger"
+            scroller: list
+            actions: [
                 BusyIndicator {
                     running: ledger.syncing
                     visible: running
                     implicitWidth: 28
                     implicitHeight: 28
-                }
+                },
                 ToolButton {
                     objectName: "ledger-sync"
                     icon.source: "icons/sync.svg"
@@ -63,164 +70,133 @@ FocusScope {
                     Accessible.name: "Sync now"
                     onClicked: ledger.syncNow()
                 }
-            }
-
-            TextField {
-                id: search
-                objectName: "ledger-search"
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 8
-                placeholderText: "Search notes"
-                leftPadding: 36
-                rightPadding: clear.visible ? 40 : 12
-                inputMethodHints: Qt.ImhNoPredictiveText
-                Component.onCompleted: text = ledger.query
-                onTextEdited: ledger.setQuery(text)
-                Image {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    source: "icons/search.svg"
-                    sourceSize.width: 18
-                    sourceSize.height: 18
-                }
-                ToolButton {
-                    id: clear
-                    objectName: "ledger-search-clear"
-                    visible: search.text.length > 0
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon.source: "icons/close.svg"
-                    icon.color: page.theme.muted
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Clear search"
-                    Accessible.name: "Clear search"
-                    onClicked: {
-                        search.clear();
-                        ledger.setQuery("");
-                    }
-                }
-            }
-
-            // Type segments.
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 10
-                implicitHeight: 36
-                radius: 10
-                color: Qt.rgba(page.theme.muted.r, page.theme.muted.g, page.theme.muted.b, 0.14)
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.margins: 2
-                    spacing: 2
-                    Repeater {
-                        model: [
-                            { "value": "all", "label": "All" },
-                            { "value": "expense", "label": "Expense" },
-                            { "value": "income", "label": "Income" },
-                            { "value": "transfer", "label": "Transfer" }
-                        ]
-                        delegate: AbstractButton {
-                            id: segment
-                            required property var modelData
-                            readonly property bool chosen: ledger.typeValue === modelData.value
-                            objectName: "ledger-type-" + modelData.value
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            focusPolicy: Qt.StrongFocus
-                            Accessible.name: modelData.label
-                            onClicked: ledger.setType(modelData.value)
-                            background: Rectangle {
-                                radius: 8
-                                color: segment.chosen ? page.theme.surface : "transparent"
-                                border.width: segment.visualFocus ? 2 : 0
-                                border.color: page.theme.primary
-                            }
-                            contentItem: Text {
-                                text: segment.modelData.label
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
-                                font.weight: segment.chosen ? Font.DemiBold : Font.Normal
-                                color: page.theme.foreground
-                            }
-                        }
-                    }
-                }
-            }
-
-            // Month pill.
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 12
-                spacing: 4
-                ToolButton {
-                    objectName: "month-prev"
-                    icon.source: "icons/chevron-left.svg"
-                    icon.color: page.theme.foreground
-                    Accessible.name: "Previous month"
-                    onClicked: ledger.stepMonth(-1)
-                }
-                Text {
-                    objectName: "month-label"
-                    text: ledger.monthLabel
-                    font.weight: Font.DemiBold
-                    color: page.theme.foreground
-                }
-                ToolButton {
-                    objectName: "month-next"
-                    icon.source: "icons/chevron-right.svg"
-                    icon.color: page.theme.foreground
-                    Accessible.name: "Next month"
-                    onClicked: ledger.stepMonth(1)
-                }
-            }
+            ]
 
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                BusyIndicator {
-                    objectName: "ledger-loading"
-                    anchors.centerIn: parent
-                    running: ledger.loading
-                    visible: running
-                }
-                Text {
-                    objectName: "ledger-error"
-                    anchors.centerIn: parent
-                    width: parent.width - 32
-                    visible: ledger.error.length > 0
-                    text: ledger.error
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    color: page.theme.foreground
-                }
-                EmptyState {
-                    objectName: "ledger-empty"
-                    anchors.centerIn: parent
-                    visible: ledger.empty
-                    theme: page.theme
-                    iconName: ledger.emptyIcon
-                    title: ledger.emptyTitle
-                    message: ledger.emptyMessage
-                }
-
                 ListView {
                     id: list
                     objectName: "ledger-list"
                     anchors.fill: parent
-                    anchors.topMargin: 8
-                    visible: !ledger.empty && ledger.error.length === 0 && !ledger.loading
                     clip: true
                     model: ledger
                     bottomMargin: page.wide ? 32 : 110
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
+                    // Title, search, type segments and month scroll with the rows.
+                    header: ColumnLayout {
+                        width: ListView.view.width
+                        spacing: 0
+                        Item {
+                            implicitHeight: frame.barHeight
+                        }
+                        LargeTitleBlock {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 20
+                            Layout.rightMargin: 20
+                            theme: page.theme
+                            title: frame.title
+                        }
+                        TextField {
+                            id: search
+                            objectName: "ledger-search"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 16
+                            Layout.rightMargin: 16
+                            placeholderText: "Search notes"
+                            leftPadding: 36
+                            rightPadding: clear.visible ? 40 : 12
+                            inputMethodHints: Qt.ImhNoPredictiveText
+                            Component.onCompleted: text = ledger.query
+                            onTextEdited: ledger.setQuery(text)
+                            Image {
+                                anchors.left: parent.left
+                                anchors.leftMargin: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                source: "icons/search.svg"
+                                sourceSize.width: 18
+                                sourceSize.height: 18
+                            }
+                            ToolButton {
+                                id: clear
+                                objectName: "ledger-search-clear"
+                                visible: search.text.length > 0
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon.source: "icons/close.svg"
+                                icon.color: page.theme.muted
+                                ToolTip.visible: hovered
+                                ToolTip.text: "Clear search"
+                                Accessible.name: "Clear search"
+                                onClicked: {
+                                    search.clear();
+                                    ledger.setQuery("");
+                                }
+                            }
+                        }
+                        SlidingSegments {
+                            objectName: "ledger-types"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 16
+                            Layout.rightMargin: 16
+                            Layout.topMargin: 10
+                            theme: page.theme
+                            selected: ledger.typeValue
+                            segments: [
+                                { "value": "all", "label": "All" },
+                                { "value": "expense", "label": "Expense" },
+                                { "value": "income", "label": "Income" },
+                                { "value": "transfer", "label": "Transfer" }
+                            ]
+                            onChanged: value => ledger.setType(value)
+                        }
+                        MonthPill {
+                            objectName: "ledger-month"
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.topMargin: 12
+                            Layout.bottomMargin: 8
+                            theme: page.theme
+                            label: ledger.monthLabel
+                            onPrevious: ledger.stepMonth(-1)
+                            onNext: ledger.stepMonth(1)
+                        }
+                    }
+                    // Loading, an error or an empty month: under the header, in the rows' place.
+                    footer: Item {
+                        readonly property bool showing: ledger.loading || ledger.error.length > 0 || ledger.empty
+                        width: ListView.view.width
+                        height: showing ? Math.max(220, ListView.view.height - (ListView.view.headerItem ? ListView.view.headerItem.height : 0)) : 0
+                        visible: showing
+
+                        BusyIndicator {
+                            objectName: "ledger-loading"
+                            anchors.centerIn: parent
+                            running: ledger.loading
+                            visible: running
+                        }
+                        Text {
+                            objectName: "ledger-error"
+                            anchors.centerIn: parent
+                            width: parent.width - 32
+                            visible: ledger.error.length > 0
+                            text: ledger.error
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            color: page.theme.foreground
+                        }
+                        EmptyState {
+                            objectName: "ledger-empty"
+                            anchors.centerIn: parent
+                            visible: ledger.empty && !ledger.loading && ledger.error.length === 0
+                            theme: page.theme
+                            iconName: ledger.emptyIcon
+                            title: ledger.emptyTitle
+                            message: ledger.emptyMessage
+                        }
+                    }
                     section.property: "dayKey"
                     section.delegate: Item {
                         id: dayHeader
@@ -314,9 +290,28 @@ FocusScope {
                             background: Rectangle {
                                 color: row.selected ? Qt.rgba(page.theme.primary.r, page.theme.primary.g, page.theme.primary.b, 0.08)
                                                     : page.theme.surface
+                                border.width: tile.visualFocus ? 2 : 0
+                                border.color: page.theme.primary
                             }
+                            // Rows take the keys: Tab reaches them, Enter opens one.
+                            focusPolicy: Qt.StrongFocus
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
                             onClicked: ledger.activate(row.ulid)
                             Component.onCompleted: x = 16
+                            // The swipe's desktop twins: Delete, and a context menu by
+                            // right click or the menu key.
+                            Keys.onDeletePressed: ledger.remove(row.ulid)
+                            Keys.onPressed: event => {
+                                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                                    page.openRowMenu(row.ulid, tile, tile.width / 2, tile.height / 2);
+                                    event.accepted = true;
+                                }
+                            }
+                            TapHandler {
+                                acceptedButtons: Qt.RightButton
+                                onTapped: eventPoint => page.openRowMenu(row.ulid, tile, eventPoint.position.x, eventPoint.position.y)
+                            }
                         }
 
                         // Right to left only: the row never moves to the right.

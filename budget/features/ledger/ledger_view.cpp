@@ -130,7 +130,7 @@ LedgerEmpty ledgerEmpty(const TxnFilter& filter, const DateRange& range, const d
         return {"search", "No results", "No notes match \"" + filter.query + "\" in " + month + "."};
     }
     if (filter.type) return {"sticky-note", "Nothing here yet", "No matching transactions this month."};
-    return {"sticky-note", "Nothing here yet", "No transactions in " + month + ". Tap + to add one."};
+    return {"sticky-note", "Nothing here yet", "No transactions in " + month + ". Click + to add one."};
 }
 
 DateRange stepMonth(const DateRange& range, int step, const date::time_zone* zone) {

@@ -1,6 +1,8 @@
 #include "budget/features/reports/report_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "budget/core/formatting.h"
 
@@ -53,6 +55,35 @@ std::vector<CurvePoint> trendCurve(const std::vector<double>& ys, double smoothn
         }
     }
     return out;
+}
+
+std::optional<int> trendDayNear(int dayCount, double pointerX, double firstX, double step) {
+    if (dayCount < 1) return std::nullopt;
+    const double at = step > 0 ? (pointerX - firstX) / step : 0;
+    const int day = std::clamp(static_cast<int>(std::lround(at)), 0, dayCount - 1);
+    if (std::abs(firstX + day * step - pointerX) > kTrendTipReach) return std::nullopt;
+    return day;
+}
+
+std::optional<int> donutSliceAt(const std::vector<std::int64_t>& totals, std::optional<int> selected, double dx,
+                                double dy) {
+    double sum = 0;
+    for (std::int64_t t : totals) sum += static_cast<double>(std::max<std::int64_t>(t, 0));
+    const double r = std::hypot(dx, dy);
+    if (sum <= 0 || r < kDonutHole || r > kDonutHole + kSelectedSliceThickness) return std::nullopt;
+    // Clockwise from 12 o'clock, as a share of the full turn.
+    double turn = std::atan2(dx, -dy) / (2 * std::numbers::pi);
+    if (turn < 0) turn += 1;
+    double end = 0;
+    for (std::size_t i = 0; i < totals.size(); ++i) {
+        end += static_cast<double>(std::max<std::int64_t>(totals[i], 0)) / sum;
+        if (turn >= end && i + 1 < totals.size()) continue;
+        const int index = static_cast<int>(i);
+        const double thickness = selected == index ? kSelectedSliceThickness : kSliceThickness;
+        if (r > kDonutHole + thickness) return std::nullopt;
+        return index;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> donutSelect(DonutEvent event, std::optional<int> slice) {

@@ -31,6 +31,23 @@ struct CurvePoint {
 // two values, so the curve never overshoots a point.
 std::vector<CurvePoint> trendCurve(const std::vector<double>& ys, double smoothness = 0.3, int samplesPerSpan = 12);
 
+// The trend chart's tooltip follows the day whose point lies within this many logical
+// pixels, horizontally, of the pointer.
+inline constexpr double kTrendTipReach = 10;
+// The day near the pointer at `pointerX`, day i drawn at firstX + i × step; none when no
+// day's point is within reach.
+std::optional<int> trendDayNear(int dayCount, double pointerX, double firstX, double step);
+
+// The donut's rings, in logical pixels: the hole's radius and a slice's thickness, larger
+// for the selected one.
+inline constexpr double kDonutHole = 62;
+inline constexpr double kSliceThickness = 24;
+inline constexpr double kSelectedSliceThickness = 30;
+// The slice under the point (dx, dy) from the centre, y pointing down. Slices run
+// clockwise from 12 o'clock in the totals' order, each from the hole out to its thickness.
+std::optional<int> donutSliceAt(const std::vector<std::int64_t>& totals, std::optional<int> selected, double dx,
+                                double dy);
+
 // How the donut reacts to one pointer event.
 enum class DonutEvent { press, move, hover, release, leave };
 // The selected slice after the event: an interaction over a slice selects it; anything

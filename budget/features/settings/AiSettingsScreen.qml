@@ -21,73 +21,31 @@ FocusScope {
         app: page.app
     }
 
-    RowLayout {
-        id: bar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 8
-        ToolButton {
+    Component {
+        id: backButton
+        BarButton {
             objectName: "ai-back"
-            icon.source: "icons/chevron-left.svg"
-            icon.color: page.theme.foreground
-            Accessible.name: "Back"
-            onClicked: page.app.pop()
-        }
-        Text {
-            text: "AI"
-            font.pixelSize: 20
-            font.weight: Font.Bold
-            color: page.theme.foreground
+            theme: page.theme
+            iconName: "chevron-left"
+            toolTip: "Back"
+            onPressedAction: page.app.pop()
         }
     }
 
-    BusyIndicator {
-        objectName: "ai-loading"
-        anchors.centerIn: parent
-        running: ai.loading
-        visible: running
-    }
-
-    ColumnLayout {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: ai.loadError.length > 0
-        spacing: 12
-        Text {
-            objectName: "ai-load-error"
-            Layout.fillWidth: true
-            text: ai.loadError
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: page.theme.foreground
-        }
-        Button {
-            objectName: "ai-retry"
-            Layout.alignment: Qt.AlignHCenter
-            font.capitalization: Font.MixedCase
-            text: "Retry"
-            onClicked: ai.load()
-        }
-    }
-
-    Flickable {
-        id: flick
-        anchors.top: bar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        visible: !ai.loading && ai.loadError.length === 0
-        contentWidth: width
-        contentHeight: form.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+    LargeTitlePage {
+        id: frame
+        anchors.fill: parent
+        focus: true
+        theme: page.theme
+        title: "AI"
+        leading: backButton
 
         ColumnLayout {
             id: form
-            width: Math.min(720, flick.width - 32)
-            x: (flick.width - width) / 2
+            visible: !ai.loading && ai.loadError.length === 0
+            Layout.fillWidth: true
+            Layout.maximumWidth: 720
+            Layout.alignment: Qt.AlignHCenter
             spacing: 14
 
             Rectangle {
@@ -332,12 +290,46 @@ FocusScope {
         }
     }
 
+    BusyIndicator {
+        objectName: "ai-loading"
+        anchors.centerIn: parent
+        running: ai.loading
+        visible: running
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        visible: ai.loadError.length > 0
+        spacing: 12
+        Text {
+            objectName: "ai-load-error"
+            Layout.fillWidth: true
+            text: ai.loadError
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: page.theme.foreground
+        }
+        Button {
+            objectName: "ai-retry"
+            Layout.alignment: Qt.AlignHCenter
+            font.capitalization: Font.MixedCase
+            text: "Retry"
+            onClicked: ai.load()
+        }
+    }
+
+
     Dialog {
         id: removeDialog
         objectName: "ai-key-remove-dialog"
         anchors.centerIn: parent
         width: Math.min(420, parent ? parent.width - 48 : 420)
         modal: true
+        focus: true
+        // The keys start on the safe choice.
+        onOpened: removeCancel.forceActiveFocus(Qt.TabFocusReason)
         title: "Remove your API key?"
         contentItem: Text {
             text: "Scanning switches back to the built-in AI."
@@ -346,7 +338,10 @@ FocusScope {
         }
         footer: DialogButtonBox {
             Button {
+                id: removeCancel
                 objectName: "ai-key-remove-cancel"
+                Keys.onReturnPressed: removeDialog.reject()
+                Keys.onEnterPressed: removeDialog.reject()
                 flat: true
                 font.capitalization: Font.MixedCase
                 text: "Cancel"
@@ -354,6 +349,8 @@ FocusScope {
             }
             Button {
                 objectName: "ai-key-remove-confirm"
+                Keys.onReturnPressed: removeDialog.accept()
+                Keys.onEnterPressed: removeDialog.accept()
                 flat: true
                 text: "Remove"
                 contentItem: Text {

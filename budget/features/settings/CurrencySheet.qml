@@ -4,8 +4,10 @@ import QtQuick.Layouts
 import Zavrik.Budget
 
 // The currency picker for an adaptive sheet: a search over the offered currencies, the
-// selected code checked; a tap answers that code.
-Item {
+// selected code checked; a click answers that code. Enter in the search answers the first
+// match; Down moves into the list, where Enter answers the current row. It opens with the
+// keys in the search.
+FocusScope {
     id: sheetBody
 
     required property BudgetTheme theme
@@ -15,6 +17,12 @@ Item {
 
     objectName: "currency-sheet"
     implicitHeight: screenHeight * 0.7
+
+    function pick(index) {
+        const shown = list.model;
+        if (sheetBody.sheet && index >= 0 && index < shown.length)
+            sheetBody.sheet.finish(shown[index].code);
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -38,6 +46,13 @@ Item {
             leftPadding: 36
             focus: true
             selectByMouse: true
+            onAccepted: sheetBody.pick(0)
+            Keys.onDownPressed: {
+                if (list.count === 0)
+                    return;
+                list.currentIndex = 0;
+                list.forceActiveFocus(Qt.TabFocusReason);
+            }
             BudgetIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
@@ -57,6 +72,15 @@ Item {
             Layout.rightMargin: 16
             clip: true
             model: BudgetKit.currencies(search.text)
+            Keys.onReturnPressed: sheetBody.pick(currentIndex)
+            Keys.onEnterPressed: sheetBody.pick(currentIndex)
+            Keys.onUpPressed: event => {
+                if (currentIndex > 0) {
+                    decrementCurrentIndex();
+                } else {
+                    search.forceActiveFocus(Qt.TabFocusReason);
+                }
+            }
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
@@ -67,7 +91,7 @@ Item {
                         sheetBody.sheet.finish(modelData.code);
                 }
                 background: Rectangle {
-                    color: row.hovered || row.visualFocus
+                    color: row.hovered || row.visualFocus || (row.ListView.isCurrentItem && list.activeFocus)
                            ? Qt.rgba(sheetBody.theme.muted.r, sheetBody.theme.muted.g, sheetBody.theme.muted.b, 0.12)
                            : sheetBody.theme.surface
                 }

@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Zavrik.Budget
 
 // The confirmation of a destructive action: the confirm button answers true, "Cancel"
-// false; any other way of closing answers none, which the caller reads as false.
-Item {
+// false; any other way of closing answers none, which the caller reads as false. It opens
+// with the keys on "Cancel", so Enter never destroys anything by accident.
+FocusScope {
     id: sheetBody
 
     property var sheet: null
@@ -18,6 +19,7 @@ Item {
     Loader {
         id: body
         width: parent.width
+        focus: true
         active: sheetBody.model !== null && sheetBody.model.theme !== null
         sourceComponent: ColumnLayout {
             readonly property ConfirmSheetModel model: sheetBody.model
@@ -60,6 +62,8 @@ Item {
                 font.capitalization: Font.MixedCase
                 text: model.confirmLabel
                 onClicked: sheetBody.sheet.finish(true)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
             Button {
                 objectName: "confirm-cancel"
@@ -67,9 +71,12 @@ Item {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 flat: true
+                focus: true
                 font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: sheetBody.sheet.finish(false)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
         }
     }

@@ -457,7 +457,7 @@ FocusScope {
             Layout.fillWidth: true
             theme: view.theme
             header: "Settled up"
-            footer: "Tap a payment to remove it."
+            footer: "Select a payment to remove it."
             Repeater {
                 model: detail.settlements
                 delegate: GroupRow {

@@ -2,7 +2,7 @@ import QtQuick
 import Zavrik.Budget
 
 // "Paid by <payer> · split <how> · <detail>" on one wrapping line; the payer and how parts
-// are tappable when their action is on.
+// are tappable, and reachable with Tab, when their action is on.
 Flow {
     id: line
 
@@ -30,7 +30,15 @@ Flow {
         font.pixelSize: 15
         lineHeight: 1.3
         font.weight: strong ? Font.DemiBold : Font.Normal
+        // A tappable part is a button for the keyboard too, underlined while it has focus.
+        font.underline: activeFocus
         color: !look ? "black" : tappable ? look.primary : strong ? look.foreground : look.muted
+        activeFocusOnTab: tappable
+        Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
+        Accessible.name: text
+        Keys.onReturnPressed: tapped()
+        Keys.onEnterPressed: tapped()
+        Keys.onSpacePressed: tapped()
         MouseArea {
             anchors.fill: parent
             enabled: parent.tappable

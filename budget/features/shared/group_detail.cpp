@@ -225,7 +225,7 @@ GroupDetailPage buildGroupDetail(const GroupMoney& money, const GroupDetailState
     }
     if (summary.days.empty()) {
         page.emptyTitle = monthly ? "Nothing spent in " + page.monthLabel : "No expenses yet";
-        page.emptyMessage = "Tap + to add what you spent. Everyone in the group sees it.";
+        page.emptyMessage = "Click + to add what you spent. Everyone in the group sees it.";
     }
 
     // Households list the month's payments; the other kinds all of them.

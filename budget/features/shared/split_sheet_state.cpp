@@ -30,18 +30,42 @@ SplitSheetState::SplitSheetState(std::optional<SplitChoice> initial, std::vector
         _how->setMode("equal");
         _itemsGone = true;
     }
+    QObject::connect(_how.get(), &SplitHowController::changed, [this] { _builtNow.reset(); });
 }
 
-std::vector<FriendView> SplitSheetState::_acceptedFriends() const {
-    std::vector<FriendView> out;
-    for (auto& f : _friends())
-        if (f.friendRow().status != "invited") out.push_back(f);
-    return out;
+void SplitSheetState::sourcesChanged() {
+    _listsNow.reset();
+    _builtNow.reset();
 }
 
-std::optional<SplitChoice> SplitSheetState::choice() const {
-    const auto groups = _groups();
-    const auto friends = _acceptedFriends();
+const SplitSheetState::Lists& SplitSheetState::_lists() const {
+    if (!_listsNow) {
+        Lists lists;
+        lists.groups = _groups();
+        for (auto& f : _friends())
+            if (f.friendRow().status != "invited") lists.acceptedFriends.push_back(std::move(f));
+        _listsNow = std::move(lists);
+    }
+    return *_listsNow;
+}
+
+const SplitSheetState::Built& SplitSheetState::_built() const {
+    if (!_builtNow) {
+        Built built;
+        built.choice = _buildChoice();
+        built.rows = _buildRows(built.choice);
+        _builtNow = std::move(built);
+    }
+    return *_builtNow;
+}
+
+const std::optional<SplitChoice>& SplitSheetState::choice() const { return _built().choice; }
+
+const std::vector<SplitWithRow>& SplitSheetState::withRows() const { return _built().rows; }
+
+std::optional<SplitChoice> SplitSheetState::_buildChoice() const {
+    const auto& groups = _lists().groups;
+    const auto& friends = _lists().acceptedFriends;
     SplitChoiceOptions baseOptions;
     baseOptions.groupUlid = _group;
     const auto base = buildSplitChoice(_friendPicks, friends, groups, baseOptions);
@@ -59,8 +83,7 @@ std::optional<SplitChoice> SplitSheetState::choice() const {
     return buildSplitChoice(_friendPicks, friends, groups, std::move(options));
 }
 
-std::vector<SplitWithRow> SplitSheetState::withRows() const {
-    const auto current = choice();
+std::vector<SplitWithRow> SplitSheetState::_buildRows(const std::optional<SplitChoice>& current) const {
     std::vector<SplitWithRow> rows;
     SplitWithRow notSplit;
     notSplit.key = "split-with-me";
@@ -68,7 +91,7 @@ std::vector<SplitWithRow> SplitSheetState::withRows() const {
     notSplit.selected = !current;
     rows.push_back(notSplit);
     bool any = false;
-    for (const auto& f : _acceptedFriends()) {
+    for (const auto& f : _lists().acceptedFriends) {
         SplitWithRow row;
         row.kind = SplitWithRow::Kind::friendRow;
         row.ulid = f.ulid();
@@ -78,7 +101,7 @@ std::vector<SplitWithRow> SplitSheetState::withRows() const {
         rows.push_back(row);
         any = true;
     }
-    for (const auto& bundle : _groups()) {
+    for (const auto& bundle : _lists().groups) {
         if (bundle.group.kind == "pair") continue;
         SplitWithRow row;
         row.kind = SplitWithRow::Kind::group;
@@ -108,7 +131,7 @@ std::vector<SplitWithRow> SplitSheetState::withRows() const {
 }
 
 bool SplitSheetState::doneEnabled() const {
-    const auto current = choice();
+    const auto& current = choice();
     if (!current) return true;
     return current->evaluate(_total).ok && current->currency == _currency && !current->payersOff(_total);
 }
@@ -143,7 +166,7 @@ void SplitSheetState::pickGroup(const std::string& groupUlid) {
 void SplitSheetState::_reset() {
     SplitChoiceOptions options;
     options.groupUlid = _group;
-    const auto base = buildSplitChoice(_friendPicks, _acceptedFriends(), _groups(), options);
+    const auto base = buildSplitChoice(_friendPicks, _lists().acceptedFriends, _lists().groups, options);
     _paidBy = base ? std::optional<std::string>(base->me) : std::nullopt;
     _solo = _funder = _howPicked = false;
     _payers = {};
@@ -152,15 +175,18 @@ void SplitSheetState::_reset() {
     for (auto& item : items) item.people = people;
     _how->include(people);
     _how->setItems(std::move(items));
+    _builtNow.reset();
 }
 
 void SplitSheetState::setSolo(bool on) {
     _howPicked = true;
     _solo = on;
     _funder = false;
+    _builtNow.reset();
     if (!on) return;
     _payers = {};
-    if (const auto current = choice(); current && !current->household) _paidBy = current->me;
+    if (const auto& current = choice(); current && !current->household) _paidBy = std::string(current->me);
+    _builtNow.reset();
 }
 
 void SplitSheetState::setFunder(bool on) {
@@ -168,11 +194,13 @@ void SplitSheetState::setFunder(bool on) {
     _funder = on;
     _solo = false;
     if (on) _payers = {};
+    _builtNow.reset();
 }
 
 void SplitSheetState::setPayers(OrderedMap<std::string, int64_t> payers, std::optional<std::string> single) {
     _paidBy = single ? single : largestPayer(payers);
     _payers = std::move(payers);
+    _builtNow.reset();
 }
 
 std::string SplitSheetState::totalLine() const {
@@ -181,26 +209,26 @@ std::string SplitSheetState::totalLine() const {
 }
 
 std::optional<std::string> SplitSheetState::currencyNote() const {
-    const auto current = choice();
+    const auto& current = choice();
     if (!current || current->currency == _currency) return std::nullopt;
     return "This uses " + current->currency + ", and your ledger uses " + _currency +
            ". Add it from the Shared tab instead.";
 }
 
 std::optional<std::string> SplitSheetState::payersNote() const {
-    const auto current = choice();
+    const auto& current = choice();
     if (!current || !current->payersOff(_total)) return std::nullopt;
-    return "What everyone paid must add up to " + moneyAbs(_total, current->currency) + ". Tap who paid to fix it.";
+    return "What everyone paid must add up to " + moneyAbs(_total, current->currency) + ". Click who paid to fix it.";
 }
 
 std::optional<std::string> SplitSheetState::friendsNote() const {
-    const auto current = choice();
+    const auto& current = choice();
     if (!current || current->friendUlids.size() < 2) return std::nullopt;
     return std::string("With several friends, you are the one who paid. Use a group when others paid.");
 }
 
 std::optional<std::string> SplitSheetState::oweHint() const {
-    const auto current = choice();
+    const auto& current = choice();
     if (!current || current->iPay()) return std::nullopt;
     return std::string("Nothing leaves your folios until you settle up.");
 }
@@ -211,20 +239,20 @@ std::optional<std::string> SplitSheetState::itemsGoneNote() const {
 }
 
 std::optional<std::string> SplitSheetState::soloLabel() const {
-    const auto current = choice();
+    const auto& current = choice();
     if (!current || !current->groupUlid) return std::nullopt;
     return std::string(current->household ? "Just list it" : "Only mine");
 }
 
 std::optional<std::string> SplitSheetState::funderLabel() const {
-    const auto current = choice();
+    const auto& current = choice();
     if (!current || !current->household || current->several()) return std::nullopt;
     if (current->funder && current->paidBy == *current->funder) return std::nullopt;
     return current->funderLabel();
 }
 
 bool SplitSheetState::payerTappable() const {
-    const auto current = choice();
+    const auto& current = choice();
     if (!current) return false;
     if (current->solo() && !current->household) return false;
     return current->payerPeople().size() >= 2;

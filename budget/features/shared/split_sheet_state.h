@@ -26,22 +26,30 @@ struct SplitWithRow {
     bool selected = false;
 };
 
+// The lists are read once and the choice is built once per change: reads between two changes
+// answer from what was built.
 class SplitSheetState {
 public:
-    // Both read the current lists on every call; groups are empty while they load.
+    // Both copy the current lists; groups are empty while they load.
     using Source = std::function<std::vector<SharedGroupBundle>()>;
     using FriendSource = std::function<std::vector<FriendView>()>;
 
     SplitSheetState(std::optional<SplitChoice> initial, std::vector<SplitFormItem> formItems, bool keepSaved,
                     std::string currency, int64_t total, Source groups, FriendSource friends);
+    // The controller's signal reaches this object: it stays where it was made.
+    SplitSheetState(SplitSheetState&&) = delete;
+    SplitSheetState& operator=(SplitSheetState&&) = delete;
+
+    // The groups or friends changed: the next read takes them again.
+    void sourcesChanged();
 
     SplitHowController& how() { return *_how; }
     int64_t total() const { return _total; }
     const std::string& currency() const { return _currency; }
     bool itemsGone() const { return _itemsGone; }
 
-    std::optional<SplitChoice> choice() const;
-    std::vector<SplitWithRow> withRows() const;
+    const std::optional<SplitChoice>& choice() const;
+    const std::vector<SplitWithRow>& withRows() const;
     bool doneEnabled() const;
 
     void pickNotSplit();
@@ -67,7 +75,18 @@ public:
     bool payerTappable() const;
 
 private:
-    std::vector<FriendView> _acceptedFriends() const;
+    struct Lists {
+        std::vector<SharedGroupBundle> groups;
+        std::vector<FriendView> acceptedFriends;
+    };
+    struct Built {
+        std::optional<SplitChoice> choice;
+        std::vector<SplitWithRow> rows;
+    };
+    const Lists& _lists() const;
+    const Built& _built() const;
+    std::optional<SplitChoice> _buildChoice() const;
+    std::vector<SplitWithRow> _buildRows(const std::optional<SplitChoice>& current) const;
     void _reset();
 
     std::string _currency;
@@ -83,6 +102,8 @@ private:
     bool _howPicked = false;
     OrderedMap<std::string, int64_t> _payers;
     bool _itemsGone = false;
+    mutable std::optional<Lists> _listsNow;
+    mutable std::optional<Built> _builtNow;
 };
 
 }  // namespace budget

@@ -123,7 +123,7 @@ TEST(GroupDetailHousehold, AnEmptyMonthKeepsBalanceAndItsPayments) {
     const GroupDetailPage march = build(home);
     EXPECT_TRUE(march.days.empty());
     EXPECT_EQ(march.emptyTitle, "Nothing spent in March 2026");
-    EXPECT_EQ(march.emptyMessage, "Tap + to add what you spent. Everyone in the group sees it.");
+    EXPECT_EQ(march.emptyMessage, "Click + to add what you spent. Everyone in the group sees it.");
     EXPECT_TRUE(march.categories.empty());
     EXPECT_TRUE(march.people.empty());
     // Balances cover every month: 5000 owed, 2000 paid back.

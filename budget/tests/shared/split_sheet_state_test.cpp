@@ -171,7 +171,7 @@ TEST(SplitSheetStateTest, DoneNeedsAValidSplitInTheLedgerCurrency) {
     shortPaid.setPayers({{"T-ME", 1000}, {"T-ANN", 1000}}, std::nullopt);
     EXPECT_EQ(shortPaid.choice()->paidBy, "T-ANN") << "the largest payer, ties to the smaller key";
     EXPECT_EQ(shortPaid.payersNote(), "What everyone paid must add up to " + moneyAbs(3000, "EUR") +
-                                          ". Tap who paid to fix it.");
+                                          ". Click who paid to fix it.");
     EXPECT_EQ(lists.sheet(std::nullopt, 0).totalLine(), "Enter the amount first.");
     EXPECT_EQ(lists.sheet(std::nullopt, 3000).totalLine(), moneyAbs(3000, "EUR") + " in total");
 }
@@ -218,6 +218,54 @@ TEST(SplitSheetStateTest, PickingPeopleReassignsItems) {
     for (const auto& item : sheet.how().items()) EXPECT_EQ(item.people, (Keys{"ME-A", "F-ANN"}));
     sheet.pickNotSplit();
     for (const auto& item : sheet.how().items()) EXPECT_TRUE(item.people.empty());
+}
+
+// Reads answer from what the last change built; only a change or new lists build again.
+TEST(SplitSheetStateTest, ReadsDoNotTakeTheListsAgain) {
+    Lists lists;
+    int groupReads = 0;
+    int friendReads = 0;
+    SplitSheetState sheet(std::nullopt, {}, false, "EUR", 3000,
+                          [&] { ++groupReads; return lists.groups; },
+                          [&] { ++friendReads; return buildFriends(lists.groups); });
+    const auto readAll = [&] {
+        for (int i = 0; i < 3; ++i) {
+            (void)sheet.withRows();
+            (void)sheet.choice();
+            (void)sheet.doneEnabled();
+            (void)sheet.currencyNote();
+            (void)sheet.payersNote();
+            (void)sheet.friendsNote();
+            (void)sheet.oweHint();
+            (void)sheet.itemsGoneNote();
+            (void)sheet.soloLabel();
+            (void)sheet.funderLabel();
+            (void)sheet.payerTappable();
+        }
+    };
+    readAll();
+    sheet.pickGroup("TRIP");
+    sheet.how().setMode("exact");
+    readAll();
+    EXPECT_EQ(groupReads, 1);
+    EXPECT_EQ(friendReads, 1);
+    // What was built follows each change.
+    EXPECT_EQ(sheet.choice()->mode, "exact");
+    EXPECT_FALSE(sheet.doneEnabled()) << "nothing typed yet";
+    sheet.how().typed("T-ME")->setText("30");
+    EXPECT_TRUE(sheet.doneEnabled());
+    sheet.setPayers({}, std::string("T-ANN"));
+    EXPECT_EQ(sheet.choice()->paidBy, "T-ANN");
+    EXPECT_TRUE(sheet.withRows()[5].selected);
+
+    // New lists are read once, at the next read.
+    lists.groups.pop_back();
+    sheet.sourcesChanged();
+    EXPECT_EQ(groupReads, 1);
+    EXPECT_EQ(sheet.withRows().size(), 7u);
+    readAll();
+    EXPECT_EQ(groupReads, 2);
+    EXPECT_EQ(friendReads, 2);
 }
 
 // ---- the split editor's decisions

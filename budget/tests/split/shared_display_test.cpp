@@ -128,7 +128,8 @@ TEST_F(SharedDisplayPages, TheConfirmSheetAnswersTrueOnlyForItsConfirmButton) {
         const char* how;
         bool answer;
     };
-    for (const Case& c : std::vector<Case>{{"confirm", true}, {"cancel", false}, {"escape", false}, {"outside", false}}) {
+    for (const Case& c : std::vector<Case>{
+             {"confirm", true}, {"cancel", false}, {"enter", false}, {"escape", false}, {"outside", false}}) {
         SCOPED_TRACE(c.how);
         std::optional<bool> answer;
         platform::async::detach(
@@ -144,11 +145,15 @@ TEST_F(SharedDisplayPages, TheConfirmSheetAnswersTrueOnlyForItsConfirmButton) {
         EXPECT_EQ(textOf("confirm-message"), "Expenses and members go with it.");
         EXPECT_EQ(textOf("group-delete"), "Delete group");
         EXPECT_EQ(textOf("confirm-cancel"), "Cancel");
+        // The keys start on the safe choice.
+        ASSERT_TRUE(waitUntil([&] { return shownItem("confirm-cancel")->hasActiveFocus(); }));
         if (std::string(c.how) == "confirm") {
             picture("confirm-sheet-narrow-light");
             click("group-delete");
         } else if (std::string(c.how) == "cancel") {
             click("confirm-cancel");
+        } else if (std::string(c.how) == "enter") {
+            QTest::keyClick(qml.window(), Qt::Key_Return);
         } else if (std::string(c.how) == "escape") {
             QTest::keyClick(qml.window(), Qt::Key_Escape);
         } else {

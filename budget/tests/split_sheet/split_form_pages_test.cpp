@@ -106,6 +106,25 @@ TEST_F(SplitFormPages, ThePayerSheetOfTheSummaryLineSetsWhoPaid) {
               "Nothing leaves your folios until you settle up. Your share is recorded from Shared balances.");
 }
 
+// The summary line's payer and "how" parts are buttons for the keyboard too.
+TEST_F(SplitFormPages, TabAndEnterOpenTheSummaryLinesPayerAndHowParts) {
+    const std::string pair = befriendBen();
+    auto* f = openForm("/tx?friend=" + pair);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(waitUntil([&] { return f->hasSplit(); }));
+    f->setAmountText("30");
+    ASSERT_TRUE(waitUntil([&] { return f->summaryPayerTappable(); }));
+    ASSERT_TRUE(tabTo("split-summary-payer"));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("payer-sheet"); }));
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("payer-sheet"); }));
+
+    ASSERT_TRUE(tabTo("split-summary-how"));
+    QTest::keyClick(qml.window(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("split-sheet"); }));
+}
+
 TEST_F(SplitFormPages, ASplitSaveStopsAtTheFirstCheckThatFails) {
     const std::string pair = befriendBen();
     const std::string card = folio("Card");
