@@ -597,7 +597,8 @@ SyncNotifier& Scope::sync() {
             if (_sharedSync) _sharedSync->cancel();
         };
         deps.currency = [this] { return settings().currency(); };
-        deps.storedCursor = [place = CursorPlace{_alive, &database(), budgetPrefs()}] { return readCursor(place, kLedgerCursorKey); };
+        const CursorPlace place{_alive, &database(), budgetPrefs()};
+        deps.storedCursor = [place] { return readCursor(place, kLedgerCursorKey); };
         _sync = std::make_unique<SyncNotifier>(std::move(deps), _embedConfig.syncInterval, _embedConfig.embedded,
                                                _options.syncDebounce);
     }

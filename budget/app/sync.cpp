@@ -63,7 +63,9 @@ QCoro::Task<> SyncNotifier::_loadLastSynced() {
     const auto text = co_await read();
     // A run or a sign-in change since then knows better.
     if (!*alive || resets != _resets || _state.lastSyncedAt || !text) co_return;
-    if (const auto instant = platform::sql::parseIso8601(*text)) _set(_state.copyWith(std::nullopt, instant->toLocal()));
+    if (const auto instant = platform::sql::parseIso8601(*text)) {
+        _set(_state.copyWith(std::nullopt, instant->toLocal()));
+    }
 }
 
 SyncNotifier::~SyncNotifier() { *_alive = false; }
