@@ -20,6 +20,7 @@
 #include "hub/src/config/data_dir.h"
 #include "hub/src/sync/embedded_syncs.h"
 #include "notes/embed/notes_embed_controller.h"
+#include "radar/data/feed_cache.h"
 #include "radar/embed/radar_embed_controller.h"
 #include "hub/src/platform/device_ids.h"
 #include "hub/src/update/download_folder.h"
@@ -30,6 +31,9 @@ namespace hub {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Radar's keys inside the workspace, in the preferences and in its cache.
+constexpr char kRadarPrefix[] = "radar.";
 
 std::map<QQmlEngine*, QPointer<Hub>>& provided() {
     static std::map<QQmlEngine*, QPointer<Hub>> map;
@@ -91,6 +95,8 @@ QCoro::Task<> within(QCoro::Task<> task, std::chrono::milliseconds bound) {
 
 QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overrides) {
     const fs::path dataDir = openDataDir(config);
+    // An earlier build made the settings of every folder it used.
+    const bool folderInUse = fs::exists(dataDir / kSettingsFile);
     auto settings = std::make_unique<KvStore>(KvStore::open(dataDir / kSettingsFile));
     auto themes = std::make_unique<ThemeRepository>(*settings, config.notesApiBase());
     auto vault = std::make_unique<DpapiFileVault>(dataDir / kVaultFile, overrides.protector);
@@ -100,6 +106,9 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
     HubTokens tokens = cached ? std::move(*cached) : ThemeRepository::defaultTokens();
     auto prefs = std::make_unique<platform::prefs::Prefs>(
         overrides.prefsFile ? *overrides.prefsFile : platform::prefs::Prefs::defaultFile());
+    // Such a folder's Radar cache is still in the preferences: taken over when its own file
+    // is made. A new folder's cache starts empty.
+    if (folderInUse && data->madeRadarCache()) radar::FeedCache::move(*prefs, data->radarCache(), kRadarPrefix);
 
     UpdaterOptions updaterOptions;
     updaterOptions.updateSite = updateSite(config);
@@ -424,7 +433,7 @@ void Hub::_syncRadar() {
         [session] {
             if (session) session->markNoAccess();
         },
-        *_prefs, std::make_shared<HubRadarTokenStore>(*_session));
+        *_prefs, std::make_shared<HubRadarTokenStore>(*_session), &_data->radarCache());
     _radarEmbed->startDetached();
 }
 
@@ -439,7 +448,12 @@ void Hub::_stopRadar() {
             connect(controller, &radar::RadarEmbedController::released, controller, &QObject::deleteLater);
         }
     }
-    _removePrefs("radar.");
+    _removePrefs(kRadarPrefix);
+    try {
+        _data->radarCache().removeWithPrefix(kRadarPrefix);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Could not write the Radar cache:" << error.what();
+    }
 }
 
 void Hub::_stopApps() {
