@@ -108,7 +108,14 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
         overrides.prefsFile ? *overrides.prefsFile : platform::prefs::Prefs::defaultFile());
     // Such a folder's Radar cache is still in the preferences: taken over when its own file
     // is made. A new folder's cache starts empty.
-    if (folderInUse && data->madeRadarCache()) radar::FeedCache::move(*prefs, data->radarCache(), kRadarPrefix);
+    if (folderInUse && data->madeRadarCache()) {
+        try {
+            radar::FeedCache::move(*prefs, data->radarCache(), kRadarPrefix);
+        } catch (const std::exception& error) {
+            // A cache: the feed loads again.
+            qWarning().noquote() << "Could not move the Radar cache:" << error.what();
+        }
+    }
 
     UpdaterOptions updaterOptions;
     updaterOptions.updateSite = updateSite(config);
@@ -448,12 +455,8 @@ void Hub::_stopRadar() {
             connect(controller, &radar::RadarEmbedController::released, controller, &QObject::deleteLater);
         }
     }
-    _removePrefs(kRadarPrefix);
-    try {
-        _data->radarCache().removeWithPrefix(kRadarPrefix);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Could not write the Radar cache:" << error.what();
-    }
+    _removePrefs(*_prefs, kRadarPrefix);
+    _removePrefs(_data->radarCache(), kRadarPrefix);
 }
 
 void Hub::_stopApps() {
@@ -464,16 +467,16 @@ void Hub::_stopApps() {
     if (_budgetEmbed) _budgetEmbed->dispose();
     _budgetEmbed.reset();
     _stopRadar();
-    _removePrefs("notes.");
-    _removePrefs("budget.");
+    _removePrefs(*_prefs, "notes.");
+    _removePrefs(*_prefs, "budget.");
     std::error_code error;
     fs::remove_all(receiptOutboxDir(), error);
     if (error) qWarning().noquote() << "Could not delete the receipt outbox:" << QString::fromStdString(error.message());
 }
 
-void Hub::_removePrefs(const std::string& prefix) {
+void Hub::_removePrefs(platform::prefs::Prefs& store, const std::string& prefix) {
     try {
-        _prefs->removeWithPrefix(prefix);
+        store.removeWithPrefix(prefix);
     } catch (const std::exception& error) {
         // Removed from memory all the same; the file catches up with the next change.
         qWarning().noquote() << "Could not write the preferences:" << error.what();
