@@ -69,7 +69,11 @@ protected:
         deps.sharedSync = [this] { return FakeRuns::shared(&runs); };
         deps.cancel = [this] { ++runs.cancels; };
         deps.currency = [] { return std::string("EUR"); };
-        deps.storedCursor = [text = storedCursor]() -> QCoro::Task<std::optional<std::string>> { co_return text; };
+        deps.storedCursor = [this, text = storedCursor, gate = cursorGate]() -> QCoro::Task<std::optional<std::string>> {
+            if (gate) co_await *gate;
+            ++cursorReads;
+            co_return text;
+        };
         return std::make_unique<SyncNotifier>(std::move(deps), every, embedded, wait);
     }
 
@@ -77,6 +81,8 @@ protected:
     FakeRuns runs;
     Live<std::int64_t> dirty;
     std::optional<std::string> storedCursor;
+    std::optional<QFuture<void>> cursorGate;  // the cursor read waits for it
+    int cursorReads = 0;
 };
 
 TEST_F(SyncRunnerTest, FirstStateReadsTheStoredCursor) {
@@ -91,6 +97,18 @@ TEST_F(SyncRunnerTest, FirstStateReadsTheStoredCursor) {
     auto unreadable = notifier();
     EXPECT_EQ(none->state(), SyncState{});
     EXPECT_FALSE(unreadable->state().lastSyncedAt);
+}
+
+TEST_F(SyncRunnerTest, ACursorReadEndingAfterASignOutShowsNothing) {
+    QPromise<void> gate;
+    gate.start();
+    cursorGate = gate.future();
+    storedCursor = "2025-03-01T10:00:00.000Z";
+    auto sync = notifier();
+    runLong(scope->auth().logout());
+    gate.finish();
+    ASSERT_TRUE(testkit::waitUntil([&] { return cursorReads == 1; }));
+    EXPECT_EQ(sync->state(), SyncState{});
 }
 
 TEST_F(SyncRunnerTest, CopyWith) {
@@ -387,7 +405,7 @@ SentCursors sentCursors(const testkit::FakeBudgetServer& server) {
     return {folios.front().param("updated_since"), shared.front().param("since")};
 }
 
-void printTo(const SentCursors& c, std::ostream* os) {
+void PrintTo(const SentCursors& c, std::ostream* os) {
     *os << "{" << c.ledger.value_or("none") << ", " << c.shared.value_or("none") << "}";
 }
 
