@@ -205,6 +205,8 @@ QCoro::Task<> AuthNotifier::_wipe(bool allPrefs) {
     if (!*alive) co_return;
     co_await _deps.database().clearAll();
     if (!*alive) co_return;
+    // The wipe took the cursors with the rows; ones never taken over from the
+    // preferences go too.
     BudgetPrefs& prefs = _deps.prefs();
     if (allPrefs) {
         co_await prefs.clear();

@@ -17,6 +17,8 @@ namespace budget {
 // Keys of the budget app (before any prefix).
 inline constexpr char kThemeModeKey[] = "theme_mode";
 inline constexpr char kCurrencyKey[] = "currency";
+// The pull cursors live in the budget database under these keys; a file from before that
+// has them here, taken over once.
 inline constexpr char kLedgerCursorKey[] = "sync.last_pulled_at.v6";
 inline constexpr char kSharedCursorKey[] = "sync.shared_last_pulled_at.v7";
 

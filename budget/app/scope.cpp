@@ -16,12 +16,45 @@ namespace {
 
 using ImageLive = Live<std::optional<std::string>>;
 
-QCoro::Task<std::optional<std::string>> readPref(std::shared_ptr<BudgetPrefs> prefs, std::string key) {
-    co_return prefs->getString(key);
+// The pull cursors live in the database they describe. A read or write may outlive the
+// scope, so it holds this by value and reaches the database and the preferences only
+// while the scope lives (a given database outlives the scope that borrows it).
+struct CursorPlace {
+    std::weak_ptr<bool> alive;
+    AppDatabase* database = nullptr;
+    std::shared_ptr<BudgetPrefs> prefs;
+
+    bool living() const {
+        const auto a = alive.lock();
+        return a && *a;
+    }
+};
+
+// A file in use before it kept its own cursors still has them in the preferences: both
+// are taken over at the first read of either, and the preference keys go.
+QCoro::Task<std::optional<std::string>> readCursor(CursorPlace place, std::string key) {
+    if (!place.living()) co_return std::nullopt;
+    std::optional<std::string> cursor = co_await place.database->syncValue(key);
+    if (cursor || !place.living()) co_return cursor;
+    const bool inPreferences = co_await place.database->syncValuesInPreferences();
+    if (!inPreferences || !place.living()) co_return std::nullopt;
+    std::map<std::string, std::string> values;
+    for (const char* name : {kLedgerCursorKey, kSharedCursorKey}) {
+        if (auto value = place.prefs->getString(name)) values.emplace(name, std::move(*value));
+    }
+    const bool taken = co_await place.database->takeOverSyncValues(values);
+    if (!place.living()) co_return std::nullopt;
+    if (!taken) co_return co_await place.database->syncValue(std::move(key));
+    for (const char* name : {kLedgerCursorKey, kSharedCursorKey}) {
+        co_await place.prefs->remove(name);
+        if (!place.living()) co_return std::nullopt;
+    }
+    const auto it = values.find(key);
+    co_return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
-QCoro::Task<> writePref(std::shared_ptr<BudgetPrefs> prefs, std::string key, std::string value) {
-    co_await prefs->setString(std::move(key), std::move(value));
+QCoro::Task<> writeCursor(CursorPlace place, std::string key, std::string value) {
+    if (place.living()) co_await place.database->setSyncValue(std::move(key), std::move(value));
 }
 
 QCoro::Task<> stopRuns(QPointer<SyncNotifier> sync) {
@@ -452,10 +485,10 @@ SharedStore& Scope::sharedStore() {
 SharedSyncService& Scope::sharedSyncService() {
     _check();
     if (!_sharedSync) {
-        auto prefs = budgetPrefs();
+        const CursorPlace place{_alive, &database(), budgetPrefs()};
         _sharedSync = std::make_unique<SharedSyncService>(
-            database(), apiClient(), [prefs] { return readPref(prefs, kSharedCursorKey); },
-            [prefs](std::string text) { return writePref(prefs, kSharedCursorKey, std::move(text)); });
+            database(), apiClient(), [place] { return readCursor(place, kSharedCursorKey); },
+            [place](std::string text) { return writeCursor(place, kSharedCursorKey, std::move(text)); });
     }
     return *_sharedSync;
 }
@@ -518,15 +551,15 @@ Live<std::optional<std::string>>& Scope::selectedSharedGroup() {
 SyncService& Scope::syncService() {
     _check();
     if (!_syncService) {
-        auto prefs = budgetPrefs();
+        const CursorPlace place{_alive, &database(), budgetPrefs()};
         std::weak_ptr<bool> alive = _alive;
         _syncService = std::make_unique<SyncService>(
             [this, alive](const std::string& ulid) {
                 const auto living = alive.lock();
                 if (living && *living) invalidateReceiptImages(ulid);
             },
-            database(), apiClient(), [prefs] { return readPref(prefs, kLedgerCursorKey); },
-            [prefs](std::string text) { return writePref(prefs, kLedgerCursorKey, std::move(text)); });
+            database(), apiClient(), [place] { return readCursor(place, kLedgerCursorKey); },
+            [place](std::string text) { return writeCursor(place, kLedgerCursorKey, std::move(text)); });
     }
     return *_syncService;
 }
@@ -564,8 +597,8 @@ SyncNotifier& Scope::sync() {
             if (_sharedSync) _sharedSync->cancel();
         };
         deps.currency = [this] { return settings().currency(); };
-        auto prefs = budgetPrefs();
-        deps.storedCursor = [prefs] { return prefs->getString(kLedgerCursorKey); };
+        const CursorPlace place{_alive, &database(), budgetPrefs()};
+        deps.storedCursor = [place] { return readCursor(place, kLedgerCursorKey); };
         _sync = std::make_unique<SyncNotifier>(std::move(deps), _embedConfig.syncInterval, _embedConfig.embedded,
                                                _options.syncDebounce);
     }

@@ -1,6 +1,7 @@
 #include "budget/app/sync.h"
 
 #include "budget/data/remote/api_exception.h"
+#include "platform/async/detach.h"
 
 namespace budget {
 
@@ -52,10 +53,18 @@ SyncNotifier::SyncNotifier(Deps deps, std::optional<std::chrono::milliseconds> i
         connect(_deps.connectivity, &platform::connectivity::Connectivity::changed, this,
                 &SyncNotifier::_onConnectivity);
     }
-    if (_deps.storedCursor) {
-        if (const auto text = _deps.storedCursor()) {
-            if (const auto instant = platform::sql::parseIso8601(*text)) _state.lastSyncedAt = instant->toLocal();
-        }
+    if (_deps.storedCursor) platform::async::detach(_loadLastSynced(), "read the budget sync cursor");
+}
+
+QCoro::Task<> SyncNotifier::_loadLastSynced() {
+    auto alive = _alive;
+    const std::uint64_t resets = _resets;
+    auto read = _deps.storedCursor;
+    const auto text = co_await read();
+    // A run or a sign-in change since then knows better.
+    if (!*alive || resets != _resets || _state.lastSyncedAt || !text) co_return;
+    if (const auto instant = platform::sql::parseIso8601(*text)) {
+        _set(_state.copyWith(std::nullopt, instant->toLocal()));
     }
 }
 
@@ -84,12 +93,14 @@ void SyncNotifier::_onAuth() {
     _lastAuth = now;
     if (now == AuthStatus::signedIn) {
         if (before != AuthStatus::signedIn) {
+            ++_resets;
             _set(SyncState{});
             syncNow();
         }
         return;
     }
     _debounce.stop();
+    ++_resets;
     _set(SyncState{});
 }
 

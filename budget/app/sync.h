@@ -62,8 +62,8 @@ public:
         // Aborts the requests of both services.
         std::function<void()> cancel;
         std::function<std::string()> currency;
-        // The stored ledger cursor text.
-        std::function<std::optional<std::string>()> storedCursor;
+        // Reads the stored ledger cursor text; the first state shows it as the last sync.
+        std::function<QCoro::Task<std::optional<std::string>>()> storedCursor;
     };
 
     SyncNotifier(Deps deps, std::optional<std::chrono::milliseconds> interval, bool embedded,
@@ -96,6 +96,7 @@ private:
     void _onAuth();
     void _onConnectivity();
     QCoro::Task<Outcome> _run(std::uint64_t epoch);
+    QCoro::Task<> _loadLastSynced();
     bool _current(const std::shared_ptr<bool>& alive, std::uint64_t epoch) const { return *alive && epoch == _epoch; }
 
     Deps _deps;
@@ -111,6 +112,8 @@ private:
     // A change came while a run was going: the debounce starts again when it ends.
     bool _again = false;
     std::uint64_t _epoch = 0;
+    // Counts the resets at sign-in changes: a cursor read from before one is stale.
+    std::uint64_t _resets = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -241,6 +241,8 @@ inline const std::vector<std::pair<std::string, std::vector<std::string>>>& expe
           "dirty:INTEGER!=1", "deleted_at:TEXT"}},
         {"shared_invites",
          {"ulid:TEXT!", "group_ulid:TEXT!", "group_name:TEXT!", "group_kind:TEXT!", "invited_by:TEXT"}},
+        // Beside the versioned schema: what the syncs keep about the file.
+        {"sync_state", {"key:TEXT!", "value:TEXT!"}},
     };
     return schema;
 }

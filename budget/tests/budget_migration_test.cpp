@@ -245,6 +245,30 @@ TEST_F(BudgetMigration, NewerVersionIsLeftAsItIs) {
     EXPECT_TRUE(platform::sql::hasColumn(c, "accounts", "later"));
 }
 
+// A file in use before the syncs kept their cursors in it still has them in the
+// preferences; a new one has none there to take over. The wipe ends either.
+TEST_F(BudgetMigration, AnOlderFileIsMarkedToTakeItsCursorsOverAndTheWipeClearsTheSyncState) {
+    writeOldFile(path, oldShapes()[0]);
+    AppDatabase older(path);
+    AppDatabase fresh(dir.file("fresh.sqlite"));
+    EXPECT_TRUE(runTask(older.syncValuesInPreferences()));
+    EXPECT_FALSE(runTask(fresh.syncValuesInPreferences()));
+
+    EXPECT_TRUE(runTask(older.takeOverSyncValues({{"cursor", "a"}})));
+    EXPECT_FALSE(runTask(older.takeOverSyncValues({{"cursor", "b"}})));
+    EXPECT_EQ(runTask(older.syncValue("cursor")), "a");
+    EXPECT_FALSE(runTask(older.syncValuesInPreferences()));
+
+    runTask(fresh.setSyncValue("cursor", "c"));
+    runTask(fresh.clearAll());
+    EXPECT_EQ(runTask(fresh.syncValue("cursor")), std::nullopt);
+    writeOldFile(dir.file("wiped.sqlite"), oldShapes()[0]);
+    AppDatabase wiped(dir.file("wiped.sqlite"));
+    runTask(wiped.clearAll());
+    EXPECT_FALSE(runTask(wiped.takeOverSyncValues({{"cursor", "d"}})));
+    EXPECT_EQ(runTask(wiped.syncValue("cursor")), std::nullopt);
+}
+
 TEST_F(BudgetMigration, CurrentFileOpensWithoutChanges) {
     {
         AppDatabase file(path);

@@ -35,7 +35,7 @@ std::string repeat(const std::string& unit, int times) {
 
 }  // namespace
 
-TEST_F(BudgetSchema, NewFileHasElevenTablesWithTheirColumnsAtVersionSeven) {
+TEST_F(BudgetSchema, NewFileHasElevenTablesAndTheSyncStateWithTheirColumnsAtVersionSeven) {
     testkit::TempDir dir;
     AppDatabase file(dir.file("budget.sqlite"));
     struct Shape {

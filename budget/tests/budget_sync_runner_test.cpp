@@ -1,6 +1,9 @@
 // The sync runner: its triggers and state table with hand-made runs, then whole runs
 // against the fake budget server.
 
+#include <ostream>
+
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 #include <gtest/gtest.h>
@@ -66,7 +69,11 @@ protected:
         deps.sharedSync = [this] { return FakeRuns::shared(&runs); };
         deps.cancel = [this] { ++runs.cancels; };
         deps.currency = [] { return std::string("EUR"); };
-        deps.storedCursor = [this] { return storedCursor; };
+        deps.storedCursor = [this, text = storedCursor, gate = cursorGate]() -> QCoro::Task<std::optional<std::string>> {
+            if (gate) co_await *gate;
+            ++cursorReads;
+            co_return text;
+        };
         return std::make_unique<SyncNotifier>(std::move(deps), every, embedded, wait);
     }
 
@@ -74,16 +81,34 @@ protected:
     FakeRuns runs;
     Live<std::int64_t> dirty;
     std::optional<std::string> storedCursor;
+    std::optional<QFuture<void>> cursorGate;  // the cursor read waits for it
+    int cursorReads = 0;
 };
 
 TEST_F(SyncRunnerTest, FirstStateReadsTheStoredCursor) {
-    EXPECT_EQ(notifier()->state(), SyncState{});
+    auto none = notifier();
     storedCursor = "2025-03-01T10:00:00.000Z";
-    const SyncState first = notifier()->state();
-    ASSERT_TRUE(first.lastSyncedAt);
-    EXPECT_EQ(first.lastSyncedAt->instant(), platform::sql::parseIso8601(*storedCursor)->instant());
+    auto stored = notifier();
+    ASSERT_TRUE(testkit::waitUntil([&] { return stored->state().lastSyncedAt.has_value(); }));
+    const auto expected = platform::sql::parseIso8601(*storedCursor);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(stored->state().lastSyncedAt->instant(), expected->instant());
     storedCursor = "yesterday";
-    EXPECT_FALSE(notifier()->state().lastSyncedAt);
+    auto unreadable = notifier();
+    EXPECT_EQ(none->state(), SyncState{});
+    EXPECT_FALSE(unreadable->state().lastSyncedAt);
+}
+
+TEST_F(SyncRunnerTest, ACursorReadEndingAfterASignOutShowsNothing) {
+    QPromise<void> gate;
+    gate.start();
+    cursorGate = gate.future();
+    storedCursor = "2025-03-01T10:00:00.000Z";
+    auto sync = notifier();
+    runLong(scope->auth().logout());
+    gate.finish();
+    ASSERT_TRUE(testkit::waitUntil([&] { return cursorReads == 1; }));
+    EXPECT_EQ(sync->state(), SyncState{});
 }
 
 TEST_F(SyncRunnerTest, CopyWith) {
@@ -283,8 +308,11 @@ TEST_F(SyncScopeTest, ARunSyncsAndStoresTheCursor) {
     const auto report = run(scope->sync().syncNow());
     ASSERT_TRUE(report);
     EXPECT_EQ(scope->sync().state().status, SyncStatus::idle);
-    EXPECT_TRUE(prefsStore->getString("budget.sync.last_pulled_at.v6"));
-    EXPECT_TRUE(prefsStore->getString("budget.sync.shared_last_pulled_at.v7"));
+    // In the database it describes, not in the preferences.
+    EXPECT_TRUE(run(db->syncValue(kLedgerCursorKey)));
+    EXPECT_TRUE(run(db->syncValue(kSharedCursorKey)));
+    EXPECT_FALSE(prefsStore->containsKey("budget.sync.last_pulled_at.v6"));
+    EXPECT_FALSE(prefsStore->containsKey("budget.sync.shared_last_pulled_at.v7"));
     // The seeded defaults reached the server.
     EXPECT_FALSE(server.ledgerRows(kAnna, "categories").empty());
 }
@@ -359,6 +387,127 @@ TEST_F(SyncScopeTest, SignInAndTheDirtyCountStartRuns) {
     ASSERT_TRUE(testkit::waitUntil([&] { return server.requests("GET", "/accounts").size() > firstRun && !sync.running(); }, 30s));
     ASSERT_TRUE(testkit::waitUntil([&] { return sync.state().pending == 0; }, 30s));
     EXPECT_EQ(server.ledgerRows(kAnna, "accounts").back()["name"], "Cash");
+}
+
+// The cursors a sync sent, as the server saw them; none for a full pull.
+struct SentCursors {
+    std::optional<std::string> ledger;  // "updated_since" of the folios
+    std::optional<std::string> shared;  // "since" of the shared changes
+    bool operator==(const SentCursors&) const = default;
+};
+
+SentCursors sentCursors(const testkit::FakeBudgetServer& server) {
+    const auto folios = server.requests("GET", "/accounts");
+    const auto shared = server.requests("GET", "/shared/changes");
+    EXPECT_FALSE(folios.empty());
+    EXPECT_FALSE(shared.empty());
+    if (folios.empty() || shared.empty()) return {};
+    return {folios.front().param("updated_since"), shared.front().param("since")};
+}
+
+void PrintTo(const SentCursors& c, std::ostream* os) {
+    *os << "{" << c.ledger.value_or("none") << ", " << c.shared.value_or("none") << "}";
+}
+
+constexpr char kOldCursor[] = "2025-06-01T10:00:00.000Z";
+constexpr char kOldCursorLessOverlap[] = "2025-06-01T09:55:00.000Z";
+
+// A file an earlier build used: its tables and rows, but its cursors in the preferences.
+std::unique_ptr<AppDatabase> olderFile(const std::string& path) {
+    {
+        AppDatabase file(path);
+        runLong(file.connection().write({}, [](SQLite::Database& c) { c.exec("DROP TABLE sync_state"); }));
+    }
+    return std::make_unique<AppDatabase>(path);
+}
+
+TEST_F(SyncScopeTest, ANewDatabasePullsEverythingWhateverThePreferencesHold) {
+    // Another data folder's cursors, left in the application-wide preferences.
+    prefsStore->setString("budget.sync.last_pulled_at.v6", kOldCursor);
+    prefsStore->setString("budget.sync.shared_last_pulled_at.v7", kOldCursor);
+    auto scope = makeScope(true);
+    run(scope->auth().restore());
+    ASSERT_TRUE(run(scope->sync().syncNow()));
+
+    EXPECT_EQ(sentCursors(server), SentCursors{});
+    EXPECT_TRUE(run(db->syncValue(kLedgerCursorKey)));
+    // They stay for the folder they describe.
+    EXPECT_EQ(prefsStore->getString("budget.sync.last_pulled_at.v6"), kOldCursor);
+}
+
+TEST_F(SyncScopeTest, AnOlderDatabaseTakesItsCursorsOverFromThePreferencesOnce) {
+    auto older = olderFile(dir.file("older.sqlite"));
+    prefsStore->setString("budget.sync.last_pulled_at.v6", kOldCursor);
+    prefsStore->setString("budget.sync.shared_last_pulled_at.v7", kOldCursor);
+    auto o = overrides(true);
+    o.database = older.get();
+    Scope scope(o, options());
+    run(scope.auth().restore());
+    ASSERT_TRUE(run(scope.sync().syncNow()));
+
+    EXPECT_EQ(sentCursors(server), (SentCursors{kOldCursorLessOverlap, kOldCursorLessOverlap}));
+    EXPECT_FALSE(prefsStore->containsKey("budget.sync.last_pulled_at.v6"));
+    EXPECT_FALSE(prefsStore->containsKey("budget.sync.shared_last_pulled_at.v7"));
+
+    // From now on the file's own cursors count, whatever the preferences say.
+    const auto ledger = run(older->syncValue(kLedgerCursorKey));
+    const auto shared = run(older->syncValue(kSharedCursorKey));
+    ASSERT_TRUE(ledger && shared);
+    EXPECT_NE(*ledger, kOldCursor);
+    prefsStore->setString("budget.sync.last_pulled_at.v6", kOldCursor);
+    server.clearRequests();
+    ASSERT_TRUE(run(scope.sync().syncNow()));
+    const auto lessOverlap = [](const std::string& text) {
+        return cursorText(DateTime::utc(platform::sql::parseIso8601(text)->instant() - std::chrono::minutes(5)));
+    };
+    EXPECT_EQ(sentCursors(server), (SentCursors{lessOverlap(*ledger), lessOverlap(*shared)}));
+}
+
+TEST_F(SyncScopeTest, TheWipeTakesTheCursorsAndTheNextSignInPullsEverything) {
+    auto scope = makeScope(false);
+    run(scope->auth().restore());
+    ASSERT_TRUE(run(scope->sync().syncNow()));
+    ASSERT_TRUE(run(db->syncValue(kLedgerCursorKey)));
+
+    run(scope->auth().logout());
+    EXPECT_FALSE(run(db->syncValue(kLedgerCursorKey)));
+    EXPECT_FALSE(run(db->syncValue(kSharedCursorKey)));
+
+    server.clearRequests();
+    run(scope->auth().login("anna@example.com", "secret"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !server.requests("GET", "/shared/changes").empty(); }, 30s));
+    EXPECT_EQ(sentCursors(server), SentCursors{});
+}
+
+// The scope ends while its cursor read waits for the database, which goes too: the read
+// resumes later and must touch neither, so nothing is taken over.
+TEST_F(SyncScopeTest, ACursorReadOutlivedByItsScopeTouchesNothing) {
+    for (const bool ownDatabase : {false, true}) {
+        SCOPED_TRACE(ownDatabase ? "the scope's own database" : "a given database");
+        testkit::TempDir folder;
+        const std::string path = folder.file(kDatabaseFileName);
+        auto given = olderFile(path);
+        prefsStore->setString("budget.sync.last_pulled_at.v6", kOldCursor);
+        auto o = overrides(true);
+        o.database = given.get();
+        if (ownDatabase) {
+            given.reset();
+            o.database = nullptr;
+        }
+        auto opts = options();
+        opts.documentsFolder = folder.path();
+        auto scope = std::make_unique<Scope>(o, opts);
+        scope->sync();  // starts reading the cursor it shows as the last sync
+        scope.reset();
+        given.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(prefsStore->getString("budget.sync.last_pulled_at.v6"), kOldCursor);
+        AppDatabase reopened(path);
+        EXPECT_TRUE(run(reopened.syncValuesInPreferences()));
+        EXPECT_FALSE(run(reopened.syncValue(kLedgerCursorKey)));
+    }
 }
 
 // A sign-out while a pull waits for its answer: the late answer writes neither rows nor

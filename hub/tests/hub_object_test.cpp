@@ -253,6 +253,7 @@ TEST_F(HubTest, SignOutClearsTheUsersDataAndKeepsThisInstallationsOwn) {
     prefs.setString("budget.currency", "EUR");
     prefs.setString("radar.filter", "critical");
     prefs.setString("other.key", "kept");
+    hub->data().radarCache().setString("radar.cache.feed.all", "{}");
     fs::create_directories(hub->receiptOutboxDir());
     std::ofstream(hub->receiptOutboxDir() / "1712345678.jpg") << "jpeg";
     ASSERT_TRUE(fs::exists(dataDir() / "vault.bin"));
@@ -313,7 +314,37 @@ TEST_F(HubTest, SignOutClearsTheUsersDataAndKeepsThisInstallationsOwn) {
 
     const platform::prefs::Prefs storedPrefs(prefsFile());
     EXPECT_EQ(storedPrefs.keys(), std::vector<std::string>{"other.key"});
+    EXPECT_TRUE(platform::prefs::Prefs(dataDir() / "radar_cache.json").keys().empty());
     EXPECT_FALSE(fs::exists(hub->receiptOutboxDir()));
+}
+
+// Radar's feed cache lives in the data folder: a new folder starts without one whatever
+// the preferences hold; a folder an earlier build used takes its own over from them once.
+TEST_F(HubTest, RadarsCacheLivesInTheDataFolder) {
+    const std::string feed = "radar.cache.feed.all";
+    {
+        platform::prefs::Prefs prefs(prefsFile());
+        prefs.setString(feed, "earlier");
+        prefs.setString("radar.whats_new.seen", "3");
+    }
+    for (int open = 0; open < 2; ++open) {
+        auto hub = openHub();
+        EXPECT_EQ(hub->data().radarCache().getString(feed), std::nullopt) << "open " << open;
+        EXPECT_EQ(hub->prefs().getString(feed), "earlier");
+    }
+
+    // What a folder an earlier build used looks like: its settings and no cache file.
+    fs::remove(dataDir() / "radar_cache.json");
+    {
+        auto hub = openHub();
+        EXPECT_EQ(hub->data().radarCache().getString(feed), "earlier");
+        EXPECT_FALSE(hub->prefs().containsKey(feed));
+        EXPECT_EQ(hub->prefs().getString("radar.whats_new.seen"), "3");
+        hub->prefs().setString(feed, "later");
+    }
+    auto hub = openHub();
+    EXPECT_EQ(hub->data().radarCache().getString(feed), "earlier");
+    EXPECT_EQ(hub->prefs().getString(feed), "later");
 }
 
 TEST_F(HubTest, PagesBoundToTheHubFollowItWithoutReloading) {

@@ -70,7 +70,9 @@ AuthRepository& RadarContainer::authRepository() {
 }
 
 FeedCache& RadarContainer::feedCache() {
-    if (!_feedCache) _feedCache = std::make_unique<FeedCache>(sharedPreferences(), prefsPrefix());
+    if (!_feedCache) {
+        _feedCache = std::make_unique<FeedCache>(_overrides.cache ? *_overrides.cache : sharedPreferences(), prefsPrefix());
+    }
     return *_feedCache;
 }
 

@@ -41,6 +41,9 @@ struct RadarOverrides {
     std::optional<EmbedConfig> embedConfig;
     // Shared, not owned; must outlive the container.
     platform::prefs::Prefs* preferences = nullptr;
+    // Where the feed cache is kept (not owned; must outlive the container); none: the
+    // shared preferences.
+    platform::prefs::Prefs* cache = nullptr;
     std::shared_ptr<TokenStore> tokenStore;
     // Computed on first use of the API client; given this container.
     std::function<std::unique_ptr<ApiClient>(RadarContainer&)> apiClient;

@@ -60,6 +60,15 @@ QCoro::Task<> FeedCache::writeDigest(std::string period, Json json) {
     co_return;
 }
 
+void FeedCache::move(platform::prefs::Prefs& from, platform::prefs::Prefs& to, const std::string& prefsPrefix) {
+    const FeedCache cache(from, prefsPrefix);
+    for (const auto& key : from.keys()) {
+        if (key.rfind(cache.prefix(), 0) != 0) continue;
+        if (const auto text = from.getString(key)) to.setString(key, *text);
+        from.remove(key);
+    }
+}
+
 QCoro::Task<> FeedCache::clear() {
     const auto keys = _prefs.keys();
     for (const auto& key : keys) {

@@ -1,7 +1,8 @@
 #pragma once
-// The last loaded content of each feed list and each digest period, kept in the shared
-// preferences store under the Radar prefix + "cache.". A plain cache: an entry that
-// cannot be read is absent, and stays as it is until the next write replaces it.
+// The last loaded content of each feed list and each digest period, kept in a
+// preferences store under the Radar prefix + "cache.": the shared one standalone, one in
+// the data folder inside the workspace. A plain cache: an entry that cannot be read is
+// absent, and stays as it is until the next write replaces it.
 
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ public:
 
     // Removes every key beginning with the cache prefix; other keys stay.
     QCoro::Task<> clear();
+
+    // Moves the entries under `prefsPrefix` from `from`, where an earlier build kept
+    // them, to `to`; other keys stay.
+    static void move(platform::prefs::Prefs& from, platform::prefs::Prefs& to, const std::string& prefsPrefix);
 
 private:
     platform::prefs::Prefs& _prefs;

@@ -42,7 +42,8 @@ std::optional<int> criticalCountOf(const FeedState& state) {
 
 RadarEmbedController::RadarEmbedController(ApiFactory apiFactory, std::function<void()> onNeedsSignIn,
                                            std::function<void()> onNoAccess, platform::prefs::Prefs& preferences,
-                                           std::shared_ptr<TokenStore> tokenStore, QObject* parent)
+                                           std::shared_ptr<TokenStore> tokenStore, platform::prefs::Prefs* cache,
+                                           QObject* parent)
     : QObject(parent),
       _needsSignInGate(std::make_shared<OnceGate>(std::move(onNeedsSignIn))),
       _noAccessGate(std::make_shared<OnceGate>(std::move(onNoAccess))) {
@@ -50,6 +51,7 @@ RadarEmbedController::RadarEmbedController(ApiFactory apiFactory, std::function<
     overrides.embedConfig = EmbedConfig{"radar.", [gate = _needsSignInGate] { gate->fire(); },
                                         [gate = _noAccessGate] { gate->fire(); }};
     overrides.preferences = &preferences;
+    overrides.cache = cache;
     overrides.tokenStore = std::move(tokenStore);
     overrides.apiClient = [factory = std::move(apiFactory), gate = _needsSignInGate](RadarContainer& container) {
         auto client = factory();

@@ -65,9 +65,10 @@ class RadarEmbedController : public QObject {
 public:
     using ApiFactory = std::function<std::unique_ptr<ApiClient>()>;
 
+    // `cache`: where the feed cache is kept (the workspace's data folder); none: `preferences`.
     RadarEmbedController(ApiFactory apiFactory, std::function<void()> onNeedsSignIn, std::function<void()> onNoAccess,
                          platform::prefs::Prefs& preferences, std::shared_ptr<TokenStore> tokenStore,
-                         QObject* parent = nullptr);
+                         platform::prefs::Prefs* cache = nullptr, QObject* parent = nullptr);
     ~RadarEmbedController() override;
 
     static constexpr std::chrono::seconds kRefreshEvery{300};

@@ -88,6 +88,15 @@ TEST_F(AuthTest, PreferencesMustBeOverriddenAndThePrefixFollowsTheConfig) {
     EXPECT_EQ(inside.feedCache().prefix(), "radar.cache.");
     EXPECT_EQ(&inside.sharedPreferences(), &prefs);
     EXPECT_EQ(inside.tokenStore().get(), tokens.get());
+
+    // The workspace keeps the cache in its data folder.
+    Prefs folder(dir.file("cache.json"));
+    auto o = embedded();
+    o.cache = &folder;
+    RadarContainer kept(std::move(o));
+    runTask(kept.feedCache().writeDigest("daily", Json::object()));
+    EXPECT_TRUE(folder.containsKey("radar.cache.digest.daily"));
+    EXPECT_FALSE(prefs.containsKey("radar.cache.digest.daily"));
 }
 
 TEST_F(AuthTest, TheApiClientOverrideRunsOnFirstUseOnly) {

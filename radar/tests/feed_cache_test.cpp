@@ -142,3 +142,18 @@ TEST_F(FeedCacheTest, ClearRemovesOnlyKeysUnderTheCachePrefix) {
         EXPECT_EQ(Prefs(dir.file("p.json")).keys().size(), c.kept.size());  // removed from the file too
     }
 }
+
+TEST_F(FeedCacheTest, MoveTakesOnlyThePrefixedCacheEntries) {
+    Prefs from(file());
+    Prefs to(file() + ".to");
+    from.setString("radar.cache.feed.watching", "{\"items\":[]}");
+    from.setString("radar.cache.digest.daily", "{}");
+    from.setString("radar.whats_new.seen", "3");
+    from.setString("cache.feed.watching", "standalone");
+
+    FeedCache::move(from, to, "radar.");
+
+    EXPECT_EQ(to.keys(), (std::vector<std::string>{"radar.cache.feed.watching", "radar.cache.digest.daily"}));
+    EXPECT_EQ(to.getString("radar.cache.feed.watching"), "{\"items\":[]}");
+    EXPECT_EQ(from.keys(), (std::vector<std::string>{"radar.whats_new.seen", "cache.feed.watching"}));
+}

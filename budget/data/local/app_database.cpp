@@ -13,6 +13,7 @@
 
 #include "platform/sql/open_check.h"
 #include "platform/sql/statements.h"
+#include "platform/sql/sync_state.h"
 #include "platform/json/json_reader.h"
 
 namespace budget {
@@ -166,6 +167,7 @@ bool clearPendingImageOn(SQLite::Database& c, const std::string& ulid, const std
 }
 
 void clearAllOn(SQLite::Database& c) {
+    platform::sql::clearSyncState(c);
     for (const auto* table : tables::shared()) c.exec("DELETE FROM " + table->name());
     for (const auto* table : {static_cast<const platform::sql::Table*>(&tables::transactionItems),
                               static_cast<const platform::sql::Table*>(&tables::transactions),
@@ -173,6 +175,21 @@ void clearAllOn(SQLite::Database& c) {
                               static_cast<const platform::sql::Table*>(&tables::accounts)}) {
         c.exec("DELETE FROM " + table->name());
     }
+}
+
+void writeSyncValueOn(SQLite::Database& c, const std::string& key, const std::string& value) {
+    platform::sql::writeSyncState(c, key, value);
+}
+
+bool syncValuesInPreferencesOn(SQLite::Database& c) {
+    return platform::sql::readSyncState(c, platform::sql::kSyncStateFromPreferences).has_value();
+}
+
+bool takeOverSyncValuesOn(SQLite::Database& c, const std::map<std::string, std::string>& values) {
+    if (!syncValuesInPreferencesOn(c)) return false;
+    for (const auto& [key, value] : values) platform::sql::writeSyncState(c, key, value);
+    platform::sql::writeSyncState(c, platform::sql::kSyncStateFromPreferences, std::nullopt);
+    return true;
 }
 
 std::vector<AccountRow> allAccountsOn(SQLite::Database& c) { return platform::sql::query(c, tables::accounts, kAllAccounts); }
@@ -363,7 +380,9 @@ void AppDatabase::openSchema(SQLite::Database& c) {
     const platform::sql::Migration migration{schemaVersion, &createAll, &upgrade};
     platform::sql::openOrRefuse(c, std::numeric_limits<int>::max(), [&migration](SQLite::Database& db) {
         if (platform::sql::userVersion(db) > schemaVersion) return;
+        const bool existed = db.tableExists(tables::accounts.name());
         platform::sql::migrate(db, migration);
+        platform::sql::ensureSyncState(db, existed);
     });
 }
 
@@ -505,5 +524,21 @@ QCoro::Task<bool> AppDatabase::clearPendingImage(std::string transactionUlid, st
 }
 
 QCoro::Task<> AppDatabase::clearAll() { co_await _db->transaction(everyTable(), &clearAllOn); }
+
+QCoro::Task<std::optional<std::string>> AppDatabase::syncValue(std::string key) {
+    return _db->read(&platform::sql::readSyncState, std::move(key));
+}
+
+QCoro::Task<> AppDatabase::setSyncValue(std::string key, std::string value) {
+    return _db->write({}, &writeSyncValueOn, std::move(key), std::move(value));
+}
+
+QCoro::Task<bool> AppDatabase::syncValuesInPreferences() {
+    return _db->read(&syncValuesInPreferencesOn);
+}
+
+QCoro::Task<bool> AppDatabase::takeOverSyncValues(std::map<std::string, std::string> values) {
+    return _db->transaction({}, &takeOverSyncValuesOn, std::move(values));
+}
 
 }  // namespace budget

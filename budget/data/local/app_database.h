@@ -169,8 +169,19 @@ public:
     // or removal went up; none when it was not sent.
     QCoro::Task<bool> clearPendingImage(std::string transactionUlid, std::optional<std::string> sentPath,
                                         std::optional<bool> serverHasImage);
-    // Every row of every table, in one transaction; the schema and its version stay.
+    // Every row of every table and every sync value, in one transaction; the schema and
+    // its version stay.
     QCoro::Task<> clearAll();
+
+    // What the syncs keep about this file (their pull cursors), by key; none when not set.
+    QCoro::Task<std::optional<std::string>> syncValue(std::string key);
+    QCoro::Task<> setSyncValue(std::string key, std::string value);
+    // A file in use before it kept its own sync values is marked: they are still in the
+    // preferences.
+    QCoro::Task<bool> syncValuesInPreferences();
+    // Stores `values` taken from the preferences and removes the mark, in one job; stores
+    // nothing and answers false when the mark is gone (taken over already, or wiped).
+    QCoro::Task<bool> takeOverSyncValues(std::map<std::string, std::string> values);
 
 private:
     std::unique_ptr<platform::sql::Database> _db;

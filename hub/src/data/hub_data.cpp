@@ -26,11 +26,20 @@ std::unique_ptr<HubData> HubData::open(const fs::path& dataDir) {
     platform::files::createPrivateFile(dataDir / kBudgetFile);
     auto notesDb = std::make_unique<notes::AppDatabase>(utf8(dataDir / kNotesFile));
     auto budgetDb = std::make_unique<budget::AppDatabase>(utf8(dataDir / kBudgetFile));
-    return std::unique_ptr<HubData>(new HubData(std::move(notesDb), std::move(budgetDb)));
+    const bool madeRadarCache = !fs::exists(dataDir / kRadarCacheFile);
+    auto radarCache = std::make_unique<platform::prefs::Prefs>(dataDir / kRadarCacheFile);
+    // Written at once, so that a later open knows this folder had its own cache from the start.
+    if (madeRadarCache) radarCache->clear();
+    return std::unique_ptr<HubData>(
+        new HubData(std::move(notesDb), std::move(budgetDb), std::move(radarCache), madeRadarCache));
 }
 
-HubData::HubData(std::unique_ptr<notes::AppDatabase> notes, std::unique_ptr<budget::AppDatabase> budget)
-    : _notes(std::move(notes)), _budget(std::move(budget)) {}
+HubData::HubData(std::unique_ptr<notes::AppDatabase> notes, std::unique_ptr<budget::AppDatabase> budget,
+                 std::unique_ptr<platform::prefs::Prefs> radarCache, bool madeRadarCache)
+    : _notes(std::move(notes)),
+      _budget(std::move(budget)),
+      _radarCache(std::move(radarCache)),
+      _madeRadarCache(madeRadarCache) {}
 
 notes::NoteRepository& HubData::noteRepo() {
     if (!_noteRepo) _noteRepo = std::make_unique<notes::NoteRepository>(*_notes);

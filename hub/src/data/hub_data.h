@@ -2,7 +2,8 @@
 // The workspace's own hold on the notes and budget databases: it opens both files in the
 // data directory, each on a worker of its own, hands the same database objects to the
 // embedded apps, the sync and the workspace's pages, and offers the six repositories
-// those pages read through. Kept open until the process ends.
+// those pages read through. Kept open until the process ends. Radar's feed cache lives in
+// the same folder, so a new or reset folder starts without one.
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "notes/data/note_repository.h"
 #include "notes/data/task_list_repository.h"
 #include "notes/data/task_repository.h"
+#include "platform/prefs/prefs.h"
 
 namespace hub {
 
@@ -24,6 +26,7 @@ class HubData {
 public:
     static constexpr const char* kNotesFile = "notes.sqlite";
     static constexpr const char* kBudgetFile = "budget.sqlite";
+    static constexpr const char* kRadarCacheFile = "radar_cache.json";
 
     // Creates `dataDir` with its missing parents (the file system's error when it cannot
     // be made). The files and their schemas are made by each database on first use.
@@ -34,6 +37,9 @@ public:
 
     notes::AppDatabase& notesDb() { return *_notes; }
     budget::AppDatabase& budgetDb() { return *_budget; }
+    platform::prefs::Prefs& radarCache() { return *_radarCache; }
+    // The radar cache file was made by this open.
+    bool madeRadarCache() const { return _madeRadarCache; }
 
     // Made on first use, then kept.
     notes::NoteRepository& noteRepo();
@@ -48,10 +54,13 @@ public:
     QCoro::Task<> wipe();
 
 private:
-    HubData(std::unique_ptr<notes::AppDatabase> notes, std::unique_ptr<budget::AppDatabase> budget);
+    HubData(std::unique_ptr<notes::AppDatabase> notes, std::unique_ptr<budget::AppDatabase> budget,
+            std::unique_ptr<platform::prefs::Prefs> radarCache, bool madeRadarCache);
 
     std::unique_ptr<notes::AppDatabase> _notes;
     std::unique_ptr<budget::AppDatabase> _budget;
+    std::unique_ptr<platform::prefs::Prefs> _radarCache;
+    bool _madeRadarCache;
     std::unique_ptr<notes::NoteRepository> _noteRepo;
     std::unique_ptr<notes::TaskListRepository> _taskListRepo;
     std::unique_ptr<notes::TaskRepository> _taskRepo;

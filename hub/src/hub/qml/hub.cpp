@@ -20,6 +20,7 @@
 #include "hub/src/config/data_dir.h"
 #include "hub/src/sync/embedded_syncs.h"
 #include "notes/embed/notes_embed_controller.h"
+#include "radar/data/feed_cache.h"
 #include "radar/embed/radar_embed_controller.h"
 #include "hub/src/platform/device_ids.h"
 #include "hub/src/update/download_folder.h"
@@ -30,6 +31,9 @@ namespace hub {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Radar's keys inside the workspace, in the preferences and in its cache.
+constexpr char kRadarPrefix[] = "radar.";
 
 std::map<QQmlEngine*, QPointer<Hub>>& provided() {
     static std::map<QQmlEngine*, QPointer<Hub>> map;
@@ -91,6 +95,8 @@ QCoro::Task<> within(QCoro::Task<> task, std::chrono::milliseconds bound) {
 
 QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overrides) {
     const fs::path dataDir = openDataDir(config);
+    // An earlier build made the settings of every folder it used.
+    const bool folderInUse = fs::exists(dataDir / kSettingsFile);
     auto settings = std::make_unique<KvStore>(KvStore::open(dataDir / kSettingsFile));
     auto themes = std::make_unique<ThemeRepository>(*settings, config.notesApiBase());
     auto vault = std::make_unique<DpapiFileVault>(dataDir / kVaultFile, overrides.protector);
@@ -100,6 +106,16 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
     HubTokens tokens = cached ? std::move(*cached) : ThemeRepository::defaultTokens();
     auto prefs = std::make_unique<platform::prefs::Prefs>(
         overrides.prefsFile ? *overrides.prefsFile : platform::prefs::Prefs::defaultFile());
+    // Such a folder's Radar cache is still in the preferences: taken over when its own file
+    // is made. A new folder's cache starts empty.
+    if (folderInUse && data->madeRadarCache()) {
+        try {
+            radar::FeedCache::move(*prefs, data->radarCache(), kRadarPrefix);
+        } catch (const std::exception& error) {
+            // A cache: the feed loads again.
+            qWarning().noquote() << "Could not move the Radar cache:" << error.what();
+        }
+    }
 
     UpdaterOptions updaterOptions;
     updaterOptions.updateSite = updateSite(config);
@@ -424,7 +440,7 @@ void Hub::_syncRadar() {
         [session] {
             if (session) session->markNoAccess();
         },
-        *_prefs, std::make_shared<HubRadarTokenStore>(*_session));
+        *_prefs, std::make_shared<HubRadarTokenStore>(*_session), &_data->radarCache());
     _radarEmbed->startDetached();
 }
 
@@ -439,7 +455,8 @@ void Hub::_stopRadar() {
             connect(controller, &radar::RadarEmbedController::released, controller, &QObject::deleteLater);
         }
     }
-    _removePrefs("radar.");
+    _removePrefs(*_prefs, kRadarPrefix);
+    _removePrefs(_data->radarCache(), kRadarPrefix);
 }
 
 void Hub::_stopApps() {
@@ -450,16 +467,16 @@ void Hub::_stopApps() {
     if (_budgetEmbed) _budgetEmbed->dispose();
     _budgetEmbed.reset();
     _stopRadar();
-    _removePrefs("notes.");
-    _removePrefs("budget.");
+    _removePrefs(*_prefs, "notes.");
+    _removePrefs(*_prefs, "budget.");
     std::error_code error;
     fs::remove_all(receiptOutboxDir(), error);
     if (error) qWarning().noquote() << "Could not delete the receipt outbox:" << QString::fromStdString(error.message());
 }
 
-void Hub::_removePrefs(const std::string& prefix) {
+void Hub::_removePrefs(platform::prefs::Prefs& store, const std::string& prefix) {
     try {
-        _prefs->removeWithPrefix(prefix);
+        store.removeWithPrefix(prefix);
     } catch (const std::exception& error) {
         // Removed from memory all the same; the file catches up with the next change.
         qWarning().noquote() << "Could not write the preferences:" << error.what();

@@ -206,7 +206,7 @@ private:
     // Radar's controller follows Radar's sign-in state.
     void _syncRadar();
     void _stopRadar();
-    void _removePrefs(const std::string& prefix);
+    void _removePrefs(platform::prefs::Prefs& store, const std::string& prefix);
     void _notify();
 
     HubConfig _config;
