@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zavrik.Budget
 
 // The number pad: four rows of three keys. A long press on "<" sends "clear". With the
-// pad focused, typed digits, "." and Backspace act as its keys.
+// pad focused, typed digits, "." (or ",") and Backspace act as its keys.
 GridLayout {
     id: pad
 
@@ -17,15 +17,15 @@ GridLayout {
     columnSpacing: 8
     focus: true
 
-    Keys.onPressed: event => {
+    Keys.onPressed: event => event.accepted = pad.type(event)
+
+    // Sends the pad key that a typed key stands for ("," is the point); false for none.
+    function type(event) {
         const t = event.text;
-        if (t.length === 1 && ((t >= "0" && t <= "9") || t === ".")) {
-            pad.key(t);
-            event.accepted = true;
-        } else if (event.key === Qt.Key_Backspace) {
-            pad.key("<");
-            event.accepted = true;
-        }
+        const k = t.length === 1 && t >= "0" && t <= "9" ? t : t === "." || t === "," ? "." : event.key === Qt.Key_Backspace ? "<" : "";
+        if (k.length > 0)
+            pad.key(k);
+        return k.length > 0;
     }
 
     Repeater {

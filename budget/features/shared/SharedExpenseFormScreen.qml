@@ -43,6 +43,21 @@ FocusScope {
         }
     }
 
+    // Narrow panes have no amount field: digits, the point and Backspace typed anywhere
+    // outside a text field reach the amount as the pad's keys; Enter closes the open pad.
+    Keys.onPressed: event => {
+        const item = page.Window.window ? page.Window.window.activeFocusItem : null;
+        if (page.wide || !form.status === "ready" || (item && item.cursorPosition !== undefined && item.readOnly === false))
+            return;
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = form.keypadOpen;
+            if (event.accepted)
+                form.toggleKeypad();
+        } else {
+            event.accepted = keypad.type(event);
+        }
+    }
+
     // Holds the focus when the amount takes it away from the text fields.
     Item {
         id: focusSink
@@ -378,6 +393,7 @@ FocusScope {
             Layout.preferredHeight: implicitHeight * shownPart
             visible: shownPart > 0
             clip: true
+            id: keypad
             theme: page.theme
             focus: false
             onKey: key => form.pressKey(key)

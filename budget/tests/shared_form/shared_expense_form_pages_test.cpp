@@ -339,4 +339,39 @@ TEST_F(SharedExpenseFormPages, AnExpenseIsEditedThenDeletedAndMissingOnesSaySo) 
     EXPECT_TRUE(stored->deletedAt.has_value());
 }
 
+// Writes that the database refuses: the form stays open and says what did not happen.
+TEST_F(SharedExpenseFormPages, AFailedDeleteOrNewCategoryKeepsTheFormOpenWithAMessage) {
+    signIn();
+    load(1000);
+    group("trip");
+    budget::SharedExpenseInput input;
+    input.amountMinor = 1000;
+    input.occurredOn = budget::localNow();
+    input.paidBy = kMe;
+    input.members = {kMe, kAnn};
+    const std::string ulid = runTask(pane->scope()->sharedRepository().saveExpense(kGroup, input));
+    exec("CREATE TRIGGER refuse_delete BEFORE UPDATE OF deleted_at ON shared_expenses "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    exec("CREATE TRIGGER refuse_category BEFORE INSERT ON shared_categories "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    openForm(std::string("/group/") + kGroup + "/expense/" + ulid);
+
+    click("shared-expense-delete");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-delete-confirm"); }));
+    click("shared-expense-delete-confirm");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-error"); }));
+    EXPECT_EQ(textOf("shared-expense-error"), "Couldn't delete this expense. Please try again.");
+    EXPECT_TRUE(shown("shared-expense-form"));
+    EXPECT_EQ(expenses().size(), 1u);
+
+    click("shared-category-new");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-category-name"); }));
+    shownItem("shared-category-name")->forceActiveFocus();
+    typeText("Pets");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return textOf("shared-expense-error") == "Couldn't add this category. Please try again."; }));
+    EXPECT_TRUE(form()->category().isEmpty());
+    EXPECT_TRUE(shown("shared-expense-form"));
+}
+
 }  // namespace
