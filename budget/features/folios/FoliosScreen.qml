@@ -55,12 +55,9 @@ FocusScope {
                     font.weight: Font.ExtraBold
                     color: page.theme.foreground
                 }
-                ToolButton {
-                    objectName: "folios-sync"
-                    icon.source: "icons/sync.svg"
-                    icon.color: page.theme.foreground
-                    Accessible.name: "Sync now"
-                    onClicked: page.app.syncNow()
+                SyncStatusButton {
+                    app: page.app
+                    theme: page.theme
                 }
                 ToolButton {
                     objectName: "folio-add"

@@ -517,7 +517,7 @@ FocusScope {
                         app: page.app
                         theme: page.theme
                         form: page.model
-                        onView: receiptViewer.open()
+                        onView: page.app.openReceipt(form.ulid, form.localPath)
                     }
                 }
 
@@ -598,23 +598,6 @@ FocusScope {
                 theme: page.theme
                 onDone: categoryBody.sheet.finish(true)
             }
-        }
-    }
-
-    Loader {
-        id: receiptViewer
-        anchors.fill: parent
-        active: false
-        z: 10
-        function open() {
-            active = true;
-        }
-        sourceComponent: ReceiptViewer {
-            app: page.app
-            theme: page.theme
-            ulid: form.ulid
-            pendingPath: form.localPath
-            onClosed: receiptViewer.active = false
         }
     }
 }

@@ -158,6 +158,25 @@ TEST_F(SharedExpenseFormPages, ANarrowNewExpenseIsTypedOnThePadAndSplitEqually) 
     EXPECT_EQ(shares, (budget::ShareMap{{kAnn, 1200}, {kMe, 1200}}));
 }
 
+// The narrow form's amount has no field: typed keys reach it outside the text fields.
+TEST_F(SharedExpenseFormPages, ANarrowFormTakesTheAmountFromTheKeyboard) {
+    signIn();
+    load(420);
+    group("trip");
+    openForm(std::string("/group/") + kGroup + "/expense");
+    ASSERT_TRUE(waitUntil([&] { return form()->keypadOpen(); }));
+    typeText("30,25");
+    QTest::keyClick(qml.window(), Qt::Key_Backspace);
+    EXPECT_EQ(form()->amountText(), "30.2");
+    EXPECT_EQ(textOf("split-summary-detail"), "€15.10 each");
+    QTest::keyClick(qml.window(), Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen(); }));
+    shownItem("shared-note")->forceActiveFocus(Qt::TabFocusReason);
+    typeText("4");
+    EXPECT_EQ(form()->note(), "4");
+    EXPECT_EQ(form()->amountText(), "30.2");
+}
+
 TEST_F(SharedExpenseFormPages, AWideFormTypesTheAmountAndShowsWhyASaveFailed) {
     signIn();
     load(1000);
