@@ -97,7 +97,7 @@ FocusScope {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            font.pixelSize: 12.5
+            font.pixelSize: 12
             color: page.theme.muted
         }
     }

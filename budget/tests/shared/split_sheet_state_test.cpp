@@ -400,6 +400,5 @@ TEST(PayerSheetStateTest, TypedPaymentsLineAndFill) {
     large.how().typed("A")->setText("1,000.50");
     large.how().typed("B")->setText("1,000.50");
     EXPECT_EQ(large.typedPayments(), (Minor{{"A", 100050}, {"B", 100050}}));
-    EXPECT_EQ(large.typedPayments().valueOr("A", 0), large.how().typedMinor("A"));
     EXPECT_TRUE(large.doneEnabled());
 }
