@@ -11,6 +11,7 @@ GridLayout {
     required property BudgetTheme theme
 
     signal key(string key)
+    signal done
 
     columns: 3
     rowSpacing: 8
@@ -26,6 +27,20 @@ GridLayout {
         if (k.length > 0)
             pad.key(k);
         return k.length > 0;
+    }
+
+    // A key typed anywhere on a narrow form without an amount field: digits, the point and
+    // Backspace as the pad's keys, Enter as done while the pad is open. Keys typed into a
+    // text field are that field's.
+    function takeFormKey(event, open) {
+        const item = pad.Window.window ? pad.Window.window.activeFocusItem : null;
+        if (item && item.cursorPosition !== undefined && item.readOnly === false)
+            return false;
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return pad.type(event);
+        if (open)
+            pad.done();
+        return open;
     }
 
     Repeater {

@@ -98,6 +98,7 @@ LargeTitlePage {
     EmptyState {
         objectName: "members-missing"
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 80
         visible: members.status === "missing"
         theme: page.theme

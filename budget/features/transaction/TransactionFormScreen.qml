@@ -48,20 +48,8 @@ FocusScope {
         }
     }
 
-    // Narrow panes have no amount field: digits, the point and Backspace typed anywhere
-    // outside a text field reach the amount as the pad's keys; Enter closes the open pad.
-    Keys.onPressed: event => {
-        const item = page.Window.window ? page.Window.window.activeFocusItem : null;
-        if (page.wide || !form.ready || (item && item.cursorPosition !== undefined && item.readOnly === false))
-            return;
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            event.accepted = form.keypadOpen;
-            if (event.accepted)
-                form.toggleKeypad();
-        } else {
-            event.accepted = keypad.type(event);
-        }
-    }
+    // Narrow panes have no amount field: typed amount keys reach the amount from anywhere.
+    Keys.onPressed: event => event.accepted = !page.wide && form.ready && keypad.takeFormKey(event, form.keypadOpen)
 
     // Holds the focus when the hero takes it away from the text fields.
     Item {
@@ -555,6 +543,7 @@ FocusScope {
             theme: page.theme
             focus: false
             onKey: key => form.pressKey(key)
+            onDone: form.toggleKeypad()
         }
 
         Button {
