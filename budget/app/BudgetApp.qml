@@ -329,6 +329,28 @@ FocusScope {
         covered: root.pageOverSheets
     }
 
+    // A receipt opened from a row, the detail pane or a form covers the whole pane, also
+    // over a form's dialog; Esc, a tap on it or its close button closes it.
+    readonly property bool receiptShown: app.receipt.ulid !== undefined
+    Loader {
+        objectName: "receipt-layer"
+        anchors.fill: parent
+        z: 3
+        active: root.receiptShown
+        sourceComponent: ReceiptViewer {
+            app: root.app
+            theme: root.theme
+            ulid: root.app.receipt.ulid || ""
+            pendingPath: root.app.receipt.pendingPath || ""
+            onClosed: root.app.closeReceipt()
+        }
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.receiptShown
+        onActivated: root.app.closeReceipt()
+    }
+
     // "What's new", once per version, only when the app runs on its own and its tab frame
     // is shown; "Learn more" closes the sheet before the help page opens.
     property bool whatsNewChecked: false
@@ -371,7 +393,7 @@ FocusScope {
     // Esc closes the top page or sheet.
     Shortcut {
         sequence: "Escape"
-        enabled: root.app.rootPages.length > 0 && root.app.shellShown
+        enabled: root.app.rootPages.length > 0 && root.app.shellShown && !root.receiptShown
                  && (root.app.sheets.count === 0 || root.pageOverSheets)
         onActivated: root.app.pop()
     }

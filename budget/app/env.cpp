@@ -25,6 +25,8 @@ std::string Env::privacyEmail() { return ZAVRIK_PRIVACY_EMAIL; }
 
 std::string Env::serverHost() { return hostOf(ZAVRIK_BUDGET_URL); }
 
+std::string Env::identityHost() { return hostOf(ZAVRIK_IDENTITY_URL); }
+
 std::string Env::hostOf(const std::string& origin) {
     return QUrl(QString::fromStdString(origin), QUrl::StrictMode).host().toStdString();
 }

@@ -21,6 +21,8 @@ struct Env {
     static std::string privacyEmail();
     // The host name of the budget server this build talks to (ZAVRIK_BUDGET_URL).
     static std::string serverHost();
+    // The host name of the identity web site (ZAVRIK_IDENTITY_URL).
+    static std::string identityHost();
     // The host of an origin or address; empty when it has none.
     static std::string hostOf(const std::string& origin);
 };

@@ -294,6 +294,12 @@ std::string trimText(std::string_view text) {
     return std::string(text);
 }
 
+std::optional<double> parseTypedNumber(std::string_view text) {
+    std::string cleaned = trimText(text);
+    std::erase(cleaned, ',');
+    return parseNumber(cleaned);
+}
+
 std::optional<double> parseNumber(std::string_view text) {
     // Checked by hand first: from_chars would also take "inf" and "nan".
     std::size_t i = 0;

@@ -83,6 +83,9 @@ std::string trimText(std::string_view text);
 // An integer or decimal number (optional sign, optional exponent); anything else,
 // infinities and NaN included, gives none. No trimming.
 std::optional<double> parseNumber(std::string_view text);
+// A number typed into a split or payer field: trimmed, commas (pasted thousands
+// separators) dropped, then parseNumber.
+std::optional<double> parseTypedNumber(std::string_view text);
 // Typed major units to minor units: x100, nearest, halves away from zero.
 int64_t majorToMinor(double major);
 // Minor units as major-unit text with exactly two decimals (1250 -> "12.50").

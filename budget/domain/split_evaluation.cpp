@@ -12,9 +12,7 @@ namespace budget {
 namespace {
 
 std::optional<double> readTyped(const OrderedMap<std::string, std::string>& typed, const std::string& key) {
-    std::string text = trimText(typed.valueOr(key, std::string()));
-    std::erase(text, ',');
-    return parseNumber(text);
+    return parseTypedNumber(typed.valueOr(key, std::string()));
 }
 
 // Allocation results are keyed upper-cased; the preview wants the caller's keys.

@@ -163,9 +163,7 @@ const SplitTypedField* SplitHowController::existingField(const std::string& mode
 int64_t SplitHowController::typedMinor(const std::string& key) const {
     const auto* field = existingField(_mode, key);
     if (!field) return 0;
-    std::string text = trimText(field->text());
-    std::erase(text, ',');
-    const auto number = parseNumber(text);
+    const auto number = parseTypedNumber(field->text());
     return number ? majorToMinor(*number) : 0;
 }
 

@@ -232,4 +232,15 @@ void BudgetAppModel::checkWhatsNew() {
     platform::async::detach(check(QPointer<BudgetAppModel>(this), _scope->budgetPrefs()), "whats new");
 }
 
+void BudgetAppModel::openReceipt(const QString& ulid, const QString& pendingPath) {
+    _receipt = QVariantMap{{QStringLiteral("ulid"), ulid}, {QStringLiteral("pendingPath"), pendingPath}};
+    emit receiptChanged();
+}
+
+void BudgetAppModel::closeReceipt() {
+    if (_receipt.isEmpty()) return;
+    _receipt.clear();
+    emit receiptChanged();
+}
+
 }  // namespace budget

@@ -44,6 +44,9 @@ class BudgetAppModel : public QObject {
     Q_PROPERTY(bool pageOverSheets READ pageOverSheets NOTIFY changed)
     // The pane's adaptive sheets and dialogs.
     Q_PROPERTY(budget::SheetHost* sheets READ sheets CONSTANT)
+    // The receipt shown over the whole pane (never inside a form's dialog):
+    // {ulid, pendingPath}, or an empty map while none is.
+    Q_PROPERTY(QVariantMap receipt READ receipt NOTIFY receiptChanged)
 
 public:
     explicit BudgetAppModel(QObject* parent = nullptr);
@@ -87,9 +90,13 @@ public:
     // The once-per-version "What's new" check; `whatsNewReady` follows when there is
     // something to show and the app still runs.
     Q_INVOKABLE void checkWhatsNew();
+    QVariantMap receipt() const { return _receipt; }
+    Q_INVOKABLE void openReceipt(const QString& ulid, const QString& pendingPath);
+    Q_INVOKABLE void closeReceipt();
 
 signals:
     void paneChanged();
+    void receiptChanged();
     void changed();
     void whatsNewReady(const QVariantList& features);
 
@@ -111,6 +118,7 @@ private:
     // from a sheet), the others below.
     std::set<std::string> _overSheets;
     QMetaObject::Connection _authConnection;
+    QVariantMap _receipt;
 };
 
 }  // namespace budget

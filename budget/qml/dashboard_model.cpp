@@ -147,6 +147,8 @@ QVariantList DashboardModel::recent() const {
                 {QStringLiteral("note"), r.note ? qtext(*r.note) : QString()},
                 {QStringLiteral("amount"), qtext(r.amountText)},
                 {QStringLiteral("hasReceipt"), r.hasReceipt()},
+                {QStringLiteral("hasImage"), r.hasImage},
+                {QStringLiteral("pendingPath"), r.pendingImagePath ? qtext(*r.pendingImagePath) : QString()},
                 {QStringLiteral("itemCount"), r.itemCount},
             });
         }

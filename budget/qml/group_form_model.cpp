@@ -155,14 +155,17 @@ void GroupFormModel::_groupArrived() {
     Scope* scope = _scope();
     if (!scope) return;
     // The last stored state stays when the group goes away meanwhile.
-    if (auto now = scope->sharedGroup(_groupUlid.toStdString()).get()) _bundle = std::move(now);
+    auto& group = scope->sharedGroup(_groupUlid.toStdString());
+    _known = group.ready();
+    if (auto now = group.get()) _bundle = std::move(now);
     // Copied once: later changes of the stored group leave what was typed alone.
     if (_bundle) _form.load(_bundle->group);
     emit changed();
 }
 
 QString GroupFormModel::status() const {
-    return isNew() || _form.loaded ? QStringLiteral("ready") : QStringLiteral("loading");
+    if (isNew() || _form.loaded) return QStringLiteral("ready");
+    return _known ? QStringLiteral("missing") : QStringLiteral("loading");
 }
 
 QString GroupFormModel::kind() const { return qtext(_form.kind); }

@@ -30,7 +30,8 @@ class GroupFormModel : public QObject {
     // After creating, a narrow window opens the group's page instead of closing.
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY changed)
 
-    // "loading" until an edited group has been copied in, then "ready".
+    // "loading" until an edited group has been copied in, then "ready"; "missing" when the
+    // store has answered without it.
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(bool isNew READ isNew NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -121,6 +122,7 @@ private:
     bool _closedDone = false;
     GroupFormState _form;
     std::optional<SharedGroupBundle> _bundle;
+    bool _known = false;  // the store has answered for the group
     bool _saving = false;
     std::string _error;
 };

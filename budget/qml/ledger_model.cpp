@@ -197,7 +197,9 @@ void LedgerModel::_rebuildDetail() {
                                   {"lines", linesOf(d->lines)},
                                   {"footer", d->footer ? qtext(*d->footer) : QString()},
                                   {"items", linesOf(d->items)},
-                                  {"hasReceipt", d->hasReceipt()}};
+                                  {"hasReceipt", d->hasReceipt()},
+                                  {"hasImage", d->hasImage},
+                                  {"pendingPath", d->pendingImagePath ? qtext(*d->pendingImagePath) : QString()}};
         }
     }
     emit changed();
@@ -221,6 +223,8 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
         case NoteRole: return row.note ? qtext(*row.note) : QString();
         case AmountRole: return qtext(row.amountText);
         case HasReceiptRole: return row.hasReceipt();
+        case HasImageRole: return row.hasImage;
+        case PendingPathRole: return row.pendingImagePath ? qtext(*row.pendingImagePath) : QString();
         case ItemCountRole: return row.itemCount;
         case SelectedRole: {
             Scope* scope = _live();
@@ -234,7 +238,8 @@ QHash<int, QByteArray> LedgerModel::roleNames() const {
     return {{UlidRole, "ulid"},       {DayKeyRole, "dayKey"},   {TypeRole, "type"},
             {TitleRole, "title"},     {EmojiRole, "emoji"},     {TintRole, "tint"},
             {MetaRole, "meta"},       {NoteRole, "note"},       {AmountRole, "amount"},
-            {HasReceiptRole, "hasReceipt"}, {ItemCountRole, "itemCount"}, {SelectedRole, "selected"}};
+            {HasReceiptRole, "hasReceipt"}, {HasImageRole, "hasImage"}, {PendingPathRole, "pendingPath"},
+            {ItemCountRole, "itemCount"},   {SelectedRole, "selected"}};
 }
 
 QString LedgerModel::emptyIcon() const {

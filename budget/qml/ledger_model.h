@@ -37,7 +37,8 @@ class LedgerModel : public QAbstractListModel {
     Q_PROPERTY(QString typeValue READ typeValue NOTIFY changed)
     Q_PROPERTY(QString monthLabel READ monthLabel NOTIFY changed)
     Q_PROPERTY(QString selectedUlid READ selectedUlid NOTIFY changed)
-    // The detail pane: {ulid, type, title, amount, lines, footer, items, hasReceipt}, or
+    // The detail pane: {ulid, type, title, amount, lines, footer, items, hasReceipt,
+    // hasImage, pendingPath}, or
     // an empty map when nothing (or nothing live) is selected.
     Q_PROPERTY(QVariantMap detail READ detail NOTIFY changed)
     Q_PROPERTY(int dayCount READ dayCount NOTIFY changed)
@@ -57,6 +58,8 @@ public:
         NoteRole,
         AmountRole,
         HasReceiptRole,
+        HasImageRole,
+        PendingPathRole,
         ItemCountRole,
         SelectedRole,
     };

@@ -147,8 +147,15 @@ void MembersModel::_connect() {
 void MembersModel::_groupArrived() {
     Scope* scope = _scope();
     if (!scope) return;
-    _bundle = scope->sharedGroup(_groupUlid.toStdString()).get();
+    auto& group = scope->sharedGroup(_groupUlid.toStdString());
+    _known = group.ready();
+    _bundle = group.get();
     emit changed();
+}
+
+QString MembersModel::status() const {
+    if (_bundle) return QStringLiteral("ready");
+    return _known ? QStringLiteral("missing") : QStringLiteral("loading");
 }
 
 void MembersModel::setInviteText(const QString& text) {

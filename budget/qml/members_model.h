@@ -26,7 +26,7 @@ class MembersModel : public QObject {
     Q_PROPERTY(budget::SnackHost* snackHost READ snackHost WRITE setSnackHost NOTIFY changed)
     Q_PROPERTY(QString groupUlid READ groupUlid WRITE setGroupUlid NOTIFY changed)
 
-    // "loading" until the group's bundle is there, then "ready".
+    // "loading" until the store answers, then "ready", or "missing" without the group.
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY changed)
     Q_PROPERTY(QString inviteText READ inviteText WRITE setInviteText NOTIFY changed)
@@ -50,7 +50,7 @@ public:
     QString groupUlid() const { return _groupUlid; }
     void setGroupUlid(const QString& ulid);
 
-    QString status() const { return _bundle ? QStringLiteral("ready") : QStringLiteral("loading"); }
+    QString status() const;
     bool isOwner() const { return _bundle && _bundle->iAmOwner(); }
     QString inviteText() const { return _inviteText; }
     void setInviteText(const QString& text);
@@ -89,6 +89,7 @@ private:
     bool _started = false;
     bool _gone = false;
     std::optional<SharedGroupBundle> _bundle;
+    bool _known = false;  // the store has answered for the group
     QString _inviteText;
     bool _busy = false;
     std::optional<std::string> _lastInvited;

@@ -89,6 +89,7 @@ struct SharedFormTasks {
         } catch (const std::exception& e) {
             // The form stays open: nothing was deleted.
             qCWarning(lcSharedForm) << "the shared expense could not be deleted:" << e.what();
+            if (!gone(self)) self->_fail(QString::fromUtf8(kSharedDeleteFailedMessage));
             co_return;
         }
         if (gone(self)) co_return;
@@ -122,6 +123,7 @@ struct SharedFormTasks {
             emit self->changed();
         } catch (const std::exception& e) {
             qCWarning(lcSharedForm) << "the category could not be added:" << e.what();
+            if (!gone(self)) self->_fail(QString::fromUtf8(kSharedCategoryFailedMessage));
         }
     }
 };

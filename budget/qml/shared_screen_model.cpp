@@ -185,10 +185,10 @@ void SharedScreenModel::_answer(const QString& inviteUlid, bool accept, std::opt
                             "shared invitation answer");
 }
 
-void SharedScreenModel::accept(const QString& inviteUlid) {
+void SharedScreenModel::accept(const QString& inviteUlid, const QString& shownName) {
     Scope* scope = _scope();
     if (!scope) return;
-    std::string name;
+    std::string name = shownName.toStdString();
     for (const auto& invite : scope->sharedInvites().get())
         if (invite.ulid == inviteUlid.toStdString()) name = invite.groupName;
     _answer(inviteUlid, true, "You joined " + name);

@@ -78,7 +78,8 @@ public:
     // A group row's tap: the right pane on wide windows, the group's page on narrow ones.
     Q_INVOKABLE void open(const QString& ulid);
     Q_INVOKABLE void newGroup();
-    Q_INVOKABLE void accept(const QString& inviteUlid);
+    // `shownName`: the group's name on the row, for an invitation that has left the store.
+    Q_INVOKABLE void accept(const QString& inviteUlid, const QString& shownName = QString());
     Q_INVOKABLE void decline(const QString& inviteUlid);
     Q_INVOKABLE void acceptFriend(const QString& inviteUlid);
     Q_INVOKABLE void declineFriend(const QString& inviteUlid);

@@ -1,5 +1,6 @@
 #include "budget/qml/sign_in_models.h"
 
+#include "budget/app/env.h"
 #include "budget/app/scope.h"
 #include "platform/async/detach.h"
 
@@ -9,9 +10,23 @@ namespace {
 
 std::string trimmedOf(const QString& text) { return text.trimmed().toStdString(); }
 
+// Both forms' "Privacy policy".
+void openPrivacyPage(const BudgetAppModel* app) {
+    Scope* scope = BudgetAppModel::liveScope(app);
+    if (!scope) return;
+    LinkOpener opener = scope->linkOpener();
+    platform::async::detach(opener(Env::siteUrl("/privacy")), "privacy link");
+}
+
 }  // namespace
 
 LoginModel::LoginModel(QObject* parent) : QObject(parent) {}
+
+QString LoginModel::resetNote() const {
+    return QStringLiteral("Forgot your password? Reset it at ") + QString::fromStdString(Env::identityHost());
+}
+
+void LoginModel::openPrivacy() const { openPrivacyPage(_app); }
 
 void LoginModel::togglePassword() {
     _passwordHidden = !_passwordHidden;
@@ -50,6 +65,8 @@ void LoginModel::submit(const QString& identifier, const QString& password) {
 }
 
 RegisterModel::RegisterModel(QObject* parent) : QObject(parent) {}
+
+void RegisterModel::openPrivacy() const { openPrivacyPage(_app); }
 
 QString RegisterModel::fieldError(const QString& key) const {
     const std::string wanted = key.toStdString();

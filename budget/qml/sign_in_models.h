@@ -21,9 +21,12 @@ class LoginModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // "Forgot your password? Reset it at " and the identity site's host name.
+    Q_PROPERTY(QString resetNote READ resetNote CONSTANT)
 
 public:
     explicit LoginModel(QObject* parent = nullptr);
+    QString resetNote() const;
 
     bool busy() const { return _busy; }
     bool passwordHidden() const { return _passwordHidden; }
@@ -32,6 +35,8 @@ public:
     Q_INVOKABLE void togglePassword();
     // Does nothing while a call is running.
     Q_INVOKABLE void submit(const QString& identifier, const QString& password);
+    // The budget web site's privacy page, in the browser.
+    Q_INVOKABLE void openPrivacy() const;
 
 signals:
     void changed();
@@ -69,6 +74,7 @@ public:
 
     Q_INVOKABLE void submit(const QString& name, const QString& username, const QString& email,
                             const QString& password);
+    Q_INVOKABLE void openPrivacy() const;
 
 signals:
     void changed();

@@ -2,12 +2,14 @@
 // driven through their controls. Any QML warning fails a test.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "budget/app/env.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/snack_host.h"
 #include "budget/tests/budget_app_support.h"
@@ -22,7 +24,12 @@ using testkit::waitUntil;
 class BudgetSignIn : public ::testing::Test, public budgettest::ScopeFixture {
 protected:
     void load() {
-        scope = makeScope(false);
+        budget::Scope::Options o = options();
+        o.launchLink = [this](const std::string& link) {
+            opened.push_back(link);
+            return true;
+        };
+        scope = std::make_unique<budget::Scope>(overrides(false), o);
         runTask(scope->auth().restore());
         app.setScope(scope.get());
         const QString path = QString::fromStdString(dir.file("standalone.qml"));
@@ -62,6 +69,7 @@ protected:
         return n;
     }
 
+    std::vector<std::string> opened;  // links handed to the browser
     std::unique_ptr<budget::Scope> scope;
     budget::BudgetAppModel app;
     budget::SnackHost snacks;
@@ -127,6 +135,37 @@ TEST_F(BudgetSignIn, RegisterShowsLocalAndServerFieldErrorsAndA201LandsOnSignIn)
     ASSERT_TRUE(waitUntil([&] { return app.location() == "/login"; }));
     EXPECT_TRUE(snacks.showing());
     EXPECT_EQ(snacks.text(), "Check your inbox first.");
+}
+
+TEST_F(BudgetSignIn, BothFormsOpenThePrivacyPageSayWhereToResetAndShowTheirRing) {
+    load();
+    ASSERT_TRUE(waitUntil([&] { return shown("login"); }));
+    // The identity site by its host name alone (the addresses are build settings).
+    const std::string host = budget::Env::identityHost();
+    EXPECT_FALSE(host.empty());
+    EXPECT_EQ(text("login-reset-note").toStdString(), "Forgot your password? Reset it at " + host);
+    click("auth-privacy");
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0], budget::Env::siteUrl("/privacy"));
+
+    click("login-to-register");
+    ASSERT_TRUE(waitUntil([&] { return shown("register"); }));
+    click("auth-privacy");
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened[1], opened[0]);
+
+    // A creation the server has not answered yet: the button waits with its ring.
+    testkit::Reply hang;
+    hang.mode = testkit::Reply::Mode::Hang;
+    server.scriptOnce("POST", "/auth/register", hang);
+    type("register-name", "Anna Two");
+    type("register-username", "anna2");
+    type("register-email", "anna2@example.com");
+    type("register-password", "12345678");
+    EXPECT_FALSE(shown("register-busy"));
+    click("register-submit");
+    ASSERT_TRUE(waitUntil([&] { return shown("register-busy"); }));
+    EXPECT_FALSE(shownItem("register-submit")->isEnabled());
 }
 
 }  // namespace

@@ -243,6 +243,64 @@ TEST_F(TransactionFormPages, AScanFromAPhotoFillsTheFormThroughItsReview) {
     EXPECT_FALSE(shown("scan-problem"));
 }
 
+// The filter undoing a keystroke must not cut the field off from the form's amount: a
+// scan taken over afterwards shows in the field, and the field shows what Save stores.
+TEST_F(TransactionFormPages, AWideFieldShowsTheScannedAmountAfterARefusedKeystroke) {
+    signIn();
+    load(1000);
+    folio("Card");
+    const std::string food = category("Food");
+    app()->push("/tx?type=expense");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form() && focused() == "tx-amount"; }));
+    typeText("7x");
+    EXPECT_EQ(textOf("tx-amount"), "7");
+    EXPECT_EQ(form()->amountText(), "7");
+    click("scan-gallery");
+    ASSERT_TRUE(waitUntil([&] { return shown("review-sheet"); }));
+    click("review-accept");
+    ASSERT_TRUE(waitUntil([&] { return !shown("review-sheet") && !form()->scanning(); }));
+    EXPECT_EQ(form()->amountText(), "12.50");
+    EXPECT_EQ(textOf("tx-amount"), "12.50");
+    form()->pickCategory(QString::fromStdString(food));
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    EXPECT_EQ(ledger(1)[0].amountMinor, 1250);
+}
+
+// A narrow form has no amount field: typed digits, the point (or a comma), Backspace and
+// Enter reach the amount wherever the focus is outside a text field.
+TEST_F(TransactionFormPages, ANarrowFormTakesTheAmountFromTheKeyboard) {
+    signIn();
+    load(420);
+    folio("Card");
+    const std::string food = category("Food");
+    app()->push("/tx");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-keypad") && form() && padSettled(); }));
+    typeText("12,5");
+    EXPECT_EQ(form()->amountText(), "12.5");
+    EXPECT_EQ(textOf("tx-amount-display"), "12.5");
+    QTest::keyClick(qml.window(), Qt::Key_Backspace);
+    EXPECT_EQ(form()->amountText(), "12.");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen(); }));
+    EXPECT_TRUE(shown("tx-form"));
+
+    // With a category chip focused the digits still go to the amount.
+    const QString chip = "chip-category-" + QString::fromStdString(food);
+    ASSERT_TRUE(tabTo(chip)) << focused().toStdString();
+    QTest::keyClick(qml.window(), Qt::Key_Space);
+    typeText("75");
+    EXPECT_EQ(form()->amountText(), "12.75");
+    // In the note they are the note's.
+    ASSERT_TRUE(tabTo("tx-note")) << focused().toStdString();
+    typeText("Cab 2");
+    EXPECT_EQ(form()->note(), "Cab 2");
+    EXPECT_EQ(form()->amountText(), "12.75");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    EXPECT_EQ(ledger(1)[0].amountMinor, 1275);
+}
+
 TEST_F(TransactionFormPages, AFormKeepsWhatWasTypedUnderAPageItOpens) {
     signIn();
     load(420);

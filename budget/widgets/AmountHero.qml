@@ -50,7 +50,7 @@ AbstractButton {
                 id: field
                 objectName: "tx-amount"
                 visible: hero.editable
-                text: hero.amountText
+                amount: hero.amountText
                 focus: hero.editable && hero.autofocusField
                 horizontalAlignment: TextInput.AlignHCenter
                 color: hero.tone

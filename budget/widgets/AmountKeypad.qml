@@ -4,28 +4,43 @@ import QtQuick.Layouts
 import Zavrik.Budget
 
 // The number pad: four rows of three keys. A long press on "<" sends "clear". With the
-// pad focused, typed digits, "." and Backspace act as its keys.
+// pad focused, typed digits, "." (or ",") and Backspace act as its keys.
 GridLayout {
     id: pad
 
     required property BudgetTheme theme
 
     signal key(string key)
+    signal done
 
     columns: 3
     rowSpacing: 8
     columnSpacing: 8
     focus: true
 
-    Keys.onPressed: event => {
+    Keys.onPressed: event => event.accepted = pad.type(event)
+
+    // Sends the pad key that a typed key stands for ("," is the point); false for none.
+    function type(event) {
         const t = event.text;
-        if (t.length === 1 && ((t >= "0" && t <= "9") || t === ".")) {
-            pad.key(t);
-            event.accepted = true;
-        } else if (event.key === Qt.Key_Backspace) {
-            pad.key("<");
-            event.accepted = true;
-        }
+        const k = t.length === 1 && t >= "0" && t <= "9" ? t : t === "." || t === "," ? "." : event.key === Qt.Key_Backspace ? "<" : "";
+        if (k.length > 0)
+            pad.key(k);
+        return k.length > 0;
+    }
+
+    // A key typed anywhere on a narrow form without an amount field: digits, the point and
+    // Backspace as the pad's keys, Enter as done while the pad is open. Keys typed into a
+    // text field are that field's.
+    function takeFormKey(event, open) {
+        const item = pad.Window.window ? pad.Window.window.activeFocusItem : null;
+        if (item && item.cursorPosition !== undefined && item.readOnly === false)
+            return false;
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return pad.type(event);
+        if (open)
+            pad.done();
+        return open;
     }
 
     Repeater {

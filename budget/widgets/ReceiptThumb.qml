@@ -64,8 +64,10 @@ Item {
             color: thumb.theme.muted
         }
     }
+    // Takes the press for itself: a tap on the thumbnail opens the image, not the row.
     TapHandler {
         enabled: thumb.tappable
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: thumb.tapped()
     }
 }

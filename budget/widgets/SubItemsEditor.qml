@@ -36,7 +36,7 @@ ColumnLayout {
                 Layout.preferredWidth: 2
                 placeholderText: "0.00"
                 horizontalAlignment: TextInput.AlignRight
-                text: editor.items.amountText(itemRow.index)
+                amount: editor.items.amountText(itemRow.index)
                 onTextEdited: editor.items.setAmountText(itemRow.index, text)
             }
             ToolButton {

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
 
-// One transaction row: the emoji avatar (or a receipt mark), title with the item count,
-// the note, the meta line and the signed amount in the type's colour.
+// One transaction row: the emoji avatar (or the receipt's thumbnail), title with the item
+// count, the note, the meta line and the signed amount in the type's colour.
 ItemDelegate {
     id: tile
 
@@ -17,36 +17,25 @@ ItemDelegate {
     property string amount
     property string note
     property int itemCount: 0
-    property bool hasReceipt: false
+    // The receipt: the thumbnail replaces the avatar while the server holds an image or a
+    // photo waits to upload; `app` reaches the images.
+    property BudgetAppModel app: null
+    property string ulid
+    property bool hasImage: false
+    property string pendingPath
+    property bool receiptTappable: false
+
+    signal receiptTapped
 
     implicitHeight: Math.max(64, column.implicitHeight + 20)
     padding: 12
 
     contentItem: RowLayout {
         spacing: 12
-        Item {
+        Loader {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
-            EmojiAvatar {
-                visible: !tile.hasReceipt
-                emoji: tile.emoji
-                tint: tile.tint
-                size: 40
-            }
-            // Receipt images come with the receipt screens; until then a plain mark.
-            Rectangle {
-                objectName: "receipt-thumb"
-                visible: tile.hasReceipt
-                anchors.fill: parent
-                radius: 12
-                color: Qt.rgba(tile.theme.muted.r, tile.theme.muted.g, tile.theme.muted.b, 0.16)
-                Text {
-                    anchors.centerIn: parent
-                    text: "\u{1F9FE}"
-                    font.family: "Noto Color Emoji"
-                    font.pixelSize: 18
-                }
-            }
+            sourceComponent: tile.app && (tile.hasImage || tile.pendingPath.length > 0) ? thumb : avatar
         }
         ColumnLayout {
             id: column
@@ -91,6 +80,29 @@ ItemDelegate {
             text: tile.amount
             font.weight: Font.DemiBold
             color: tile.type === "expense" ? tile.theme.foreground : tile.theme.typeColor(tile.type)
+        }
+    }
+
+    Component {
+        id: avatar
+        EmojiAvatar {
+            emoji: tile.emoji
+            tint: tile.tint
+            size: 40
+        }
+    }
+    Component {
+        id: thumb
+        ReceiptThumb {
+            objectName: "receipt-thumb"
+            app: tile.app
+            theme: tile.theme
+            ulid: tile.ulid
+            hasImage: tile.hasImage
+            pendingPath: tile.pendingPath
+            size: 40
+            tappable: tile.receiptTappable
+            onTapped: tile.receiptTapped()
         }
     }
 }

@@ -475,6 +475,28 @@ TEST_F(BudgetPages, DeleteClosesAfterTheSoftDeleteAndAFailedReadLeavesTheSheetOp
     }));
 }
 
+// A query that fails leaves no header over nothing: the page says why and reads again.
+TEST_F(BudgetPages, AFailedReadShowsItsMessageAndTryAgainReadsAgain) {
+    const std::string card = folio("Card");
+    openBudget();
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(key("budget.folio.", card)); }));
+    auto& db = hub->data().budgetDb().connection();
+    testkit::runTask(db.write({"transactions"}, [](SQLite::Database& c) {
+        c.exec("ALTER TABLE transactions RENAME TO transactions_away");
+    }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("budget.retry"); }));
+    EXPECT_TRUE(textOf("budget.error").contains("transactions")) << textOf("budget.error").toStdString();
+    EXPECT_FALSE(shown("budget.scroll"));
+    EXPECT_FALSE(shown("budget.empty"));
+    // Put back without a change notice: only the button brings the page back.
+    testkit::runTask(db.read([](SQLite::Database& c) { c.exec("ALTER TABLE transactions_away RENAME TO transactions"); }));
+    nextFrame();
+    ASSERT_TRUE(shown("budget.retry"));
+    click("budget.retry");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(key("budget.folio.", card)); }));
+    EXPECT_FALSE(shown("budget.retry"));
+}
+
 TEST_F(BudgetPages, KeyboardWalksTheSheetRunsSaveWithEnterAndReachesEveryRecentLine) {
     const std::string card = folio("Card");
     const std::string food = category("Food", "expense");

@@ -108,11 +108,35 @@ FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            Column {
+                anchors.centerIn: parent
+                width: Math.min(380, parent.width)
+                spacing: 8
+                visible: budgetModel.loadError.length > 0
+
+                Text {
+                    objectName: "budget.error"
+                    width: parent.width
+                    text: budgetModel.loadError
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font: HubTheme.bodyMedium
+                    color: HubTheme.mutedForeground
+                }
+                TextButton {
+                    objectName: "budget.retry"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Try again"
+                    onClicked: budgetModel.retry()
+                }
+            }
+
             EmptyState {
                 objectName: "budget.empty"
                 anchors.centerIn: parent
                 width: Math.min(380, parent.width)
-                visible: budgetModel.ready && !budgetModel.hasFolios
+                visible: budgetModel.ready && !budgetModel.hasFolios && budgetModel.loadError.length === 0
                 icon: "piggy-bank"
                 title: "Your folios will appear here"
                 message: "They arrive with the first sync. Folios are set up in the Zavrik Budget app."
@@ -127,7 +151,7 @@ FocusScope {
                 id: scroller
                 objectName: "budget.scroll"
                 anchors.fill: parent
-                visible: budgetModel.ready && budgetModel.hasFolios
+                visible: budgetModel.ready && budgetModel.hasFolios && budgetModel.loadError.length === 0
                 clip: true
                 contentWidth: width
                 contentHeight: body.implicitHeight + 24

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Budget
 
@@ -24,6 +25,7 @@ FocusScope {
         theme: page.theme
         title: "Sign in"
         subtitle: "One Zavrik ID for every Tarnwick app."
+        onPrivacy: login.openPrivacy()
 
         TextField {
             id: identifier
@@ -77,6 +79,7 @@ FocusScope {
                 width: height
                 running: login.busy
                 visible: running
+                Material.accent: "white"
             }
         }
         Button {
@@ -86,6 +89,16 @@ FocusScope {
             enabled: !login.busy
             text: "New here? Create a Zavrik ID"
             onClicked: page.app.go("/register")
+        }
+        Text {
+            objectName: "login-reset-note"
+            Layout.fillWidth: true
+            text: login.resetNote
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: page.theme.muted
         }
     }
 }

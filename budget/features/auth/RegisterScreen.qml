@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Budget
 
@@ -30,6 +31,7 @@ FocusScope {
         theme: page.theme
         title: "Create your Zavrik ID"
         subtitle: "It works across every Tarnwick app."
+        onPrivacy: register.openPrivacy()
 
         TextField {
             id: nameField
@@ -122,6 +124,16 @@ FocusScope {
             enabled: !register.busy
             text: "Create account"
             onClicked: page.submit()
+            BusyIndicator {
+                objectName: "register-busy"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: parent.height - 12
+                width: height
+                running: register.busy
+                visible: running
+                Material.accent: "white"
+            }
         }
         Button {
             objectName: "register-to-login"

@@ -344,7 +344,10 @@ FocusScope {
                                     amount: modelData.amount
                                     note: modelData.note
                                     itemCount: modelData.itemCount
-                                    hasReceipt: modelData.hasReceipt
+                                    app: page.app
+                                    ulid: modelData.ulid
+                                    hasImage: modelData.hasImage
+                                    pendingPath: modelData.pendingPath
                                     onClicked: dashboard.openTransaction(modelData.ulid)
                                 }
                             }

@@ -101,19 +101,16 @@ ColumnLayout {
             onToggled: folioModel.tracked = checked
         }
     }
-    TextField {
+    // Two decimals at most, up to nine whole digits and no sign; a stored balance below zero
+    // still shows its sign until it is replaced.
+    AmountField {
         objectName: "folio-opening"
         visible: folioModel.tracked
         Layout.fillWidth: true
         placeholderText: "Opening balance"
         leftPadding: prefix.implicitWidth + 16
-        inputMethodHints: Qt.ImhFormattedNumbersOnly
-        text: folioModel.opening
+        amount: folioModel.opening
         onTextEdited: folioModel.opening = text
-        // Two decimals at most and up to nine whole digits; a stored balance below zero shows its sign.
-        validator: RegularExpressionValidator {
-            regularExpression: /^-?\d{0,9}([.]\d{0,2})?$/
-        }
         Text {
             id: prefix
             anchors.left: parent.left

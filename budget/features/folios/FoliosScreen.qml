@@ -39,12 +39,9 @@ FocusScope {
         title: "Folios"
         bottomSpace: page.wide ? 32 : 110
         actions: [
-            ToolButton {
-                objectName: "folios-sync"
-                icon.source: "icons/sync.svg"
-                icon.color: page.theme.foreground
-                Accessible.name: "Sync now"
-                onClicked: page.app.syncNow()
+            SyncStatusButton {
+                app: page.app
+                theme: page.theme
             },
             BarButton {
                 objectName: "folio-add"

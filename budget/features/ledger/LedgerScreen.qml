@@ -55,20 +55,9 @@ FocusScope {
             title: "Ledger"
             scroller: list
             actions: [
-                BusyIndicator {
-                    running: ledger.syncing
-                    visible: running
-                    implicitWidth: 28
-                    implicitHeight: 28
-                },
-                ToolButton {
-                    objectName: "ledger-sync"
-                    icon.source: "icons/sync.svg"
-                    icon.color: page.theme.foreground
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Sync now"
-                    Accessible.name: "Sync now"
-                    onClicked: ledger.syncNow()
+                SyncStatusButton {
+                    app: page.app
+                    theme: page.theme
                 }
             ]
 
@@ -239,7 +228,8 @@ FocusScope {
                         required property string meta
                         required property string note
                         required property string amount
-                        required property bool hasReceipt
+                        required property bool hasImage
+                        required property string pendingPath
                         required property int itemCount
                         required property bool selected
 
@@ -286,7 +276,12 @@ FocusScope {
                             amount: row.amount
                             note: row.note
                             itemCount: row.itemCount
-                            hasReceipt: row.hasReceipt
+                            app: page.app
+                            ulid: row.ulid
+                            hasImage: row.hasImage
+                            pendingPath: row.pendingPath
+                            receiptTappable: true
+                            onReceiptTapped: page.app.openReceipt(row.ulid, row.pendingPath)
                             background: Rectangle {
                                 color: row.selected ? Qt.rgba(page.theme.primary.r, page.theme.primary.g, page.theme.primary.b, 0.08)
                                                     : page.theme.surface
@@ -349,6 +344,7 @@ FocusScope {
             Layout.preferredWidth: 4
             theme: page.theme
             ledger: page.model
+            app: page.app
         }
     }
 }

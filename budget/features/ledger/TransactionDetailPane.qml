@@ -10,6 +10,7 @@ Item {
 
     required property BudgetTheme theme
     required property LedgerModel ledger
+    property BudgetAppModel app: null
     readonly property var detail: ledger.detail
     readonly property bool chosen: detail.ulid !== undefined
 
@@ -155,6 +156,19 @@ Item {
                 visible: pane.detail.hasReceipt === true
                 theme: pane.theme
                 title: "Receipt"
+            }
+            ReceiptThumb {
+                objectName: "txn-detail-receipt"
+                Layout.alignment: Qt.AlignLeft
+                visible: pane.detail.hasReceipt === true && pane.app !== null
+                app: pane.app
+                theme: pane.theme
+                ulid: pane.detail.ulid || ""
+                hasImage: pane.detail.hasImage === true
+                pendingPath: pane.detail.pendingPath || ""
+                size: 120
+                tappable: true
+                onTapped: pane.app.openReceipt(pane.detail.ulid, pane.detail.pendingPath)
             }
         }
     }

@@ -73,7 +73,8 @@ FocusScope {
             }
         }
 
-        // An edited group that has not arrived yet: only a progress ring.
+        // An edited group that has not arrived yet: a progress ring; one the store does not
+        // hold: why there is nothing to edit.
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -81,7 +82,18 @@ FocusScope {
             BusyIndicator {
                 objectName: "group-form-loading"
                 anchors.centerIn: parent
-                running: form.status !== "ready"
+                running: form.status === "loading"
+                visible: running
+            }
+            EmptyState {
+                objectName: "group-form-missing"
+                anchors.centerIn: parent
+                width: parent.width
+                visible: form.status === "missing"
+                theme: page.theme
+                iconName: "people"
+                title: "Group not available"
+                message: "You may have left it, or it was deleted."
             }
         }
 
@@ -176,7 +188,7 @@ FocusScope {
                             objectName: "group-budget"
                             Layout.fillWidth: true
                             placeholderText: "e.g. 35000"
-                            text: form.budgetText
+                            amount: form.budgetText
                             color: page.theme.foreground
                             placeholderTextColor: page.theme.muted
                             background: Item {

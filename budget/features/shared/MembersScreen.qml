@@ -94,6 +94,19 @@ LargeTitlePage {
         }
     }
 
+    // The group is not in the store (left, deleted, never synced): why the page is empty.
+    EmptyState {
+        objectName: "members-missing"
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 80
+        visible: members.status === "missing"
+        theme: page.theme
+        iconName: "people"
+        title: "Group not available"
+        message: "You may have left it, or it was deleted."
+    }
+
     ColumnLayout {
         Layout.fillWidth: true
         visible: members.status === "ready"

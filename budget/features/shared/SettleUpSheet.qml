@@ -100,7 +100,7 @@ FocusScope {
                     background: Item {
                         implicitHeight: 48
                     }
-                    text: column.model.amountText
+                    amount: column.model.amountText
                     onTextChanged: column.model.amountText = text
                 }
                 DateChips {

@@ -43,6 +43,9 @@ FocusScope {
         }
     }
 
+    // Narrow panes have no amount field: typed amount keys reach the amount from anywhere.
+    Keys.onPressed: event => event.accepted = !page.wide && form.status === "ready" && keypad.takeFormKey(event, form.keypadOpen)
+
     // Holds the focus when the amount takes it away from the text fields.
     Item {
         id: focusSink
@@ -378,9 +381,11 @@ FocusScope {
             Layout.preferredHeight: implicitHeight * shownPart
             visible: shownPart > 0
             clip: true
+            id: keypad
             theme: page.theme
             focus: false
             onKey: key => form.pressKey(key)
+            onDone: form.toggleKeypad()
         }
 
         Button {

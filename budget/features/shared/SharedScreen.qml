@@ -68,7 +68,7 @@ FocusScope {
                     required property var modelData
                     theme: screen.theme
                     invite: modelData
-                    onAccepted: tab.accept(modelData.ulid)
+                    onAccepted: tab.accept(modelData.ulid, modelData.name)
                     onDeclined: tab.decline(modelData.ulid)
                 }
             }

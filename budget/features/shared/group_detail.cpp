@@ -236,7 +236,8 @@ GroupDetailPage buildGroupDetail(const GroupMoney& money, const GroupDetailState
         row.title = groupDetailPerson(bundle, settlement.fromMemberUlid, true) + " paid " +
                     groupDetailPerson(bundle, settlement.toMemberUlid, false);
         row.subtitle = dayLabel(settlement.occurredOn.instant(), zone);
-        if (settlement.note && !groupDetailTrim(*settlement.note).empty()) row.subtitle += " · " + *settlement.note;
+        const std::string note = settlement.note ? groupDetailTrim(*settlement.note) : std::string();
+        if (!note.empty()) row.subtitle += " · " + note;
         row.amount = moneyAbs(settlement.amountMinor, currency);
         page.settlements.push_back(std::move(row));
     }

@@ -315,7 +315,9 @@ SharedLedgerCopy SharedExpenseForm::ledger(const SharedGroupBundle& b, std::int6
     } else if (household && !householdChoice) {
         byDefault = payerUlid == mine && b.group.funderMemberUlid == std::optional<std::string>(mine);
     }
-    out.on = out.allowed && ledgerChoice.value_or(byDefault);
+    out.folio = folioFor(folios);
+    // Without a folio to pay from, a save makes no copy: the switch never says it would.
+    out.on = out.allowed && out.folio && ledgerChoice.value_or(byDefault);
 
     if (!out.linked) {
         if (s == SplitScope::solo && payerUlid != mine) {
@@ -328,13 +330,14 @@ SharedLedgerCopy SharedExpenseForm::ledger(const SharedGroupBundle& b, std::int6
         }
     }
     if (out.allowed) {
-        out.subtitle = out.amount ? "Adds " + moneyAbs(*out.amount, b.group.currency) + " to your own ledger as an expense."
-                                  : "Adds it to your own ledger as an expense.";
+        // A payer's whole amount of nothing yet reads as the copy without an amount.
+        out.subtitle = out.amount && *out.amount > 0
+                           ? "Adds " + moneyAbs(*out.amount, b.group.currency) + " to your own ledger as an expense."
+                           : "Adds it to your own ledger as an expense.";
     } else {
         out.subtitle = out.reason.value_or("Not available for this expense.");
     }
     out.canToggle = out.allowed && !folios.empty();
-    out.folio = folioFor(folios);
     return out;
 }
 

@@ -21,6 +21,9 @@
 namespace budget {
 
 inline constexpr char kSharedSaveFailedMessage[] = "Couldn't save this expense. Please try again.";
+// A failed delete or new category keeps the form open and says so, as a failed save does.
+inline constexpr char kSharedDeleteFailedMessage[] = "Couldn't delete this expense. Please try again.";
+inline constexpr char kSharedCategoryFailedMessage[] = "Couldn't add this category. Please try again.";
 
 // The parts of the form's summary line.
 struct SharedFormSummary {

@@ -130,7 +130,7 @@ OrderedMap<std::string, int64_t> PayerSheetState::typedPayments() const {
     OrderedMap<std::string, int64_t> out;
     const auto texts = _how.typedTexts(_keys());
     for (const auto& [key, text] : texts) {
-        const int64_t minor = majorToMinor(parseNumber(trimText(text)).value_or(0.0));
+        const int64_t minor = majorToMinor(parseTypedNumber(text).value_or(0.0));
         if (minor != 0) out.insertOrAssign(key, minor);
     }
     return out;

@@ -170,7 +170,7 @@ Item {
                 font.pixelSize: 24
                 font.bold: true
                 leftPadding: totalPrefix.implicitWidth + 16
-                text: review.amount
+                amount: review.amount
                 onTextEdited: review.amount = text
                 Text {
                     id: totalPrefix
@@ -283,7 +283,7 @@ Item {
                         Layout.preferredWidth: 2
                         placeholderText: "0.00"
                         horizontalAlignment: TextInput.AlignRight
-                        text: review.items.amountText(itemRow.index)
+                        amount: review.items.amountText(itemRow.index)
                         onTextEdited: review.items.setAmountText(itemRow.index, text)
                     }
                     ToolButton {

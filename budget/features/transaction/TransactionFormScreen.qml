@@ -48,6 +48,9 @@ FocusScope {
         }
     }
 
+    // Narrow panes have no amount field: typed amount keys reach the amount from anywhere.
+    Keys.onPressed: event => event.accepted = !page.wide && form.ready && keypad.takeFormKey(event, form.keypadOpen)
+
     // Holds the focus when the hero takes it away from the text fields.
     Item {
         id: focusSink
@@ -502,7 +505,7 @@ FocusScope {
                         app: page.app
                         theme: page.theme
                         form: page.model
-                        onView: receiptViewer.open()
+                        onView: page.app.openReceipt(form.ulid, form.localPath)
                     }
                 }
 
@@ -536,9 +539,11 @@ FocusScope {
             Layout.preferredHeight: implicitHeight * shownPart
             visible: shownPart > 0
             clip: true
+            id: keypad
             theme: page.theme
             focus: false
             onKey: key => form.pressKey(key)
+            onDone: form.toggleKeypad()
         }
 
         Button {
@@ -582,23 +587,6 @@ FocusScope {
                 theme: page.theme
                 onDone: categoryBody.sheet.finish(true)
             }
-        }
-    }
-
-    Loader {
-        id: receiptViewer
-        anchors.fill: parent
-        active: false
-        z: 10
-        function open() {
-            active = true;
-        }
-        sourceComponent: ReceiptViewer {
-            app: page.app
-            theme: page.theme
-            ulid: form.ulid
-            pendingPath: form.localPath
-            onClosed: receiptViewer.active = false
         }
     }
 }

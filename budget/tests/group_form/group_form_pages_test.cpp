@@ -498,13 +498,27 @@ TEST_F(LocalGroupPages, PeopleAreListedBySectionWithTheOwnersButtons) {
     EXPECT_TRUE(server.requests("*", "/shared/groups/.*").empty());
 }
 
-TEST_F(LocalGroupPages, AMembersPageWaitsForItsGroup) {
+// A group the store does not hold (left, deleted, never synced) says so instead of a
+// ring or a blank page that never ends.
+TEST_F(LocalGroupPages, AGroupNotInTheStoreIsNotAvailableOnTheFormAndThePeoplePage) {
     loadSignedIn(1000);
     app()->push(QStringLiteral("/group/01HGROUP000000000000000009/members"));
-    ASSERT_TRUE(waitUntil([&] { return members() != nullptr; }));
-    nextFrame();
-    EXPECT_EQ(members()->status(), "loading");
+    ASSERT_TRUE(waitUntil([&] { return shown("members-missing"); }));
+    EXPECT_EQ(members()->status(), "missing");
     EXPECT_EQ(shownItem("members")->property("title").toString(), "");
     EXPECT_FALSE(shown("invite-handle"));
     EXPECT_FALSE(shown("group-leave"));
+    app()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !shown("members"); }));
+
+    app()->push(QString::fromStdString(std::string("/group/") + kGroup + "/edit"));
+    ASSERT_TRUE(waitUntil([&] { return shown("group-form-missing"); }));
+    EXPECT_EQ(form()->status(), "missing");
+    EXPECT_FALSE(shown("group-form-loading"));
+    EXPECT_FALSE(shownItem("group-save")->isEnabled());
+
+    // The group arriving later fills the form.
+    localGroup("owner");
+    ASSERT_TRUE(waitUntil([&] { return form()->status() == "ready"; }));
+    EXPECT_FALSE(shown("group-form-missing"));
 }

@@ -150,7 +150,7 @@ TEST(GroupDetailTrip, WholeTripAndByMonth) {
                                          "EUR", "Lisbon");
     spend(trip, "E1", "ME", 9000, {{"ME", 3000}, {"ANN", 3000}, {"BEN", 3000}}, detailDay(2026, 3, 17));
     spend(trip, "E2", "ANN", 3000, {{"ANN", 1500}, {"BEN", 1500}}, detailDay(2026, 2, 20));
-    pay(trip, "S1", "BEN", "ME", 1000, detailDay(2026, 1, 3));
+    pay(trip, "S1", "BEN", "ME", 1000, detailDay(2026, 1, 3), "  taxi back \n");
 
     const GroupDetailPage whole = build(trip);
     EXPECT_FALSE(whole.household);
@@ -167,6 +167,7 @@ TEST(GroupDetailTrip, WholeTripAndByMonth) {
     EXPECT_EQ(whole.days[1].header, "Fri, Feb 20");
     ASSERT_EQ(whole.settlements.size(), 1u);
     EXPECT_EQ(whole.settlements[0].title, "Ben paid you");
+    EXPECT_EQ(whole.settlements[0].subtitle, "Sat, Jan 3 · taxi back");
 
     const GroupDetailPage march = build(trip, {2026, 3}, true);
     EXPECT_TRUE(march.showsMonthPill);

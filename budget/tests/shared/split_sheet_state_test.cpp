@@ -441,4 +441,12 @@ TEST(PayerSheetStateTest, TypedPaymentsLineAndFill) {
     EXPECT_EQ(sheet.typedPayments(), (Minor{{"A", 1000}, {"B", 2000}}));
     EXPECT_TRUE(sheet.doneEnabled());
     EXPECT_EQ(sheet.fillTarget(), std::nullopt);
+
+    // A pasted thousands separator reads as in the split: 1,000.50 is 100050, not 1.
+    PayerSheetState large("EUR", {}, people, "A", std::nullopt, 200100);
+    large.showSeveral(true);
+    large.how().typed("A")->setText("1,000.50");
+    large.how().typed("B")->setText("1,000.50");
+    EXPECT_EQ(large.typedPayments(), (Minor{{"A", 100050}, {"B", 100050}}));
+    EXPECT_TRUE(large.doneEnabled());
 }

@@ -158,6 +158,25 @@ TEST_F(SharedExpenseFormPages, ANarrowNewExpenseIsTypedOnThePadAndSplitEqually) 
     EXPECT_EQ(shares, (budget::ShareMap{{kAnn, 1200}, {kMe, 1200}}));
 }
 
+// The narrow form's amount has no field: typed keys reach it outside the text fields.
+TEST_F(SharedExpenseFormPages, ANarrowFormTakesTheAmountFromTheKeyboard) {
+    signIn();
+    load(420);
+    group("trip");
+    openForm(std::string("/group/") + kGroup + "/expense");
+    ASSERT_TRUE(waitUntil([&] { return form()->keypadOpen(); }));
+    typeText("30,25");
+    QTest::keyClick(qml.window(), Qt::Key_Backspace);
+    EXPECT_EQ(form()->amountText(), "30.2");
+    EXPECT_EQ(textOf("split-summary-detail"), "€15.10 each");
+    QTest::keyClick(qml.window(), Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen(); }));
+    shownItem("shared-note")->forceActiveFocus(Qt::TabFocusReason);
+    typeText("4");
+    EXPECT_EQ(form()->note(), "4");
+    EXPECT_EQ(form()->amountText(), "30.2");
+}
+
 TEST_F(SharedExpenseFormPages, AWideFormTypesTheAmountAndShowsWhyASaveFailed) {
     signIn();
     load(1000);
@@ -337,6 +356,41 @@ TEST_F(SharedExpenseFormPages, AnExpenseIsEditedThenDeletedAndMissingOnesSaySo) 
     const auto stored = runTask(pane->scope()->sharedStore().sharedExpenseByUlid(ulid));
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->deletedAt.has_value());
+}
+
+// Writes that the database refuses: the form stays open and says what did not happen.
+TEST_F(SharedExpenseFormPages, AFailedDeleteOrNewCategoryKeepsTheFormOpenWithAMessage) {
+    signIn();
+    load(1000);
+    group("trip");
+    budget::SharedExpenseInput input;
+    input.amountMinor = 1000;
+    input.occurredOn = budget::localNow();
+    input.paidBy = kMe;
+    input.members = {kMe, kAnn};
+    const std::string ulid = runTask(pane->scope()->sharedRepository().saveExpense(kGroup, input));
+    exec("CREATE TRIGGER refuse_delete BEFORE UPDATE OF deleted_at ON shared_expenses "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    exec("CREATE TRIGGER refuse_category BEFORE INSERT ON shared_categories "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    openForm(std::string("/group/") + kGroup + "/expense/" + ulid);
+
+    click("shared-expense-delete");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-delete-confirm"); }));
+    click("shared-expense-delete-confirm");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-error"); }));
+    EXPECT_EQ(textOf("shared-expense-error"), "Couldn't delete this expense. Please try again.");
+    EXPECT_TRUE(shown("shared-expense-form"));
+    EXPECT_EQ(expenses().size(), 1u);
+
+    click("shared-category-new");
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-category-name"); }));
+    shownItem("shared-category-name")->forceActiveFocus();
+    typeText("Pets");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return textOf("shared-expense-error") == "Couldn't add this category. Please try again."; }));
+    EXPECT_TRUE(form()->category().isEmpty());
+    EXPECT_TRUE(shown("shared-expense-form"));
 }
 
 }  // namespace

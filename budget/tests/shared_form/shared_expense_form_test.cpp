@@ -70,6 +70,13 @@ TEST(SharedExpenseFormOpening, NewHouseholdExpenseFollowsWhoFundsIt) {
         EXPECT_TRUE(copy.allowed);
         EXPECT_TRUE(copy.on);
         EXPECT_EQ(copy.subtitle, "Adds €10.00 to your own ledger as an expense.");
+        // Before an amount is typed the copy has no amount to name.
+        EXPECT_EQ(t.form.ledger(home, 0, folios).subtitle, "Adds it to your own ledger as an expense.");
+        // No folio to pay from: the save makes no copy, and the switch says so.
+        EXPECT_FALSE(t.form.ledger(home, 1000, {}).on);
+        const SharedSavePlan noFolio = t.form.plan(home, {});
+        ASSERT_TRUE(noFolio.input) << noFolio.error;
+        EXPECT_EQ(noFolio.input->ledgerAccountUlid, std::nullopt);
         const SharedSavePlan plan = t.form.plan(home, folios);
         ASSERT_TRUE(plan.input) << plan.error;
         EXPECT_TRUE(plan.input->funderCovers);

@@ -148,6 +148,20 @@ TEST_F(SharedTabPages, AcceptingAnInvitationJoinsTheGroupAndDecliningDropsIt) {
     EXPECT_EQ(textOf(key("shared-group-my-", kTrip)), "All settled up");
 }
 
+// The row was on screen when it was tapped; the store may have dropped the invitation
+// since (a sync in between): the message still names the group the row showed.
+TEST_F(SharedTabPages, AnAcceptedInvitationThatLeftTheStoreIsNamedFromItsRow) {
+    benTrip(false);
+    seedInvite("01HVTRP0000000000000000001", kTrip);
+    openTab(1000);
+    ASSERT_TRUE(waitUntil([&] { return shown("invite-accept-01HVTRP0000000000000000001"); }));
+    runTask(db->connection().write({"shared_invites"},
+                                   [](SQLite::Database& c) { c.exec("DELETE FROM shared_invites"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("shared-invites"); }));
+    tab()->accept("01HVTRP0000000000000000001", "Lisbon");
+    ASSERT_TRUE(waitUntil([&] { return snack() == "You joined Lisbon"; })) << snack().toStdString();
+}
+
 TEST_F(SharedTabPages, AWideTabShowsTheChosenGroupBesideTheList) {
     benTrip(true);
     annaHome();

@@ -340,12 +340,17 @@ void BudgetPageModel::_watch() {
     _watchTransactions.stop();
     _foliosAnswered = false;
     _transactionsAnswered = false;
+    _loadError.clear();
     // While budget needs the password again the page reads nothing.
     if (!_hub || _needsSignIn) {
         emit changed();
         return;
     }
-    auto onError = [this](std::exception_ptr error) { reportFailure(std::move(error)); };
+    // A query that fails has ended: the page says why and offers to read again.
+    auto onError = [this](std::exception_ptr error) {
+        _loadError = messageOf(std::move(error));
+        emit changed();
+    };
     auto& data = _hub->data();
     _watchFolios = data.accountRepo().watch(
         [this](const std::vector<budget::AccountRow>& rows) {
@@ -433,6 +438,8 @@ void BudgetPageModel::closeSheet() {
     emit sheetChanged();
     old->deleteLater();
 }
+
+void BudgetPageModel::retry() { _watch(); }
 
 void BudgetPageModel::reportFailure(std::exception_ptr error) { emit notice(messageOf(std::move(error))); }
 

@@ -158,6 +158,8 @@ class BudgetPageModel : public QObject {
     Q_PROPERTY(QString sharedAmount READ sharedAmount NOTIFY changed)
     Q_PROPERTY(hub::BudgetRecentModel* recent READ recent CONSTANT)
     Q_PROPERTY(hub::TransactionSheetModel* sheet READ sheet NOTIFY sheetChanged)
+    // Why the page's data could not be read; empty while it reads.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
 
 public:
     explicit BudgetPageModel(QObject* parent = nullptr);
@@ -180,6 +182,7 @@ public:
     QString sharedAmount() const { return QString::fromStdString(_figures.sharedAmount); }
     BudgetRecentModel* recent() { return &_recent; }
     TransactionSheetModel* sheet() const { return _sheet; }
+    QString loadError() const { return _loadError; }
     const BudgetFigures& figures() const { return _figures; }
     std::string currency() const;
 
@@ -188,6 +191,8 @@ public:
     // The sheet of a new transaction (empty ulid) or of a listed one; none otherwise.
     Q_INVOKABLE hub::TransactionSheetModel* openSheet(const QString& ulid);
     Q_INVOKABLE void closeSheet();
+    // Reads the data again after a failed read.
+    Q_INVOKABLE void retry();
 
     void reportFailure(std::exception_ptr error);
 
@@ -210,6 +215,7 @@ private:
     std::vector<budget::TransactionRow> _transactions;
     bool _foliosAnswered = false;
     bool _transactionsAnswered = false;
+    QString _loadError;
     BudgetFigures _figures;
     BudgetRecentModel _recent;
     budget::Watch<std::vector<budget::AccountRow>> _watchFolios;
