@@ -121,7 +121,7 @@ void ReceiptReviewModel::setDay(const QDateTime& day) {
 }
 
 QString ReceiptReviewModel::dateLabel() const {
-    if (!_day.isValid()) return QStringLiteral("Not read — tap to pick");
+    if (!_day.isValid()) return QStringLiteral("Not read — click to pick");
     return qtext(dayLabel(DayChipsModel::fromQt(_day)));
 }
 
@@ -509,7 +509,7 @@ struct TxnFormTasks {
         }
         if (split.payersOff(amount)) {
             co_return qtext("What everyone paid must add up to " + moneyAbs(amount, split.currency) +
-                            ". Tap who paid to fix it.");
+                            ". Click who paid to fix it.");
         }
         const bool iPay = split.iPay();
         if (iPay && !folio) co_return QStringLiteral("Pick the folio you paid from.");
@@ -918,7 +918,7 @@ QString TransactionFormModel::localPath() const {
 
 QString TransactionFormModel::imageSubtitle() const {
     if (!localPath().isEmpty()) return QStringLiteral("Uploads with the next sync");
-    if (_storedImage) return QStringLiteral("Tap to view");
+    if (_storedImage) return QStringLiteral("Click to view");
     return QStringLiteral("Optional · a photo or PDF up to 5 MB");
 }
 

@@ -92,7 +92,7 @@ AbstractButton {
             objectName: "tap-to-change"
             visible: hero.tapToChange
             Layout.alignment: Qt.AlignHCenter
-            text: "Tap to change"
+            text: "Click to change"
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: hero.theme.muted

@@ -78,11 +78,11 @@ QCoro::Task<> TrashScreenModel::fetch() {
         QCoro::Task<std::vector<Json>> call = scope->socialApi().trashedNotes();
         list = co_await std::move(call);
     } catch (const ApiException& e) {
-        error = e.statusCode() ? QStringLiteral("Something went wrong. Pull down to try again.")
+        error = e.statusCode() ? QStringLiteral("Something went wrong. Press F5 to try again.")
                                : QStringLiteral("The trash is kept online. Connect and try again.");
     } catch (...) {
         // An answer that does not read.
-        error = QStringLiteral("Something went wrong. Pull down to try again.");
+        error = QStringLiteral("Something went wrong. Press F5 to try again.");
     }
     if (!*alive || generation != _generation) co_return;
     _fetching = false;

@@ -415,14 +415,14 @@ TEST_F(SocialPages, TheTrashOfflineFailingAndEmptyAndFetchedOnEveryVisit) {
     server.clearScripts();
     server.script("GET", "/notes", testkit::FakeNotesServer::refusal(500, "Server Error"));
     QMetaObject::invokeMethod(model, "refresh");
-    ASSERT_TRUE(waitUntil([&] { return text("trash-error-message") == "Something went wrong. Pull down to try again."; }));
+    ASSERT_TRUE(waitUntil([&] { return text("trash-error-message") == "Something went wrong. Press F5 to try again."; }));
 
     // An answer that does not read: an entry that is not an object.
     server.clearScripts();
     server.script("GET", "/notes", testkit::Reply::json(200, {{"data", {1}}}));
     QMetaObject::invokeMethod(model, "refresh");
     ASSERT_TRUE(waitUntil([&] { return !model->property("refreshing").toBool(); }));
-    EXPECT_EQ(text("trash-error-message"), "Something went wrong. Pull down to try again.");
+    EXPECT_EQ(text("trash-error-message"), "Something went wrong. Press F5 to try again.");
 
     // Back: empty.
     server.clearScripts();

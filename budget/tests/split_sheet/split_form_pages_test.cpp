@@ -157,7 +157,7 @@ TEST_F(SplitFormPages, ASplitSaveStopsAtTheFirstCheckThatFails) {
     const std::vector<Case> cases{
         {"payers that do not add up", payersShort,
          "What everyone paid must add up to " + budget::moneyAbs(3000, f->split()->currency) +
-             ". Tap who paid to fix it."},
+             ". Click who paid to fix it."},
         {"Ben paid and I owe nothing", noShare, "You have no share, so there is nothing for your ledger."},
         {"exact amounts that do not add up", typedShort, ""},
     };

@@ -85,7 +85,7 @@ const std::vector<Feature>& features() {
          "in Recently deleted.",
          "full-apps"},
         {"folioEdit", "0.2.2", "edit", "Edit your folios",
-         "In Budget, tap a folio to change its name, icon or opening balance, or to choose whether it keeps a "
+         "In Budget, click a folio to change its name, icon or opening balance, or to choose whether it keeps a "
          "balance.",
          "full-apps"},
         {"redesign", "0.2.1", "sparkles", "A calmer Notes and Budget",
