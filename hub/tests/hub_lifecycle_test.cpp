@@ -287,10 +287,8 @@ TEST_F(HubLifecycleTest, AnotherAccountsUnsyncedChangesGoOnlyWhenTheUserSaysSo) 
     hub = openHub();
     const std::string other = "01HZZZZZZZZZZZZZZZZZZZZZZZ";
     testkit::runTask(hub->data().notesDb().setSyncValue(notes::AppDatabase::kOwnerKey, other));
-    const std::string taskUlid = "01J0000000TASK000000000001";
-    const auto created = platform::sql::DateTime::utc({});
-    testkit::runTask(hub->data().notesDb().upsertTask(
-        notes::TasksCompanion::insert(taskUlid, "01J0000000L1ST000000000000", "Call the bank", created, created)));
+    notes::NoteRepository notes(hub->data().notesDb());
+    const std::string note = testkit::runTask(notes.create("Other", other));
     budget::TransactionRow txn;
     txn.ulid = "01J0000000TXN0000000000001";
     txn.accountUlid = "01J0000000ACC0UNT000000000";
@@ -310,7 +308,7 @@ TEST_F(HubLifecycleTest, AnotherAccountsUnsyncedChangesGoOnlyWhenTheUserSaysSo) 
     const auto kept = [&] {
         EXPECT_FALSE(hub->signedIn());
         EXPECT_EQ(hub->notesEmbed(), nullptr);
-        EXPECT_TRUE(testkit::runTask(hub->data().notesDb().taskByUlid(taskUlid)).has_value());
+        EXPECT_TRUE(testkit::runTask(notes.find(note)).has_value());
         EXPECT_TRUE(testkit::runTask(hub->data().budgetDb().transactionByUlid(txn.ulid)).has_value());
         EXPECT_EQ(testkit::runTask(hub->data().notesDb().syncValue(notes::AppDatabase::kOwnerKey)), other);
         EXPECT_TRUE(notesServer.accounts().liveRefreshTokens().empty()) << "the declined sign-in's tokens are revoked";
@@ -332,7 +330,7 @@ TEST_F(HubLifecycleTest, AnotherAccountsUnsyncedChangesGoOnlyWhenTheUserSaysSo) 
     EXPECT_EQ(asked, (std::vector<std::int64_t>{2, 2}));
     ASSERT_TRUE(testkit::waitUntil([&] { return hub->notesEmbed() && hub->notesEmbed()->isSignedIn(); }));
     settle();
-    EXPECT_EQ(testkit::runTask(hub->data().notesDb().taskByUlid(taskUlid)), std::nullopt);
+    EXPECT_EQ(testkit::runTask(notes.find(note)), std::nullopt);
     EXPECT_EQ(testkit::runTask(hub->data().budgetDb().transactionByUlid(txn.ulid)), std::nullopt);
     EXPECT_NE(hub->prefs().getString("budget.lastPulledAt"), "2026-01-01T00:00:00.000000Z");
     EXPECT_EQ(testkit::runTask(hub->data().notesDb().syncValue(notes::AppDatabase::kOwnerKey)), ana.ulid);

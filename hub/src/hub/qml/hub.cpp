@@ -281,7 +281,13 @@ QCoro::Task<std::int64_t> Hub::unsyncedCount() {
 QCoro::Task<bool> Hub::_takeOverData(HubUser user, ConfirmDiscard confirmDiscard) {
     QPointer<Hub> self(this);
     // The notes database names the account whose rows this device holds, for both apps.
-    const auto owner = co_await _data->notesDb().syncValue(notes::AppDatabase::kOwnerKey);
+    std::optional<std::string> owner;
+    try {
+        owner = co_await _data->notesDb().syncValue(notes::AppDatabase::kOwnerKey);
+    } catch (const std::exception& error) {
+        // A database this build cannot use is left as it is; its app shows it unavailable.
+        qWarning("the notes data's account could not be read: %s", error.what());
+    }
     if (!self) co_return false;
     if (!owner || *owner == user.ulid) co_return true;
     const std::int64_t unsynced = co_await unsyncedCount();
