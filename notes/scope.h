@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "notes/core/embed_config.h"
+#include "notes/data/pending_edits.h"
 #include "notes/data/providers.h"
 #include "notes/data/settings.h"
 
@@ -152,15 +153,21 @@ public:
     // out); the workspace calls it when the account signs out, before dispose().
     QCoro::Task<> clearReminders();
 
+    // The open editors' edits not stored yet.
+    PendingEdits& pendingEdits() { return _pendingEdits; }
+
     // Stops the sync and drops the services; a pass in flight stops at its next step.
     void dispose();
     bool isDisposed() const { return _disposed; }
+    // False from disposal on; outlives the scope, for work that may finish after it.
+    std::shared_ptr<const bool> alive() const { return _alive; }
 
 private:
     Inputs _inputs;
     bool _disposed = false;
     // Answers false once the scope is gone or disposed; shared with callbacks.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    PendingEdits _pendingEdits;
     std::shared_ptr<TokenStore> _tokenStore;
     std::shared_ptr<ApiClient> _apiClient;
     std::shared_ptr<AuthRepository> _authRepository;

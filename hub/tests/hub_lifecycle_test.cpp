@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "budget/data/local/app_database.h"
 #include "budget/embed/budget_embed_controller.h"
 #include "hub/src/apps/app_clients.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/tests/sync_fixture.h"
+#include "notes/data/app_database.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/reminders/reminder_scheduler.h"
 #include "notes/embed/notes_embed_controller.h"
@@ -276,6 +278,98 @@ TEST_F(HubLifecycleTest, OnlineTheFinalSyncSendsTheChangesAndSignOutGoesOn) {
     EXPECT_EQ(testkit::runTask(hub->signOut()), 0);
     EXPECT_FALSE(hub->signedIn());
     EXPECT_EQ(liveNotes(), 0u);
+}
+
+// This device still holds another account's data (its sign-out never wiped it): a sign-in
+// clears it before the apps start, but unsynced changes in it go only on the user's word,
+// asked with their count as at sign-out; without it nothing changes and nobody is signed in.
+TEST_F(HubLifecycleTest, AnotherAccountsUnsyncedChangesGoOnlyWhenTheUserSaysSo) {
+    hub = openHub();
+    const std::string other = "01HZZZZZZZZZZZZZZZZZZZZZZZ";
+    testkit::runTask(hub->data().notesDb().setSyncValue(notes::AppDatabase::kOwnerKey, other));
+    notes::NoteRepository notes(hub->data().notesDb());
+    const std::string note = testkit::runTask(notes.create("Other", other));
+    budget::TransactionRow txn;
+    txn.ulid = "01J0000000TXN0000000000001";
+    txn.accountUlid = "01J0000000ACC0UNT000000000";
+    txn.type = "expense";
+    txn.amountMinor = 1250;
+    txn.currency = "EUR";
+    testkit::runTask(hub->data().budgetDb().upsertTransaction(budget::tables::transactions.toColumns(txn)));
+    hub->prefs().setString("budget.lastPulledAt", "2026-01-01T00:00:00.000000Z");
+
+    std::vector<std::int64_t> asked;
+    const auto answer = [&](bool discard) {
+        return [&asked, discard](std::int64_t unsynced) -> QCoro::Task<bool> {
+            asked.push_back(unsynced);
+            co_return discard;
+        };
+    };
+    const auto kept = [&] {
+        EXPECT_FALSE(hub->signedIn());
+        EXPECT_EQ(hub->notesEmbed(), nullptr);
+        EXPECT_TRUE(testkit::runTask(notes.find(note)).has_value());
+        EXPECT_TRUE(testkit::runTask(hub->data().budgetDb().transactionByUlid(txn.ulid)).has_value());
+        EXPECT_EQ(testkit::runTask(hub->data().notesDb().syncValue(notes::AppDatabase::kOwnerKey)), other);
+        EXPECT_TRUE(notesServer.accounts().liveRefreshTokens().empty()) << "the declined sign-in's tokens are revoked";
+    };
+
+    auto result = testkit::runTask(hub->signIn(ana.email, sync_test::kPassword, answer(false)));
+    ASSERT_TRUE(std::holds_alternative<hub::SignInFailed>(result));
+    EXPECT_EQ(std::get<hub::SignInFailed>(result).failure, hub::SignInFailure::declined);
+    EXPECT_EQ(std::get<hub::SignInFailed>(result).message, "");
+    EXPECT_EQ(asked, std::vector<std::int64_t>{2});
+    kept();
+    // Nobody to ask: the same.
+    result = testkit::runTask(hub->signIn(ana.email, sync_test::kPassword));
+    ASSERT_TRUE(std::holds_alternative<hub::SignInFailed>(result));
+    kept();
+
+    result = testkit::runTask(hub->signIn(ana.email, sync_test::kPassword, answer(true)));
+    ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(result));
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{2, 2}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return hub->notesEmbed() && hub->notesEmbed()->isSignedIn(); }));
+    settle();
+    EXPECT_EQ(testkit::runTask(notes.find(note)), std::nullopt);
+    EXPECT_EQ(testkit::runTask(hub->data().budgetDb().transactionByUlid(txn.ulid)), std::nullopt);
+    EXPECT_NE(hub->prefs().getString("budget.lastPulledAt"), "2026-01-01T00:00:00.000000Z");
+    EXPECT_EQ(testkit::runTask(hub->data().notesDb().syncValue(notes::AppDatabase::kOwnerKey)), ana.ulid);
+}
+
+// Nothing unsynced: another account's data goes without a question. The account's own
+// data stays, unsynced changes and all, and nobody is asked either.
+TEST_F(HubLifecycleTest, WithoutAnotherAccountsUnsyncedChangesNobodyIsAsked) {
+    hub = openHub();
+    // Notes stay unsynced here.
+    notesServer.script("POST", "/notes", Reply::drop());
+    int asked = 0;
+    const auto ask = [&](std::int64_t) -> QCoro::Task<bool> {
+        ++asked;
+        co_return false;
+    };
+    notes::NoteRepository repo(hub->data().notesDb());
+    struct Case {
+        const char* owner;
+        bool dirty;
+        bool kept;
+    };
+    const Case cases[] = {{"01HZZZZZZZZZZZZZZZZZZZZZZZ", false, false}, {"01HZX8Q2V3K4M5N6P7R8S9T0AB", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        testkit::runTask(hub->data().notesDb().setSyncValue(notes::AppDatabase::kOwnerKey, std::string(c.owner)));
+        const std::string ulid = testkit::runTask(repo.create("Someone", c.owner));
+        if (!c.dirty) {
+            testkit::runTask(hub->data().notesDb().executor().write(
+                {"notes"}, [](SQLite::Database& db) { db.exec("UPDATE notes SET dirty = 0"); }));
+        }
+        ASSERT_TRUE(
+            std::holds_alternative<hub::SignInOk>(testkit::runTask(hub->signIn(ana.email, sync_test::kPassword, ask))));
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(testkit::runTask(repo.find(ulid)).has_value(), c.kept);
+        ASSERT_TRUE(testkit::waitUntil([&] { return hub->notesEmbed() && hub->notesEmbed()->isSignedIn(); }));
+        settle();
+        testkit::runTask(hub->signOut(true));
+    }
 }
 
 }  // namespace

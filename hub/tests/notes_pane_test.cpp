@@ -2,6 +2,9 @@
 // root view over a real hub signed in against the fake account servers. Any QML warning
 // fails a test.
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
@@ -97,6 +100,46 @@ TEST_F(NotesSection, ANewSignInGivesThePaneANewController) {
     ctrl(Qt::Key_1);
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes-list"); }));
     EXPECT_EQ(find("notes-pane")->property("controller").value<QObject*>(), hub->notesEmbed());
+}
+
+// Typed into the open note and signed out at once: the edit the editor still holds is stored
+// before the unsynced changes are counted, so the warning counts it and sign-out without
+// the user's word keeps it; signing out anyway wipes it only after it landed, and nothing is
+// written to the closed app or after the wipe.
+TEST_F(NotesSection, AnEditTypedJustBeforeSignOutIsCountedAndGoesOnlyWithTheWipe) {
+    openNotes();
+    // The editor's own timer would store the edit only after a minute.
+    find("notes-pane")->property("model").value<QObject*>()->setProperty("autosaveDelay", 60000);
+    const auto titles = [&] {
+        std::optional<std::vector<std::string>> seen;
+        auto watch = hub->data().notesDb().watchAllLiveNotes([&](const std::vector<notes::NoteRow>& rows) {
+            seen.emplace();
+            for (const auto& row : rows) seen->push_back(row.title.value_or(""));
+        });
+        EXPECT_TRUE(testkit::waitUntil([&] { return seen.has_value(); }));
+        return seen.value_or(std::vector<std::string>{"(unread)"});
+    };
+    click("new-note-fab");
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        QQuickItem* field = find("note-title");
+        return field && field->hasActiveFocus();
+    }));
+    type("Groceries");
+    ASSERT_TRUE(titles().empty()) << "still only in the editor";
+
+    // What the sign-out question counts, and sign-out without the user's word.
+    EXPECT_EQ(testkit::runTask(hub->syncBeforeSignOut()), 1);
+    EXPECT_EQ(titles(), std::vector<std::string>{"Groceries"});
+    EXPECT_EQ(testkit::runTask(hub->signOut()), 1);
+    EXPECT_TRUE(hub->signedIn());
+
+    type(" list");
+    EXPECT_EQ(testkit::runTask(hub->signOut(true)), 1);
+    EXPECT_FALSE(hub->signedIn());
+    ASSERT_TRUE(testkit::waitUntil([&] { return find("notes-pane") == nullptr && shown("signin.page"); }));
+    testkit::settle(hub->data().notesDb().executor());
+    EXPECT_TRUE(titles().empty());
+    EXPECT_EQ(testkit::runTask(hub->unsyncedCount()), 0);
 }
 
 // Pictures of the section for a person to look at, only when WORKSPACE_SHOTS names a

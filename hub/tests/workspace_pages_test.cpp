@@ -21,6 +21,7 @@
 #include "hub/src/ui/qml/shell_model.h"
 #include "hub/tests/fake_app_sync.h"
 #include "hub/tests/workspace_fixture.h"
+#include "notes/data/app_database.h"
 #include "notes/data/note_repository.h"
 #include "notes/embed/notes_embed_controller.h"
 #include "platform/sql/date_time.h"
@@ -359,6 +360,43 @@ TEST_F(WorkspacePages, UnsyncedChangesAreSyncedFirstAndWarnedAboutWhenTheyStay) 
     click("signOut.confirm");
     waitForSignOutToEnd();
     EXPECT_EQ(testkit::runTask(hub->unsyncedCount()), 0);
+}
+
+// This device still holds another account's unsynced note: signing in asks the sign-out
+// question with its count first. Escape keeps it and the sign-in page; going on clears it.
+TEST_F(WorkspacePages, SigningInOverAnotherAccountsUnsyncedChangesAsksFirst) {
+    hub = openHub();
+    testkit::runTask(
+        hub->data().notesDb().setSyncValue(notes::AppDatabase::kOwnerKey, std::string("01HZZZZZZZZZZZZZZZZZZZZZZZ")));
+    notes::NoteRepository repo(hub->data().notesDb());
+    const std::string left = testkit::runTask(repo.create("Other", "01HZZZZZZZZZZZZZZZZZZZZZZZ"));
+    showWindow();
+    // The page keeps the login after a sign-in that did not go on; the password goes.
+    const auto submit = [&](bool withLogin) {
+        if (withLogin) typeInto(QStringLiteral("signin.login"), QStringLiteral("ana.lima@example.com"));
+        typeInto(QStringLiteral("signin.password"), QString::fromStdString(session_test::kPassword));
+        click(QStringLiteral("signin.submit"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("signOut.confirm"); }));
+    };
+
+    submit(true);
+    EXPECT_EQ(textOf("signOut.title"), "Sign out of Zavrik?");
+    EXPECT_EQ(textOf("signOut.paragraph.0"), "1 change on this PC hasn't synced yet and is lost if you sign out now.");
+    EXPECT_EQ(textOf("signOut.confirm"), "Sign out anyway");
+    EXPECT_FALSE(hub->signedIn()) << "nothing is stored while the question is open";
+    QTest::keyClick(window(), Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("signOut.confirm") && item("signin.submit")->isEnabled(); }));
+    EXPECT_FALSE(hub->signedIn());
+    EXPECT_TRUE(shown("signin.page"));
+    EXPECT_FALSE(shown("signin.error"));
+    EXPECT_TRUE(testkit::runTask(repo.find(left)).has_value());
+
+    EXPECT_EQ(textOf("signin.login"), "ana.lima@example.com");
+    submit(false);
+    click("signOut.confirm");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(QStringLiteral("home.open.notes")); }));
+    settleSignIn();
+    EXPECT_EQ(testkit::runTask(repo.find(left)), std::nullopt);
 }
 
 TEST_F(WorkspacePages, WhatsNewShowsOnceAfterTheFirstFrameAndLearnMoreOpensHelp) {

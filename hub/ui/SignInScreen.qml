@@ -96,7 +96,7 @@ Item {
                         enabled: !signIn.busy
                         text: signIn.password
                         onTextChanged: signIn.password = text
-                        onAccepted: signIn.submit()
+                        onAccepted: signIn.submit(screen)
                     }
 
                     Text {
@@ -119,7 +119,7 @@ Item {
                         text: signIn.busy ? "" : "Sign in"
                         Accessible.name: "Sign in"
                         enabled: !signIn.busy
-                        onClicked: signIn.submit()
+                        onClicked: signIn.submit(screen)
 
                         ProgressRing {
                             objectName: "signin.progress"

@@ -149,6 +149,13 @@ QCoro::Task<> NotesEmbedController::clearReminders() {
     co_await _container->clearReminders();
 }
 
+QCoro::Task<> NotesEmbedController::storePendingEdits() {
+    if (_disposed) co_return;
+    // Held: the editors' saves finish over this scope even if the controller goes meanwhile.
+    auto container = _container;
+    co_await container->pendingEdits().storeAll();
+}
+
 void NotesEmbedController::dispose() {
     if (_disposed) return;
     _disposed = true;

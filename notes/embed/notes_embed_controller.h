@@ -90,6 +90,9 @@ public:
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     // Cancels every reminder notification of the app (signing out).
     QCoro::Task<> clearReminders();
+    // Stores what the open editors have not stored yet (before the unsynced changes are
+    // counted at sign-out); rethrows a save that failed.
+    QCoro::Task<> storePendingEdits();
     // Stops the app; safe to call twice.
     void dispose();
 

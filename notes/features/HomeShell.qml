@@ -193,19 +193,21 @@ FocusScope {
         }
     }
 
-    // A full page above the tabs; every location gets a fresh page.
+    // A full page above the tabs; every page opened gets a fresh one. A new note that gets
+    // its name keeps its page: the key stays, and the location is read once, when made.
     Repeater {
-        model: shell.router.page.length > 0 ? [shell.router.location] : []
+        model: shell.router.page.length > 0 ? [shell.router.pageKey] : []
         delegate: FocusScope {
             id: pageItem
-            required property string modelData
-            readonly property bool isNote: modelData === "/note" || modelData.startsWith("/note/")
-            readonly property string noteUlid: modelData.startsWith("/note/") ? modelData.substring(6) : ""
-            readonly property bool isList: modelData.startsWith("/list/")
-            readonly property bool isSettings: modelData === "/settings"
-            readonly property bool isHelp: modelData === "/help" || modelData.startsWith("/help/")
-            readonly property bool isTrash: modelData === "/trash"
-            readonly property bool isFriends: modelData === "/friends"
+            required property int modelData
+            readonly property string location: shell.router.locationOf(modelData)
+            readonly property bool isNote: location === "/note" || location.startsWith("/note/")
+            readonly property string noteUlid: location.startsWith("/note/") ? location.substring(6) : ""
+            readonly property bool isList: location.startsWith("/list/")
+            readonly property bool isSettings: location === "/settings"
+            readonly property bool isHelp: location === "/help" || location.startsWith("/help/")
+            readonly property bool isTrash: location === "/trash"
+            readonly property bool isFriends: location === "/friends"
             parent: shell
             anchors.fill: parent
             z: 10
@@ -236,7 +238,7 @@ FocusScope {
                 sourceComponent: TaskListScreen {
                     focus: true
                     pane: shell.pane
-                    ulid: pageItem.modelData.substring(6)
+                    ulid: pageItem.location.substring(6)
                     inPane: false
                 }
             }
@@ -266,7 +268,7 @@ FocusScope {
                 sourceComponent: HelpScreen {
                     focus: true
                     pane: shell.pane
-                    location: pageItem.modelData
+                    location: pageItem.location
                 }
             }
             Loader {

@@ -34,8 +34,20 @@ NoteContent contentOf(const NoteRow& row) {
 
 // ---- NoteSaver
 
-NoteSaver::NoteSaver(NoteRepository& repo, std::string ownerName, std::string ownerUlid, std::optional<std::string> ulid)
-    : _repo(&repo), _ownerName(std::move(ownerName)), _ownerUlid(std::move(ownerUlid)), _ulid(std::move(ulid)) {}
+NoteSaver::NoteSaver(NoteRepository& repo, std::shared_ptr<const bool> repoAlive, std::string ownerName,
+                     std::string ownerUlid, std::optional<std::string> ulid)
+    : _repo(&repo),
+      _repoAlive(std::move(repoAlive)),
+      _ownerName(std::move(ownerName)),
+      _ownerUlid(std::move(ownerUlid)),
+      _ulid(std::move(ulid)) {}
+
+bool NoteSaver::_canWrite() const {
+    if (*_repoAlive) return true;
+    // The workspace stores pending edits before it counts and wipes; this came later.
+    qWarning("A note edit was not stored: the notes app had already closed");
+    return false;
+}
 
 QCoro::Task<> NoteSaver::save(Draft draft) {
     auto self = shared_from_this();
@@ -55,6 +67,7 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
     NoteBody body{rest, draft.checklists};
     const NoteContent content = contentOf(draft);
     if (_ulid && _stored && *_stored == content) co_return;
+    if (!_canWrite()) co_return;
     if (_ulid) {
         bool gone = false;
         try {
@@ -72,6 +85,7 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
     }
     {
         if (!cleanText(title) && body.isEmpty()) co_return;
+        if (!_canWrite()) co_return;
         NewNote note;
         note.title = title;
         note.body = body;
@@ -84,6 +98,11 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
         ++_writes;
         Q_EMIT created(qtext(ulid));
     }
+}
+
+QCoro::Task<> NoteSaver::settled() {
+    auto self = shared_from_this();
+    while (_busy) co_await qCoro(this, &NoteSaver::idle);
 }
 
 NoteChange NoteSaver::_changeFor(const Draft& draft) const {
@@ -102,6 +121,7 @@ NoteChange NoteSaver::_changeFor(const Draft& draft) const {
 }
 
 void NoteSaver::saveOnClose(Draft draft) {
+    if (!_canWrite()) return;
     if (_busy && _ulid) {
         // The event loop may have stopped: rather than wait for the running save, the
         // write goes to the database's queue now, behind that save's own.
@@ -179,11 +199,19 @@ NoteEditorModel::NoteEditorModel(Scope& scope, Router* router, Notices& notices,
       _inPane(_options.inPane), _items(this) {
     if (!_options.clock) _options.clock = currentTime;
     const auto& user = scope.auth().state().user;
-    _saver = std::make_shared<NoteSaver>(scope.noteRepository(), user ? user->name : std::string(),
+    _scopeAlive = scope.alive();
+    _saver = std::make_shared<NoteSaver>(scope.noteRepository(), _scopeAlive, user ? user->name : std::string(),
                                          user ? user->ulid : std::string(), _options.ulid);
-    connect(_saver.get(), &NoteSaver::created, this, [this](const QString&) {
+    connect(_saver.get(), &NoteSaver::created, this, [this](const QString& ulid) {
         _watchRow();
         Q_EMIT ulidChanged();
+        // A page opened as "/note" now names its note: coming back to it shows this note,
+        // not another new one.
+        if (!_inPane && _router) _router->nameNewNote(ulid.toStdString());
+    });
+    auto alive = _alive;
+    _pendingEntry = scope.pendingEdits().add([this, alive]() -> QCoro::Task<> {
+        if (*alive) co_await storePending();
     });
     _autosave.setSingleShot(true);
     _autosave.setInterval(_options.autosaveDelay);
@@ -241,7 +269,7 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
 
 void NoteEditorModel::_watchRow() {
     const auto& ulid = _saver->ulid();
-    if (!ulid) return;
+    if (!ulid || !*_scopeAlive) return;
     disconnect(_rowWatch);
     auto& live = _scope->note(*ulid);
     auto update = [this, &live] {
@@ -383,6 +411,16 @@ QCoro::Task<> NoteEditorModel::saveNow() {
     co_await saver->save(_draft());
 }
 
+QCoro::Task<> NoteEditorModel::storePending() {
+    auto alive = _alive;
+    auto saver = _saver;
+    // A save in flight lands first; what waits for the timer follows it.
+    co_await saver->settled();
+    if (!*alive || !_autosave.isActive() || _dropped || !_canEdit || !_loaded) co_return;
+    _autosave.stop();
+    co_await saver->save(_draft());
+}
+
 void NoteEditorModel::leave() { platform::async::detach(leaveNow(), "leave a note"); }
 
 QCoro::Task<> NoteEditorModel::leaveNow() {
@@ -424,7 +462,7 @@ QCoro::Task<> NoteEditorModel::deleteNow() {
             QStringLiteral("Move this note to the trash?"),
             QStringLiteral("It is removed from every device, and from everyone it is shared with."),
             QStringLiteral("Move to trash"));
-    if (!confirmed || !*alive) co_return;
+    if (!confirmed || !*alive || !*_scopeAlive) co_return;
     _autosave.stop();
     _dropped = true;
     NoteRepository& repo = _scope->noteRepository();
@@ -434,6 +472,8 @@ QCoro::Task<> NoteEditorModel::deleteNow() {
 }
 
 void NoteEditorModel::_close() {
+    // The pane's close works on the scope.
+    if (!*_scopeAlive) return;
     if (_inPane) {
         if (_options.onClose) _options.onClose();
     } else if (_router) {

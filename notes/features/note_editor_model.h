@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -56,7 +57,9 @@ public:
         bool archived = false;
     };
 
-    NoteSaver(NoteRepository& repo, std::string ownerName, std::string ownerUlid, std::optional<std::string> ulid);
+    // `repoAlive` turns false when the repository's scope is disposed: nothing is written after.
+    NoteSaver(NoteRepository& repo, std::shared_ptr<const bool> repoAlive, std::string ownerName, std::string ownerUlid,
+              std::optional<std::string> ulid);
 
     const std::optional<std::string>& ulid() const { return _ulid; }
     bool busy() const { return _busy; }
@@ -68,6 +71,8 @@ public:
     // The closing save, not awaited: never left waiting on the event loop behind a running
     // save of a stored note.
     void saveOnClose(Draft draft);
+    // Completes once no save runs.
+    QCoro::Task<> settled();
 
 signals:
     void idle();
@@ -75,8 +80,11 @@ signals:
 
 private:
     NoteChange _changeFor(const Draft& draft) const;
+    // The repository can still be written to; logs what is not stored otherwise.
+    bool _canWrite() const;
 
     NoteRepository* _repo;
+    std::shared_ptr<const bool> _repoAlive;
     std::string _ownerName;
     std::string _ownerUlid;
     std::optional<std::string> _ulid;
@@ -200,6 +208,8 @@ public:
     QCoro::Task<> deleteNow();
     // Cancels the timer and runs the save (Leave, Attach).
     QCoro::Task<> saveNow();
+    // Stores what waits for the timer, or lets a save in flight land.
+    QCoro::Task<> storePending();
 
 signals:
     void textChanged();
@@ -221,7 +231,8 @@ private:
     void _close();
 
     Scope* _scope;
-    Router* _router;
+    std::shared_ptr<const bool> _scopeAlive;
+    QPointer<Router> _router;
     Notices* _notices;
     Options _options;
     bool _inPane;
@@ -239,6 +250,7 @@ private:
     std::optional<NoteRow> _row;
     QMetaObject::Connection _rowWatch;
     std::shared_ptr<NoteSaver> _saver;
+    std::shared_ptr<void> _pendingEntry;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

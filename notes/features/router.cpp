@@ -93,11 +93,14 @@ void Router::_show(const std::string& location, bool push) {
     const int branch = branchOf(location);
     if (branch >= 0) {
         _pages.clear();
+        _pageKeys.clear();
         _branch = branch;
     } else if (push && !isSignInPage(location)) {
         _pages.push_back(location);
+        _pageKeys.push_back(_nextPageKey++);
     } else {
         _pages = {location};
+        _pageKeys = {_nextPageKey++};
     }
     _update();
 }
@@ -105,6 +108,7 @@ void Router::_show(const std::string& location, bool push) {
 void Router::pop() {
     if (!_pages.empty()) {
         _pages.pop_back();
+        _pageKeys.pop_back();
     } else if (_stacks[_branch].size() > 1) {
         _stacks[_branch].pop_back();
     } else {
@@ -118,7 +122,21 @@ void Router::goBranch(int index) {
     if (index == _branch && _pages.empty()) _stacks[index].resize(1);
     _branch = index;
     _pages.clear();
+    _pageKeys.clear();
     _update();
+}
+
+void Router::nameNewNote(const std::string& ulid) {
+    if (ulid.empty() || _pages.empty() || _pages.back() != "/note") return;
+    _pages.back() = "/note/" + ulid;
+    _update();
+}
+
+QString Router::locationOf(int key) const {
+    for (std::size_t i = 0; i < _pageKeys.size(); ++i) {
+        if (_pageKeys[i] == key) return QString::fromStdString(_pages[i]);
+    }
+    return {};
 }
 
 void Router::_update() {

@@ -31,6 +31,9 @@ class Router : public QObject {
     Q_PROPERTY(QString page READ qPage NOTIFY locationChanged)
     Q_PROPERTY(QString pageParam READ qPageParam NOTIFY locationChanged)
     Q_PROPERTY(int pageDepth READ pageDepth NOTIFY locationChanged)
+    // The top full page's key (0 while a tab shows): new for every page opened, kept when a
+    // new note is named, so the view keeps that page.
+    Q_PROPERTY(int pageKey READ pageKey NOTIFY locationChanged)
 
 public:
     static constexpr int kBranches = 5;
@@ -58,12 +61,18 @@ public:
     Q_INVOKABLE void pop();
     // The tab at `index` with the stack it had; the current tab goes back to its root.
     Q_INVOKABLE void goBranch(int index);
+    // The new note of the top page was created: "/note" becomes "/note/" and its ULID, the
+    // same page.
+    void nameNewNote(const std::string& ulid);
+    // The location of the full page with `key`, "" when it is not open.
+    Q_INVOKABLE QString locationOf(int key) const;
 
     const std::string& location() const { return _location; }
     int currentBranch() const { return _branch; }
     const std::vector<std::string>& stack(int branch) const { return _stacks.at(branch); }
     const std::vector<std::string>& pages() const { return _pages; }
     int pageDepth() const { return static_cast<int>(_pages.size()); }
+    int pageKey() const { return _pageKeys.empty() ? 0 : _pageKeys.back(); }
 
     QString qLocation() const { return QString::fromStdString(_location); }
     QString qPage() const;
@@ -85,6 +94,8 @@ private:
     int _branch = 0;
     std::array<std::vector<std::string>, kBranches> _stacks;
     std::vector<std::string> _pages;
+    std::vector<int> _pageKeys;  // one per page
+    int _nextPageKey = 1;
     QMetaObject::Connection _authConnection;
 };
 

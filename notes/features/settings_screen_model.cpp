@@ -188,7 +188,7 @@ QCoro::Task<> SettingsScreenModel::confirmSignOut() {
     auto alive = _alive;
     Scope* scope = _scope;
     const QString message = signOutMessage(_pending);
-    QCoro::Task<bool> asking = _options.confirm(QStringLiteral("Sign out?"), message, QStringLiteral("Sign out"));
+    QCoro::Task<bool> asking = _options.confirm(signOutTitle(), message, signOutLabel());
     const bool confirmed = co_await std::move(asking);
     // The page may go meanwhile; the app's scope outlives it.
     if (!confirmed || !*alive) co_return;

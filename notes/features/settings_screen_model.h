@@ -95,6 +95,9 @@ public:
     bool showSignOut() const;
     // The question's message for `pending` changes not yet uploaded.
     static QString signOutMessage(std::int64_t pending);
+    // The sign-out question's title and button.
+    static QString signOutTitle() { return QStringLiteral("Sign out?"); }
+    static QString signOutLabel() { return QStringLiteral("Sign out"); }
 
     Q_INVOKABLE void openAccount();
     Q_INVOKABLE void setDiscoverable(bool on);

@@ -71,7 +71,7 @@ QCoro::Task<> LoginScreenModel::submitNow() {
     auto alive = _alive;
     QString error;
     try {
-        QCoro::Task<> signingIn = _scope->auth().login(login, password);
+        QCoro::Task<> signingIn = _scope->auth().login(login, password, _confirmDiscard);
         co_await std::move(signingIn);
     } catch (const ApiException& e) {
         error = e.statusCode() == 401 ? QStringLiteral("Those details did not match a Zavrik ID account.")
@@ -157,7 +157,8 @@ QCoro::Task<> RegisterScreenModel::submitNow() {
     std::vector<std::pair<std::string, std::vector<std::string>>> fieldErrors;
     try {
         QCoro::Task<> registering = _scope->auth().registerAccount(_email.toStdString(), _name.toStdString(),
-                                                                   _password.toStdString(), _username.toStdString());
+                                                                   _password.toStdString(), _username.toStdString(),
+                                                                   _confirmDiscard);
         co_await std::move(registering);
     } catch (const ApiException& e) {
         if (e.statusCode() == 422) {

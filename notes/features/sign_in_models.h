@@ -14,6 +14,7 @@
 #endif
 
 #include "notes/core/env.h"
+#include "notes/data/auth/auth_notifier.h"
 
 namespace notes {
 
@@ -49,6 +50,8 @@ public:
     Q_INVOKABLE void toggleObscure();
     // Does nothing while a sign-in runs.
     Q_INVOKABLE void submit();
+    // Asks before another account's unsynced changes go (none: they go without a word).
+    void setConfirmDiscard(AuthNotifier::ConfirmDiscard confirm) { _confirmDiscard = std::move(confirm); }
     Q_INVOKABLE void goRegister();
 
     QCoro::Task<> submitNow();
@@ -65,6 +68,7 @@ private:
     bool _busy = false;
     bool _obscure = true;
     QString _error;
+    AuthNotifier::ConfirmDiscard _confirmDiscard;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
@@ -110,6 +114,8 @@ public:
 
     // Does nothing while a registration runs.
     Q_INVOKABLE void submit();
+    // Asks before another account's unsynced changes go (none: they go without a word).
+    void setConfirmDiscard(AuthNotifier::ConfirmDiscard confirm) { _confirmDiscard = std::move(confirm); }
     Q_INVOKABLE void goLogin();
 
     QCoro::Task<> submitNow();
@@ -127,6 +133,7 @@ private:
     bool _busy = false;
     QString _error;
     std::vector<std::pair<std::string, std::vector<std::string>>> _fieldErrors;
+    AuthNotifier::ConfirmDiscard _confirmDiscard;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -396,16 +396,30 @@ HelpScreenModel* NotesPaneModel::newHelp(QObject* owner, const QString& location
     return new HelpScreenModel(_router.data(), std::move(slug), owner);
 }
 
+AuthNotifier::ConfirmDiscard NotesPaneModel::_confirmDiscard() {
+    auto alive = _alive;
+    // Another account's unsynced changes: the question the app's own sign-out asks.
+    return [this, alive](std::int64_t unsynced) -> QCoro::Task<bool> {
+        if (!*alive) co_return false;
+        co_return co_await confirm(SettingsScreenModel::signOutTitle(), SettingsScreenModel::signOutMessage(unsynced),
+                                   SettingsScreenModel::signOutLabel());
+    };
+}
+
 LoginScreenModel* NotesPaneModel::newLogin(QObject* owner) {
     Scope* scope = _scope();
     if (!scope) return nullptr;
-    return new LoginScreenModel(*scope, _router.data(), {}, owner);
+    auto* model = new LoginScreenModel(*scope, _router.data(), {}, owner);
+    model->setConfirmDiscard(_confirmDiscard());
+    return model;
 }
 
 RegisterScreenModel* NotesPaneModel::newRegister(QObject* owner) {
     Scope* scope = _scope();
     if (!scope) return nullptr;
-    return new RegisterScreenModel(*scope, _router.data(), owner);
+    auto* model = new RegisterScreenModel(*scope, _router.data(), owner);
+    model->setConfirmDiscard(_confirmDiscard());
+    return model;
 }
 
 void NotesPaneModel::maybeShowWhatsNew(QQuickItem* shell) {

@@ -200,6 +200,7 @@ signals:
 private:
     Scope* _scope() const;
     void _readSync();
+    AuthNotifier::ConfirmDiscard _confirmDiscard();
 
     QPointer<NotesEmbedController> _controller;
     QPointer<NotesStandalone> _standalone;

@@ -141,6 +141,37 @@ TEST_F(NoteEditorTest, ClosingDuringARunningSaveQueuesTheLastEditsBehindIt) {
     EXPECT_EQ(row(ulid).parsedBody().text, "second");
 }
 
+// Sign-out with edits waiting in the editors: the scope's pending edits are stored first
+// (a stored note's and a new one's), and what is typed after that is never written once
+// the scope is gone, neither by the timer nor when the editor goes.
+TEST_F(NoteEditorTest, EditsWaitingAtSignOutAreStoredFirstAndNothingIsWrittenOnceTheScopeGoes) {
+    const std::string ulid = addNote("Draft");
+    autosaveDelay = std::chrono::hours(1);
+    auto open = make(ulid, true);
+    auto fresh = make(std::nullopt, false);
+    autosaveDelay = std::chrono::milliseconds(5);
+    auto timed = make(ulid, true);
+    open->setText("Draft\ntyped");
+    fresh->setText("Fresh");
+    runTask(scope->pendingEdits().storeAll());
+    const auto body = [&] { return notes::NoteBody::parse(storedText(*db, "SELECT body FROM notes WHERE ulid = ?1", ulid)).text; };
+    EXPECT_EQ(body(), "typed");
+    EXPECT_EQ(noteCount(), 2);
+    EXPECT_FALSE(open->autosavePending());
+
+    open->setText("Draft\ntoo late");
+    fresh->setText("Fresh, too late");
+    timed->setText("Draft\nalso too late");
+    scope.reset();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !timed->autosavePending() && !timed->saver()->busy(); }));
+    open.reset();
+    fresh.reset();
+    timed.reset();
+    roundTrip(*db);
+    EXPECT_EQ(body(), "typed");
+    EXPECT_EQ(noteCount(), 2);
+}
+
 TEST_F(NoteEditorTest, AnUnknownNoteIsNotEditable) {
     auto m = make(std::string("01HNOSUCHNOTE0000000000000"));
     EXPECT_TRUE(m->notFound());

@@ -18,6 +18,7 @@
 #include "notes/data/note_repository.h"
 #include "notes/data/reminders/reminder_scheduler.h"
 #include "notes/embed/notes_embed_controller.h"
+#include "notes/features/router.h"
 #include "notes/qml/notes_pane_model.h"
 #include "notes/scope.h"
 #include "notes_sync_support.h"
@@ -110,6 +111,47 @@ TEST_F(NotesPages, TypingANoteByKeysStoresTitleAndBody) {
     const std::string ulid = column("ulid");
     click(QString::fromStdString("note-card-" + ulid));
     ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Groceries\nmilk"; }));
+}
+
+// Narrow, by keys: once the new note is stored the page names it and stays the same page,
+// so coming back from the friends page (through the share sheet) shows that note and
+// typing goes on in it rather than starting a second one.
+TEST_F(NotesPages, ANewNotesPageNamesItOnceStoredAndBackComesToIt) {
+    load(700, 600);
+    signedIn();
+    notes::Router* router = paneModel()->router();
+    const auto count = [&] { return storedText(*db, "SELECT COUNT(*) FROM notes WHERE ?1 = ?1", "x"); };
+    const auto title = [&] { return storedText(*db, "SELECT title FROM notes WHERE ?1 = ?1 LIMIT 1", "x"); };
+    press("new-note-fab");
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* field = shownItem("note-title");
+        return field && field->hasActiveFocus();
+    }));
+    EXPECT_EQ(router->location(), "/note");
+    QPointer<QQuickItem> field = shownItem("note-title");
+    typeText("Groceries");
+    ASSERT_TRUE(waitUntil([&] { return title() == "Groceries"; }));
+    const std::string ulid = storedText(*db, "SELECT ulid FROM notes WHERE ?1 = ?1 LIMIT 1", "x");
+    ASSERT_TRUE(waitUntil([&] { return router->location() == "/note/" + ulid; })) << router->location();
+    // The same page, still taking the keys.
+    EXPECT_EQ(shownItem("note-title"), field.data());
+    EXPECT_TRUE(field && field->hasActiveFocus());
+    typeText(" list");
+    ASSERT_TRUE(waitUntil([&] { return title() == "Groceries list"; }));
+
+    // No friends yet: the share sheet leads to the friends page; Back returns to the note.
+    press("note-share");
+    press("add-friends");
+    ASSERT_TRUE(waitUntil([&] { return shown("friends-page"); }));
+    EXPECT_EQ(router->location(), "/friends");
+    press("page-back");
+    ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Groceries list"; })) << text("note-title").toStdString();
+    EXPECT_EQ(router->location(), "/note/" + ulid);
+    click("note-title");
+    QTest::keyClick(qml.window(), Qt::Key_End, Qt::ControlModifier);
+    typeText("!");
+    ASSERT_TRUE(waitUntil([&] { return title() == "Groceries list!"; }));
+    EXPECT_EQ(count(), "1");
 }
 
 TEST_F(NotesPages, ArchiveSwipeHidesTheRowAndUndoBringsItBack) {

@@ -103,6 +103,36 @@ TEST(NotesRouter, PagesAboveTheShellAndTabs) {
     EXPECT_EQ(r.currentBranch(), 0);
 }
 
+// A new note's page takes its name once the note exists; only that page, and it stays the
+// same page (same key), while pages opened later get keys of their own.
+TEST(NotesRouter, ANewNotesPageTakesItsName) {
+    Router r(true, nullptr);
+    EXPECT_EQ(r.pageKey(), 0);
+    r.nameNewNote("N1");  // no page: nothing
+    EXPECT_EQ(r.location(), "/notes");
+
+    ASSERT_TRUE(r.pushTo("/note"));
+    const int key = r.pageKey();
+    EXPECT_NE(key, 0);
+    r.nameNewNote("N1");
+    EXPECT_EQ(r.location(), "/note/N1");
+    EXPECT_EQ(r.qPageParam(), "N1");
+    EXPECT_EQ(r.pageKey(), key);
+    EXPECT_EQ(r.locationOf(key), "/note/N1");
+    r.nameNewNote("N2");  // already named
+    EXPECT_EQ(r.location(), "/note/N1");
+
+    ASSERT_TRUE(r.pushTo("/friends"));
+    EXPECT_NE(r.pageKey(), key);
+    r.nameNewNote("N3");  // the top page is no new note
+    EXPECT_EQ(r.location(), "/friends");
+    r.pop();
+    EXPECT_EQ(r.location(), "/note/N1");
+    EXPECT_EQ(r.pageKey(), key);
+    r.pop();
+    EXPECT_EQ(r.locationOf(key), "");
+}
+
 }  // namespace
 
 namespace {

@@ -12,7 +12,9 @@
 #include <QtCore/QUrl>
 
 #include "notes/core/env.h"
+#include "notes/data/app_database.h"
 #include "notes/data/auth/auth_notifier.h"
+#include "notes/data/note_repository.h"
 #include "notes/data/settings.h"
 #include "notes/embed/notes_standalone.h"
 #include "notes/features/help_content.h"
@@ -336,6 +338,41 @@ TEST_F(SettingsPages, AloneSignInThenWhatsNewThenSignOut) {
     EXPECT_EQ(storedText(*db, "SELECT count(*) FROM notes WHERE ulid <> ?1", ""), "0");
     // The record stays for the next sign-in.
     EXPECT_EQ(seenRecord("whats_new.seen"), notes::featureIds());
+}
+
+// Anna's session ended with a change unsynced; Ben signing in is asked the sign-out
+// question first. Cancel keeps her change and the sign-in page; going on clears it.
+TEST_F(SettingsPages, AloneSigningInOverAnotherAccountsUnsyncedChangeAsksFirst) {
+    tokens->session.reset();
+    runTask(db->setSyncValue(notes::AppDatabase::kOwnerKey, std::string(kAnna)));
+    notes::NoteRepository repo(*db);
+    const std::string annas = runTask(repo.create("Anna", kAnna));
+    makeAlone();
+    load(700, 800);
+    ASSERT_TRUE(waitUntil([&] { return shown("login-field"); }));
+    const auto signInAsBen = [&] {
+        retype("login-field", "ben");
+        retype("password-field", "secret-b");
+        click("sign-in-button");
+        ASSERT_TRUE(waitUntil([&] { return text("confirm-title") == "Sign out?"; }));
+    };
+
+    signInAsBen();
+    EXPECT_EQ(paneModel()->confirmation()->message(),
+              "1 change(s) have not synced yet and will be lost. Sync first, or sign out anyway?");
+    EXPECT_EQ(paneModel()->confirmation()->confirmLabel(), "Sign out");
+    click("confirm-cancel");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->confirmation() == nullptr && enabled("sign-in-button"); }));
+    EXPECT_EQ(router()->location(), "/login");
+    EXPECT_FALSE(shown("auth-error"));
+    EXPECT_FALSE(tokens->session.has_value());
+    EXPECT_TRUE(runTask(repo.find(annas)));
+
+    signInAsBen();
+    click("confirm-ok");
+    ASSERT_TRUE(waitUntil([&] { return router()->location() == "/notes"; }));
+    signedIn();
+    EXPECT_FALSE(runTask(repo.find(annas)));
 }
 
 TEST_F(SettingsPages, AloneRegistrationChecksAndServerFields) {

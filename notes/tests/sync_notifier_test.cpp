@@ -271,6 +271,36 @@ TEST_F(SyncNotifierTest, AnotherAccountSigningInAfterAnExpiredSessionNeverGetsTh
     EXPECT_FALSE(server.note(annas));
 }
 
+// With someone to ask, another account's unsynced rows go only on the user's word, asked
+// with their count; declined, the new session is signed out again and nothing changes.
+TEST_F(SyncNotifierTest, AnotherAccountSigningInClearsUnsyncedRowsOnlyWhenTheUserSaysSo) {
+    signedIn();
+    notes::NoteRepository repo(*db);
+    server.script("POST", "/notes", FakeNotesServer::refusal(503, "Down."));
+    const auto annas = runTask(repo.create("Anna", kAnna));
+    waitIdle();
+    scope->auth().sessionExpired();
+    std::vector<std::int64_t> asked;
+    const auto answer = [&](bool discard) -> notes::AuthNotifier::ConfirmDiscard {
+        return [&asked, discard](std::int64_t unsynced) -> QCoro::Task<bool> {
+            asked.push_back(unsynced);
+            co_return discard;
+        };
+    };
+
+    runTask(scope->auth().login("ben@example.com", "secret-b", answer(false)));
+    EXPECT_EQ(asked, std::vector<std::int64_t>{1});
+    EXPECT_FALSE(scope->auth().isSignedIn());
+    EXPECT_FALSE(tokens->session) << "the declined session's tokens go";
+    EXPECT_TRUE(runTask(db->noteByUlid(annas)));
+
+    runTask(scope->auth().login("ben@example.com", "secret-b", answer(true)));
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 1}));
+    EXPECT_EQ(scope->auth().meUlid(), kBen);
+    EXPECT_FALSE(runTask(db->noteByUlid(annas)));
+    waitIdle();
+}
+
 // A sign-in while the pass stopped by the sign-out is still on its way runs a pass of its own.
 TEST_F(SyncNotifierTest, ASignInDuringAStoppedPassStartsANewOne) {
     signedIn();

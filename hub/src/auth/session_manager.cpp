@@ -243,7 +243,7 @@ QCoro::Task<> SessionManager::_revokeAll(std::map<HubApp, LoginGrant> grants) {
 
 // ---- sign-in ---------------------------------------------------------------------------
 
-QCoro::Task<SignInResult> SessionManager::signIn(std::string identifier, std::string password) {
+QCoro::Task<SignInResult> SessionManager::signIn(std::string identifier, std::string password, AcceptUser accept) {
     QPointer<SessionManager> self(this);
     // Tasks start at once: the four logins are out together.
     std::vector<QCoro::Task<Outcome>> running;
@@ -313,6 +313,20 @@ QCoro::Task<SignInResult> SessionManager::signIn(std::string identifier, std::st
     if (const auto budget = grants.find(HubApp::budget); budget != grants.end()) {
         const auto currency = budget->second.user.find("default_currency");
         if (currency != budget->second.user.end() && currency->is_string()) user.currency = currency->get<std::string>();
+    }
+
+    if (accept) {
+        bool accepted = false;
+        std::exception_ptr failure;
+        try {
+            accepted = co_await accept(user);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) throw std::runtime_error("The session was closed during sign-in.");
+        if (failure || !accepted) co_await _revokeAll(grants);
+        if (failure) std::rethrow_exception(failure);
+        if (!accepted) co_return SignInFailed{SignInFailure::declined, ""};
     }
 
     ++_generation;

@@ -54,8 +54,13 @@ public:
     const HubConfig& config() const { return _config; }
     const DeviceInfo& device() const { return _device; }
 
-    // Sign-in of all four apps at once; failures come back as SignInFailed.
-    QCoro::Task<SignInResult> signIn(std::string identifier, std::string password);
+    // Asked with the account the servers named, before anything is stored; false keeps
+    // everything as it was.
+    using AcceptUser = std::function<QCoro::Task<bool>(HubUser user)>;
+
+    // Sign-in of all four apps at once; failures come back as SignInFailed. Declined by
+    // `accept`, the grants are logged out and the answer is SignInFailed(declined).
+    QCoro::Task<SignInResult> signIn(std::string identifier, std::string password, AcceptUser accept = {});
 
     AppAuthState state(HubApp app) const;
     std::map<HubApp, AppAuthState> states() const;

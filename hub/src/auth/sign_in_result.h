@@ -10,7 +10,8 @@
 
 namespace hub {
 
-enum class SignInFailure { invalid, unreachable, mismatch };
+// `declined`: the user chose not to go on; its message is empty.
+enum class SignInFailure { invalid, unreachable, mismatch, declined };
 
 struct SignInOk {
     HubUser user;

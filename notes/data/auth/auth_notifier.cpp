@@ -29,24 +29,35 @@ QCoro::Task<> AuthNotifier::restore() {
     }
 }
 
-QCoro::Task<> AuthNotifier::login(std::string login, std::string password) {
+QCoro::Task<> AuthNotifier::login(std::string login, std::string password, ConfirmDiscard confirmDiscard) {
     QPointer<AuthNotifier> self(this);
     auto repo = _inputs.repository();
     const auto session = co_await repo->login(std::move(login), std::move(password));
     if (!self) co_return;
-    co_await _claimData(session.user.ulid);
-    if (self) _set({AuthStatus::signedIn, session.user});
+    co_await _signInAs(session.user, std::move(confirmDiscard));
 }
 
 QCoro::Task<> AuthNotifier::registerAccount(std::string email, std::string name, std::string password,
-                                            std::string username) {
+                                            std::string username, ConfirmDiscard confirmDiscard) {
     QPointer<AuthNotifier> self(this);
     auto repo = _inputs.repository();
     const auto session =
         co_await repo->registerAccount(std::move(email), std::move(name), std::move(password), std::move(username));
     if (!self) co_return;
-    co_await _claimData(session.user.ulid);
-    if (self) _set({AuthStatus::signedIn, session.user});
+    co_await _signInAs(session.user, std::move(confirmDiscard));
+}
+
+QCoro::Task<> AuthNotifier::_signInAs(AuthUser user, ConfirmDiscard confirmDiscard) {
+    QPointer<AuthNotifier> self(this);
+    auto repo = _inputs.repository();
+    const bool claimed = co_await _claimData(user.ulid, std::move(confirmDiscard));
+    if (!self) co_return;
+    if (claimed) {
+        _set({AuthStatus::signedIn, std::move(user)});
+        co_return;
+    }
+    // The other account's changes stay; so does the signed-out state.
+    co_await repo->logout();
 }
 
 QCoro::Task<> AuthNotifier::logout() {
@@ -68,19 +79,28 @@ QCoro::Task<> AuthNotifier::logout() {
     }
 }
 
-QCoro::Task<> AuthNotifier::_claimData(std::string userUlid) {
+QCoro::Task<bool> AuthNotifier::_claimData(std::string userUlid, ConfirmDiscard confirmDiscard) {
     QPointer<AuthNotifier> self(this);
     auto database = _inputs.database;
-    if (!database || userUlid.empty()) co_return;
+    if (!database || userUlid.empty()) co_return true;
     auto* prefs = _inputs.preferences;  // the scope's, which owns this notifier
     const std::string cursorKey = _inputs.cursorKey;
     const auto owner = co_await database->syncValue(AppDatabase::kOwnerKey);
     if (owner && *owner != userUlid) {
+        const PendingChanges pending = co_await database->pendingChanges();
+        const auto unsynced = static_cast<std::int64_t>(pending.notes.size() + pending.lists.size() +
+                                                        pending.tasks.size() + pending.acks.size());
+        if (unsynced > 0 && confirmDiscard) {
+            // Awaited on its own line: GCC 12 mishandles a co_await inside an if condition.
+            const bool discard = co_await confirmDiscard(unsynced);
+            if (!discard) co_return false;
+        }
         // Another account's rows, unsynced ones too, never reach this one.
         co_await database->clearAll();
         if (self && prefs && !cursorKey.empty()) prefs->remove(cursorKey);
     }
     if (owner != userUlid) co_await database->setSyncValue(AppDatabase::kOwnerKey, userUlid);
+    co_return true;
 }
 
 QCoro::Task<> AuthNotifier::updateProfile(bool isDiscoverable) {

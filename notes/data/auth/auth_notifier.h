@@ -3,6 +3,7 @@
 // Standalone it signs in, registers and signs out; embedded it only restores from the
 // host's token store and reports an expired session to the host.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,10 +54,17 @@ public:
     std::string meUlid() const { return _state.user ? _state.user->ulid : std::string(); }
     bool isSignedIn() const { return _state.status == AuthStatus::signedIn; }
 
+    // Asked, with their count, whether another account's unsynced changes that this sign-in
+    // would clear may go; answers true to go on.
+    using ConfirmDiscard = std::function<QCoro::Task<bool>(std::int64_t unsynced)>;
+
     QCoro::Task<> restore();
-    // Failures propagate and leave the state as it was.
-    QCoro::Task<> login(std::string login, std::string password);
-    QCoro::Task<> registerAccount(std::string email, std::string name, std::string password, std::string username);
+    // Failures propagate and leave the state as it was. With `confirmDiscard`, another
+    // account's unsynced changes go only when it answers true; otherwise the new session
+    // is signed out again and the state stays.
+    QCoro::Task<> login(std::string login, std::string password, ConfirmDiscard confirmDiscard = {});
+    QCoro::Task<> registerAccount(std::string email, std::string name, std::string password, std::string username,
+                                  ConfirmDiscard confirmDiscard = {});
     // Embedded: nothing. Alone: server logout and tokens, the state (so passes stop), then
     // the database and the cursor.
     QCoro::Task<> logout();
@@ -72,8 +80,11 @@ private:
     void _set(AuthState next);
 
     // Before a session is announced: the database keeps one account's rows; another
-    // account's are cleared first.
-    QCoro::Task<> _claimData(std::string userUlid);
+    // account's are cleared first, its unsynced changes only as `confirmDiscard` answers
+    // (asked when given). False when they stay: the session must not be announced.
+    QCoro::Task<bool> _claimData(std::string userUlid, ConfirmDiscard confirmDiscard = {});
+    // Announces `user`, or takes the session back when the data could not be claimed.
+    QCoro::Task<> _signInAs(AuthUser user, ConfirmDiscard confirmDiscard);
 
     Inputs _inputs;
     AuthState _state;

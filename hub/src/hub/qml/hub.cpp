@@ -19,6 +19,7 @@
 #include "hub/src/apps/app_clients.h"
 #include "hub/src/config/data_dir.h"
 #include "hub/src/sync/embedded_syncs.h"
+#include "notes/data/app_database.h"
 #include "notes/embed/notes_embed_controller.h"
 #include "radar/data/feed_cache.h"
 #include "radar/embed/radar_embed_controller.h"
@@ -222,9 +223,14 @@ void Hub::setThemeMode(ThemeMode mode) {
     _notify();
 }
 
-QCoro::Task<SignInResult> Hub::signIn(std::string identifier, std::string password) {
+QCoro::Task<SignInResult> Hub::signIn(std::string identifier, std::string password, ConfirmDiscard confirmDiscard) {
     QPointer<Hub> self(this);
-    SignInResult result = co_await _session->signIn(identifier, password);
+    // Named, not a temporary of the co_await: GCC 12 destroys those twice.
+    SessionManager::AcceptUser accept = [self, confirmDiscard](HubUser user) -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        co_return co_await self->_takeOverData(std::move(user), confirmDiscard);
+    };
+    SignInResult result = co_await _session->signIn(identifier, password, std::move(accept));
     if (!self) co_return result;
     const auto* ok = std::get_if<SignInOk>(&result);
     if (!ok) co_return result;
@@ -275,11 +281,46 @@ QCoro::Task<SignInResult> Hub::reconnect(HubApp app, std::string password) {
 
 QCoro::Task<std::int64_t> Hub::unsyncedCount() {
     QPointer<Hub> self(this);
+    // An open note's edits still waiting for the editor's timer count too.
+    if (_notesEmbed) {
+        QPointer<notes::NotesEmbedController> notesEmbed(_notesEmbed.get());
+        co_await notesEmbed->storePendingEdits();
+        if (!self) co_return 0;
+    }
     const auto notesCount = co_await firstDirtyCount(_data->notesDb());
     if (!self) co_return 0;
     const auto budgetCount = co_await firstDirtyCount(_data->budgetDb());
     if (!notesCount || !budgetCount) throw std::runtime_error("The unsynced changes could not be counted.");
     co_return *notesCount + *budgetCount;
+}
+
+QCoro::Task<bool> Hub::_takeOverData(HubUser user, ConfirmDiscard confirmDiscard) {
+    QPointer<Hub> self(this);
+    // The notes database names the account whose rows this device holds, for both apps.
+    std::optional<std::string> owner;
+    try {
+        owner = co_await _data->notesDb().syncValue(notes::AppDatabase::kOwnerKey);
+    } catch (const std::exception& error) {
+        // A database this build cannot use is left as it is; its app shows it unavailable.
+        qWarning("the notes data's account could not be read: %s", error.what());
+    }
+    if (!self) co_return false;
+    if (!owner || *owner == user.ulid) co_return true;
+    const std::int64_t unsynced = co_await unsyncedCount();
+    if (!self) co_return false;
+    if (unsynced > 0) {
+        if (!confirmDiscard) co_return false;
+        const bool discard = co_await confirmDiscard(unsynced);
+        if (!self || !discard) co_return false;
+    }
+    // Rows, cursors and outbox of one account never reach another.
+    co_await _data->wipe();
+    if (!self) co_return false;
+    _removeAppFiles();
+    _removePrefs(*_prefs, kRadarPrefix);
+    _removePrefs(_data->radarCache(), kRadarPrefix);
+    _sync->reset();
+    co_return true;
 }
 
 QCoro::Task<std::int64_t> Hub::syncBeforeSignOut() {
@@ -467,6 +508,10 @@ void Hub::_stopApps() {
     if (_budgetEmbed) _budgetEmbed->dispose();
     _budgetEmbed.reset();
     _stopRadar();
+    _removeAppFiles();
+}
+
+void Hub::_removeAppFiles() {
     _removePrefs(*_prefs, "notes.");
     _removePrefs(*_prefs, "budget.");
     std::error_code error;

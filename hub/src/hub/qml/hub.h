@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,11 +139,18 @@ public:
     // Reloads the tokens (cache, server, stale cache, default) and applies them.
     QCoro::Task<> refreshTheme();
     void setThemeMode(ThemeMode mode);
+    // Asked, with the count of unsynced changes, whether they may go; answers true to go on.
+    using ConfirmDiscard = std::function<QCoro::Task<bool>(std::int64_t unsynced)>;
+
     // Signs in to every app; a failure comes back as SignInFailed and changes nothing here.
-    QCoro::Task<SignInResult> signIn(std::string identifier, std::string password);
+    // This device's data of another account is cleared first; with unsynced changes in it
+    // only when `confirmDiscard` answers true (none declines), else the sign-in is declined.
+    QCoro::Task<SignInResult> signIn(std::string identifier, std::string password,
+                                     ConfirmDiscard confirmDiscard = {});
     // Signs one app in again for the stored user; on success that app resumes.
     QCoro::Task<SignInResult> reconnect(HubApp app, std::string password);
-    // Rows of both databases not yet sent to their servers.
+    // Rows of both databases not yet sent to their servers, after the notes editors have
+    // stored what they hold.
     QCoro::Task<std::int64_t> unsyncedCount();
     // With changes waiting: one final sync of both apps (bounded), then the count of
     // changes still unsynced. Zero means signing out loses nothing.
@@ -203,6 +211,11 @@ private:
     QCoro::Task<> _startApps();
     // Disposes the controllers; their preferences and files go.
     void _stopApps();
+    // Before `user` is stored: the data of another account goes, unsynced changes only
+    // when confirmed. False leaves everything as it was.
+    QCoro::Task<bool> _takeOverData(HubUser user, ConfirmDiscard confirmDiscard);
+    // The apps' preferences and the receipt outbox.
+    void _removeAppFiles();
     // Radar's controller follows Radar's sign-in state.
     void _syncRadar();
     void _stopRadar();

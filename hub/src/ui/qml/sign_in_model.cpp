@@ -7,6 +7,7 @@
 #include <QtGui/QDesktopServices>
 
 #include "hub/src/hub/qml/hub.h"
+#include "hub/src/ui/qml/page_dialogs.h"
 #include "platform/async/detach.h"
 
 namespace hub {
@@ -40,7 +41,7 @@ void SignInModel::setPassword(const QString& password) {
     emit passwordChanged();
 }
 
-void SignInModel::submit() {
+void SignInModel::submit(QQuickItem* context) {
     if (_busy || !_hub) return;
     const QString login = _login.trimmed();
     if (login.isEmpty() || _password.isEmpty()) {
@@ -52,17 +53,24 @@ void SignInModel::submit() {
     _error.clear();
     _setBusy(true);
     if (hadError) emit errorChanged();
-    platform::async::detach(_signIn(login.toStdString(), _password.toStdString()), "sign-in");
+    platform::async::detach(_signIn(login.toStdString(), _password.toStdString(), context), "sign-in");
 }
 
-QCoro::Task<> SignInModel::_signIn(std::string login, std::string password) {
+QCoro::Task<> SignInModel::_signIn(std::string login, std::string password, QPointer<QQuickItem> context) {
     QPointer<SignInModel> self(this);
     Hub* hub = _hub;
     std::optional<SignInResult> result;
     std::string broken;
     std::optional<std::string> notStored;
+    // Another account's unsynced changes would go: the same question as at sign-out.
+    auto confirmDiscard = [context](std::int64_t unsynced) -> QCoro::Task<bool> {
+        if (!context) co_return false;
+        const auto answer = co_await openDialog(context, QStringLiteral("qrc:/Zavrik/Hub/SignOutDialog.qml"),
+                                                new SignOutPrompt(unsynced, nullptr));
+        co_return answer && answer->typeId() == QMetaType::Bool && answer->toBool();
+    };
     try {
-        result = co_await hub->signIn(std::move(login), std::move(password));
+        result = co_await hub->signIn(std::move(login), std::move(password), confirmDiscard);
     } catch (const SignInNotStored& error) {
         notStored = error.what();
     } catch (const std::exception& error) {

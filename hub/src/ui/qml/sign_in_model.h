@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtQuick/QQuickItem>
 #include <QtQml/qqmlregistration.h>
 // moc cannot parse the C++20 library headers that coroutines pull in.
 #ifndef Q_MOC_RUN
@@ -48,8 +49,10 @@ public:
     QString error() const { return _error; }
 
     // Signs in with the trimmed login and the password as typed; with either empty it
-    // only shows the message. Ignored while busy.
-    Q_INVOKABLE void submit();
+    // only shows the message. Ignored while busy. When the account is not the one whose
+    // unsynced changes this device holds, the sign-out question asks over `context`
+    // (without one the sign-in stops there).
+    Q_INVOKABLE void submit(QQuickItem* context = nullptr);
     // The identity site's "/register" and "/forgot-password" pages in the system browser.
     Q_INVOKABLE void openRegister();
     Q_INVOKABLE void openForgotPassword();
@@ -65,7 +68,7 @@ signals:
     void errorChanged();
 
 private:
-    QCoro::Task<> _signIn(std::string login, std::string password);
+    QCoro::Task<> _signIn(std::string login, std::string password, QPointer<QQuickItem> context);
     void _openIdentityPage(const char* path);
     void _setBusy(bool busy);
     void _setError(const QString& error);
