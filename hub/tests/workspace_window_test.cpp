@@ -151,7 +151,7 @@ TEST_F(WorkspaceWindow, TabRingsEachTileInTurnAndEnterOrSpaceOpensIt) {
         nextFrame();
         item(press.tile)->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(window(), press.key);
-        EXPECT_EQ(section(), press.section) << press.tile;
+        EXPECT_EQ(section(), QString::fromLatin1(press.section)) << press.tile;
     }
 }
 
