@@ -199,7 +199,8 @@ void LocalFocusService::endFinishedLocked() {
 void LocalFocusService::startScheduledLocked() {
     const auto now = _now();
     for (const auto& schedule : _cloud.rows("schedules")) {
-        if (!live(schedule) || schedule.value("enabled", true) == false) continue;
+        // Off only when "enabled" is exactly false, as the workspace reads it.
+        if (!live(schedule) || (schedule.contains("enabled") && schedule["enabled"] == false)) continue;
         const auto window = openWindow(schedule, now);
         if (!window) continue;
         // One session per window: one stopped early does not come back before the next.
@@ -220,7 +221,7 @@ void LocalFocusService::startScheduledLocked() {
                              {"ends_at", isoUtc(window->second)},
                              {"ended_at", nullptr},
                              {"end_reason", nullptr},
-                             {"strict", schedule.value("strict", false) == true},
+                             {"strict", schedule.contains("strict") && schedule["strict"] == true},
                              {"blocklist_ids", ids},
                              {"schedule_id", id}});
     }

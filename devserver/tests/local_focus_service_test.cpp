@@ -174,4 +174,16 @@ TEST_F(LocalFocusServiceTest, AScheduleKeepsToItsWeekdaysItsSwitchAndOneSessionA
     EXPECT_TRUE(statusAt(utc(date::year(2026) / 1 / 16, 23h + 30min)).focusing);
 }
 
+// A cloud row may hold nulls where the service writes flags: on unless exactly false.
+TEST_F(LocalFocusServiceTest, AScheduleRowWithNullFlagsIsOnAndNotStrict) {
+    cloud.putRow("schedules", {{"ulid", "01jschedulenulls0000000000"}, {"name", "Synced"}, {"enabled", nullptr},
+                               {"days_of_week", {1}}, {"start_time", "09:00"}, {"end_time", "17:00"},
+                               {"timezone", "UTC"}, {"strict", nullptr}, {"blocklist_ids", nullptr},
+                               {"deleted_at", nullptr}});
+    const auto status = statusAt(utc(date::year(2026) / 1 / 5, 10h));
+    ASSERT_TRUE(status.focusing);
+    EXPECT_FALSE(status.strict);
+    EXPECT_TRUE(status.sessions.front().blocklistIds.empty());
+}
+
 }  // namespace
