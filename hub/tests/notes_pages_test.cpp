@@ -640,6 +640,12 @@ TEST_F(TasksPage, SavesPicturesWhenAsked) {
         item(key("task.", milk))->forceActiveFocus(Qt::TabFocusReason);
         settle();
         ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-focus-" + name + ".png")));
+        QTest::keyClick(window(), Qt::Key_Delete);
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("task.delete.confirm"); }));
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-delete-" + name + ".png")));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !shown("task.delete.confirm"); }));
     }
 }
 
