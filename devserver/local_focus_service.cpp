@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
+#include <utility>
+
+#include <date/tz.h>
 
 #include "devserver/wire.h"
+#include "hub/focus/focus_errors.h"
+#include "hub/focus/normalize_pattern.h"
 
 namespace devserver {
 
@@ -56,14 +62,58 @@ json unstamped(json row) {
     return row;
 }
 
+// Minutes after midnight of an "HH:MM" text; none when it is not one.
+std::optional<int> minutesOfDay(const std::string& text) {
+    if (text.size() != 5 || text[2] != ':') return std::nullopt;
+    for (const int i : {0, 1, 3, 4})
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    const int hour = std::stoi(text.substr(0, 2));
+    const int minute = std::stoi(text.substr(3, 2));
+    if (hour > 23 || minute > 59) return std::nullopt;
+    return hour * 60 + minute;
+}
+
+using Window = std::pair<Clock::time_point, Clock::time_point>;
+
+// The window of `schedule` that holds `now`: on one of its weekdays, from its start to its end
+// in its own time zone, ending the next day when the end is not after the start. A window
+// that began yesterday may still hold `now`.
+std::optional<Window> openWindow(const json& schedule, Clock::time_point now) {
+    const auto start = minutesOfDay(textOf(schedule, "start_time"));
+    const auto end = minutesOfDay(textOf(schedule, "end_time"));
+    if (!start || !end || !schedule.contains("days_of_week") || !schedule["days_of_week"].is_array())
+        return std::nullopt;
+    const date::time_zone* zone = nullptr;
+    try {
+        zone = date::locate_zone(textOf(schedule, "timezone"));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::set<unsigned> days;
+    for (const auto& day : schedule["days_of_week"])
+        if (day.is_number()) days.insert(static_cast<unsigned>(day.get<double>()));
+    const auto today = date::floor<date::days>(zone->to_local(now));
+    for (const int back : {0, 1}) {
+        const date::local_days day = today - date::days(back);
+        if (!days.count(date::weekday(day).iso_encoding())) continue;
+        const auto opens = day + std::chrono::minutes(*start);
+        const auto closes = day + std::chrono::minutes(*end) + date::days(*end <= *start ? 1 : 0);
+        const Window window{zone->to_sys(opens, date::choose::earliest),
+                            zone->to_sys(closes, date::choose::earliest)};
+        if (window.first <= now && now < window.second) return window;
+    }
+    return std::nullopt;
+}
+
 testkit::FakeFocusService::Reply refuse(const char* code, const char* message) {
     return testkit::FakeFocusService::Reply::refuse(code, message);
 }
 
 }  // namespace
 
-LocalFocusService::LocalFocusService(std::string socketPath, testkit::FakeFocusCloud& cloud, Observer observer)
-    : _cloud(cloud), _observer(std::move(observer)) {
+LocalFocusService::LocalFocusService(std::string socketPath, testkit::FakeFocusCloud& cloud, Observer observer,
+                                     Now now)
+    : _cloud(cloud), _observer(std::move(observer)), _now(std::move(now)) {
     _pipe = std::make_unique<testkit::FakeFocusService>(std::move(socketPath));
     _pipe->setRecording(false);
     _pipe->setHandler([this](const std::string& method, const json& params) {
@@ -107,7 +157,7 @@ void LocalFocusService::seed() {
     _lastSyncAt = nullptr;
     _sessions = json::array();
     // Finished sessions over the last days, oldest first.
-    const auto now = Clock::now();
+    const auto now = _now();
     const struct {
         int daysAgo;
         int hour;
@@ -137,13 +187,49 @@ void LocalFocusService::seed() {
 }
 
 void LocalFocusService::endFinishedLocked() {
-    const std::string now = isoUtc(Clock::now());
+    const std::string now = isoUtc(_now());
     for (auto& session : _sessions) {
         if (session["ended_at"].is_null() && textOf(session, "ends_at") <= now) {
             session["ended_at"] = session["ends_at"];
             session["end_reason"] = "completed";
         }
     }
+}
+
+void LocalFocusService::startScheduledLocked() {
+    const auto now = _now();
+    for (const auto& schedule : _cloud.rows("schedules")) {
+        // Off only when "enabled" is exactly false, as the workspace reads it.
+        if (!live(schedule) || (schedule.contains("enabled") && schedule["enabled"] == false)) continue;
+        const auto window = openWindow(schedule, now);
+        if (!window) continue;
+        // One session per window: one stopped early does not come back before the next.
+        const std::string id = textOf(schedule, "ulid");
+        const std::string opened = isoUtc(window->first);
+        const bool started = std::any_of(_sessions.begin(), _sessions.end(), [&](const json& session) {
+            return textOf(session, "schedule_id") == id && textOf(session, "started_at") >= opened;
+        });
+        if (started) continue;
+        json ids = json::array();
+        if (schedule.contains("blocklist_ids") && schedule["blocklist_ids"].is_array()) {
+            for (const auto& list : schedule["blocklist_ids"])
+                ids.push_back(list.is_string() ? list.get<std::string>() : list.dump());
+        }
+        _sessions.push_back({{"id", "s" + std::to_string(_nextSession++)},
+                             {"source", "schedule"},
+                             {"started_at", isoUtc(now)},
+                             {"ends_at", isoUtc(window->second)},
+                             {"ended_at", nullptr},
+                             {"end_reason", nullptr},
+                             {"strict", schedule.contains("strict") && schedule["strict"] == true},
+                             {"blocklist_ids", ids},
+                             {"schedule_id", id}});
+    }
+}
+
+void LocalFocusService::catchUpLocked() {
+    endFinishedLocked();
+    startScheduledLocked();
 }
 
 bool LocalFocusService::listLockedByStrictSession(const std::string& listId) const {
@@ -157,7 +243,7 @@ bool LocalFocusService::listLockedByStrictSession(const std::string& listId) con
 
 json LocalFocusService::status() {
     std::lock_guard lock(_mutex);
-    endFinishedLocked();
+    catchUpLocked();
     json running = json::array();
     json endsAt;
     bool strict = false;
@@ -222,10 +308,10 @@ LocalFocusService::Reply LocalFocusService::startSession(const json& params) {
         return refuse("INVALID", "Pick how long to focus.");
     }
     std::lock_guard lock(_mutex);
-    endFinishedLocked();
+    catchUpLocked();
     for (const auto& session : _sessions)
         if (session["ended_at"].is_null()) return refuse("ALREADY_FOCUSING", "A session is already running.");
-    const auto now = Clock::now();
+    const auto now = _now();
     json ids = json::array();
     if (params.contains("blocklist_ids") && params["blocklist_ids"].is_array()) {
         for (const auto& id : params["blocklist_ids"]) ids.push_back(id.is_string() ? id.get<std::string>() : id.dump());
@@ -245,11 +331,11 @@ LocalFocusService::Reply LocalFocusService::startSession(const json& params) {
 LocalFocusService::Reply LocalFocusService::stopSession(const json& params) {
     const std::string id = idOf(params, "session_id");
     std::lock_guard lock(_mutex);
-    endFinishedLocked();
+    catchUpLocked();
     for (auto& session : _sessions) {
         if (textOf(session, "id") != id || !session["ended_at"].is_null()) continue;
         if (session.value("strict", false)) return refuse("STRICT_LOCKED", "A strict session cannot be stopped.");
-        session["ended_at"] = isoUtc(Clock::now());
+        session["ended_at"] = isoUtc(_now());
         session["end_reason"] = "stopped";
         return Reply::okWithoutData();
     }
@@ -257,7 +343,7 @@ LocalFocusService::Reply LocalFocusService::stopSession(const json& params) {
 }
 
 LocalFocusService::Reply LocalFocusService::editList(const std::string& method, const json& params) {
-    const auto now = isoUtc(Clock::now());
+    const auto now = isoUtc(_now());
     const auto find = [&](const char* table, const std::string& ulid) { return _cloud.row(table, ulid); };
     if (method == "blocklist.create") {
         const std::string name = trimmed(textOf(params, "name"));
@@ -281,7 +367,7 @@ LocalFocusService::Reply LocalFocusService::editList(const std::string& method, 
     if (method == "blocklist.delete") {
         {
             std::lock_guard lock(_mutex);
-            endFinishedLocked();
+            catchUpLocked();
             if (listLockedByStrictSession(listId)) return refuse("LIST_IN_USE", "A strict session is using that list.");
         }
         (*list)["deleted_at"] = now;
@@ -294,18 +380,20 @@ LocalFocusService::Reply LocalFocusService::editList(const std::string& method, 
         return Reply::okWithoutData();
     }
     if (method == "item.add") {
-        std::string pattern = lowered(trimmed(textOf(params, "pattern")));
-        for (const char* scheme : {"https://", "http://"})
-            if (pattern.rfind(scheme, 0) == 0) pattern.erase(0, std::string(scheme).size());
-        while (!pattern.empty() && pattern.back() == '/') pattern.pop_back();
-        if (pattern.empty()) return refuse("INVALID", "Type a site to block.");
+        // The same rules and refusals as the workspace's own check before a cloud push.
+        focus::NormalizedPattern normalized;
+        try {
+            normalized = focus::normalizePattern(textOf(params, "pattern"));
+        } catch (const focus::PatternException& error) {
+            return testkit::FakeFocusService::Reply::refuse("INVALID", error.message());
+        }
+        const std::string& pattern = normalized.pattern;
         for (const auto& item : _cloud.rows("blocklist_items")) {
             if (live(item) && textOf(item, "blocklist_ulid") == listId && textOf(item, "pattern") == pattern)
                 return Reply::okWithoutData();
         }
-        const char* kind = pattern.find('/') != std::string::npos ? "url" : "domain";
         _cloud.putRow("blocklist_items", {{"ulid", lowered(newUlid())}, {"blocklist_ulid", listId},
-                                          {"pattern", pattern}, {"kind", kind}, {"note", nullptr},
+                                          {"pattern", pattern}, {"kind", normalized.kind}, {"note", nullptr},
                                           {"deleted_at", nullptr}});
         return Reply::okWithoutData();
     }
@@ -335,7 +423,7 @@ LocalFocusService::Reply LocalFocusService::editSchedule(const std::string& meth
     if (method == "schedule.toggle") {
         (*row)["enabled"] = params.value("enabled", false) == true;
     } else {
-        (*row)["deleted_at"] = isoUtc(Clock::now());
+        (*row)["deleted_at"] = isoUtc(_now());
     }
     _cloud.putRow("schedules", unstamped(*row));
     return Reply::okWithoutData();
@@ -377,7 +465,7 @@ LocalFocusService::Reply LocalFocusService::handle(const std::string& method, co
                               ? params["limit"].get<int>()
                               : 30;
         std::lock_guard lock(_mutex);
-        endFinishedLocked();
+        catchUpLocked();
         json out = json::array();
         for (auto it = _sessions.rbegin(); it != _sessions.rend() && static_cast<int>(out.size()) < limit; ++it) {
             if (!(*it)["ended_at"].is_null()) out.push_back(*it);
@@ -404,13 +492,13 @@ LocalFocusService::Reply LocalFocusService::handle(const std::string& method, co
         std::lock_guard lock(_mutex);
         _signedIn = true;
         _email = email;
-        _lastSyncAt = isoUtc(Clock::now());
+        _lastSyncAt = isoUtc(_now());
         return Reply::okWithoutData();
     }
     if (method == "sync.now") {
         std::lock_guard lock(_mutex);
         if (!_signedIn) return refuse("NOT_SIGNED_IN", "Sign Zavrik Focus in first.");
-        _lastSyncAt = isoUtc(Clock::now());
+        _lastSyncAt = isoUtc(_now());
         return Reply::okWithoutData();
     }
     if (method == "session.start") return startSession(params);

@@ -2,8 +2,10 @@
 // The blocking service on this PC, as the local servers stand it in: it answers the pipe
 // methods over the focus cloud's own tables (so the lists and schedules the service shows
 // are the ones the cloud serves), keeps focus sessions with their history, and its own
-// sign-in, which starts signed out until the workspace shares its sign-in.
+// sign-in, which starts signed out until the workspace shares its sign-in. Its schedules
+// start and end sessions when it is asked anything (the workspace polls the status).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,7 +23,11 @@ public:
     // Told of each request: method, whether it answered ok, and whether it changed state.
     using Observer = std::function<void(const std::string& method, bool ok, bool changed)>;
 
-    LocalFocusService(std::string socketPath, testkit::FakeFocusCloud& cloud, Observer observer);
+    // The service's time; tests set one they move by hand.
+    using Now = std::function<std::chrono::system_clock::time_point()>;
+
+    LocalFocusService(std::string socketPath, testkit::FakeFocusCloud& cloud, Observer observer,
+                      Now now = std::chrono::system_clock::now);
 
     const std::string& socketPath() const;
 
@@ -44,10 +50,13 @@ private:
     Reply editSchedule(const std::string& method, const nlohmann::json& params);
     Reply importPreset(const nlohmann::json& params);
     void endFinishedLocked();
+    void startScheduledLocked();
+    void catchUpLocked();
     bool listLockedByStrictSession(const std::string& listId) const;
 
     testkit::FakeFocusCloud& _cloud;
     Observer _observer;
+    Now _now;
     mutable std::mutex _mutex;
     bool _signedIn = false;
     std::string _email;

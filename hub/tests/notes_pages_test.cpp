@@ -433,9 +433,13 @@ TEST_F(TasksPage, AReadOnlyListHasNoMenuQuickAddOrSheetAndTicksOnlyPerUser) {
         EXPECT_FALSE(shown("tasks.add"));
         EXPECT_EQ(item(key("task.", item1, ".box"))->isEnabled(), c.boxEnabled);
         click(key("task.", item1, ".title"));
+        item(key("task.", item1))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTest::keyClick(window(), Qt::Key_Delete);
         testkit::drainEvents();
         EXPECT_EQ(pane()->sheet(), nullptr);
         EXPECT_FALSE(shown("taskSheet.save"));
+        EXPECT_FALSE(shown("task.delete.confirm"));
         if (c.boxEnabled) {
             click(key("task.", item1, ".box"));
             ASSERT_TRUE(testkit::waitUntil([&] { return taskRow(item1)->completedByMe; }));
@@ -508,6 +512,62 @@ TEST_F(TasksPage, TheSheetStoresNineInTheMorningLocalInUtcAndClearsTheDueDate) {
     EXPECT_EQ(taskRow(milk)->title, "Oat milk");
 }
 
+// Rows take the focus: Tab from quick add, arrows between rows, Enter edits, Space ticks,
+// Delete asks with the focus on Cancel and deletes only through the Delete button.
+TEST_F(TasksPage, KeysWalkTheRowsEditTickAndDeleteAfterAsking) {
+    const std::string home = testkit::runTask(listRepo().create(kUserName, kUserUlid, "Home"));
+    task(home, "Milk");
+    task(home, "Eggs");
+    openTasks();
+    ASSERT_TRUE(testkit::waitUntil([&] { return pane() && pane()->openTasks()->rowCount() == 2; }));
+    const std::string first = pane()->openTasks()->items()[0].row.ulid;
+    const std::string second = pane()->openTasks()->items()[1].row.ulid;
+    waitRow(second);
+    const auto focused = [&] {
+        QQuickItem* focus = window()->activeFocusItem();
+        return focus ? focus->objectName().toStdString() : std::string();
+    };
+
+    item("tasks.add")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "task." + first);
+    QTest::keyClick(window(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "task." + second) << "the check box is no stop of its own";
+    QTest::keyClick(window(), Qt::Key_Up);
+    EXPECT_EQ(focused(), "task." + first);
+    QTest::keyClick(window(), Qt::Key_Down);
+    EXPECT_EQ(focused(), "task." + second);
+
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("taskSheet.save"); }));
+    EXPECT_EQ(pane()->sheet()->title().toStdString(), taskRow(second)->title);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitUntil([&] { return pane()->sheet() == nullptr; }));
+    settle();
+
+    item(key("task.", first))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Space);
+    ASSERT_TRUE(testkit::waitUntil([&] { return taskRow(first)->completedAt.has_value(); }));
+
+    item(key("task.", second))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Delete);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("task.delete.confirm"); }));
+    EXPECT_EQ(textOf("confirm.message").toStdString(), taskRow(second)->title);
+    ASSERT_TRUE(testkit::waitUntil([&] { return focused() == "confirm.cancel"; }));
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("task.delete.confirm"); }));
+    testkit::drainEvents();
+    EXPECT_FALSE(taskRow(second)->deletedAt.has_value()) << "Enter right after Delete keeps the task";
+
+    settle();
+    item(key("task.", second))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Delete);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("task.delete.confirm"); }));
+    nextFrame();
+    click("task.delete.confirm");
+    ASSERT_TRUE(testkit::waitUntil([&] { return taskRow(second)->deletedAt.has_value(); }));
+}
+
 // The task went away while its sheet was open: Save says why and the sheet keeps the edits.
 TEST_F(TasksPage, ASaveThatFailsKeepsTheSheetOpenAndSaysWhy) {
     const std::string home = testkit::runTask(listRepo().create(kUserName, kUserUlid, "Home"));
@@ -577,6 +637,15 @@ TEST_F(TasksPage, SavesPicturesWhenAsked) {
         ASSERT_TRUE(testkit::waitUntil([&] { return pane()->sheet() == nullptr; }));
         // The sheet's closing slide still covers the tabs for a moment.
         settle();
+        item(key("task.", milk))->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-focus-" + name + ".png")));
+        QTest::keyClick(window(), Qt::Key_Delete);
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("task.delete.confirm"); }));
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-delete-" + name + ".png")));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !shown("task.delete.confirm"); }));
     }
 }
 

@@ -683,6 +683,11 @@ TEST_F(WorkspacePages, SavesPicturesWhenAsked) {
     for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
         const QString name = mode == hub::ThemeMode::light ? "light" : "dark";
         hub->setThemeMode(mode);
+        shell()->go(QStringLiteral("home"));
+        nextFrame();
+        item("home.open.budget")->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("home-focus-" + name + ".png")));
         shell()->go(QStringLiteral("settings"));
         settle();
         ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("settings-" + name + ".png")));

@@ -119,6 +119,42 @@ TEST_F(WorkspaceWindow, RadarHasATileAndAShortcutWhileItIsSignedIn) {
     EXPECT_FALSE(shown("home.open.radar"));
 }
 
+TEST_F(WorkspaceWindow, TabRingsEachTileInTurnAndEnterOrSpaceOpensIt) {
+    showWindow();
+    signInThroughPage();
+    ASSERT_TRUE(shown("home.open.radar"));
+    nextFrame();
+    const auto focused = [&] {
+        QQuickItem* item = window()->activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    item("home.open.notes")->forceActiveFocus(Qt::TabFocusReason);
+    QStringList reached{focused()};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(window(), Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_EQ(reached, QStringList({"home.open.notes", "home.open.budget", "home.open.focus", "home.open.radar"}));
+    EXPECT_TRUE(shown("home.open.radar.ring"));
+    EXPECT_FALSE(shown("home.open.notes.ring")) << "only the focused tile has the ring";
+
+    const struct {
+        const char* tile;
+        Qt::Key key;
+        const char* section;
+    } presses[] = {{"home.open.radar", Qt::Key_Return, "radar"},
+                   {"home.open.notes", Qt::Key_Space, "notes"},
+                   {"home.open.focus", Qt::Key_Enter, "focus"}};
+    for (const auto& press : presses) {
+        ctrl(Qt::Key_0);
+        ASSERT_EQ(section(), "home");
+        nextFrame();
+        item(press.tile)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window(), press.key);
+        EXPECT_EQ(section(), QString::fromLatin1(press.section)) << press.tile;
+    }
+}
+
 TEST_F(WorkspaceWindow, AWrongPasswordKeepsTheLoginAndEmptiesThePassword) {
     showWindow();
     typeInto("signin.login", kLogin);

@@ -4,7 +4,7 @@ import Zavrik.Kit
 
 // One app on Home: a large icon square in the app's tint that grows a little under the
 // pointer, the needs-sign-in badge, the label and the glance line. The whole tile opens
-// the app.
+// the app, as do Enter and Space once Tab has brought the focus ring to it.
 Item {
     id: tile
 
@@ -25,6 +25,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "Open " + label
     Accessible.onPressAction: tile.open(tile.name)
+    activeFocusOnTab: true
+    Keys.onReturnPressed: tile.open(tile.name)
+    Keys.onEnterPressed: tile.open(tile.name)
+    Keys.onSpacePressed: tile.open(tile.name)
 
     // Below the content, so the badge still gets the pointer for its tooltip.
     MouseArea {
@@ -66,6 +70,17 @@ Item {
                 source: KitImages.shadow(corner, glow, Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, 1))
                 border { left: edge; right: edge; top: edge; bottom: edge }
                 opacity: tile.hovered ? 0.38 : 0.24
+            }
+
+            Rectangle {
+                objectName: tile.objectName + ".ring"
+                anchors.fill: parent
+                anchors.margins: -5
+                radius: 35
+                color: "transparent"
+                border.width: 2
+                border.color: HubTheme.ring
+                visible: tile.activeFocus
             }
 
             Canvas {

@@ -276,6 +276,7 @@ GlassCard {
                     Layout.alignment: Qt.AlignLeft
                     visible: card.editor.canEdit
                     text: "Add checklist"
+                    iconName: "checklist"
                     onClicked: card.editor.addChecklist()
                 }
             }

@@ -42,9 +42,10 @@ FocusScope {
         PageHeader {
             Layout.fillWidth: true
             title: "Notes"
-            action: FilledButton {
+            action: FilledIconButton {
                 objectName: "notes.new"
                 text: "New note"
+                iconName: "add"
                 enabled: notesModel.canWrite
                 onClicked: notesModel.newNote()
             }

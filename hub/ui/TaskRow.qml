@@ -4,7 +4,9 @@ import QtQuick.Controls
 import Zavrik.Hub
 
 // One task: its check box, its title (struck through when done) and its due day, red when
-// late. A tap opens the edit sheet on lists the user may edit.
+// late. A tap opens the edit sheet on lists the user may edit. The row itself takes the
+// focus: Enter opens the sheet, Space ticks, Delete asks first, Up and Down go to the
+// next row.
 Rectangle {
     id: row
 
@@ -15,13 +17,39 @@ Rectangle {
     required property string due
     required property bool overdue
 
+    // Marks rows for Up and Down, which skip what lies between them.
+    readonly property bool taskRow: true
+
     signal edit(string ulid)
+
+    function step(forward) {
+        let next = row.nextItemInFocusChain(forward);
+        for (let i = 0; next && next !== row && i < 4; ++i) {
+            if (next.taskRow === true) {
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                return;
+            }
+            next = next.nextItemInFocusChain(forward);
+        }
+    }
 
     objectName: "task." + ulid
     implicitHeight: 44
     radius: 10
     color: tap.containsMouse && row.pane.canEdit
            ? Qt.rgba(HubTheme.foreground.r, HubTheme.foreground.g, HubTheme.foreground.b, 0.05) : "transparent"
+    border.width: row.activeFocus ? 2 : 0
+    border.color: HubTheme.ring
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.title
+
+    Keys.onReturnPressed: if (row.pane.canEdit) row.edit(row.ulid)
+    Keys.onEnterPressed: if (row.pane.canEdit) row.edit(row.ulid)
+    Keys.onSpacePressed: if (row.pane.canTick) row.pane.setDone(row.ulid, !row.done)
+    Keys.onDeletePressed: row.pane.askDelete(row.ulid, row)
+    Keys.onUpPressed: row.step(false)
+    Keys.onDownPressed: row.step(true)
 
     MouseArea {
         id: tap
@@ -41,7 +69,8 @@ Rectangle {
             objectName: "task." + row.ulid + ".box"
             checked: row.done
             enabled: row.pane.canTick
-            activeFocusOnTab: true
+            // The row takes the focus and ticks with Space: one stop per task.
+            focusPolicy: Qt.NoFocus
             onToggled: row.pane.setDone(row.ulid, checked)
         }
         Text {

@@ -48,9 +48,10 @@ FocusScope {
         PageHeader {
             Layout.fillWidth: true
             title: "Tasks"
-            action: FilledButton {
+            action: FilledIconButton {
                 objectName: "tasks.newList"
                 text: "New list"
+                iconName: "plus"
                 enabled: tasksModel.canWrite
                 onClicked: page.newList()
             }
@@ -71,9 +72,10 @@ FocusScope {
                 icon: "check-circle"
                 title: "No task lists yet"
                 message: "Make a list, then add the things you want to get done."
-                action: FilledButton {
+                action: FilledIconButton {
                     objectName: "tasks.empty.newList"
                     text: "New list"
+                    iconName: "plus"
                     enabled: tasksModel.canWrite
                     onClicked: page.newList()
                 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "hub/focus/qml/focus_report.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/page_time.h"
 #include "hub/src/ui/qml/page_support.h"
@@ -333,6 +334,26 @@ TaskSheetModel* TaskPaneModel::openSheet(const QString& ulid) {
     _sheet = new TaskSheetModel(*this, *task);
     emit sheetChanged();
     return _sheet;
+}
+
+void TaskPaneModel::askDelete(const QString& ulid, QQuickItem* context) {
+    if (!canEdit()) return;
+    const std::string key = ulid.toStdString();
+    const notes::TaskRow* task = _open.find(key);
+    if (!task) task = _done.find(key);
+    if (!task) return;
+    platform::async::detach(_askDelete(key, QString::fromStdString(task->title), context), "task delete");
+}
+
+QCoro::Task<> TaskPaneModel::_askDelete(std::string ulid, QString title, QPointer<QQuickItem> context) {
+    QPointer<TaskPaneModel> self(this);
+    // Each task is made before its co_await: GCC 12 destroys temporaries inside one twice.
+    auto asking = focus::askConfirm(context, QStringLiteral("Delete task?"), std::move(title), QStringLiteral("Delete"),
+                                    QStringLiteral("task.delete.confirm"));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self || !self->canEdit()) co_return;
+    auto deleting = self->_run([ulid](Hub& hub) { return hub.data().taskRepo().softDelete(ulid); });
+    co_await std::move(deleting);
 }
 
 void TaskPaneModel::closeSheet() {

@@ -14,6 +14,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtQml/qqmlregistration.h>
+#include <QtQuick/QQuickItem>
 
 #include "hub/src/ui/keyed_rows.h"
 #include "kit/qml/kit_request.h"
@@ -187,6 +188,9 @@ public:
     // The sheet of a task of this list (none on a read-only list).
     Q_INVOKABLE hub::TaskSheetModel* openSheet(const QString& ulid);
     Q_INVOKABLE void closeSheet();
+    // Delete pressed on a row: asks first, over the window of `context`, since a stray key
+    // must not delete. Lists the user may not edit are left alone.
+    Q_INVOKABLE void askDelete(const QString& ulid, QQuickItem* context);
 
     Hub* hub() const;
     void reportFailure(std::exception_ptr error);
@@ -203,6 +207,7 @@ private:
     void _show();
     QCoro::Task<> _add(std::string title);
     QCoro::Task<> _run(std::function<QCoro::Task<>(Hub&)> action);
+    QCoro::Task<> _askDelete(std::string ulid, QString title, QPointer<QQuickItem> context);
 
     QPointer<TasksPageModel> _page;
     notes::TaskListRow _list;
