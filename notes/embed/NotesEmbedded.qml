@@ -109,7 +109,6 @@ FocusScope {
                 }
                 Item { Layout.preferredHeight: 20 }
                 Button {
-                    font.capitalization: Font.MixedCase
                     objectName: "notes-reconnect-button"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Reconnect"

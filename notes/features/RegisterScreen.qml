@@ -96,7 +96,6 @@ AuthScaffold {
         enabled: !screen.model.busy
         // Filled in the primary colour with its own ink: a highlighted button would take
         // the style's text colour, unreadable on the dark look's light primary.
-        font.capitalization: Font.MixedCase
         Material.background: NotesLook.primary
         Material.foreground: NotesLook.primaryInk
         onClicked: screen.model.submit()
@@ -116,7 +115,6 @@ AuthScaffold {
         text: "Already have a Zavrik ID? Sign in"
         flat: true
         enabled: !screen.model.busy
-        font.capitalization: Font.MixedCase
         onClicked: screen.model.goLogin()
     }
 }

@@ -38,7 +38,6 @@ AdaptiveSheet {
             wrapMode: Text.Wrap
         }
         Button {
-            font.capitalization: Font.MixedCase
             objectName: "confirm-ok"
             Layout.fillWidth: true
             text: confirm.request ? confirm.request.confirmLabel : ""
@@ -53,7 +52,6 @@ AdaptiveSheet {
             }
         }
         Button {
-            font.capitalization: Font.MixedCase
             objectName: "confirm-cancel"
             focus: true
             Keys.onReturnPressed: clicked()

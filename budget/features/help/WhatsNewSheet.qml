@@ -67,7 +67,6 @@ ColumnLayout {
                     objectName: "whats-new-help-" + entry.modelData.helpSlug
                     flat: true
                     padding: 0
-                    font.capitalization: Font.MixedCase
                     text: "Learn more"
                     Material.foreground: sheetBody.theme.primary
                     onClicked: {
@@ -84,7 +83,6 @@ ColumnLayout {
         Layout.minimumWidth: 200
         Layout.bottomMargin: 16
         highlighted: true
-        font.capitalization: Font.MixedCase
         text: "Continue"
         onClicked: {
             if (sheetBody.sheet)

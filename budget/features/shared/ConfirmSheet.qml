@@ -59,7 +59,6 @@ FocusScope {
                 Layout.topMargin: 8
                 highlighted: true
                 Material.accent: theme.expense
-                font.capitalization: Font.MixedCase
                 text: model.confirmLabel
                 onClicked: sheetBody.sheet.finish(true)
                 Keys.onReturnPressed: clicked()
@@ -72,7 +71,6 @@ FocusScope {
                 Layout.rightMargin: 20
                 flat: true
                 focus: true
-                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: sheetBody.sheet.finish(false)
                 Keys.onReturnPressed: clicked()

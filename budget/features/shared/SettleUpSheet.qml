@@ -182,7 +182,6 @@ FocusScope {
                 Layout.rightMargin: 16
                 Layout.topMargin: 4
                 highlighted: true
-                font.capitalization: Font.MixedCase
                 text: "Record payment"
                 onClicked: column.model.save()
             }

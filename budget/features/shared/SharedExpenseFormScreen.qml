@@ -61,7 +61,6 @@ FocusScope {
             Button {
                 objectName: "shared-expense-close"
                 flat: true
-                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: form.cancel()
             }
@@ -102,7 +101,6 @@ FocusScope {
             Button {
                 objectName: "shared-expense-cancel"
                 flat: true
-                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: form.cancel()
             }
@@ -121,7 +119,6 @@ FocusScope {
                 objectName: "shared-expense-save-top"
                 flat: true
                 enabled: !form.saving
-                font.capitalization: Font.MixedCase
                 font.weight: Font.DemiBold
                 text: form.topSaveLabel
                 onClicked: form.save()
@@ -393,7 +390,6 @@ FocusScope {
             highlighted: true
             Material.accent: page.theme.expense
             enabled: !form.saving
-            font.capitalization: Font.MixedCase
             text: form.saving ? "" : form.saveLabel
             onClicked: form.save()
             BusyIndicator {
@@ -445,7 +441,6 @@ FocusScope {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 highlighted: true
-                font.capitalization: Font.MixedCase
                 text: "Add category"
                 onClicked: categoryBody.sheet.finish(categoryName.text)
             }
