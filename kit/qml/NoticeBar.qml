@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
-import QtQuick.Layouts
+// Aliased: its own Button would shadow the workspace style's.
+import QtQuick.Controls.Material as M
 import Zavrik.Kit
 
 // A notice on a bar: its text wraps within `maxWidth` and the bar grows with it, with an
@@ -26,15 +26,18 @@ Rectangle {
     signal actionClicked()
     signal closeClicked()
 
-    readonly property real _extras: row.anchors.leftMargin + row.anchors.rightMargin
-        + (action.visible ? action.implicitWidth + row.spacing : 0)
-        + (close.visible ? close.implicitWidth + row.spacing : 0)
+    readonly property bool _hasAction: actionText.length > 0
+    readonly property real _rightMargin: bar.closable ? 4 : (bar._hasAction ? 8 : 16)
+    readonly property real _extras: 16 + _rightMargin + (bar._hasAction ? action.implicitWidth + 8 : 0)
+        + (bar.closable ? close.implicitWidth + (bar._hasAction ? 0 : 8) : 0)
 
     implicitWidth: Math.min(maxWidth, oneLine.implicitWidth + _extras)
-    implicitHeight: Math.max(48, row.implicitHeight + 12)
+    implicitHeight: Math.max(48, Math.max(label.implicitHeight,
+                                          bar._hasAction ? action.implicitHeight : 0,
+                                          bar.closable ? close.implicitHeight : 0) + 16)
     radius: 10
 
-    // The text's width on one line: a wrapping text has no width of its own to offer the row.
+    // The text's width on one line, which the bar takes up to `maxWidth`.
     Text {
         id: oneLine
         visible: false
@@ -43,53 +46,54 @@ Rectangle {
         textFormat: Text.PlainText
     }
 
-    RowLayout {
-        id: row
-        anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: close.visible ? 4 : (action.visible ? 8 : 16)
-        spacing: 8
-
-        Text {
-            id: label
-            objectName: bar.textName
-            Layout.fillWidth: true
-            text: bar.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
-            color: bar.ink
-            font.pixelSize: 14
-        }
-        Button {
-            id: action
-            objectName: bar.actionName
-            visible: bar.actionText.length > 0
-            flat: true
-            // The page's button colour would not show on the bar.
-            Material.foreground: bar.ink
-            text: bar.actionText
-            onClicked: bar.actionClicked()
-        }
-        ToolButton {
-            id: close
-            objectName: bar.closeName
-            visible: bar.closable
-            focusPolicy: Qt.StrongFocus
-            Accessible.name: "Dismiss"
-            implicitWidth: 40
-            implicitHeight: 40
-            onClicked: bar.closeClicked()
-            contentItem: Item {
-                KitIcon {
-                    anchors.centerIn: parent
-                    size: 14
-                    name: "close"
-                    color: bar.ink
-                }
+    // Placed by anchors, not a layout: the sizes hold as soon as the text is set.
+    Text {
+        id: label
+        objectName: bar.textName
+        x: 16
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(0, bar.width - bar._extras)
+        text: bar.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+        color: bar.ink
+        font.pixelSize: 14
+    }
+    Button {
+        id: action
+        objectName: bar.actionName
+        anchors.right: bar.closable ? close.left : parent.right
+        anchors.rightMargin: bar.closable ? 0 : bar._rightMargin
+        anchors.verticalCenter: parent.verticalCenter
+        visible: bar._hasAction
+        flat: true
+        // The page's button colour would not show on the bar.
+        M.Material.foreground: bar.ink
+        text: bar.actionText
+        onClicked: bar.actionClicked()
+    }
+    ToolButton {
+        id: close
+        objectName: bar.closeName
+        anchors.right: parent.right
+        anchors.rightMargin: bar._rightMargin
+        anchors.verticalCenter: parent.verticalCenter
+        visible: bar.closable
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: "Dismiss"
+        ToolTip.visible: hovered
+        ToolTip.text: "Dismiss"
+        implicitWidth: 40
+        implicitHeight: 40
+        onClicked: bar.closeClicked()
+        contentItem: Item {
+            KitIcon {
+                anchors.centerIn: parent
+                size: 14
+                name: "close"
+                color: bar.ink
             }
-            ToolTip.visible: hovered
-            ToolTip.text: "Dismiss"
         }
     }
 }

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Aliased: its own Button would shadow the workspace style's.
+import QtQuick.Controls.Material as M
 import Zavrik.Kit
 
 // A time of day on the 24-hour clock: hours and minutes on two wheels on a panel over the
@@ -20,7 +21,7 @@ FocusScope {
     property color mutedInk: "gray"
     property color panelColor: "white"
     property color lineColor: "lightgray"
-    property color accent: Material.accent
+    property color accent: M.Material.accent
     property string fontFamily
     property real panelRadius: 18
     property real wheelRadius: 10
@@ -220,14 +221,14 @@ FocusScope {
                     objectName: "timePicker.cancel"
                     text: "Cancel"
                     flat: true
-                    Material.foreground: picker.accent
+                    M.Material.foreground: picker.accent
                     onClicked: picker.close()
                 }
                 Button {
                     objectName: "timePicker.ok"
                     text: "OK"
                     highlighted: true
-                    Material.accent: picker.accent
+                    M.Material.accent: picker.accent
                     onClicked: picker.accept()
                 }
             }

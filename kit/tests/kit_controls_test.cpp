@@ -148,6 +148,7 @@ Item {
     ASSERT_TRUE(testkit::waitUntil([&] { return bar->height() > oneLine; }, 5s));
     EXPECT_EQ(bar->width(), 300);
     QQuickItem* text = item("bar-text");
+    EXPECT_GT(text->property("lineCount").toInt(), 1);
     EXPECT_LE(text->mapToItem(bar, QPointF(text->width(), 0)).x(), bar->width());
     EXPECT_LE(text->height(), bar->height());
     EXPECT_TRUE(item("bar-action")->isVisible());

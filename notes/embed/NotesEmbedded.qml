@@ -109,6 +109,7 @@ FocusScope {
                 }
                 Item { Layout.preferredHeight: 20 }
                 Button {
+                    font.capitalization: Font.MixedCase
                     objectName: "notes-reconnect-button"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Reconnect"

@@ -43,6 +43,7 @@ AdaptiveSheet {
             Repeater {
                 model: [{ value: "write", label: "Can edit", icon: "edit" }, { value: "read", label: "View only", icon: "eye" }]
                 delegate: Button {
+                    font.capitalization: Font.MixedCase
                     required property var modelData
                     objectName: "permission-" + modelData.value
                     text: modelData.label

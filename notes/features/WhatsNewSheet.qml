@@ -104,6 +104,7 @@ AdaptiveSheet {
             // Filled in the primary colour with its own ink: a highlighted button would take
             // the style's text colour, unreadable on the dark look's light primary.
             focus: true
+            font.capitalization: Font.MixedCase
             Material.background: NotesLook.primary
             Material.foreground: NotesLook.primaryInk
             onClicked: sheet.form.close()

@@ -38,6 +38,7 @@ AdaptiveSheet {
             wrapMode: Text.Wrap
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "confirm-ok"
             Layout.fillWidth: true
             text: confirm.request ? confirm.request.confirmLabel : ""
@@ -52,6 +53,7 @@ AdaptiveSheet {
             }
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "confirm-cancel"
             focus: true
             Keys.onReturnPressed: clicked()

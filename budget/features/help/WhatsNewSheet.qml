@@ -67,6 +67,7 @@ ColumnLayout {
                     objectName: "whats-new-help-" + entry.modelData.helpSlug
                     flat: true
                     padding: 0
+                    font.capitalization: Font.MixedCase
                     text: "Learn more"
                     Material.foreground: sheetBody.theme.primary
                     onClicked: {
@@ -83,6 +84,7 @@ ColumnLayout {
         Layout.minimumWidth: 200
         Layout.bottomMargin: 16
         highlighted: true
+        font.capitalization: Font.MixedCase
         text: "Continue"
         onClicked: {
             if (sheetBody.sheet)

@@ -72,6 +72,7 @@ FocusScope {
                 Layout.rightMargin: 16
                 highlighted: true
                 enabled: !column.model.busy
+                font.capitalization: Font.MixedCase
                 text: "Send request"
                 onClicked: column.model.send()
             }

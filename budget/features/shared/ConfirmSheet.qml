@@ -59,6 +59,7 @@ FocusScope {
                 Layout.topMargin: 8
                 highlighted: true
                 Material.accent: theme.expense
+                font.capitalization: Font.MixedCase
                 text: model.confirmLabel
                 onClicked: sheetBody.sheet.finish(true)
                 Keys.onReturnPressed: clicked()
@@ -71,6 +72,7 @@ FocusScope {
                 Layout.rightMargin: 20
                 flat: true
                 focus: true
+                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: sheetBody.sheet.finish(false)
                 Keys.onReturnPressed: clicked()

@@ -153,6 +153,7 @@ FocusScope {
                 Layout.topMargin: 4
                 highlighted: true
                 enabled: !column.model.busy
+                font.capitalization: Font.MixedCase
                 text: "Record payment"
                 onClicked: column.model.save()
             }

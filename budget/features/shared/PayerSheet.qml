@@ -219,6 +219,7 @@ Item {
                     objectName: "split-paid-fill"
                     visible: column.model.canFillTheRest
                     flat: true
+                    font.capitalization: Font.MixedCase
                     text: "Fill the rest"
                     onClicked: column.model.fillTheRest()
                 }
@@ -237,6 +238,7 @@ Item {
                     // Outlined.
                     flat: true
                     Material.foreground: column.theme.primary
+                    font.capitalization: Font.MixedCase
                     text: "One person"
                     background: Rectangle {
                         implicitHeight: 36
@@ -255,6 +257,7 @@ Item {
                     Layout.preferredWidth: 1
                     highlighted: true
                     enabled: column.model.doneEnabled
+                    font.capitalization: Font.MixedCase
                     text: "Done"
                     onClicked: column.model.done()
                 }

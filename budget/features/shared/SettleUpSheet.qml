@@ -182,6 +182,7 @@ FocusScope {
                 Layout.rightMargin: 16
                 Layout.topMargin: 4
                 highlighted: true
+                font.capitalization: Font.MixedCase
                 text: "Record payment"
                 onClicked: column.model.save()
             }

@@ -61,6 +61,7 @@ FocusScope {
             Button {
                 objectName: "shared-expense-close"
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: form.cancel()
             }
@@ -101,6 +102,7 @@ FocusScope {
             Button {
                 objectName: "shared-expense-cancel"
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: form.cancel()
             }
@@ -119,6 +121,7 @@ FocusScope {
                 objectName: "shared-expense-save-top"
                 flat: true
                 enabled: !form.saving
+                font.capitalization: Font.MixedCase
                 font.weight: Font.DemiBold
                 text: form.topSaveLabel
                 onClicked: form.save()
@@ -390,6 +393,7 @@ FocusScope {
             highlighted: true
             Material.accent: page.theme.expense
             enabled: !form.saving
+            font.capitalization: Font.MixedCase
             text: form.saving ? "" : form.saveLabel
             onClicked: form.save()
             BusyIndicator {
@@ -441,6 +445,7 @@ FocusScope {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 highlighted: true
+                font.capitalization: Font.MixedCase
                 text: "Add category"
                 onClicked: categoryBody.sheet.finish(categoryName.text)
             }

@@ -256,6 +256,7 @@ Item {
                 objectName: "split-help"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: "How splitting works"
                 onClicked: sheetBody.split.openHelp()
             }
@@ -265,6 +266,7 @@ Item {
                 Layout.minimumHeight: 50
                 highlighted: true
                 enabled: sheetBody.split.doneEnabled
+                font.capitalization: Font.MixedCase
                 text: "Done"
                 onClicked: {
                     if (sheetBody.split.done())

@@ -106,6 +106,7 @@ FocusScope {
                 Layout.rightMargin: 20
                 highlighted: true
                 Material.accent: page.theme.expense
+                font.capitalization: Font.MixedCase
                 text: "Delete transaction"
                 onClicked: confirm.sheet.finish(true)
             }
@@ -115,6 +116,7 @@ FocusScope {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: confirm.sheet.finish(false)
             }
@@ -145,6 +147,7 @@ FocusScope {
         Button {
             objectName: "tx-not-found-close"
             Layout.alignment: Qt.AlignHCenter
+            font.capitalization: Font.MixedCase
             text: "Close"
             onClicked: form.cancel()
         }
@@ -163,6 +166,7 @@ FocusScope {
             Button {
                 objectName: "tx-cancel"
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: form.cancel()
             }
@@ -179,6 +183,7 @@ FocusScope {
                 objectName: "tx-save-top"
                 flat: true
                 enabled: form.saveEnabled
+                font.capitalization: Font.MixedCase
                 font.weight: Font.DemiBold
                 text: form.topSaveLabel
                 onClicked: form.save()
@@ -546,6 +551,7 @@ FocusScope {
             highlighted: true
             Material.accent: page.tone
             enabled: form.saveEnabled
+            font.capitalization: Font.MixedCase
             text: form.saving ? "" : form.saveLabel
             onClicked: form.save()
             BusyIndicator {
