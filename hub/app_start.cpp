@@ -22,6 +22,7 @@
 #include "hub/src/hub/single_instance.h"
 #include "hub/src/ui/data_folder_problem.h"
 #include "kit/qml/kit_images.h"
+#include "kit/qml/kit_style.h"
 #include "platform/async/detach.h"
 
 namespace hub::app {
@@ -126,7 +127,7 @@ std::unique_ptr<QApplication> makeApplication(int argc, const char* const* argv)
     auto app = std::make_unique<QApplication>(rawCount, raw.data());
     QApplication::setOrganizationName(QStringLiteral("Zavrik"));
     QApplication::setApplicationName(QStringLiteral("Zavrik Workspace"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQuickStyle::setStyle(QString::fromLatin1(kit::kControlsStyle));
     // The only locale the workspace declares: its pages format for it.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     return app;

@@ -1,12 +1,24 @@
 // Test entry shared by every test binary: one QApplication (Charts needs the widgets
-// flavour), offscreen unless the caller chose a platform.
+// flavour), offscreen unless the caller chose a platform, in the workspace's controls style.
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
+#include "kit/qml/kit_style.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) qputenv("QT_QUICK_CONTROLS_STYLE", kit::kControlsStyle);
     QApplication app(argc, argv);
+    {
+        // The controls module first: a page that imports QtQuick.Controls.Material before it
+        // would make Material the style of the whole run.
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport QtQuick.Controls\nQtObject {}", QUrl());
+        delete component.create();
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

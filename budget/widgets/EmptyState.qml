@@ -60,7 +60,6 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         Layout.minimumWidth: 200
         Layout.minimumHeight: 50
-        font.capitalization: Font.MixedCase
         text: emptyState.actionText
         // Filled in the primary colour in both looks, whatever the style's accent is.
         background: Rectangle {

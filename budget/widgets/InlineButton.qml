@@ -9,5 +9,4 @@ Button {
     bottomInset: 0
     leftPadding: 14
     rightPadding: 14
-    font.capitalization: Font.MixedCase
 }

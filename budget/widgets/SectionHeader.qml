@@ -28,7 +28,6 @@ RowLayout {
         visible: header.actionText.length > 0
         flat: true
         // The label as written, not in the style's capitals.
-        font.capitalization: Font.MixedCase
         text: header.actionText
         onClicked: header.action()
     }

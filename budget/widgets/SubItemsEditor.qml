@@ -60,7 +60,6 @@ ColumnLayout {
             objectName: "item-add"
             flat: true
             enabled: editor.items.canAdd
-            font.capitalization: Font.MixedCase
             text: "Add item"
             icon.source: "icons/add.svg"
             icon.color: editor.theme.primary

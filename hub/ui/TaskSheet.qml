@@ -85,7 +85,6 @@ Item {
                 objectName: "taskSheet.due"
                 flat: false
                 // A date, not a command: kept as written rather than in the style's capitals.
-                font.capitalization: Font.MixedCase
                 text: body.sheet ? body.sheet.dueLabel : ""
                 icon.source: KitImages.icon("calendar", HubTheme.foreground)
                 icon.color: "transparent"

@@ -121,7 +121,6 @@ Item {
             id: dateButton
             objectName: "txn.date"
             flat: false
-            font.capitalization: Font.MixedCase
             text: body.sheet ? body.sheet.dateLabel : ""
             icon.source: KitImages.icon("calendar", HubTheme.foreground)
             icon.color: "transparent"

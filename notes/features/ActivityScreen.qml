@@ -204,7 +204,6 @@ FocusScope {
                                 Button {
                                     objectName: "ack-" + card.model.ulid
                                     visible: card.model.ackAction === "button"
-                                    font.capitalization: Font.MixedCase
                                     text: "Acknowledge"
                                     flat: true
                                     Keys.onReturnPressed: clicked()

@@ -221,14 +221,12 @@ FocusScope {
                 Layout.fillWidth: true
                 Item { Layout.fillWidth: true }
                 Button {
-                    font.capitalization: Font.MixedCase
                     objectName: "picker-cancel"
                     text: "Cancel"
                     flat: true
                     onClicked: picker.cancel()
                 }
                 Button {
-                    font.capitalization: Font.MixedCase
                     objectName: "picker-ok"
                     visible: picker.choosingTime
                     text: "OK"

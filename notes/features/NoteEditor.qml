@@ -75,7 +75,6 @@ FocusScope {
             onClicked: more.open()
         }
         Button {
-            font.capitalization: Font.MixedCase
             objectName: "note-done"
             visible: root.anyFocus
             text: "Done"
@@ -228,7 +227,6 @@ FocusScope {
                         }
                     }
                     Button {
-                        font.capitalization: Font.MixedCase
                         objectName: "add-item"
                         visible: itemRow.last && root.editor.canEdit
                         Layout.leftMargin: 16

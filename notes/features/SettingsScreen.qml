@@ -202,7 +202,6 @@ FocusScope {
                             objectName: "sync-now"
                             text: "Sync now"
                             flat: true
-                            font.capitalization: Font.MixedCase
                             enabled: screen.model.syncNowEnabled
                             onClicked: screen.model.syncNow()
                         }

@@ -81,7 +81,6 @@ FocusScope {
                     action: Button {
                         id: emptyFriends
                         objectName: "shared-empty-friends"
-                        font.capitalization: Font.MixedCase
                         text: "Friends"
                         Keys.onReturnPressed: clicked()
                         onClicked: screen.model.openFriends()

@@ -85,7 +85,6 @@ AdaptiveSheet {
         RowLayout {
             Layout.fillWidth: true
             Button {
-                font.capitalization: Font.MixedCase
                 objectName: "task-cancel"
                 text: sheet.form.cancelLabel
                 flat: true
@@ -105,7 +104,6 @@ AdaptiveSheet {
                 color: NotesLook.foreground
             }
             Button {
-                font.capitalization: Font.MixedCase
                 objectName: "save-task"
                 visible: sheet.form.canEdit
                 text: sheet.form.saveLabel

@@ -39,7 +39,6 @@ FocusScope {
         }
         Item { Layout.fillWidth: true }
         Button {
-            font.capitalization: Font.MixedCase
             objectName: "quick-add-done"
             visible: screen.model.found && screen.quickAddFocused
             text: "Done"
@@ -240,7 +239,6 @@ FocusScope {
                 titleColor: NotesLook.muted
                 dividerIndent: 52
                 trailing: Button {
-                    font.capitalization: Font.MixedCase
                     objectName: "completed-toggle"
                     text: screen.model.completedAction
                     flat: true

@@ -29,7 +29,6 @@ AdaptiveSheet {
         RowLayout {
             Layout.fillWidth: true
             Button {
-                font.capitalization: Font.MixedCase
                 objectName: "list-cancel"
                 text: "Cancel"
                 flat: true
@@ -49,7 +48,6 @@ AdaptiveSheet {
                 color: NotesLook.foreground
             }
             Button {
-                font.capitalization: Font.MixedCase
                 objectName: "save-list"
                 text: sheet.form.saveLabel
                 font.bold: true

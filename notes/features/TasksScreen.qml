@@ -81,7 +81,6 @@ FocusScope {
                     message: "Make a grocery list, a chore chart or a project checklist. Share it and everyone ticks together."
                     action: Button {
                         objectName: "new-list-button"
-                        font.capitalization: Font.MixedCase
                         width: Math.max(180, implicitWidth)
                         height: 48
                         text: "+  New list"

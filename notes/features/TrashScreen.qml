@@ -116,7 +116,6 @@ FocusScope {
                                     objectName: "restore-" + row.modelData.ulid
                                     visible: !row.modelData.restoring
                                     flat: true
-                                    font.capitalization: Font.MixedCase
                                     text: "Restore"
                                     Keys.onReturnPressed: clicked()
                                     onClicked: screen.model.restore(row.modelData.ulid)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Radar
+import Zavrik.Kit
 
 // Radar's Settings tab: alert settings saved on the server as they change, the sources
 // with their health, where push alerts go and the account.
@@ -27,7 +28,12 @@ FocusScope {
 
     TimePicker {
         id: timePicker
-        host: screen.sheetHost
+        parent: screen.sheetHost ? screen.sheetHost : screen
+        ink: RadarTheme.foreground
+        mutedInk: RadarTheme.muted
+        panelColor: RadarTheme.surface
+        lineColor: RadarTheme.line
+        accent: RadarTheme.primary
     }
 
     Loader {
@@ -40,7 +46,7 @@ FocusScope {
             readonly property var m: screenModel.model
 
             function pick(start) {
-                timePicker.ask(m.pickerHour(start), m.pickerMinute(start), function (time) {
+                timePicker.askTime(m.pickerHour(start), m.pickerMinute(start), function (time) {
                     if (time.length > 0)
                         page.m.setQuietTime(start, time);
                 });

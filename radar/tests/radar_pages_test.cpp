@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtGui/QFont>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QSignalSpy>
@@ -23,6 +24,7 @@
 #include "testkit/qml_harness.h"
 #include "testkit/temp_dir.h"
 
+Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
 
 using namespace radar;
@@ -267,6 +269,8 @@ TEST_F(RadarPages, SwipeRightAcknowledgesWithUndoAndFailuresPutTheCardBack) {
     swipe(ulidOf(1), 600);
     ASSERT_TRUE(noticeReads("Acknowledged"));
     EXPECT_EQ(text("radar-notice-action"), "Undo");
+    // Shown as written: Material would draw it in capitals.
+    EXPECT_EQ(item("radar-notice-action")->property("font").value<QFont>().capitalization(), QFont::MixedCase);
     // Readable on the dark bar: the app's dark ink once made it invisible there.
     EXPECT_GE(testkit::contrastRatio(testkit::inkOf(item("radar-notice-action")),
                                      item("radar-notice")->property("color").value<QColor>()),

@@ -464,18 +464,18 @@ TEST_F(RadarScreens, QuietHoursLimitAndRefusedSave) {
     // The picker: Escape saves nothing; OK saves the picked time.
     const std::size_t puts = requests("PUT", "/settings");
     click("quiet-to");
-    ASSERT_TRUE(waitUntil([&] { return shown("time-picker-ok"); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("timePicker.ok"); }));
     key(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !shown("time-picker-ok"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("timePicker.ok"); }));
     EXPECT_EQ(requests("PUT", "/settings"), puts);
     click("quiet-to");
-    ASSERT_TRUE(waitUntil([&] { return shown("time-picker-ok"); }));
-    item("time-picker-hours")->setProperty("currentIndex", 6);
-    item("time-picker-minutes")->setProperty("currentIndex", 5);
-    click("time-picker-ok");
+    ASSERT_TRUE(waitUntil([&] { return shown("timePicker.ok"); }));
+    item("timePicker.hours")->setProperty("currentIndex", 6);
+    item("timePicker.minutes")->setProperty("currentIndex", 5);
+    click("timePicker.ok");
     ASSERT_TRUE(waitUntil([&] { return server.settings()["quiet_end"] == "06:05"; }));
     ASSERT_TRUE(textIs("quiet-to-trailing", "06:05"));
-    ASSERT_TRUE(waitUntil([&] { return !shown("time-picker-ok"); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("timePicker.ok"); }));
 
     click("quiet-toggle");
     ASSERT_TRUE(waitUntil([&] { return !shown("quiet-from"); }));

@@ -135,7 +135,6 @@ FocusScope {
                 Keys.onReturnPressed: deleteDialog.reject()
                 Keys.onEnterPressed: deleteDialog.reject()
                 flat: true
-                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
@@ -144,7 +143,6 @@ FocusScope {
                 Keys.onReturnPressed: deleteDialog.accept()
                 Keys.onEnterPressed: deleteDialog.accept()
                 flat: true
-                font.capitalization: Font.MixedCase
                 text: "Delete"
                 contentItem: Text {
                     text: "Delete"

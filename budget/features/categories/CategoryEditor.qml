@@ -68,7 +68,6 @@ ColumnLayout {
                 Layout.fillWidth: true
                 flat: editorModel.kind !== modelData.value
                 highlighted: editorModel.kind === modelData.value
-                font.capitalization: Font.MixedCase
                 text: modelData.label
                 onClicked: editorModel.kind = modelData.value
             }
@@ -143,7 +142,6 @@ ColumnLayout {
         Layout.minimumHeight: 50
         highlighted: true
         enabled: !editorModel.saving
-        font.capitalization: Font.MixedCase
         text: editorModel.saveLabel
         onClicked: editorModel.save()
     }

@@ -135,7 +135,6 @@ ColumnLayout {
         Layout.minimumHeight: 50
         highlighted: true
         enabled: !folioModel.saving
-        font.capitalization: Font.MixedCase
         text: folioModel.saving ? "" : folioModel.saveLabel
         BusyIndicator {
             anchors.centerIn: parent

@@ -205,7 +205,6 @@ FocusScope {
                 Button {
                     objectName: "folio-edit"
                     Layout.fillWidth: true
-                    font.capitalization: Font.MixedCase
                     text: "Edit folio"
                     onClicked: actionBody.sheet.finish("edit")
                 }
@@ -213,7 +212,6 @@ FocusScope {
                     objectName: "folio-delete-confirm"
                     Layout.fillWidth: true
                     visible: page.actionInfo.canDelete === true
-                    font.capitalization: Font.MixedCase
                     text: "Delete folio"
                     contentItem: Text {
                         text: "Delete folio"
@@ -232,7 +230,6 @@ FocusScope {
                     objectName: "folio-actions-dismiss"
                     Layout.fillWidth: true
                     flat: true
-                    font.capitalization: Font.MixedCase
                     text: page.actionInfo.dismissLabel || "Cancel"
                     onClicked: actionBody.sheet.dismiss()
                 }
@@ -272,7 +269,6 @@ FocusScope {
                 Button {
                     objectName: "shared-balances-help"
                     Layout.fillWidth: true
-                    font.capitalization: Font.MixedCase
                     text: "How splitting works"
                     onClicked: sharedBody.sheet.finish("help")
                 }
@@ -280,7 +276,6 @@ FocusScope {
                     objectName: "shared-balances-ok"
                     Layout.fillWidth: true
                     flat: true
-                    font.capitalization: Font.MixedCase
                     text: "OK"
                     onClicked: sharedBody.sheet.dismiss()
                 }

@@ -51,7 +51,6 @@ Item {
                 Button {
                     objectName: "txn-detail-edit"
                     flat: true
-                    font.capitalization: Font.MixedCase
                     text: "Edit"
                     onClicked: pane.ledger.editSelected()
                 }

@@ -199,7 +199,6 @@ FocusScope {
                     ToolButton {
                         objectName: "ai-key-show"
                         text: ai.showKey ? "Hide" : "Show"
-                        font.capitalization: Font.MixedCase
                         ToolTip.visible: hovered
                         ToolTip.text: ai.showKey ? "Hide" : "Show"
                         onClicked: ai.showKey = !ai.showKey
@@ -244,7 +243,6 @@ FocusScope {
                     Layout.preferredWidth: 1
                     highlighted: true
                     enabled: !ai.busy
-                    font.capitalization: Font.MixedCase
                     text: "Save"
                     onClicked: ai.save(false)
                 }
@@ -253,7 +251,6 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     enabled: !ai.busy
-                    font.capitalization: Font.MixedCase
                     text: "Save & test"
                     onClicked: ai.save(true)
                 }
@@ -314,7 +311,6 @@ FocusScope {
         Button {
             objectName: "ai-retry"
             Layout.alignment: Qt.AlignHCenter
-            font.capitalization: Font.MixedCase
             text: "Retry"
             onClicked: ai.load()
         }
@@ -343,7 +339,6 @@ FocusScope {
                 Keys.onReturnPressed: removeDialog.reject()
                 Keys.onEnterPressed: removeDialog.reject()
                 flat: true
-                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }

@@ -56,7 +56,6 @@ Item {
             Button {
                 objectName: dialog.cancelName
                 flat: true
-                font.capitalization: Font.MixedCase
                 text: dialog.cancelLabel
                 onClicked: {
                     if (dialog.sheet)

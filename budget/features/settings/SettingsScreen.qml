@@ -135,7 +135,6 @@ LargeTitlePage {
                     Button {
                         objectName: "settings-sync-now"
                         flat: true
-                        font.capitalization: Font.MixedCase
                         text: "Sync now"
                         enabled: settings.canSync
                         onClicked: settings.syncNow()

@@ -133,7 +133,6 @@ FocusScope {
                         implicitHeight: 44
                         leftPadding: 20
                         rightPadding: 20
-                        font.capitalization: Font.MixedCase
                         text: "Settle up"
                         onClicked: friendModel.settle()
                         background: Rectangle {
@@ -159,7 +158,6 @@ FocusScope {
                         implicitHeight: 44
                         leftPadding: 20
                         rightPadding: 20
-                        font.capitalization: Font.MixedCase
                         text: "Split an expense"
                         onClicked: friendModel.split()
                         background: Rectangle {
@@ -247,7 +245,6 @@ FocusScope {
         Button {
             objectName: "friend-help"
             flat: true
-            font.capitalization: Font.MixedCase
             text: "About friends"
             onClicked: friendModel.help()
         }

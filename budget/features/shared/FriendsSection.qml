@@ -25,7 +25,6 @@ ColumnLayout {
             Button {
                 objectName: "friends-add"
                 flat: true
-                font.capitalization: Font.MixedCase
                 text: "Add friend"
                 onClicked: section.shared.addFriend()
             }
@@ -177,7 +176,6 @@ ColumnLayout {
     Button {
         objectName: "friends-help"
         flat: true
-        font.capitalization: Font.MixedCase
         text: "About friends"
         onClicked: section.shared.help()
     }

@@ -47,7 +47,6 @@ FocusScope {
             Button {
                 objectName: "group-cancel"
                 flat: true
-                font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: form.cancel()
             }
@@ -66,7 +65,6 @@ FocusScope {
                 objectName: "group-save"
                 flat: true
                 enabled: !form.saving && form.status === "ready"
-                font.capitalization: Font.MixedCase
                 font.weight: Font.DemiBold
                 text: form.saveLabel
                 onClicked: form.save()

@@ -58,7 +58,6 @@ Item {
         Button {
             objectName: "invite-decline-" + row.invite.ulid
             flat: true
-            font.capitalization: Font.MixedCase
             text: "Decline"
             onClicked: row.declined()
         }

@@ -134,7 +134,6 @@ LargeTitlePage {
                         objectName: "invite-send"
                         flat: true
                         enabled: !members.busy
-                        font.capitalization: Font.MixedCase
                         text: "Invite"
                         onClicked: members.invite()
                     }

@@ -291,7 +291,6 @@ Item {
                     objectName: "split-fill-rest"
                     visible: column.model.canFillTheRest
                     flat: true
-                    font.capitalization: Font.MixedCase
                     text: "Fill the rest"
                     onClicked: column.model.fillTheRest()
                 }

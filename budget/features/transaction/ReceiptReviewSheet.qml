@@ -305,7 +305,6 @@ Item {
                 objectName: "review-item-add"
                 flat: true
                 enabled: review.items.count < 50
-                font.capitalization: Font.MixedCase
                 text: "Add item"
                 icon.source: "icons/add.svg"
                 icon.color: sheetBody.theme.primary
@@ -335,7 +334,6 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             flat: false
-            font.capitalization: Font.MixedCase
             text: "Discard"
             onClicked: sheetBody.sheet.dismiss()
         }
@@ -344,7 +342,6 @@ Item {
             Layout.fillWidth: true
             Layout.preferredWidth: 2
             highlighted: true
-            font.capitalization: Font.MixedCase
             text: "Use these values"
             onClicked: sheetBody.finishIfValid()
         }

@@ -49,7 +49,6 @@ Rectangle {
                 objectName: "scan-problem-settings"
                 visible: card.offersSettings
                 flat: false
-                font.capitalization: Font.MixedCase
                 text: "Open Settings → AI"
                 onClicked: card.openSettings()
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The body of a schedule's side sheet: name, weekdays, times, time zone, lists, strict, the
 // error, Delete and Save. Its form lives as long as the sheet; closing it any other way
@@ -195,5 +196,13 @@ Item {
 
     TimePicker {
         id: timePicker
+        ink: HubTheme.foreground
+        mutedInk: HubTheme.mutedForeground
+        panelColor: HubTheme.dialogBackground
+        lineColor: HubTheme.border
+        accent: HubTheme.ring
+        fontFamily: HubTheme.fontFamily
+        panelRadius: HubTheme.dialogRadius
+        wheelRadius: HubTheme.controlRadius
     }
 }

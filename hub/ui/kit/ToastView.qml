@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The short notice at the bottom of the window; shown and hidden by its notice host.
 T.Popup {
@@ -16,11 +17,8 @@ T.Popup {
     modal: false
     focus: false
     closePolicy: T.Popup.NoAutoClose
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 14
-    bottomPadding: 14
-    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    padding: 0
+    implicitHeight: implicitContentHeight
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
@@ -29,13 +27,14 @@ T.Popup {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150; easing.type: Easing.InCubic }
     }
 
-    contentItem: Text {
-        objectName: "toast.text"
+    contentItem: NoticeBar {
+        textName: "toast.text"
         text: toast.host.toastText
-        textFormat: Text.PlainText
         font: HubTheme.bodyMedium
-        color: HubTheme.snackText
-        wrapMode: Text.Wrap
+        color: HubTheme.snackBackground
+        ink: HubTheme.snackText
+        radius: HubTheme.snackRadius
+        maxWidth: toast.width
 
         // A notice that replaces another shows itself as new.
         NumberAnimation on opacity {
@@ -47,10 +46,7 @@ T.Popup {
         }
     }
 
-    background: Rectangle {
-        color: HubTheme.snackBackground
-        radius: HubTheme.snackRadius
-    }
+    background: null
 
     Connections {
         target: toast.host

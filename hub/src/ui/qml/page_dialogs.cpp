@@ -1,23 +1,15 @@
 #include "hub/src/ui/qml/page_dialogs.h"
 
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <QtQml/QQmlComponent>
-#include <QtQml/QQmlEngine>
-#include <QtQml/QQmlInfo>
-#include <QtQuick/QQuickWindow>
 
 #include "hub/src/platform/device_info.h"
 #include "hub/src/storage/kv_store.h"
 #include "hub/src/ui/settings_texts.h"
+#include "kit/qml/kit_dialog.h"
 #include "platform/text/qtext.h"
 
 namespace hub {
 
 namespace {
-
-// The dialog goes this long after its answer, when it has faded.
-constexpr int kDisposeAfterMs = 400;
 
 using platform::qtext;
 
@@ -40,39 +32,10 @@ WhatsNewPrompt::WhatsNewPrompt(const std::vector<Feature>& features, QObject* pa
     }
 }
 
-QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url, kit::KitRequest* request) {
-    QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
-    QQuickWindow* window = context ? context->window() : nullptr;
-    if (!engine || !window) {
-        delete request;
-        co_return std::nullopt;
-    }
-    QQmlComponent component(engine, QUrl(url));
-    QObject* dialog = component.createWithInitialProperties(
-        {{QStringLiteral("request"), QVariant::fromValue(request)},
-         {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}});
-    if (!dialog) {
-        qmlWarning(context) << component.errorString();
-        delete request;
-        co_return std::nullopt;
-    }
-    // Both go with the window at the latest.
-    dialog->setParent(window->contentItem());
-    request->setParent(dialog);
-    QPointer<QObject> alive(dialog);
-    QMetaObject::invokeMethod(dialog, "open");
-
-    auto answer = co_await request->result();
-    if (alive) QTimer::singleShot(kDisposeAfterMs, alive.data(), [alive] {
-        if (alive) alive->deleteLater();
-    });
-    co_return answer;
-}
-
 QCoro::Task<> showWhatsNew(QQuickItem* context, std::vector<Feature> features,
                            std::function<void(const QString&)> onHelp) {
     auto* request = new WhatsNewPrompt(features, nullptr);
-    const auto answer = co_await openDialog(context, QStringLiteral("qrc:/Zavrik/Hub/WhatsNewDialog.qml"), request);
+    const auto answer = co_await kit::openDialog(context, QStringLiteral("qrc:/Zavrik/Hub/WhatsNewDialog.qml"), request);
     if (!answer || !onHelp) co_return;
     const QString slug = answer->toString();
     if (!slug.isEmpty()) onHelp(slug);

@@ -68,11 +68,6 @@ private:
     QVariantList _features;
 };
 
-// Opens the dialog `url` over the window of `context`, with `request` as its `request`,
-// and answers what the request was answered with. None when `context` is in no window.
-// The request belongs to the dialog from here on.
-QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url, kit::KitRequest* request);
-
 // The What's new dialog with `features`; a "Learn more" closes it, then calls `onHelp`
 // with the note's help slug.
 QCoro::Task<> showWhatsNew(QQuickItem* context, std::vector<Feature> features,

@@ -3,15 +3,11 @@
 #include <variant>
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <QtQml/QQmlComponent>
-#include <QtQml/QQmlEngine>
-#include <QtQml/QQmlInfo>
-#include <QtQuick/QQuickWindow>
 
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/qml/hub_scope.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
+#include "kit/qml/kit_dialog.h"
 #include "platform/text/qtext.h"
 
 namespace hub {
@@ -19,8 +15,6 @@ namespace hub {
 namespace {
 
 constexpr auto kDialogUrl = "qrc:/Zavrik/Hub/PasswordDialog.qml";
-// The dialog and the typed text it holds go this long after the answer, when it has faded.
-constexpr int kDisposeAfterMs = 400;
 
 using platform::qtext;
 
@@ -30,30 +24,8 @@ PasswordPrompt::PasswordPrompt(QString title, QString message, QString actionLab
     : kit::KitRequest(std::move(title), parent), _message(std::move(message)), _actionLabel(std::move(actionLabel)) {}
 
 QCoro::Task<std::optional<QString>> askPassword(QQuickItem* context, QString message, QString title, QString action) {
-    QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
-    QQuickWindow* window = context ? context->window() : nullptr;
-    if (!engine || !window) co_return std::nullopt;
-
-    QQmlComponent component(engine, QUrl(QString::fromLatin1(kDialogUrl)));
     auto* prompt = new PasswordPrompt(std::move(title), std::move(message), std::move(action), nullptr);
-    QObject* dialog = component.createWithInitialProperties(
-        {{QStringLiteral("request"), QVariant::fromValue(prompt)},
-         {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}});
-    if (!dialog) {
-        qmlWarning(context) << component.errorString();
-        delete prompt;
-        co_return std::nullopt;
-    }
-    // Both go with the window at the latest.
-    dialog->setParent(window->contentItem());
-    prompt->setParent(dialog);
-    QPointer<QObject> alive(dialog);
-    QMetaObject::invokeMethod(dialog, "open");
-
-    auto answer = co_await prompt->result();
-    if (alive) QTimer::singleShot(kDisposeAfterMs, alive.data(), [alive] {
-        if (alive) alive->deleteLater();
-    });
+    auto answer = co_await kit::openDialog(context, QString::fromLatin1(kDialogUrl), prompt);
     if (!answer) co_return std::nullopt;
     co_return answer->toString();
 }

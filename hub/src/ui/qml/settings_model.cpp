@@ -11,6 +11,7 @@
 #include "hub/src/ui/settings_texts.h"
 #include "hub/src/ui/whats_new.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
+#include "kit/qml/kit_dialog.h"
 #include "platform/async/detach.h"
 #include "platform/text/qtext.h"
 
@@ -186,7 +187,7 @@ QCoro::Task<> SettingsModel::_confirmSignOut(QPointer<QQuickItem> context) {
     _setSigningOut(false);
     // A change made while the question was open stops the sign-out and asks again.
     while (context && hub && hub->signedIn()) {
-        const auto answer = co_await openDialog(context, QStringLiteral("qrc:/Zavrik/Hub/SignOutDialog.qml"),
+        const auto answer = co_await kit::openDialog(context, QStringLiteral("qrc:/Zavrik/Hub/SignOutDialog.qml"),
                                                 new SignOutPrompt(unsynced, nullptr));
         if (!answer || answer->typeId() != QMetaType::Bool || !answer->toBool() || !hub) co_return;
         std::int64_t found = 0;
