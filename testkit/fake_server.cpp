@@ -124,7 +124,31 @@ Reply& Reply::after(std::chrono::milliseconds wait) {
     return *this;
 }
 
+namespace {
+
+// httplib's worker pool, counting the connections queued or being served.
+class CountingQueue final : public httplib::TaskQueue {
+public:
+    explicit CountingQueue(std::shared_ptr<std::atomic<int>> busy)
+        : _pool(CPPHTTPLIB_THREAD_POOL_COUNT), _busy(std::move(busy)) {}
+    void enqueue(std::function<void()> fn) override {
+        ++*_busy;
+        _pool.enqueue([fn = std::move(fn), busy = _busy] {
+            fn();
+            --*busy;
+        });
+    }
+    void shutdown() override { _pool.shutdown(); }
+
+private:
+    httplib::ThreadPool _pool;
+    std::shared_ptr<std::atomic<int>> _busy;
+};
+
+}  // namespace
+
 FakeServer::FakeServer(int port) : _server(std::make_unique<httplib::Server>()) {
+    _server->new_task_queue = [busy = _busy] { return new CountingQueue(busy); };
     // One request per connection: nothing lingers in keep-alive when the server stops.
     _server->set_keep_alive_max_count(1);
     // httplib's default adds SO_REUSEPORT, which lets a second process bind a port that is

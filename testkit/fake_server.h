@@ -135,6 +135,9 @@ public:
     void setObserver(Observer observer);
     // Body bytes the Drip and Stream replies got onto the wire so far.
     std::uint64_t streamedBytes() const { return _streamed.load(); }
+    // No connection is being served or waiting for a worker: every request the server
+    // took has been handled (a client that gave up on one may not have seen it end).
+    bool idle() const { return _busy->load() == 0; }
 
 private:
     struct Route {
@@ -159,6 +162,7 @@ private:
     std::vector<Route> _routes;
     std::vector<RecordedRequest> _requests;
     std::atomic<std::uint64_t> _streamed{0};
+    std::shared_ptr<std::atomic<int>> _busy = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace testkit

@@ -163,6 +163,7 @@ public:
     // cursors and the preferences; both devices hold what the server holds.
     void reset() {
         server.clearScripts();
+        server.clearRequests();
         server.loadState(_start);
         for (Device* device : {anna.get(), ben.get()}) {
             runLong(device->db->clearAll());
@@ -178,6 +179,10 @@ public:
     }
 
     std::string folder() const { return dir.path(); }
+
+    // A request its client cancelled may still be on its way through the server; a later
+    // push overtaking it there would have the older change land last. The runs wait for it.
+    void settle() { ASSERT_TRUE(testkit::waitUntil([this] { return server.http().idle(); }, 30s)); }
 
     testkit::TempDir dir;
     FakeBudgetServer server;
@@ -297,6 +302,7 @@ public:
         server.clearScripts();
         _awaitRuns();
         workspace->cancel();  // a fresh signal for the clean pass
+        _world->settle();
         const SyncReport ledger = runLong(workspace->ledger->sync("EUR"));
         const SharedSyncReport shared = runLong(workspace->shared->sync());
         for (const auto& line : ledger.rejected) note("    refused by the server: " + line);
@@ -787,6 +793,7 @@ private:
     void _closePane() {
         note("close and reopen the pane");
         pane.reset();  // its runs in flight end with it
+        _world->settle();
         _openPane();
     }
 
@@ -805,6 +812,7 @@ private:
         anna->sharedCursor.reset();
         // What the runs get from here on must write nothing.
         _awaitRuns();
+        _world->settle();
         testkit::drainEvents();
         for (const auto* table : AppDatabase::allSchemaEntities()) {
             EXPECT_EQ(count("SELECT COUNT(*) FROM " + table->name()), 0) << table->name() << " has rows after sign-out";
