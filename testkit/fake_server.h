@@ -135,8 +135,9 @@ public:
     void setObserver(Observer observer);
     // Body bytes the Drip and Stream replies got onto the wire so far.
     std::uint64_t streamedBytes() const { return _streamed.load(); }
-    // No connection is being served or waiting for a worker: every request the server
-    // took has been handled (a client that gave up on one may not have seen it end).
+    // No request is being acted on and no connection waits for a worker: what reached the
+    // server has been acted on (a client that gave up on a request may not have seen it
+    // end). A connection a client opened and left unused does not count.
     bool idle() const { return _busy->load() == 0; }
 
 private:

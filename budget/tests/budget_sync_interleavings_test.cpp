@@ -873,8 +873,8 @@ TEST(BudgetSyncInterleavings, FixedSeeds) {
 
 TEST(BudgetSyncInterleavings, RandomSeeds) {
     const int steps = static_cast<int>(envNumber("ZAVRIK_SYNC_STEPS").value_or(12));
-    World world;
     if (const auto one = envNumber("ZAVRIK_SYNC_SEED")) {
+        World world;
         runSeed(world, static_cast<std::uint32_t>(*one), steps, true);
         return;
     }
@@ -882,9 +882,18 @@ TEST(BudgetSyncInterleavings, RandomSeeds) {
     const long first = envNumber("ZAVRIK_SYNC_FIRST_SEED").value_or(1);
     const auto started = std::chrono::steady_clock::now();
     long ran = 0;
+    // Every request is a connection of its own, and each closed one holds its port pair
+    // for a minute: a fresh server (on another port) every so many seeds keeps a long soak
+    // clear of running out of them.
+    constexpr long kSeedsPerServer = 100;
+    std::unique_ptr<World> world;
     for (long seed = first; seed < first + seeds; ++seed) {
+        if ((seed - first) % kSeedsPerServer == 0) {
+            world.reset();
+            world = std::make_unique<World>();
+        }
         ++ran;
-        if (!runSeed(world, static_cast<std::uint32_t>(seed), steps, false)) break;
+        if (!runSeed(*world, static_cast<std::uint32_t>(seed), steps, false)) break;
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     std::printf("budget sync interleavings: %ld seeds of %d steps from %ld in %lld ms\n", ran, steps, first,
