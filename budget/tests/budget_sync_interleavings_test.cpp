@@ -49,7 +49,7 @@ namespace {
 // Seeds that once failed; each stays a case of its own, run with the steps it failed in.
 // The choices of a seed are fixed; the timing of its runs is real, so a replay may take
 // another interleaving.
-const std::vector<std::uint32_t> kFixedSeeds = {12, 52, 2185, 3027, 11604};
+const std::vector<std::uint32_t> kFixedSeeds = {12, 52, 167, 184, 1579, 2185, 3027, 11604};
 constexpr int kFixedSteps = 40;
 
 std::optional<long> envNumber(const char* name) {
