@@ -199,12 +199,22 @@ FakeBudgetServer::Json FakeBudgetServer::grantFor(const std::string& accountUlid
 
 void FakeBudgetServer::script(std::string method, std::string pathPattern, Reply reply) {
     std::lock_guard lock(_mutex);
-    _scripts.push_back({std::move(method), std::regex(pathPattern), std::move(reply), false});
+    _scripts.push_back({std::move(method), std::regex(pathPattern), std::move(reply), false, false, std::nullopt});
 }
 
 void FakeBudgetServer::scriptOnce(std::string method, std::string pathPattern, Reply reply) {
     std::lock_guard lock(_mutex);
-    _scripts.push_back({std::move(method), std::regex(pathPattern), std::move(reply), true});
+    _scripts.push_back({std::move(method), std::regex(pathPattern), std::move(reply), true, false, std::nullopt});
+}
+
+void FakeBudgetServer::scriptOnceAfterApplying(std::string method, std::string pathPattern, Reply reply) {
+    std::lock_guard lock(_mutex);
+    _scripts.push_back({std::move(method), std::regex(pathPattern), std::move(reply), true, true, std::nullopt});
+}
+
+void FakeBudgetServer::delayOnce(std::string method, std::string pathPattern, std::chrono::milliseconds wait) {
+    std::lock_guard lock(_mutex);
+    _scripts.push_back({std::move(method), std::regex(pathPattern), Reply{}, true, true, wait});
 }
 
 void FakeBudgetServer::clearScripts() {
@@ -621,16 +631,23 @@ Reply FakeBudgetServer::_serve(const RecordedRequest& request) {
     std::string path;
     for (const auto& s : segments) path += "/" + s;
 
+    std::optional<ScriptEntry> applied;
     for (auto it = _scripts.rbegin(); it != _scripts.rend(); ++it) {
         if ((it->method == "*" || it->method == request.method) && std::regex_match(path, it->path)) {
-            Reply reply = it->reply;
+            ScriptEntry entry = *it;
             if (it->once) _scripts.erase(std::next(it).base());
-            return reply;
+            if (!entry.applied) return entry.reply;
+            applied = std::move(entry);
+            break;
         }
     }
     if (!_user(*caller)) return Reply::json(401, {{"message", "Unauthenticated."}});
     Call call{request, *caller, std::move(segments), std::move(path)};
-    return _route(call);
+    Reply answer = _route(call);
+    if (!applied) return answer;
+    if (!applied->delay) return applied->reply;
+    answer.delay = *applied->delay;
+    return answer;
 }
 
 Reply FakeBudgetServer::_route(Call& call) {

@@ -51,6 +51,11 @@ public:
     // default one; the request is still recorded and authorised first unless `public`.
     void script(std::string method, std::string pathPattern, Reply reply);
     void scriptOnce(std::string method, std::string pathPattern, Reply reply);
+    // Once: the request is applied as by default, then answered with `reply` instead (an
+    // answer lost after the server acted on it).
+    void scriptOnceAfterApplying(std::string method, std::string pathPattern, Reply reply);
+    // Once: the default answer, given only after `wait`.
+    void delayOnce(std::string method, std::string pathPattern, std::chrono::milliseconds wait);
     void clearScripts();
 
     // A server without any "/shared" endpoint (every one answers 404).
@@ -98,6 +103,9 @@ private:
         std::regex path;
         Reply reply;
         bool once = false;
+        bool applied = false;
+        // Applied, and the default answer goes out after this wait instead of `reply`.
+        std::optional<std::chrono::milliseconds> delay;
     };
     struct Member {
         std::string ulid;

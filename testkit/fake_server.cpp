@@ -124,7 +124,31 @@ Reply& Reply::after(std::chrono::milliseconds wait) {
     return *this;
 }
 
+namespace {
+
+// httplib's worker pool, counting the connections that wait for a worker.
+class CountingQueue final : public httplib::TaskQueue {
+public:
+    explicit CountingQueue(std::shared_ptr<std::atomic<int>> busy)
+        : _pool(CPPHTTPLIB_THREAD_POOL_COUNT), _busy(std::move(busy)) {}
+    void enqueue(std::function<void()> fn) override {
+        ++*_busy;
+        _pool.enqueue([fn = std::move(fn), busy = _busy] {
+            --*busy;
+            fn();
+        });
+    }
+    void shutdown() override { _pool.shutdown(); }
+
+private:
+    httplib::ThreadPool _pool;
+    std::shared_ptr<std::atomic<int>> _busy;
+};
+
+}  // namespace
+
 FakeServer::FakeServer(int port) : _server(std::make_unique<httplib::Server>()) {
+    _server->new_task_queue = [busy = _busy] { return new CountingQueue(busy); };
     // One request per connection: nothing lingers in keep-alive when the server stops.
     _server->set_keep_alive_max_count(1);
     // httplib's default adds SO_REUSEPORT, which lets a second process bind a port that is
@@ -222,6 +246,16 @@ void FakeServer::pause(std::optional<std::chrono::milliseconds> wait) {
 }
 
 void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
+    // Busy until the handler has acted; a delayed or hanging answer does not count.
+    struct Acting {
+        std::shared_ptr<std::atomic<int>> busy;
+        explicit Acting(std::shared_ptr<std::atomic<int>> b) : busy(std::move(b)) { ++*busy; }
+        ~Acting() { done(); }
+        void done() {
+            if (busy) --*busy;
+            busy.reset();
+        }
+    } acting(_busy);
     RecordedRequest record;
     record.method = in.method;
     record.path = in.path;
@@ -252,6 +286,7 @@ void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
 
     const auto started = std::chrono::steady_clock::now();
     const Reply reply = handler ? handler(record) : Reply::json(404, {{"message", "no route"}});
+    acting.done();
     if (observer) {
         observer(record, reply.mode == Reply::Mode::Answer ? reply.status : 0,
                  std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));

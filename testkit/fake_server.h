@@ -135,6 +135,10 @@ public:
     void setObserver(Observer observer);
     // Body bytes the Drip and Stream replies got onto the wire so far.
     std::uint64_t streamedBytes() const { return _streamed.load(); }
+    // No request is being acted on and no connection waits for a worker: what reached the
+    // server has been acted on (a client that gave up on a request may not have seen it
+    // end). A connection a client opened and left unused does not count.
+    bool idle() const { return _busy->load() == 0; }
 
 private:
     struct Route {
@@ -159,6 +163,7 @@ private:
     std::vector<Route> _routes;
     std::vector<RecordedRequest> _requests;
     std::atomic<std::uint64_t> _streamed{0};
+    std::shared_ptr<std::atomic<int>> _busy = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace testkit
