@@ -634,6 +634,7 @@ TEST_F(FocusPages, AccountShowsTheServiceSyncThePlanAndSignsOnlyOtherPcsOut) {
     // It opens on the safe choice: Enter at once keeps the PC signed in.
     click("focus.revoke.01J00000000THERPC000000000");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("confirm.cancel") && item("confirm.cancel")->hasActiveFocus(); }));
+    EXPECT_TRUE(item("confirm.cancel")->property("visualFocus").toBool()) << "the focus shows";
     key(Qt::Key_Return);
     ASSERT_TRUE(testkit::waitUntil([&] { return !shown("focus.revokeConfirm"); }));
     click("focus.revoke.01J00000000THERPC000000000");

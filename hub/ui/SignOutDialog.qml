@@ -107,5 +107,6 @@ T.Popup {
     }
 
     // The safe answer has the focus.
-    onOpened: cancel.forceActiveFocus()
+    // As a key would: the safe choice shows its focus mark.
+    onOpened: cancel.forceActiveFocus(Qt.TabFocusReason)
 }

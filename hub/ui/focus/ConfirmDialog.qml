@@ -97,5 +97,6 @@ T.Popup {
             request.cancel();
     }
 
-    onOpened: cancel.forceActiveFocus()
+    // As a key would: the safe choice shows its focus mark.
+    onOpened: cancel.forceActiveFocus(Qt.TabFocusReason)
 }
