@@ -57,6 +57,9 @@ public:
     // once come first, in the order given; among lasting ones the one given last wins.
     void script(std::string method, std::string pathPattern, Reply reply);
     void scriptOnce(std::string method, std::string pathPattern, Reply reply);
+    // The next matching request is applied as usual, then its connection is closed
+    // without an answer: the client cannot tell whether it landed.
+    void dropOnceAfterApplying(std::string method, std::string pathPattern);
     void clearScripts();
     // A refusal as the notes server words it.
     static Reply refusal(int status, std::string message, Json errors = Json::object());
@@ -110,6 +113,7 @@ private:
         std::regex path;
         Reply reply;
         bool once = false;
+        bool applyFirst = false;
     };
     struct User {
         Account account;
