@@ -49,9 +49,10 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
     return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
-// Seeds that once failed, run on every build: 18 (a row pushed whole over a server edit
-// not pulled yet) and 3 (a view-only share's refused change left pending).
-constexpr std::uint64_t kFixedSeeds[] = {1, 3, 18};
+// Seeds that once failed, run on every build: 3 and 18 of an earlier set of operations
+// (a view-only share's refused change left pending; a row pushed whole over a server edit
+// not pulled yet), and 105 (a trashed list's tasks pulled back while the server kept them).
+constexpr std::uint64_t kFixedSeeds[] = {1, 3, 18, 105};
 
 // What a note holds, as the tables and the server both can say it.
 struct Content {
@@ -121,6 +122,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
         // trash is refused (she is not the owner), so the row comes back as the server has it.
         bool shared = false;
         bool canEdit = true;  // what the server lets her do
+        bool trashedElsewhere = false;  // here until a pull says so
     };
     struct TaskModel {
         std::string title;
@@ -172,6 +174,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
         tokens->session = sessionFrom(server.grantFor(kAnna));
         me = kAnna;
         db = std::make_shared<notes::AppDatabase>(":memory:");
+        runTask(db->setSyncValue(notes::AppDatabase::kOwnerKey, std::string(kAnna)));
         cursor.reset();
         notesModel.clear();
         tasksModel.clear();
@@ -565,24 +568,26 @@ struct NotesSyncInterleavings : NotesServerFixture {
             editorStep(rng, title);
             return;
         case 10:
-            signOut(during);
+            signOut(during, rng() % 2);
             return;
         }
         log("nothing to do");
     }
 
     // Anna leaves (her unsent changes go with her, as the sign-out warning said) and Ben
-    // signs in on the same device, or Ben leaves and Anna comes back.
-    void signOut(bool during) {
+    // signs in on the same device, or Ben leaves and Anna comes back. The app on its own
+    // wipes the rows at sign-out; in the workspace they stay until the next sign-in claims
+    // the file for its account.
+    void signOut(bool during, bool wipe) {
         closeEditor();
         const std::string next = me == kAnna ? kBen : kAnna;
-        log("sign out" + std::string(during ? " during the pass" : "") + ", then sign in as " +
-            (next == kAnna ? "Anna" : "Ben"));
+        log("sign out" + std::string(during ? " during the pass" : "") + (wipe ? "" : " keeping the rows") +
+            ", then sign in as " + (next == kAnna ? "Anna" : "Ben"));
         const std::string leaving = me;
         me.clear();
         scope.reset();
         tokens->session.reset();
-        runTask(db->clearAll());
+        if (wipe) runTask(db->clearAll());
         cursor.reset();
         // What survives is what reached the server.
         for (auto it = notesModel.begin(); it != notesModel.end();) {
@@ -632,8 +637,8 @@ struct NotesSyncInterleavings : NotesServerFixture {
     void signIn(std::string who) {
         pendingSignIn.clear();
         tokens->session = sessionFrom(server.grantFor(who));
-        runTask(db->setSyncValue(notes::AppDatabase::kOwnerKey, who));
         me = who;
+        openScope();  // its sign-in claims the file for the account
         // Each account's rows are followed while it is signed in; the other's wait.
         Parked& mine = parked[who];
         notesModel = std::move(mine.notes);
@@ -704,7 +709,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
             const auto& ulid = restorable[rng() % restorable.size()];
             notes::SocialApi social(api);
             runTask(social.restoreNote(ulid));
-            notesModel[ulid].trashed = false;
+            notesModel[ulid].trashed = notesModel[ulid].trashedElsewhere = false;
             notesModel[ulid].content = serverContent(ulid);
             log("restore note " + ulid + " from the trash");
             return;
@@ -717,9 +722,24 @@ struct NotesSyncInterleavings : NotesServerFixture {
         case 9:
         case 10:
         case 11:
-        case 12:
             localStep(rng, n, false);
             return;
+        case 12: {
+            // Another device of the account trashes one of her notes, perhaps open here.
+            std::vector<std::string> own;
+            for (const auto& ulid : liveOf(notesModel, true))
+                if (server.note(ulid) && !trashedOn(server.note(ulid))) own.push_back(ulid);
+            if (own.empty()) break;
+            const auto& ulid = own[rng() % own.size()];
+            Json data = *server.note(ulid);
+            for (const char* key : {"owner", "permission", "shares", "updated_at"}) data.erase(key);
+            data["deleted_at"] = FakeNotesServer::nowText();
+            server.putNote(me, data);
+            // What is still unsent here goes to the server's trash with it.
+            notesModel[ulid].trashed = notesModel[ulid].trashedElsewhere = true;
+            log("another device trashes note " + ulid);
+            return;
+        }
         case 13:
         case 14:
         case 15:
@@ -750,6 +770,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
                 continue;
             }
             if (e.trashed) {
+                if (e.trashedElsewhere && !converged) continue;
                 EXPECT_TRUE(!local || (local->deletedAt && local->dirty)) << "trashed note " << ulid << " is back";
                 if (converged) EXPECT_TRUE(!remote || trashedOn(remote)) << "trashed note " << ulid << " is live on the server";
                 continue;
