@@ -24,6 +24,7 @@
 #include "notes/core/ulid.h"
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/note_repository.h"
+#include "notes/data/repository_support.h"
 #include "notes/data/remote/social_api.h"
 #include "notes/data/statements.h"
 #include "notes/data/task_list_repository.h"
@@ -123,6 +124,9 @@ struct NotesSyncInterleavings : NotesServerFixture {
         bool shared = false;
         bool canEdit = true;  // what the server lets her do
         bool trashedElsewhere = false;  // here until a pull says so
+        // Trashed while a pass ran: the change that pass had already taken may have gone
+        // before the refused trash, so the row ends as the server has it, whatever that is.
+        bool followsServer = false;
     };
     struct TaskModel {
         std::string title;
@@ -147,7 +151,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
     // A scope for the editor, made on first use in a session; the editor open in it.
     std::unique_ptr<notes::Scope> scope;
     std::unique_ptr<notes::NoteEditorModel> editor;
-    int editorWrites = 0;
+    Content editorBase;  // what it showed when opened or last saved
 
     // A local edit run while a pass is at its `hookAt`-th step.
     int hookAt = 0;
@@ -241,6 +245,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
     void changedLocally(const std::string& ulid, bool goes) {
         if (!goes) return;
         if (const auto now = localContent(ulid)) notesModel[ulid].content = *now;
+        notesModel[ulid].followsServer = false;
     }
 
     template <class Map>
@@ -275,27 +280,48 @@ struct NotesSyncInterleavings : NotesServerFixture {
         runTask(scope->auth().restore());
     }
 
-    // What the editor stored since it was last looked at becomes what must go.
-    void editorStored(const std::string& ulid, bool goes) {
-        if (ulid.empty()) return;
-        if (!notesModel.count(ulid)) {
-            notesModel[ulid] = {};
-            ownRows[me].insert(ulid);
-            goes = true;
+    // What the editor shows, as the row would hold it.
+    Content editorContent() const {
+        const auto [title, rest] = notes::splitNoteText(editor->text().toStdString());
+        notes::NoteBody body{rest, {}};
+        for (const auto& list : editor->items()->lists()) {
+            auto& items = body.checklists.emplace_back();
+            for (const auto& item : list) items.push_back({item.text.toStdString(), item.done});
         }
-        changedLocally(ulid, goes);
+        return {notes::cleanText(title), body.toJsonString(), editor->pinned(), editor->archived()};
     }
 
+    // Saves (or closes) the editor: what the user changed in it since it opened or last
+    // saved must now be in the row, or on its way.
+    void storeEditor(bool close) {
+        const auto saver = editor->saver();
+        const auto before = editorUlid();
+        const bool goes = before.empty() || changeCanGo(before);
+        const Content typed = editorContent();
+        const bool changed = typed != editorBase;
+        if (close) {
+            editor.reset();  // stores what was typed since the last save
+            ASSERT_TRUE(testkit::waitUntil([&] { return !saver->busy(); }));
+            roundTrip(*db);
+        } else {
+            runTask(editor->saveNow());
+        }
+        editorBase = typed;
+        const std::string ulid = saver->ulid().value_or("");
+        if (!changed || ulid.empty()) return;
+        if (!notesModel.count(ulid)) ownRows[me].insert(ulid);  // a new note, or typed into one deleted meanwhile
+        else if (ulid == before && !goes) return;
+        notesModel[ulid].content = typed;
+        notesModel[ulid].followsServer = false;
+    }
+
+    // Without `keep` (a failed seed's leftovers), only waits for its closing save.
     void closeEditor(bool keep = true) {
         if (!editor) return;
+        if (keep) return storeEditor(true);
         const auto saver = editor->saver();
-        const auto ulid = editorUlid();
-        const bool goes = ulid.empty() || changeCanGo(ulid);
-        editor.reset();  // stores what was typed since the last save
-        ASSERT_TRUE(testkit::waitUntil([&] { return !saver->busy(); }));
-        roundTrip(*db);
-        if (keep && saver->writes() > editorWrites) editorStored(saver->ulid().value_or(""), goes);
-        editorWrites = 0;
+        editor.reset();
+        testkit::waitUntil([&] { return !saver->busy(); });
     }
 
     void editorStep(std::mt19937_64& rng, const std::string& text) {
@@ -310,8 +336,8 @@ struct NotesSyncInterleavings : NotesServerFixture {
             o.autosaveDelay = std::chrono::hours(1);  // stored when saved or closed here
             log("open the editor on " + o.ulid.value_or("a new note"));
             editor = std::make_unique<notes::NoteEditorModel>(*scope, nullptr, notices, std::move(o));
-            editorWrites = 0;
             ASSERT_TRUE(testkit::waitUntil([&] { return editor->loaded(); }));
+            editorBase = editorContent();
             return;
         }
         const auto ulid = editorUlid();
@@ -333,15 +359,10 @@ struct NotesSyncInterleavings : NotesServerFixture {
                 log("tick a checklist item in the editor");
             }
             return;
-        case 2: {
-            const bool goes = ulid.empty() || changeCanGo(ulid);
-            runTask(editor->saveNow());
-            const int writes = editor->saver()->writes();
-            if (writes > editorWrites) editorStored(editorUlid(), goes);
-            editorWrites = writes;
+        case 2:
+            storeEditor(false);
             log("the editor saves " + editorUlid());
             return;
-        }
         case 3:
             editor->moreChosen(rng() % 2 ? "pin" : "archive");
             log("pin or archive in the editor");
@@ -488,8 +509,12 @@ struct NotesSyncInterleavings : NotesServerFixture {
             if (ulid == open || !runTask(db->noteByUlid(ulid))) break;
             runTask(notesRepo.softDelete(ulid));
             // Not hers to trash: refused, and the row takes the server's copy.
-            if (notesModel[ulid].shared) notesModel[ulid].content = serverContent(ulid);
-            else notesModel[ulid].trashed = true;
+            if (notesModel[ulid].shared) {
+                notesModel[ulid].content = serverContent(ulid);
+                notesModel[ulid].followsServer = during;
+            } else {
+                notesModel[ulid].trashed = true;
+            }
             log("trash note " + ulid);
             return;
         }
@@ -671,7 +696,10 @@ struct NotesSyncInterleavings : NotesServerFixture {
             const std::string title = "s" + std::to_string(n);
             server.putNote(e.shared ? kBen : me, {{"ulid", ulid}, {"title", title}, {"body", Json::array()}});
             // A change still unsent here is pushed over it, when it can go; else the server's wins.
-            if (!dirty(ulid) || !changeCanGo(ulid)) e.content = serverContent(ulid);
+            if (!dirty(ulid) || !changeCanGo(ulid)) {
+                e.content = serverContent(ulid);
+                e.followsServer = false;
+            }
             log("server edits note " + ulid + " " + title);
             return;
         }
@@ -696,6 +724,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
             server.shareNote(ulid, kAnna, "read");
             notesModel[ulid].canEdit = false;
             notesModel[ulid].content = serverContent(ulid);
+            notesModel[ulid].followsServer = false;
             log("Ben makes note " + ulid + " view-only");
             return;
         }
@@ -765,8 +794,9 @@ struct NotesSyncInterleavings : NotesServerFixture {
                 if (!converged) continue;
                 ASSERT_TRUE(local) << "shared note " << ulid << " is gone";
                 EXPECT_FALSE(local->deletedAt) << "shared note " << ulid << " stays trashed";
-                EXPECT_EQ(contentOf(*local), e.content) << "shared note " << ulid << " did not converge";
-                EXPECT_EQ(serverContent(ulid), e.content) << "shared note " << ulid;
+                const Content want = e.followsServer ? serverContent(ulid) : e.content;
+                EXPECT_EQ(contentOf(*local), want) << "shared note " << ulid << " did not converge";
+                EXPECT_EQ(serverContent(ulid), want) << "shared note " << ulid;
                 continue;
             }
             if (e.trashed) {
