@@ -30,13 +30,8 @@
 #include "notes/data/task_list_repository.h"
 #include "notes/data/task_repository.h"
 #include "notes/features/note_editor_model.h"
-#include "notes/features/notices.h"
-#include "notes/scope.h"
-#include "notes_sync_support.h"
-#include "platform/connectivity/connectivity.h"
-#include "platform/prefs/prefs.h"
 #include "platform/sql/statements.h"
-#include "testkit/temp_dir.h"
+#include "screens_support.h"
 
 namespace notestest {
 namespace {
@@ -52,8 +47,9 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
 
 // Seeds that once failed, run on every build: 3 and 18 of an earlier set of operations
 // (a view-only share's refused change left pending; a row pushed whole over a server edit
-// not pulled yet), and 105 (a trashed list's tasks pulled back while the server kept them).
-constexpr std::uint64_t kFixedSeeds[] = {1, 3, 18, 105};
+// not pulled yet), 105 (a trashed list's tasks pulled back while the server kept them), and
+// 2004 and 40337 (a shared note trashed while a pass was sending its earlier change).
+constexpr std::uint64_t kFixedSeeds[] = {1, 3, 18, 105, 2004, 40337};
 
 // What a note holds, as the tables and the server both can say it.
 struct Content {
@@ -268,15 +264,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
 
     void openScope() {
         if (scope) return;
-        notes::Scope::Inputs in;
-        in.embedConfig = notes::EmbedConfig{"notes.", [] {}, std::chrono::seconds(60)};
-        in.preferences = &prefs;
-        in.database = db;
-        in.tokenStore = tokens;
-        in.apiClientFactory = [this] { return api; };
-        in.connectivity = net;
-        in.syncDebounce = std::chrono::hours(1);
-        scope = std::make_unique<notes::Scope>(std::move(in));
+        scope = std::make_unique<notes::Scope>(embeddedScopeInputs(*this, prefs, net));
         runTask(scope->auth().restore());
     }
 
@@ -615,36 +603,24 @@ struct NotesSyncInterleavings : NotesServerFixture {
         if (wipe) runTask(db->clearAll());
         cursor.reset();
         // What survives is what reached the server.
-        for (auto it = notesModel.begin(); it != notesModel.end();) {
-            const auto remote = server.note(it->first);
-            if (!remote) {
-                it = notesModel.erase(it);
-                continue;
-            }
-            it->second.content = contentOf(*remote);
-            it->second.trashed = !it->second.shared && trashedOn(remote);
-            ++it;
+        std::erase_if(notesModel, [&](const auto& entry) { return !server.note(entry.first); });
+        std::erase_if(listsModel, [&](const auto& entry) { return !server.taskList(entry.first); });
+        std::erase_if(tasksModel, [&](const auto& entry) { return !server.task(entry.first); });
+        for (auto& [ulid, e] : notesModel) {
+            const auto remote = server.note(ulid);
+            e.content = contentOf(*remote);
+            e.trashed = !e.shared && trashedOn(remote);
+            e.followsServer = false;
         }
-        for (auto it = listsModel.begin(); it != listsModel.end();) {
-            const auto remote = server.taskList(it->first);
-            if (!remote) {
-                it = listsModel.erase(it);
-                continue;
-            }
-            it->second = {(*remote)["title"].get<std::string>(), trashedOn(remote)};
-            ++it;
+        for (auto& [ulid, e] : listsModel) {
+            const auto remote = server.taskList(ulid);
+            e = {(*remote)["title"].get<std::string>(), trashedOn(remote)};
         }
-        for (auto it = tasksModel.begin(); it != tasksModel.end();) {
-            const auto remote = server.task(it->first);
-            if (!remote) {
-                it = tasksModel.erase(it);
-                continue;
-            }
-            it->second.title = (*remote)["title"].get<std::string>();
-            it->second.reminder = secondsOf(*remote, "reminder_at");
-            it->second.trashed = trashedOn(remote) || !listsModel.count(it->second.list) ||
-                                 listsModel[it->second.list].trashed;
-            ++it;
+        for (auto& [ulid, e] : tasksModel) {
+            const auto remote = server.task(ulid);
+            e.title = (*remote)["title"].get<std::string>();
+            e.reminder = secondsOf(*remote, "reminder_at");
+            e.trashed = trashedOn(remote) || !listsModel.count(e.list) || listsModel[e.list].trashed;
         }
         parked[leaving] = {std::move(notesModel), std::move(listsModel), std::move(tasksModel)};
         notesModel.clear();
