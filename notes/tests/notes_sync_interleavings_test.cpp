@@ -48,8 +48,9 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
 // Seeds that once failed, run on every build: 3 and 18 of an earlier set of operations
 // (a view-only share's refused change left pending; a row pushed whole over a server edit
 // not pulled yet), 105 (a trashed list's tasks pulled back while the server kept them), and
-// 2004 and 40337 (a shared note trashed while a pass was sending its earlier change).
-constexpr std::uint64_t kFixedSeeds[] = {1, 3, 18, 105, 2004, 40337};
+// 2004 and 40337 (a shared note trashed while a pass was sending its earlier change), and
+// 1170 (a note archived from the list while open in the editor, which keeps that flag).
+constexpr std::uint64_t kFixedSeeds[] = {1, 3, 18, 105, 1170, 2004, 40337};
 
 // What a note holds, as the tables and the server both can say it.
 struct Content {
@@ -286,7 +287,8 @@ struct NotesSyncInterleavings : NotesServerFixture {
         const auto before = editorUlid();
         const bool goes = before.empty() || changeCanGo(before);
         const Content typed = editorContent();
-        const bool changed = typed != editorBase;
+        const Content base = editorBase;
+        const bool changed = typed != base;
         if (close) {
             editor.reset();  // stores what was typed since the last save
             ASSERT_TRUE(testkit::waitUntil([&] { return !saver->busy(); }));
@@ -299,7 +301,13 @@ struct NotesSyncInterleavings : NotesServerFixture {
         if (!changed || ulid.empty()) return;
         if (!notesModel.count(ulid)) ownRows[me].insert(ulid);  // a new note, or typed into one deleted meanwhile
         else if (ulid == before && !goes) return;
-        notesModel[ulid].content = typed;
+        Content want = typed;
+        // A pin or archive set elsewhere while the note was open stays when the editor left it as it was.
+        if (const auto row = localContent(ulid)) {
+            if (typed.pinned == base.pinned) want.pinned = row->pinned;
+            if (typed.archived == base.archived) want.archived = row->archived;
+        }
+        notesModel[ulid].content = want;
         notesModel[ulid].followsServer = false;
     }
 
