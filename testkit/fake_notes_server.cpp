@@ -190,9 +190,9 @@ void FakeNotesServer::scriptOnce(std::string method, std::string pathPattern, Re
     _scripts.push_back({std::move(method), std::regex(pathPattern), std::move(reply), true});
 }
 
-void FakeNotesServer::dropOnceAfterApplying(std::string method, std::string pathPattern) {
+void FakeNotesServer::dropAfterApplying(std::string method, std::string pathPattern) {
     std::lock_guard lock(_mutex);
-    _scripts.push_back({std::move(method), std::regex(pathPattern), Reply::drop(), true, true});
+    _scripts.push_back({std::move(method), std::regex(pathPattern), Reply::drop(), false, true});
 }
 
 void FakeNotesServer::clearScripts() {
@@ -481,15 +481,16 @@ Reply FakeNotesServer::_handle(const RecordedRequest& request) {
         for (auto it = _scripts.begin(); it != _scripts.end(); ++it) {
             if (it->once && matches(*it)) {
                 Reply reply = it->reply;
-                applyFirst = it->applyFirst;
                 _scripts.erase(it);
-                if (!applyFirst) return reply;
-                break;
+                return reply;
             }
         }
-        if (!applyFirst)
-            for (auto it = _scripts.rbegin(); it != _scripts.rend(); ++it)
-                if (!it->once && matches(*it)) return it->reply;
+        for (auto it = _scripts.rbegin(); it != _scripts.rend(); ++it) {
+            if (it->once || !matches(*it)) continue;
+            if (!it->applyFirst) return it->reply;
+            applyFirst = true;
+            break;
+        }
     }
     const auto path = segmentsOf(request.rawPath);
     if (request.method == "POST" && path == std::vector<std::string>{"auth", "register"})

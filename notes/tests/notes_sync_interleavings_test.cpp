@@ -399,11 +399,12 @@ struct NotesSyncInterleavings : NotesServerFixture {
             }
             break;
         case 4:
-            server.scriptOnce(method, path, Reply::drop());
+            // Lasting for the pass: Qt sends a request once more when its connection closes unanswered.
+            server.script(method, path, Reply::drop());
             what += std::string(" dropped ") + method + " " + path;
             break;
         case 5:
-            server.dropOnceAfterApplying(method, path);
+            server.dropAfterApplying(method, path);
             what += std::string(" applied then dropped ") + method + " " + path;
             break;
         case 6:

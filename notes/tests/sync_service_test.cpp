@@ -231,14 +231,16 @@ TEST_F(SyncServiceTest, APushWhoseAnswerIsLostAfterTheServerAppliedItGoesAgain) 
     syncedNote(kNoteA, "Server A");
     syncOnce();
     retitle(kNoteA, "Mine");
-    server.dropOnceAfterApplying("POST", "/notes");
+    server.dropAfterApplying("POST", "/notes");
     EXPECT_THROW(syncOnce(), ApiException);
+    server.clearScripts();
     EXPECT_EQ(server.note(kNoteA)->value("title", ""), "Mine");
     EXPECT_TRUE(localNote(kNoteA)->dirty);
+    const auto sent = requestsTo("POST", "/notes").size();
     syncOnce();
     EXPECT_FALSE(localNote(kNoteA)->dirty);
     EXPECT_EQ(localNote(kNoteA)->title, std::string("Mine"));
-    EXPECT_EQ(requestsTo("POST", "/notes").size(), 2u);
+    EXPECT_EQ(requestsTo("POST", "/notes").size(), sent + 1);
 }
 
 // An answer's rows and its deletions are written together: a write that fails part way,
