@@ -449,8 +449,7 @@ std::optional<std::string> FakeNotesServer::_userOf(const RecordedRequest& reque
     const auto header = request.header("Authorization");
     if (!header || header->rfind("Bearer ", 0) != 0) return std::nullopt;
     const std::string token = header->substr(7);
-    const auto issued = _accounts->issuedTokens();
-    if (std::find(issued.begin(), issued.end(), token) == issued.end()) {
+    if (!_accounts->issued(token)) {
         // Issued before the account server was restarted from saved state.
         return _accounts->ownerOfAccessToken(token);
     }

@@ -164,7 +164,19 @@ struct NotesSyncInterleavings : NotesServerFixture {
         ops.push_back(std::move(op));
     }
 
+    // Each account's latest session, kept from seed to seed: every grant is one more token
+    // the account server checks requests against.
+    std::map<std::string, notes::StoredSession> sessions;
+    notes::StoredSession sessionOf(const std::string& who) {
+        if (!sessions.count(who)) sessions[who] = sessionFrom(server.grantFor(who));
+        return sessions[who];
+    }
+    void keepSession() {
+        if (!me.empty() && tokens->session) sessions[me] = *tokens->session;
+    }
+
     void reset() {
+        keepSession();
         closeEditor(false);
         scope.reset();
         server.clearScripts();
@@ -172,7 +184,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
         server.clearRawRows();
         server.http().clearRequests();
         requestsSeen = 0;
-        tokens->session = sessionFrom(server.grantFor(kAnna));
+        tokens->session = sessionOf(kAnna);
         me = kAnna;
         db = std::make_shared<notes::AppDatabase>(":memory:");
         runTask(db->setSyncValue(notes::AppDatabase::kOwnerKey, std::string(kAnna)));
@@ -606,6 +618,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
         log("sign out" + std::string(during ? " during the pass" : "") + (wipe ? "" : " keeping the rows") +
             ", then sign in as " + (next == kAnna ? "Anna" : "Ben"));
         const std::string leaving = me;
+        keepSession();
         me.clear();
         scope.reset();
         tokens->session.reset();
@@ -646,7 +659,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
 
     void signIn(std::string who) {
         pendingSignIn.clear();
-        tokens->session = sessionFrom(server.grantFor(who));
+        tokens->session = sessionOf(who);
         me = who;
         openScope();  // its sign-in claims the file for the account
         // Each account's rows are followed while it is signed in; the other's wait.
