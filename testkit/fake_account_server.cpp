@@ -266,6 +266,11 @@ std::vector<std::string> FakeAccountServer::issuedTokens() const {
     return _issued;
 }
 
+bool FakeAccountServer::issued(const std::string& token) const {
+    std::lock_guard lock(_mutex);
+    return std::find(_issued.begin(), _issued.end(), token) != _issued.end();
+}
+
 std::optional<std::string> FakeAccountServer::ownerOfAccessToken(const std::string& token) const {
     std::lock_guard lock(_mutex);
     const auto it = _access.find(digest(token));

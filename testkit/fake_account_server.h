@@ -130,6 +130,8 @@ public:
     std::set<std::string> liveRefreshTokens() const;
     // Every access and refresh token issued so far.
     std::vector<std::string> issuedTokens() const;
+    // Whether the token is one of them, without copying them all (long soaks issue thousands).
+    bool issued(const std::string& token) const;
     // The account ulid an access token was issued to, while it has not expired or been
     // revoked; none otherwise. Servers built on this one check bearer tokens with it.
     std::optional<std::string> ownerOfAccessToken(const std::string& token) const;

@@ -147,7 +147,13 @@ FakeNotesServer::~FakeNotesServer() {
 
 void FakeNotesServer::_install() {
     // Everything under the API base but the three session endpoints of the account server.
-    http().on("*", kApi + "/(?!auth/(login|refresh|logout)$).*", [this](const RecordedRequest& r) { return _handle(r); });
+    http().on("*", kApi + "/(?!auth/(login|refresh|logout)$).*", [this](const RecordedRequest& r) {
+        Reply reply = _handle(r);
+        // httplib compresses plain "application/json" for a client that takes brotli, which
+        // costs more than the rest of a request here; with its charset it goes as it is.
+        if (reply.contentType == "application/json") reply.contentType = "application/json; charset=utf-8";
+        return reply;
+    });
 }
 
 std::string FakeNotesServer::nowText() {
@@ -182,6 +188,11 @@ void FakeNotesServer::script(std::string method, std::string pathPattern, Reply 
 void FakeNotesServer::scriptOnce(std::string method, std::string pathPattern, Reply reply) {
     std::lock_guard lock(_mutex);
     _scripts.push_back({std::move(method), std::regex(pathPattern), std::move(reply), true});
+}
+
+void FakeNotesServer::dropAfterApplying(std::string method, std::string pathPattern) {
+    std::lock_guard lock(_mutex);
+    _scripts.push_back({std::move(method), std::regex(pathPattern), Reply::drop(), false, true});
 }
 
 void FakeNotesServer::clearScripts() {
@@ -438,8 +449,7 @@ std::optional<std::string> FakeNotesServer::_userOf(const RecordedRequest& reque
     const auto header = request.header("Authorization");
     if (!header || header->rfind("Bearer ", 0) != 0) return std::nullopt;
     const std::string token = header->substr(7);
-    const auto issued = _accounts->issuedTokens();
-    if (std::find(issued.begin(), issued.end(), token) == issued.end()) {
+    if (!_accounts->issued(token)) {
         // Issued before the account server was restarted from saved state.
         return _accounts->ownerOfAccessToken(token);
     }
@@ -459,6 +469,7 @@ std::optional<std::string> FakeNotesServer::_userOf(const RecordedRequest& reque
 Reply FakeNotesServer::_handle(const RecordedRequest& request) {
     std::string sub = request.rawPath.substr(0, request.rawPath.find('?'));
     if (sub.rfind(kApi, 0) == 0) sub = sub.substr(kApi.size());
+    bool applyFirst = false;
     {
         std::lock_guard lock(_mutex);
         const auto matches = [&](const Scripted& s) {
@@ -473,15 +484,20 @@ Reply FakeNotesServer::_handle(const RecordedRequest& request) {
                 return reply;
             }
         }
-        for (auto it = _scripts.rbegin(); it != _scripts.rend(); ++it)
-            if (!it->once && matches(*it)) return it->reply;
+        for (auto it = _scripts.rbegin(); it != _scripts.rend(); ++it) {
+            if (it->once || !matches(*it)) continue;
+            if (!it->applyFirst) return it->reply;
+            applyFirst = true;
+            break;
+        }
     }
     const auto path = segmentsOf(request.rawPath);
     if (request.method == "POST" && path == std::vector<std::string>{"auth", "register"})
         return _route(request.method, path, request, "");
     const auto me = _userOf(request);
     if (!me) return Reply::json(401, {{"message", "Unauthenticated."}});
-    return _route(request.method, path, request, *me);
+    Reply reply = _route(request.method, path, request, *me);
+    return applyFirst ? Reply::drop() : reply;
 }
 
 std::optional<std::string> FakeNotesServer::_permissionOf(const Row& row, const std::string& me) const {
@@ -789,6 +805,12 @@ Reply FakeNotesServer::_route(const std::string& method, const std::vector<std::
             if (permission != "owner") return forbidden("Only the owner can delete this list.");
             list.data["deleted_at"] = now;
             list.data["updated_at"] = now;
+            // Its tasks go with it, on every device.
+            for (auto& [taskUlid, task] : _tasks) {
+                if (task.data.value("task_list_ulid", "") != at(1) || isDeleted(task.data)) continue;
+                task.data["deleted_at"] = now;
+                task.data["updated_at"] = now;
+            }
             return noContent();
         }
         if (at(2) == "shares") {

@@ -57,6 +57,10 @@ public:
     // once come first, in the order given; among lasting ones the one given last wins.
     void script(std::string method, std::string pathPattern, Reply reply);
     void scriptOnce(std::string method, std::string pathPattern, Reply reply);
+    // Matching requests are applied as usual, then their connection is closed without an
+    // answer: the client cannot tell whether they landed. Lasting, as Qt sends a request
+    // again once on its own when the connection closes before any answer.
+    void dropAfterApplying(std::string method, std::string pathPattern);
     void clearScripts();
     // A refusal as the notes server words it.
     static Reply refusal(int status, std::string message, Json errors = Json::object());
@@ -110,6 +114,7 @@ private:
         std::regex path;
         Reply reply;
         bool once = false;
+        bool applyFirst = false;
     };
     struct User {
         Account account;

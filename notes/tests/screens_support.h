@@ -20,6 +20,21 @@
 
 namespace notestest {
 
+// An embedded scope's inputs over the fixture's database, session and server. Passes start
+// only when a test asks for one.
+inline notes::Scope::Inputs embeddedScopeInputs(NotesServerFixture& f, platform::prefs::Prefs& prefs,
+                                                std::shared_ptr<platform::connectivity::Connectivity> net) {
+    notes::Scope::Inputs in;
+    in.embedConfig = notes::EmbedConfig{"notes.", [] {}, std::chrono::seconds(60)};
+    in.preferences = &prefs;
+    in.database = f.db;
+    in.tokenStore = f.tokens;
+    in.apiClientFactory = [&f] { return f.api; };
+    in.connectivity = std::move(net);
+    in.syncDebounce = std::chrono::hours(1);
+    return in;
+}
+
 struct ScreensFixture : NotesServerFixture {
     testkit::TempDir dir;
     platform::prefs::Prefs prefs{dir.file("prefs.json")};
@@ -32,15 +47,7 @@ struct ScreensFixture : NotesServerFixture {
     notes::Router router{true, nullptr};
 
     ScreensFixture() {
-        notes::Scope::Inputs in;
-        in.embedConfig = notes::EmbedConfig{"notes.", [] {}, std::chrono::seconds(60)};
-        in.preferences = &prefs;
-        in.database = db;
-        in.tokenStore = tokens;
-        in.apiClientFactory = [this] { return api; };
-        in.connectivity = net;
-        // Passes start only when a test asks for one.
-        in.syncDebounce = std::chrono::hours(1);
+        notes::Scope::Inputs in = embeddedScopeInputs(*this, prefs, net);
         in.linkOpener = [this](std::string uri) -> QCoro::Task<bool> {
             opened.push_back(uri);
             co_return openerAnswer;

@@ -226,6 +226,23 @@ TEST_F(SyncServiceTest, ADirtyLocalRowWinsOverThePullAndOverServerDeletions) {
     EXPECT_FALSE(localNote(kNoteB));
 }
 
+// The server kept the change but its answer never came: the row stays unsent and goes again.
+TEST_F(SyncServiceTest, APushWhoseAnswerIsLostAfterTheServerAppliedItGoesAgain) {
+    syncedNote(kNoteA, "Server A");
+    syncOnce();
+    retitle(kNoteA, "Mine");
+    server.dropAfterApplying("POST", "/notes");
+    EXPECT_THROW(syncOnce(), ApiException);
+    server.clearScripts();
+    EXPECT_EQ(server.note(kNoteA)->value("title", ""), "Mine");
+    EXPECT_TRUE(localNote(kNoteA)->dirty);
+    const auto sent = requestsTo("POST", "/notes").size();
+    syncOnce();
+    EXPECT_FALSE(localNote(kNoteA)->dirty);
+    EXPECT_EQ(localNote(kNoteA)->title, std::string("Mine"));
+    EXPECT_EQ(requestsTo("POST", "/notes").size(), sent + 1);
+}
+
 // An answer's rows and its deletions are written together: a write that fails part way,
 // among the rows or among the deletions, leaves none of that answer behind.
 TEST_F(SyncServiceTest, AnAnswerThatFailsPartWayLeavesNoneOfItsRows) {
