@@ -71,7 +71,6 @@ T.Popup {
                 id: cancel
                 objectName: "confirm.cancel"
                 text: "Cancel"
-                focus: true
                 onClicked: dialog.close()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
