@@ -152,6 +152,13 @@ public:
     // without a frame between them would see a layout that has not run yet as still.
     void click(const QString& name) {
         ASSERT_TRUE(testkit::waitUntil([&] { return shown(name); })) << name.toStdString();
+        // A page stack takes no input while it moves a page, even one that only fades.
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            for (QQuickItem* up = shownItem(name); up; up = up->parentItem()) {
+                if (up->inherits("QQuickStackView") && up->property("busy").toBool()) return false;
+            }
+            return true;
+        })) << name.toStdString() << " sits in a page stack that keeps moving";
         settleItem(name);
         if (::testing::Test::HasFatalFailure()) return;
         reveal(shownItem(name));

@@ -377,8 +377,10 @@ TEST_F(BudgetScreens, TheCategoryDeleteDialogOpensOnCancel) {
         runTask(pane->scope()->categoryRepository().create("Pets", "expense", "#888888", "\U0001F436"));
     app()->push("/settings/categories");
     const QString menu = QString::fromStdString("category-menu-" + pets);
-    click(menu);
-    click("category-menu-delete");
+    ASSERT_TRUE(waitUntil([&] { return shown(menu); }));
+    // The row menu's Delete asks this; opened as the menu does, without its animation.
+    QMetaObject::invokeMethod(shownItem("categories"), "act", Q_ARG(QVariant, "delete"),
+                              Q_ARG(QVariant, QString::fromStdString(pets)), Q_ARG(QVariant, "Pets"));
     ASSERT_TRUE(waitUntil([&] { return shown("category-delete-cancel") && shownItem("category-delete-cancel")->hasActiveFocus(); }));
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !shown("category-delete-cancel"); }));
