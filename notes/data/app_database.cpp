@@ -109,6 +109,10 @@ QCoro::Task<PendingChanges> AppDatabase::pendingChanges() {
     });
 }
 
+QCoro::Task<bool> AppDatabase::dropPendingNoteDelete(std::string ulid) {
+    return _db.write({"notes"}, &statements::dropPendingNoteDelete, std::move(ulid));
+}
+
 QCoro::Task<bool> AppDatabase::markNoteClean(std::string ulid, std::int64_t version) {
     return _db.write({"notes"}, &statements::markNoteClean, std::move(ulid), version);
 }

@@ -82,6 +82,7 @@ public:
     // has the `version` that was pushed, so an edit made during the push is sent next time.
     // Each answers whether the row was marked clean.
     QCoro::Task<bool> markNoteClean(std::string ulid, std::int64_t version);
+    QCoro::Task<bool> dropPendingNoteDelete(std::string ulid);
     QCoro::Task<bool> markTaskListClean(std::string ulid, std::int64_t version);
     QCoro::Task<bool> markTaskClean(std::string ulid, std::int64_t version);
     // Once an acknowledgement is pending nothing local changes the activity again.

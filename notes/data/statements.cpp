@@ -123,6 +123,11 @@ bool dropRefusedChange(SQLite::Database& db, const std::string& table, const std
     return run(db, sql, {ulid, version}) > 0;
 }
 
+bool dropPendingNoteDelete(SQLite::Database& db, const std::string& ulid) {
+    return run(db, "UPDATE notes SET dirty = 0, deleted_at = NULL WHERE ulid = ? AND dirty = 1 AND deleted_at IS NOT NULL",
+               {ulid}) > 0;
+}
+
 bool markAckClean(SQLite::Database& db, const std::string& ulid) {
     return run(db, "UPDATE activities SET ack_pending = 0 WHERE ulid = ?", {ulid}) > 0;
 }

@@ -43,6 +43,9 @@ bool markAckClean(SQLite::Database& db, const std::string& ulid);
 // no longer dirty or trashed here, so the server's copy can take its place. `table` is
 // "notes", "task_lists" or "tasks".
 bool dropRefusedChange(SQLite::Database& db, const std::string& table, const std::string& ulid, std::int64_t version);
+// A note the server restored from its trash: a delete still waiting here goes, so the next
+// pass does not trash it again.
+bool dropPendingNoteDelete(SQLite::Database& db, const std::string& ulid);
 
 // Counts one acknowledgement unless the user already gave one. Answers whether it did.
 bool acknowledge(SQLite::Database& db, const std::string& ulid);

@@ -3,6 +3,7 @@
 #include <QtCore/QVariantMap>
 
 #include "notes/core/formatting.h"
+#include "notes/data/app_database.h"
 #include "notes/data/remote/api_exception.h"
 #include "notes/data/remote/social_api.h"
 #include "notes/data/tables.h"
@@ -97,6 +98,18 @@ void TrashScreenModel::refresh() {
     platform::async::detach(fetch(), "fetch the trash");
 }
 
+namespace {
+
+// A delete of this note still waiting here (its answer was lost after the server applied
+// it) goes once the server restored the note: the next pass would trash it again.
+QCoro::Task<> restoreOnServer(Scope* scope, std::shared_ptr<AppDatabase> db, std::string ulid) {
+    co_await scope->socialApi().restoreNote(ulid);
+    if (scope->isDisposed()) co_return;
+    co_await db->dropPendingNoteDelete(std::move(ulid));
+}
+
+}  // namespace
+
 void TrashScreenModel::restore(const QString& ulid) {
     const std::string id = ulid.toStdString();
     if (id.empty() || _restoring.count(id)) return;
@@ -109,7 +122,7 @@ QCoro::Task<> TrashScreenModel::restoreNow(std::string ulid) {
     Q_EMIT changed();
     Scope* scope = _scope;
     OnlineAction action;
-    action.call = [scope, ulid]() { return scope->socialApi().restoreNote(ulid); };
+    action.call = [scope, ulid]() { return restoreOnServer(scope, scope->database(), ulid); };
     action.afterCall = [this] { platform::async::detach(fetch(), "fetch the trash"); };
     action.success = QStringLiteral("Note restored");
     QCoro::Task<bool> run = runOnlineAction(*scope, *_notices, alive, std::move(action));

@@ -440,6 +440,30 @@ TEST_F(SocialPages, TheTrashOfflineFailingAndEmptyAndFetchedOnEveryVisit) {
     EXPECT_EQ(trashFetches(), before + 1);
 }
 
+// The server trashed the note but its answer was lost, so the delete still waits here;
+// restoring it from the trash must not let the next pass trash it again.
+TEST_F(SocialPages, ARestoreOutlivesADeleteWhoseAnswerWasLost) {
+    load(700, 800);
+    signedIn();
+    const std::string ulid = addNote("Keep me");
+    syncAfter();
+    ASSERT_TRUE(server.note(ulid));
+    runTask(scope().noteRepository().softDelete(ulid));
+    server.dropAfterApplying("DELETE", "/notes/" + ulid);
+    syncAfter();
+    server.clearScripts();
+    ASSERT_FALSE(server.note(ulid)->at("deleted_at").is_null());
+    ASSERT_EQ(storedText(*db, "SELECT dirty FROM notes WHERE ulid = ?1", ulid), "1") << "the delete still waits";
+
+    openPage("/trash");
+    tap(key("restore-", ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Note restored"; }));
+    syncAfter();
+    EXPECT_TRUE(server.note(ulid)->at("deleted_at").is_null());
+    EXPECT_EQ(storedText(*db, "SELECT deleted_at FROM notes WHERE ulid = ?1", ulid), "<null>");
+    EXPECT_EQ(storedText(*db, "SELECT dirty FROM notes WHERE ulid = ?1", ulid), "0");
+}
+
 TEST_F(SocialPages, TwoRestoresRunSideBySideAndAnOddTimeKeepsItsRow) {
     load(700, 800);
     signedIn();
