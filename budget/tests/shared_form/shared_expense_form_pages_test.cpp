@@ -134,7 +134,8 @@ TEST_F(SharedExpenseFormPages, ANarrowNewExpenseIsTypedOnThePadAndSplitEqually) 
     EXPECT_FALSE(form()->editor()->showsPeople());
     EXPECT_EQ(textOf("split-summary-how"), "only mine");
     EXPECT_EQ(textOf("split-summary-detail"), "nobody owes");
-    EXPECT_TRUE(form()->ledgerOn());
+    // On once the form knows a folio to copy into, which it reads beside the page.
+    ASSERT_TRUE(waitUntil([&] { return form()->ledgerOn(); }));
     form()->editor()->pick("equal");
     EXPECT_FALSE(form()->soloOn());
     EXPECT_EQ(textOf("split-summary-how"), "equally");
