@@ -65,26 +65,33 @@ QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSi
         }
     }
 
-    QImage image(target, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     // Names come from our own pages; a path-like name never leaves the icon folder.
     const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1String(".."));
-    QSvgRenderer svg(plainName ? QString::fromLatin1(iconRoot) + name + QStringLiteral(".svg") : QString());
-    if (!svg.isValid()) {
+    QImage image = renderTintedSvg(plainName ? QString::fromLatin1(iconRoot) + name + QStringLiteral(".svg") : QString(),
+                                   target, color);
+    if (image.isNull()) {
         qCWarning(lcKitImages) << "no icon named" << name;
-    } else {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        svg.setAspectRatioMode(Qt::KeepAspectRatio);
-        svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
-        // One colour: the drawn shape keeps its coverage and takes the tint.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), color);
+        image = QImage(target, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
     }
     QMutexLocker locker(&_lock);
     ++_rendered;
     _cache.insert(key, image);
     if (size) *size = image.size();
+    return image;
+}
+
+QImage renderTintedSvg(const QString& path, QSize pixels, const QColor& color) {
+    QSvgRenderer svg(path);
+    if (path.isEmpty() || !svg.isValid() || pixels.isEmpty()) return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.setAspectRatioMode(Qt::KeepAspectRatio);
+    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
     return image;
 }
 

@@ -48,6 +48,10 @@ private:
     QHash<QString, QImage> _cache;
 };
 
+// The SVG at `path` drawn at `pixels` in one colour: the shape keeps its coverage and takes
+// the tint. A null image when the file cannot be read.
+QImage renderTintedSvg(const QString& path, QSize pixels, const QColor& color);
+
 // The nine-patch border of a shadow picture, in pixels.
 int shadowBorder(double radius, double glow);
 // Draws a shadow picture (see ShadowImageProvider).

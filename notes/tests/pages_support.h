@@ -157,18 +157,7 @@ protected:
         })) << name.toStdString();
         // And come to rest: a menu or sheet that is opening moves and scales its items for a
         // few frames, and on a loaded machine a click taken mid-way lands beside them.
-        QRectF last;
-        for (int frame = 0; frame < 120; ++frame) {
-            QQuickItem* item = shownItem(name);
-            if (!item) break;
-            const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            if (now == last) break;
-            last = now;
-            QSignalSpy swapped(qml.window(), &QQuickWindow::frameSwapped);
-            qml.window()->update();
-            swapped.wait(1000);
-        }
-        QQuickItem* target = shownItem(name);
+        QQuickItem* target = testkit::waitAtRest(qml.window(), [&] { return shownItem(name); });
         ASSERT_TRUE(target) << name.toStdString();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());

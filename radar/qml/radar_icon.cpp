@@ -1,10 +1,11 @@
 #include "radar_icon.h"
 
+#include "kit/qml/kit_images.h"
+
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtQuick/QQuickWindow>
-#include <QtSvg/QSvgRenderer>
 
 namespace radar {
 
@@ -38,25 +39,9 @@ bool RadarIcon::valid() const {
 }
 
 void RadarIcon::paint(QPainter* painter) {
-    const QString path = pathOf(_name);
-    if (path.isEmpty()) return;
-    QSvgRenderer svg(path);
-    if (!svg.isValid()) return;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (QSizeF(width(), height()) * ratio).toSize();
-    if (pixels.isEmpty()) return;
-
-    // Drawn alone first, so the tint takes the shape's coverage and nothing behind it.
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter shape(&image);
-        shape.setRenderHint(QPainter::Antialiasing);
-        svg.setAspectRatioMode(Qt::KeepAspectRatio);
-        svg.render(&shape, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        shape.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        shape.fillRect(image.rect(), _color);
-    }
+    QImage image = kit::renderTintedSvg(pathOf(_name), (QSizeF(width(), height()) * ratio).toSize(), _color);
+    if (image.isNull()) return;
     image.setDevicePixelRatio(ratio);
     painter->drawImage(QRectF(0, 0, width(), height()), image);
 }
