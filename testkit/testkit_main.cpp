@@ -1,11 +1,13 @@
 // Test entry shared by every test binary: one QApplication (Charts needs the widgets
 // flavour), offscreen unless the caller chose a platform, in the workspace's controls style.
+// The picture programs share it and take their folder from --out.
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 #include "kit/qml/kit_style.h"
+#include "testkit/pictures.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -20,5 +22,6 @@ int main(int argc, char** argv) {
         delete component.create();
     }
     ::testing::InitGoogleTest(&argc, argv);
+    testkit::takePictureFolder(argc, argv);
     return RUN_ALL_TESTS();
 }

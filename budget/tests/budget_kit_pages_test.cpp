@@ -116,14 +116,6 @@ protected:
     }
     QVariant rootProperty(const char* name) const { return qml.root()->property(name); }
 
-    void picture(const char* name) {
-        const char* folder = std::getenv("BUDGET_PICTURES");
-        if (!folder) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        QTest::qWait(300);
-        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
-    }
-
     std::unique_ptr<budget::Scope> scope;
     budget::BudgetAppModel app;
     budget::SnackHost snacks;
@@ -324,7 +316,6 @@ TEST_F(BudgetKitPages, TheCurrencySheetSearchesAndAnswersTheTappedCode) {
     QMetaObject::invokeMethod(qml.root(), "pick");
     ASSERT_TRUE(waitUntil([&] { return shown("currency-sheet"); }));
     ASSERT_TRUE(waitUntil([&] { return shownItems("currency-check").size() == 1; }));  // on THB
-    picture("currency-sheet");
 
     QQuickItem* search = shownItem("currency-search");
     search->setProperty("text", QStringLiteral("  EU "));
@@ -481,7 +472,6 @@ TEST_F(BudgetKitPages, WhatsNewOnAFirstStartListsSixteenAndStoresTwelve) {
         entries += item->objectName().startsWith("whats-new-") && item->objectName() != "whats-new-continue";
     EXPECT_EQ(entries, 16);
     EXPECT_LE(shownItem("adaptive-dialog")->height(), 800 * 0.8);
-    picture("whats-new");
 
     // "Learn more" closes the sheet, then opens the help page.
     clickRevealed("whats-new-help-split");

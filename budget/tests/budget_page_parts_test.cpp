@@ -109,14 +109,12 @@ TEST_F(BudgetPageParts, AReceiptShowsInItsRowAndTheDetailPaneAndOpensOverTheWhol
     click(row);
     ASSERT_TRUE(waitUntil([&] { return shown("txn-detail-receipt"); }));
     EXPECT_EQ(shownItem("txn-detail-receipt")->width(), 120);
-    picture("ledger-receipt-wide-light");
 
     // A tap on the thumbnail opens the viewer over the pane; Esc closes it.
     click("txn-detail-receipt");
     ASSERT_TRUE(waitUntil([&] { return shown("receipt-viewer"); }));
     EXPECT_EQ(app()->receipt().value("ulid").toString().toStdString(), lunch);
     EXPECT_EQ(shownItem("receipt-viewer")->width(), 1000);
-    picture("receipt-viewer-wide-light");
     QTest::keyClick(qml.window(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown("receipt-viewer"); }));
     EXPECT_TRUE(app()->receipt().isEmpty());

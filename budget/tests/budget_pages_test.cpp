@@ -46,7 +46,6 @@ TEST_F(BudgetPanePages, WithoutASessionThePaneShowsTheSignedOutPageAndItsButtonA
     EXPECT_EQ(location(), "/signed-out");
     EXPECT_EQ(signedOut, 1);
     EXPECT_FALSE(shown("nav-rail"));
-    picture("signed-out");
 
     click("signed-out-sign-in");
     EXPECT_EQ(signedOut, 2);
@@ -73,7 +72,6 @@ TEST_F(BudgetPanePages, TheDashboardShowsSeededRowsAndQuickAddOpensTheFormRoute)
     EXPECT_TRUE(shown("your-money-" + QString::fromStdString(save)));
     EXPECT_FALSE(shown("recent-empty"));
     EXPECT_FALSE(shown("shared-balance-line"));
-    picture("dashboard-wide-light");
     // The dashboard's dialogs open in its own pane.
     EXPECT_EQ(budget::budgetDialogContext(shownItem("month-card")), app()->sheets());
     EXPECT_EQ(budget::budgetDialogContext(qml.root()), nullptr);
@@ -141,20 +139,6 @@ TEST_F(BudgetPanePages, TheDashboardRefreshesOnF5WithItsIndicatorAndByItsSyncBut
     ASSERT_TRUE(waitUntil([&] { return shownItem("sync-status")->isEnabled(); }));
     click("sync-status");
     ASSERT_TRUE(waitUntil([&] { return !server.requests().empty(); })) << "the sync button synced";
-}
-
-TEST_F(BudgetPanePages, SavesDashboardPicturesNarrowAndDark) {
-    if (!std::getenv("BUDGET_PICTURES")) GTEST_SKIP() << "no BUDGET_PICTURES folder";
-    signIn();
-    load(420, true);
-    const std::string card = folio("Card", 100000);
-    spend(card, 1250, "Lunch", budget::TxnType::expense);
-    ASSERT_TRUE(waitUntil([&] {
-        QQuickItem* page = shownItem("dashboard");
-        auto* dash = page ? qobject_cast<budget::DashboardModel*>(page->property("model").value<QObject*>()) : nullptr;
-        return dash && dash->figures().recent.size() == 1;
-    }));
-    picture("dashboard-narrow-dark");
 }
 
 }  // namespace

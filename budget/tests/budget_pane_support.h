@@ -185,15 +185,6 @@ public:
         for (const char* c = text; *c; ++c) QTest::keyClick(qml.window(), *c);
     }
 
-    // Saves a picture into BUDGET_PICTURES once animations have ended; nothing without it.
-    void picture(const char* name, int settleMs = 700) {
-        const char* folder = std::getenv("BUDGET_PICTURES");
-        if (!folder) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        QTest::qWait(settleMs);
-        EXPECT_TRUE(qml.savePng(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
-    }
-
     std::shared_ptr<bool> started = std::make_shared<bool>(false);
     budget::BudgetEmbedController controller;
     std::shared_ptr<budget::ApiClient> client;

@@ -101,7 +101,6 @@ TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTh
     const std::string currency = pane->scope()->currency();
     ASSERT_TRUE(waitUntil([&] { return textOf(dayTotal) == QString::fromStdString("\u2212" + budget::moneyAbs(2150, currency)); }))
         << textOf(dayTotal).toStdString();
-    picture("ledger-narrow-light");
 
     // A swiped row leaves the day's total at once.
     swipe(lunchRow, -420);
@@ -256,7 +255,6 @@ TEST_F(BudgetScreens, TheLedgerShowsItsEmptyStatesAndTheWideDetailPane) {
     ASSERT_TRUE(waitUntil([&] { return shown("txn-detail"); }));
     EXPECT_EQ(textOf("txn-detail-amount"),
               QString::fromStdString("\u2212" + budget::moneyAbs(1250, pane->scope()->currency())));
-    picture("ledger-wide-light");
 
     // A search with no match: the "No results" state; the detail pane keeps its row.
     click("ledger-search");
@@ -282,7 +280,6 @@ TEST_F(BudgetScreens, ARefusedFolioDeleteShowsItsSnack) {
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(textOf("folios-in-your-folios"),
               QString::fromStdString("In your folios: " + budget::money(1250, pane->scope()->currency())));
-    picture("folios-wide-light");
     click(menu);
     ASSERT_TRUE(waitUntil([&] { return shown("folio-delete-confirm"); }));
     EXPECT_EQ(textOf("folio-actions-message"), "It has no transactions, so you can delete it. Nothing else changes.");
@@ -366,7 +363,6 @@ TEST_F(BudgetScreens, TheCategoryEditorKeepsItsSheetOpenWithTheNameCheck) {
     click("category-save");
     ASSERT_TRUE(waitUntil([&] { return !shown("category-save"); }));
     ASSERT_TRUE(waitUntil([&] { return !shown("categories-empty"); }));
-    picture("categories-wide-light");
 }
 
 // A destructive confirmation opens with the keys on the safe choice: Enter keeps the category.
@@ -404,7 +400,6 @@ TEST_F(BudgetScreens, ReportsShowTheEmptyTextsThenTheChartAndDonut) {
     const std::string currency = pane->scope()->currency();
     EXPECT_EQ(textOf("reports-donut-amount"), QString::fromStdString(budget::money(1250, currency)));
     EXPECT_EQ(textOf("reports-net"), QString::fromStdString("\u2212" + budget::moneyAbs(1250, currency)));
-    picture("reports-wide-light");
 }
 
 // The tooltip follows the day within 10 px of the pointer, wherever the pointer is above the
@@ -446,7 +441,6 @@ TEST_F(BudgetScreens, ReportsTooltipFindsTheNearestDayAndTheSelectedSliceGrows) 
     QTest::mouseMove(qml.window(), at(89));
     nextFrame();
     EXPECT_EQ(reports->selected(), 0) << "within the selected slice";
-    picture("reports-donut-selected-wide-light");
     QTest::mouseMove(qml.window(), at(95));
     ASSERT_TRUE(waitUntil([&] { return reports->selected() == -1; }));
     EXPECT_EQ(textOf("reports-donut-label"), "Total");
@@ -484,37 +478,6 @@ TEST_F(BudgetScreens, AiSettingsShowALoadErrorWithRetryThenTheForm) {
     EXPECT_FALSE(shown("ai-load-error"));
     EXPECT_FALSE(shown("ai-base-url"));
     EXPECT_TRUE(shown("ai-key"));
-    picture("ai-settings-wide-light");
-}
-
-TEST_F(BudgetScreens, SavesScreenPicturesNarrowAndDark) {
-    if (!std::getenv("BUDGET_PICTURES")) GTEST_SKIP() << "no BUDGET_PICTURES folder";
-    signIn();
-    load(420, true);
-    const std::string card = folio("Card", 50000);
-    spend(card, 1250, "Lunch");
-    spend(card, 4200, "Groceries");
-    runTask(pane->scope()->accountRepository().create("Cash", "cash", "USD", "\U0001F4B5", 0, false));
-    click("bar-tab-transactions");
-    ASSERT_TRUE(waitUntil([&] { return shown("ledger-list"); }));
-    picture("ledger-narrow-dark");
-    click("bar-tab-reports");
-    ASSERT_TRUE(waitUntil([&] { return shown("reports-chart"); }));
-    picture("reports-narrow-dark");
-    click("bar-tab-accounts");
-    ASSERT_TRUE(waitUntil([&] { return shown("folios-in-your-folios"); }));
-    picture("folios-narrow-dark");
-    click("folio-add");
-    ASSERT_TRUE(waitUntil([&] { return shown("folio-save"); }));
-    picture("folio-sheet-narrow-dark");
-    QTest::keyClick(qml.window(), Qt::Key_Escape);
-    app()->push("/settings/categories");
-    ASSERT_TRUE(waitUntil([&] { return shown("categories-live"); }));
-    picture("categories-narrow-dark");
-    app()->pop();
-    app()->push("/settings/ai");
-    ASSERT_TRUE(waitUntil([&] { return shown("ai-save"); }));
-    picture("ai-settings-narrow-dark");
 }
 
 }  // namespace

@@ -119,7 +119,6 @@ TEST_F(SettingsPage, EmbeddedItHidesAppearanceAndAccountAndFollowsTheSyncState) 
     ASSERT_TRUE(waitUntil([&] { return !pane->scope()->sync().running(); }));
     ASSERT_TRUE(waitUntil([&] { return propertyOf("settings-sync-icon", "iconName") == "cloud-done"; }));
     EXPECT_EQ(subtitleOf("settings-sync"), QString::fromStdString("Backed up to " + budget::Env::serverHost()));
-    picture("settings-wide-light");
 
     // A run in progress: the title says so and "Sync now" waits for it.
     server.script("GET", "/accounts", Reply::hang());
@@ -145,7 +144,6 @@ TEST_F(SettingsPage, TheCurrencyRowOpensTheSheetAndShowsThePick) {
     loadEmbedded(420, true);
     const QString before = propertyOf("settings-currency", "value");
     ASSERT_FALSE(before.isEmpty());
-    picture("settings-narrow-dark");
     const QString other = before == "JPY" ? "CHF" : "JPY";
     click("settings-currency");
     ASSERT_TRUE(waitUntil([&] { return shown("currency-" + other); }));
@@ -190,7 +188,6 @@ TEST_F(SettingsPage, AloneItOffersTheThemeSignOutAndDeletion) {
     EXPECT_EQ(propertyOf("settings-dialog-text", "text"),
               "Your ledger is removed from this device and stays safe in your Zavrik account.");
     EXPECT_EQ(propertyOf("sign-out-confirm", "text"), "Sign out");
-    picture("settings-sign-out-dialog");
     click("sign-out-cancel");
     ASSERT_TRUE(waitUntil([&] { return !shown("sign-out-confirm"); }));
     EXPECT_TRUE(alone->auth().signedIn());
@@ -199,7 +196,6 @@ TEST_F(SettingsPage, AloneItOffersTheThemeSignOutAndDeletion) {
     click("settings-delete-account");
     ASSERT_TRUE(waitUntil([&] { return shown("delete-continue"); }));
     EXPECT_TRUE(propertyOf("settings-dialog-text", "text").endsWith(QString::fromStdString(budget::Env::privacyEmail() + ".")));
-    picture("settings-delete-dialog");
     click("delete-continue");
     ASSERT_TRUE(waitUntil([&] { return shown("delete-confirm"); }));
     EXPECT_EQ(propertyOf("settings-dialog-title", "text"), "Delete permanently?");

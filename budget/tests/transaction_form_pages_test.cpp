@@ -139,7 +139,6 @@ TEST_F(TransactionFormPages, ANarrowFormIsFilledOnThePadAndItsRowIsListedToday) 
     ASSERT_TRUE(waitUntil([&] { return form()->keypadOpen() && padSettled(); }));
     for (const char* key : {"key-1", "key-2", "key-.", "key-5"}) click(key);
     EXPECT_EQ(textOf("tx-amount-display"), "12.5");
-    picture("tx-form-narrow-light");
 
     // Saving without a category: the repository's rule under the amount.
     click("tx-save");
@@ -188,7 +187,6 @@ TEST_F(TransactionFormPages, AWideFormIsFilledByKeyboardAloneAndEscCancels) {
     EXPECT_EQ(form()->category().toStdString(), food);
     ASSERT_TRUE(tabTo("tx-note")) << focused().toStdString();
     typeText("Books");
-    picture("tx-form-wide-light");
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
     const auto rows = ledger(1);
@@ -224,7 +222,6 @@ TEST_F(TransactionFormPages, AScanFromAPhotoFillsTheFormThroughItsReview) {
     EXPECT_EQ(textOf("review-note"), "Corner Shop");
     EXPECT_EQ(textOf("review-item-name-1"), "Milk");
     EXPECT_TRUE(shown("review-items-hint"));
-    picture("tx-review-narrow-light");
     click("review-accept");
     ASSERT_TRUE(waitUntil([&] { return !shown("review-sheet") && !form()->scanning(); }));
     EXPECT_EQ(textOf("scan-title"), "Scan again");
@@ -342,20 +339,6 @@ TEST_F(TransactionFormPages, AnEditFormWaitsForItsRowAndAMissingRowSaysSo) {
     click("tx-delete-confirm");
     ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
     EXPECT_FALSE(runTask(pane->scope()->transactionRepository().find(ulid)));
-}
-
-TEST_F(TransactionFormPages, SavesFormPicturesDark) {
-    if (!std::getenv("BUDGET_PICTURES")) GTEST_SKIP() << "no BUDGET_PICTURES folder";
-    signIn();
-    load(1000, true);
-    folio("Card");
-    category("Food");
-    app()->push("/tx");
-    ASSERT_TRUE(waitUntil([&] { return shown("tx-form"); }));
-    picture("tx-form-wide-dark");
-    click("scan-gallery");
-    ASSERT_TRUE(waitUntil([&] { return shown("review-sheet"); }));
-    picture("tx-review-wide-dark");
 }
 
 }  // namespace

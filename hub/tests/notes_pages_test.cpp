@@ -17,105 +17,12 @@
 #include "hub/src/ui/qml/notes_page_model.h"
 #include "hub/src/ui/qml/shell_model.h"
 #include "hub/src/ui/qml/tasks_page_model.h"
+#include "hub/tests/notes_pages_fixture.h"
 #include "hub/tests/workspace_fixture.h"
 #include "notes/domain/note_body.h"
 #include "platform/sql/date_time.h"
 
 namespace {
-
-using hub::HubApp;
-using platform::sql::DateTime;
-using platform::sql::Micros;
-using workspace_test::WorkspaceFixture;
-using namespace std::chrono_literals;
-
-constexpr const char* kUserUlid = "01HZX8Q2V3K4M5N6P7R8S9T0AB";
-constexpr const char* kUserName = "Ana Lima";
-
-Micros at(int y, unsigned m, unsigned d, int hour = 0, int minute = 0) {
-    return Micros{date::sys_days{date::year{y} / m / d}.time_since_epoch() + std::chrono::hours(hour) +
-                  std::chrono::minutes(minute)};
-}
-
-// Mid-June 2026 in New York, whose clocks go forward on 8 March and back on 1 November.
-const Micros kNow = at(2026, 6, 15, 16, 0);
-
-class NotesPages : public WorkspaceFixture {
-protected:
-    void SetUp() override {
-        WorkspaceFixture::SetUp();
-        platform::sql::setLocalZone(date::locate_zone("America/New_York"));
-        hub::setPageClock([] { return kNow; });
-        // Long enough that a save is surely still pending when the test acts.
-        hub::NoteEditorModel::setAutosaveDelay(60s);
-        // Signed in through the window once; the next start has the stored user and no
-        // notes app running (that one would take the section), which it never starts.
-        // Rows are written before the window shows again.
-        showWindow();
-        signInThroughPage();
-        qml.reset();
-        hub.reset();
-        hub = openHub();
-        ASSERT_EQ(hub->notesEmbed(), nullptr);
-    }
-    void TearDown() override {
-        WorkspaceFixture::TearDown();
-        hub::NoteEditorModel::setAutosaveDelay(600ms);
-        hub::setPageClock({});
-        platform::sql::setLocalZone(nullptr);
-    }
-
-    notes::NoteRepository& noteRepo() { return hub->data().noteRepo(); }
-    notes::TaskListRepository& listRepo() { return hub->data().taskListRepo(); }
-    notes::TaskRepository& taskRepo() { return hub->data().taskRepo(); }
-
-    void openNotes() {
-        showWindow();
-        ctrl(Qt::Key_1);
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes.new"); }));
-    }
-    void openTasks() {
-        openNotes();
-        click("notes.tabs.tasks");
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown("tasks.newList"); }));
-    }
-
-    hub::NotesPageModel* notesPage() const { return object<hub::NotesPageModel>("notes.model"); }
-    hub::TasksPageModel* tasksPage() const { return object<hub::TasksPageModel>("tasks.model"); }
-    hub::NoteEditorModel* editor() const { return notesPage() ? notesPage()->editor() : nullptr; }
-
-    std::string ownNote(std::string title, std::string text = {}) {
-        notes::NewNote note;
-        note.title = std::move(title);
-        note.body.text = std::move(text);
-        return testkit::runTask(noteRepo().create(kUserName, kUserUlid, std::move(note)));
-    }
-    // A note someone else owns, shared with the user with `permission`.
-    std::string sharedNote(std::string ulid, std::string permission, std::optional<std::string> ownerName) {
-        notes::NotesCompanion row = notes::NotesCompanion::insert(ulid, DateTime::utc(kNow), DateTime::utc(kNow));
-        row.set(&notes::NoteRow::title, std::optional<std::string>("Trip"))
-            .set(&notes::NoteRow::permission, std::move(permission))
-            .set(&notes::NoteRow::ownerUlid, std::optional<std::string>("01HZX8Q2V3K4M5N6P7R8S9T0ZZ"))
-            .set(&notes::NoteRow::ownerName, std::move(ownerName))
-            .set(&notes::NoteRow::body,
-                 std::string(R"([{"type":"checklist","items":[{"text":"a","done":false},{"text":"b","done":true},)"
-                             R"({"text":"c","done":false},{"text":"d","done":false}]}])"));
-        testkit::runTask(hub->data().notesDb().upsertNote(std::move(row)));
-        return ulid;
-    }
-    std::optional<notes::NoteRow> note(const std::string& ulid) { return testkit::runTask(noteRepo().find(ulid)); }
-
-    void openNote(const std::string& ulid) {
-        const QString tile = QString::fromStdString("note.tile." + ulid);
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown(tile); }));
-        nextFrame();
-        click(tile);
-        ASSERT_TRUE(testkit::waitUntil(
-            [&] { return editor() && editor()->ulid().toStdString() == ulid && editor()->loaded(); }));
-        nextFrame();
-    }
-    bool toastSays(const QString& text) { return find("toast.text") && textOf("toast.text") == text; }
-};
 
 TEST_F(NotesPages, ANewNoteSavesWhatWasTypedWhenAnotherNoteIsPickedBeforeTheAutosave) {
     const std::string other = ownNote("Other");
@@ -313,32 +220,6 @@ TEST_F(NotesPages, KeyboardWalksSearchSegmentsListAndEditor) {
 }
 
 // ---- tasks
-
-class TasksPage : public NotesPages {
-protected:
-    std::string list(std::string ulid, std::string title, std::string permission, std::string mode) {
-        notes::TaskListsCompanion row =
-            notes::TaskListsCompanion::insert(ulid, std::move(title), DateTime::utc(kNow), DateTime::utc(kNow));
-        row.set(&notes::TaskListRow::permission, std::move(permission))
-            .set(&notes::TaskListRow::completionMode, std::move(mode));
-        testkit::runTask(hub->data().notesDb().upsertTaskList(std::move(row)));
-        return ulid;
-    }
-    std::string task(const std::string& listUlid, std::string title) {
-        return testkit::runTask(taskRepo().create(kUserName, kUserUlid, listUlid, std::move(title)));
-    }
-    std::optional<notes::TaskRow> taskRow(const std::string& ulid) {
-        return testkit::runTask(hub->data().notesDb().taskByUlid(ulid));
-    }
-    hub::TaskPaneModel* pane() const { return tasksPage() ? tasksPage()->pane() : nullptr; }
-    QString key(const std::string& prefix, const std::string& ulid, const char* suffix = "") {
-        return QString::fromStdString(prefix + ulid + suffix);
-    }
-    void waitRow(const std::string& ulid) {
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown(key("task.", ulid)); }));
-        nextFrame();
-    }
-};
 
 TEST_F(TasksPage, NoListsShowTheEmptyStateAndANewListIsSelected) {
     openTasks();
@@ -585,70 +466,6 @@ TEST_F(TasksPage, ASaveThatFailsKeepsTheSheetOpenAndSaysWhy) {
     EXPECT_EQ(textOf("taskSheet.title"), "Milk and bread");
 }
 
-TEST_F(TasksPage, SavesPicturesWhenAsked) {
-    const char* folder = std::getenv("WORKSPACE_SHOTS");
-    if (!folder) GTEST_SKIP() << "set WORKSPACE_SHOTS to a folder to save pictures";
-    const QDir dir(QString::fromLocal8Bit(folder));
-    ASSERT_TRUE(dir.exists());
-    notes::NewNote plan;
-    plan.title = "Weekend plan";
-    plan.body.text = "Pick up the bikes on Saturday.\nCall grandma.";
-    plan.body.checklists = {{{"Pump tyres", true}, {"Pack lunch", false}, {"Sunscreen", false}}};
-    plan.color = "sky";
-    const std::string owned = testkit::runTask(noteRepo().create(kUserName, kUserUlid, std::move(plan)));
-    ownNote("Reading list", "Dune, Piranesi, The Overstory");
-    const std::string shared = sharedNote("01HZX8Q2V3K4M5N6P7R8S9T0R9", "read", "Bea Costa");
-    const std::string home = testkit::runTask(listRepo().create(kUserName, kUserUlid, "Home"));
-    list("01HZX8Q2V3K4M5N6P7R8S9T0L9", "Team chores", "read", "per_user");
-    const std::string milk = task(home, "Buy milk");
-    const std::string bills = task(home, "Pay the bills");
-    task(home, "Water the plants");
-    notes::TaskEdit late;
-    late.title = "Pay the bills";
-    late.dueAt = DateTime::utc(at(2026, 6, 10, 13));
-    testkit::runTask(taskRepo().update(bills, std::move(late)));
-    notes::TaskEdit soon;
-    soon.title = "Buy milk";
-    soon.dueAt = DateTime::utc(at(2026, 6, 20, 13));
-    soon.notes = "Oat, two cartons";
-    testkit::runTask(taskRepo().update(milk, std::move(soon)));
-
-    openNotes();
-    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
-        const QString name = mode == hub::ThemeMode::light ? "light" : "dark";
-        hub->setThemeMode(mode);
-        if (!shown("notes.new")) {
-            click("notes.tabs.notes");
-            ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes.new"); }));
-        }
-        openNote(owned);
-        settle();
-        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("notes-owned-" + name + ".png")));
-        openNote(shared);
-        settle();
-        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("notes-readonly-" + name + ".png")));
-        click("notes.tabs.tasks");
-        waitRow(milk);
-        click(key("task.", milk, ".title"));
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown("taskSheet.save"); }));
-        settle();
-        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-sheet-" + name + ".png")));
-        QTest::keyClick(window(), Qt::Key_Escape);
-        ASSERT_TRUE(testkit::waitUntil([&] { return pane()->sheet() == nullptr; }));
-        // The sheet's closing slide still covers the tabs for a moment.
-        settle();
-        item(key("task.", milk))->forceActiveFocus(Qt::TabFocusReason);
-        settle();
-        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-focus-" + name + ".png")));
-        QTest::keyClick(window(), Qt::Key_Delete);
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown("task.delete.confirm"); }));
-        settle();
-        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("tasks-delete-" + name + ".png")));
-        QTest::keyClick(window(), Qt::Key_Escape);
-        ASSERT_TRUE(testkit::waitUntil([&] { return !shown("task.delete.confirm"); }));
-    }
-}
-
 // A picked day is that day at 09:00 local, on either side of both clock changes.
 TEST(TaskDueTimes, NineInTheMorningLocalAcrossTheClockChanges) {
     platform::sql::setLocalZone(date::locate_zone("America/New_York"));
@@ -727,7 +544,6 @@ TEST(NoteTiles, TitleOrPreviewOrNewNote) {
     }
     platform::sql::setLocalZone(nullptr);
 }
-
 }  // namespace
 
 namespace {
@@ -776,5 +592,4 @@ TEST(NoteList, AnswersMoveRowsOneAtATimeWithoutAReset) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(resets.count(), 0);
 }
-
 }  // namespace

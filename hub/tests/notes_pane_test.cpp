@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "hub/src/ui/qml/shell_model.h"
+#include "hub/tests/notes_pane_fixture.h"
 #include "hub/tests/workspace_fixture.h"
 #include "notes/data/note_repository.h"
 #include "notes/embed/notes_embed_controller.h"
@@ -18,36 +19,6 @@
 #include "notes/scope.h"
 
 namespace {
-
-using workspace_test::WorkspaceFixture;
-
-class NotesSection : public WorkspaceFixture {
-protected:
-    // The notes app's start and first sync must not be cut off by the hub going.
-    void TearDown() override {
-        if (hub) testkit::waitUntil([&] { return !hub->sync().isSyncing(); });
-        WorkspaceFixture::TearDown();
-    }
-
-    hub::ShellModel* shell() const { return object<hub::ShellModel>(QStringLiteral("shell.model")); }
-
-    // Signed in, the Notes section open and the notes app's list shown in its pane.
-    void openNotes() {
-        showWindow();
-        signInThroughPage();
-        ASSERT_NE(hub->notesEmbed(), nullptr);
-        ctrl(Qt::Key_1);
-        ASSERT_EQ(shell()->sectionName(), "notes");
-        ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes-pane") && shown("notes-list"); }));
-    }
-
-    std::string addNote(std::string title, std::string text = {}) {
-        notes::NewNote n;
-        n.title = std::move(title);
-        n.body.text = std::move(text);
-        return testkit::runTask(hub->notesEmbed()->container().noteRepository().create("Ana", "", std::move(n)));
-    }
-};
 
 TEST_F(NotesSection, ShowsTheNotesAppInAPaneOfTheSectionsSize) {
     openNotes();
@@ -141,26 +112,4 @@ TEST_F(NotesSection, AnEditTypedJustBeforeSignOutIsCountedAndGoesOnlyWithTheWipe
     EXPECT_TRUE(titles().empty());
     EXPECT_EQ(testkit::runTask(hub->unsyncedCount()), 0);
 }
-
-// Pictures of the section for a person to look at, only when WORKSPACE_SHOTS names a
-// folder; run under xvfb.
-TEST_F(NotesSection, SavesPicturesWhenAsked) {
-    const char* folder = std::getenv("WORKSPACE_SHOTS");
-    if (!folder) GTEST_SKIP() << "set WORKSPACE_SHOTS to a folder to save pictures";
-    const QDir dir(QString::fromLocal8Bit(folder));
-    ASSERT_TRUE(dir.exists());
-    openNotes();
-    const std::string first = addNote("Groceries", "milk, eggs");
-    addNote("Trip to the coast", "Book the ferry");
-    ASSERT_TRUE(testkit::waitUntil([&] { return shown(QString::fromStdString("note-card-" + first)); }));
-    click(QString::fromStdString("note-card-" + first));
-    ASSERT_TRUE(testkit::waitUntil([&] { return shown("note-title"); }));
-    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
-        hub->setThemeMode(mode);
-        settle();
-        const QString name = mode == hub::ThemeMode::light ? "light" : "dark";
-        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("notes-section-" + name + ".png")));
-    }
-}
-
 }  // namespace

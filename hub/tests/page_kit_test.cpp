@@ -21,92 +21,14 @@
 
 #include "hub/src/theme/hub_tokens.h"
 #include "hub/src/theme/qml/hub_theme.h"
+#include "hub/tests/page_kit_fixture.h"
 #include "kit/qml/kit_images.h"
 #include "hub/src/ui_kit/qml/notice_host.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
 #include "testkit/qml_harness.h"
 #include "testkit/run_task.h"
 
-using hub::Color;
-using hub::HubPalette;
-using hub::HubTheme;
-using hub::HubTokens;
-using hub::PageKit;
-using hub::ThemeMode;
-using namespace std::chrono_literals;
-
 namespace {
-
-const std::filesystem::path testsDir = std::filesystem::path(ZAVRIK_HUB_TESTS_DIR);
-
-QColor q(Color c) { return QColor(c.red, c.green, c.blue, c.alpha); }
-
-// Colours as drawn into the window image: channels may be off by a rounding step or two.
-bool near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString describe(QColor c) { return c.name(QColor::HexArgb); }
-
-class KitGallery : public ::testing::Test {
-protected:
-    static constexpr QSize windowSize{1200, 820};
-
-    void SetUp() override {
-        HubTheme::provide(&qml.engine(), theme.get());
-        // The module's QML types are found through its qmldir in the resources; Qt 6.4
-        // does not search qrc:/ by itself.
-        qml.engine().addImportPath(QStringLiteral("qrc:/"));
-        const auto page = testsDir / "qml" / "KitGallery.qml";
-        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(QString::fromStdString(page.string())), {}, windowSize));
-        gallery = qobject_cast<QQuickItem*>(qml.root());
-        host = qobject_cast<hub::NoticeHost*>(qml.object("notices"));
-        ASSERT_NE(host, nullptr);
-        // The sheet's slide is not what these tests are about.
-        host->setProperty("sheetDuration", 0);
-    }
-
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = qml.item(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    QColor colorOf(const QString& name, const char* property = "color") const {
-        QQuickItem* found = item(name);
-        return found ? QQmlProperty::read(found, QString::fromLatin1(property)).value<QColor>() : QColor();
-    }
-    QRectF sceneRect(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
-    }
-    void click(const QString& name) {
-        const QPointF centre = sceneRect(name).center();
-        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void clickAt(QPoint point) { QTest::mouseClick(qml.window(), Qt::LeftButton, {}, point); }
-    void key(Qt::Key k) { QTest::keyClick(qml.window(), k); }
-    void type(const QString& text) {
-        for (const QChar ch : text) QTest::keyClick(qml.window(), ch.toLatin1());
-    }
-
-    QQmlComponent* sheetBody() const { return qvariant_cast<QQmlComponent*>(gallery->property("sheetBody")); }
-
-    // Opens the gallery's sheet from C++ and waits until it sits in place.
-    QCoro::Task<std::optional<QVariant>> openSheet() {
-        auto task = hub::showSheet(gallery, QStringLiteral("Transaction"), sheetBody());
-        EXPECT_TRUE(testkit::waitUntil([&] {
-            auto* surface = qml.item(QStringLiteral("sheet.surface"));
-            return surface && surface->isVisible() && std::abs(sceneRect("sheet.surface").x() - 748) < 0.5;
-        }, 2s));
-        return task;
-    }
-
-    std::unique_ptr<HubTheme> theme = std::make_unique<HubTheme>(HubTokens::builtIn(), ThemeMode::light);
-    testkit::QmlHarness qml;
-    QQuickItem* gallery = nullptr;
-    hub::NoticeHost* host = nullptr;
-};
 
 TEST_F(KitGallery, ColoursFollowTheThemeAndItsModeWithoutReloading) {
     const struct {
@@ -577,44 +499,4 @@ TEST(PageKitHelpers, MixMovesEveryChannelIncludingAlpha) {
     EXPECT_EQ(PageKit::mix(QColor(10, 20, 30, 0), QColor(110, 20, 230, 200), 0.5), QColor(60, 20, 130, 100));
     EXPECT_EQ(PageKit::mix(QColor(1, 2, 3), QColor(200, 200, 200), 0), QColor(1, 2, 3));
 }
-
-// Saves pictures of the gallery, light and dark, with the side sheet, a notice and the
-// text dialog open, into the folder named by ZAVRIK_KIT_SHOTS. Run it under xvfb-run with
-// QT_QPA_PLATFORM=xcb to see what the OpenGL renderer draws; offscreen uses the software
-// renderer, which leaves out shaders and misplaces Material's hover highlight.
-TEST_F(KitGallery, SavesPicturesWhenAsked) {
-    const char* folder = std::getenv("ZAVRIK_KIT_SHOTS");
-    if (!folder) GTEST_SKIP() << "set ZAVRIK_KIT_SHOTS to a folder to save pictures";
-    const QDir dir(QString::fromLocal8Bit(folder));
-    ASSERT_TRUE(dir.exists());
-    host->setProperty("sheetDuration", 250);
-    for (const auto mode : {ThemeMode::light, ThemeMode::dark}) {
-        theme->setMode(mode);
-        const QString name = mode == ThemeMode::light ? "light" : "dark";
-        testkit::drainEvents();
-        ASSERT_TRUE(qml.savePng(dir.filePath("kit-" + name + ".png")));
-
-        hub::toast(gallery, "Budget is connected again.");
-        auto sheet = hub::showSheet(gallery, "New expense", sheetBody());
-        QElapsedTimer clock;
-        clock.start();
-        testkit::waitUntil([&] { return clock.elapsed() > 400; }, 2s);
-        ASSERT_TRUE(qml.savePng(dir.filePath("kit-sheet-" + name + ".png")));
-        auto ask = hub::askText(gallery, "Add", "New list", "Name", "Groceries");
-        clock.restart();
-        testkit::waitUntil([&] { return clock.elapsed() > 300; }, 2s);
-        ASSERT_TRUE(qml.savePng(dir.filePath("kit-ask-" + name + ".png")));
-        // Clicks, not Escape: a window under xvfb without a window manager is not active.
-        click("ask.cancel");
-        EXPECT_EQ(testkit::runTask(std::move(ask), 2s), std::nullopt);
-        // The dialog's barrier takes clicks until it has faded out.
-        ASSERT_TRUE(testkit::waitUntil([&] { return !item("ask.field")->isVisible(); }, 2s));
-        click("sheet.close");
-        EXPECT_EQ(testkit::runTask(std::move(sheet), 2s), std::nullopt);
-        host->hideToast();
-        clock.restart();
-        testkit::waitUntil([&] { return clock.elapsed() > 400; }, 2s);
-    }
-}
-
 }  // namespace

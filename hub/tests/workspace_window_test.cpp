@@ -21,35 +21,11 @@
 #include "hub/src/ui/qml/theme_fade.h"
 #include "hub/src/ui/qml/update_pill_model.h"
 #include "hub/tests/workspace_fixture.h"
+#include "hub/tests/workspace_window_fixture.h"
 #include "testkit/fake_update_site.h"
 #include "testkit/temp_dir.h"
 
 namespace {
-
-using hub::AppAuthState;
-using hub::HubApp;
-using session_test::Endpoint;
-using workspace_test::WorkspaceFixture;
-using namespace std::chrono_literals;
-
-const QString kLogin = QStringLiteral("ana.lima@example.com");
-const QString kPasswordText = QString::fromStdString(session_test::kPassword);
-const QString kWrongPassword = QString::fromStdString(session_test::kWrongPassword);
-
-class WorkspaceWindow : public WorkspaceFixture {
-protected:
-    hub::ShellModel* shell() const { return object<hub::ShellModel>(QStringLiteral("shell.model")); }
-    QString section() const { return shell() ? shell()->sectionName() : QStringLiteral("(no shell)"); }
-
-    std::size_t logins() {
-        std::size_t n = 0;
-        for (HubApp app : hub::kHubApps) n += server(app).requests(Endpoint::login).size();
-        return n;
-    }
-    static std::string sentPassword(const testkit::RecordedRequest& request) {
-        return nlohmann::json::parse(request.body).value("password", std::string("(none)"));
-    }
-};
 
 TEST_F(WorkspaceWindow, TitleAndGeometryOfTheWindow) {
     showWindow();
@@ -548,43 +524,4 @@ TEST_F(WorkspaceWindow, TheUpdateButtonShowsWhenAnUpdateIsStaged) {
     click("update.restart");
     EXPECT_EQ(launches, 1);
 }
-
-// Pictures for a person to look at: WORKSPACE_SHOTS names a folder. Run under xvfb for
-// complete Material drawing.
-TEST_F(WorkspaceWindow, SavesPicturesWhenAsked) {
-    const char* folder = std::getenv("WORKSPACE_SHOTS");
-    if (!folder) GTEST_SKIP() << "set WORKSPACE_SHOTS to a folder to save pictures";
-    const QDir dir(QString::fromLocal8Bit(folder));
-    ASSERT_TRUE(dir.exists());
-    showWindow();
-    settle();
-    ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("signin-light.png")));
-    typeInto("signin.login", kLogin);
-    typeInto("signin.password", kWrongPassword);
-    click("signin.submit");
-    ASSERT_TRUE(testkit::waitUntil([&] { return shown("signin.error"); }));
-    settle();
-    ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("signin-error-light.png")));
-    hub->setThemeMode(hub::ThemeMode::dark);
-    settle();
-    ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("signin-dark.png")));
-    hub->setThemeMode(hub::ThemeMode::light);
-
-    typeInto("signin.password", kPasswordText);
-    click("signin.submit");
-    ASSERT_TRUE(testkit::waitUntil([&] { return shown("home.open.notes"); }));
-    settleSignIn();
-    hub->session().markNeedsSignIn(HubApp::budget);
-    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
-        const QString name = mode == hub::ThemeMode::light ? "light" : "dark";
-        hub->setThemeMode(mode);
-        ctrl(Qt::Key_0);
-        settle();
-        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("home-" + name + ".png")));
-        ctrl(Qt::Key_1);
-        settle();
-        ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("frame-" + name + ".png")));
-    }
-}
-
 }  // namespace

@@ -505,53 +505,5 @@ TEST_F(NotesPages, TheLookFollowsTheThemeModeAndTheWorkspacesChanges) {
     qml.root()->setProperty("themeMode", 1);
     ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x80, 0x80, 0x80); }));
 }
-
-// Pictures for a person to look at, only when NOTES_SHOTS names a folder; run under xvfb.
-TEST_F(NotesPages, SavesPicturesWhenAsked) {
-    const char* folder = std::getenv("NOTES_SHOTS");
-    if (!folder) GTEST_SKIP() << "set NOTES_SHOTS to a folder to save pictures";
-    const QDir out(QString::fromLocal8Bit(folder));
-    ASSERT_TRUE(out.exists());
-    const auto save = [&](const QString& name) { saveShot(qml, out, name); };
-    // Both looks of one view.
-    const auto saveBoth = [&](const QString& name) {
-        qml.root()->setProperty("themeMode", 1);
-        save(name + "-light");
-        qml.root()->setProperty("themeMode", 2);
-        save(name + "-dark");
-        qml.root()->setProperty("themeMode", 1);
-    };
-    tokens->session.reset();
-    load(700, 700);
-    ASSERT_TRUE(waitUntil([&] { return shown("notes-reconnect"); }));
-    saveBoth("notes-reconnect");
-    tokens->session = sessionFrom(server.grantFor(kAnna));
-    runTask(controller->reconnected());
-    signedIn();
-    saveBoth("notes-empty");
-    const std::string first = addNote("Groceries", "milk, eggs");
-    addNote("Trip to the coast", "Book the ferry");
-    runTask(scope().noteRepository().setPinned(first, true));
-    server.befriend(kAnna, kBen);
-    push(first);
-    runTask(scope().sync().syncNow());
-    runTask(scope().attachmentsApi().upload(first, std::string(48000, 'x'), "receipt.pdf"));
-    saveBoth("notes-list");
-    qml.root()->setProperty("paneWidth", 1100);
-    click(QString::fromStdString("note-card-" + first));
-    ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
-    click("add-checklist");
-    typeText("bread");
-    saveBoth("notes-wide-editor");
-    click("note-share");
-    ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
-    saveBoth("notes-share-sheet");
-    QTest::keyClick(qml.window(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !shown("share-sheet"); }));
-    net->set(false);
-    ASSERT_TRUE(waitUntil([&] { return !shown("note-attachments"); }));
-    saveBoth("notes-offline");
-}
-
 }  // namespace
 }  // namespace notestest

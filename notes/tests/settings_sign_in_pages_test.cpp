@@ -19,116 +19,11 @@
 #include "notes/embed/notes_standalone.h"
 #include "notes/features/help_content.h"
 #include "notes/features/router.h"
+#include "notes/tests/settings_pages_support.h"
 #include "pages_support.h"
 
 namespace notestest {
 namespace {
-
-// Counts the cancellations of every reminder.
-class CountingScheduler : public QuietScheduler {
-public:
-    int cancelAlls = 0;
-    QCoro::Task<> cancelAll() override {
-        ++cancelAlls;
-        co_return;
-    }
-};
-
-QString notesHost() { return QUrl(QString::fromStdString(notes::builtInNotesUrl())).host(); }
-
-class SettingsPages : public NotesPages {
-protected:
-    std::shared_ptr<CountingScheduler> scheduler = std::make_shared<CountingScheduler>();
-    std::unique_ptr<notes::NotesStandalone> alone;
-    std::vector<std::string> opened;  // links handed to the browser
-
-    void makeEmbedded() {
-        notes::NotesEmbedController::Options options;
-        options.connectivity = net;
-        options.reminderScheduler = scheduler;
-        options.followApplicationState = false;
-        controller = std::make_unique<notes::NotesEmbedController>([this] { return api; }, db, [this] { ++needsSignIn; },
-                                                                   prefs, tokens, options);
-    }
-    // The app on its own over the same server, database and token store.
-    void makeAlone() {
-        notes::Scope::Inputs inputs;
-        inputs.preferences = &prefs;
-        inputs.database = db;
-        inputs.tokenStore = tokens;
-        inputs.apiClientFactory = [this] { return api; };
-        inputs.connectivity = net;
-        inputs.reminderScheduler = scheduler;
-        inputs.linkOpener = [this](std::string uri) -> QCoro::Task<bool> {
-            opened.push_back(uri);
-            co_return false;  // the page does not look at it
-        };
-        alone = std::make_unique<notes::NotesStandalone>(std::move(inputs));
-        paneApp = alone.get();
-    }
-    notes::Router* router() { return paneModel()->property("router").value<notes::Router*>(); }
-    void openPage(const std::string& location) {
-        ASSERT_TRUE(router());
-        router()->pushTo(location);
-    }
-    bool checked(const QString& name) const {
-        QQuickItem* found = shownItem(name);
-        return found && found->property("checked").toBool();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = shownItem(name);
-        return found && found->isEnabled();
-    }
-    // Replaces the text of a field, as typed.
-    void retype(const QString& name, const char* text) {
-        click(name);
-        ASSERT_TRUE(waitUntil([&] { return shownItem(name)->hasActiveFocus(); })) << name.toStdString();
-        QTest::keyClick(qml.window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(qml.window(), Qt::Key_Backspace);
-        typeText(text);
-    }
-    // Scrolls the settings page so that the item is in view, then clicks it.
-    void clickSetting(const QString& name) {
-        ASSERT_TRUE(waitUntil([&] { return shown(name) && shown("settings-list"); })) << name.toStdString();
-        QQuickItem* list = shownItem("settings-list");
-        auto* content = list->property("contentItem").value<QQuickItem*>();
-        const QPointF at = shownItem(name)->mapToItem(content, QPointF(0, 0));
-        // Well below the page's bar and title, or the page's top.
-        const double top = list->property("originY").toDouble() - list->property("topMargin").toDouble();
-        list->setProperty("contentY", std::max(top, at.y() - 200));
-        testkit::drainEvents();
-        click(name);
-    }
-    // Scrolls the nearest list holding the item so that the item is in view, then clicks it.
-    void clickInView(const QString& name) {
-        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-        QQuickItem* target = shownItem(name);
-        QQuickItem* list = target->parentItem();
-        while (list && !list->inherits("QQuickFlickable")) list = list->parentItem();
-        if (list) {
-            auto* content = list->property("contentItem").value<QQuickItem*>();
-            const double at = target->mapToItem(content, QPointF(0, 0)).y();
-            const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
-            list->setProperty("contentY", std::clamp(at - 20, 0.0, most));
-            testkit::drainEvents();
-        }
-        click(name);
-    }
-    // Whether the item lies wholly inside the sheet's card, where it can be seen.
-    bool inCard(const QString& name) {
-        QQuickItem* card = shownItem("sheet-card");
-        QQuickItem* target = shownItem(name);
-        if (!card || !target || target->height() <= 0) return false;
-        const QRectF box = target->mapRectToItem(card, QRectF(0, 0, target->width(), target->height()));
-        return box.top() >= 0 && box.bottom() <= card->height();
-    }
-    ~SettingsPages() override {
-        // The pane goes before the app it shows.
-        if (qml.root()) qml.root()->setProperty("paneShown", false);
-        testkit::drainEvents();
-    }
-    std::optional<std::vector<std::string>> seenRecord(const std::string& key) { return prefs.getStringList(key); }
-};
 
 TEST_F(SettingsPages, InsideTheWorkspace) {
     makeEmbedded();
@@ -405,47 +300,5 @@ TEST_F(SettingsPages, AloneRegistrationChecksAndServerFields) {
     ASSERT_TRUE(waitUntil([&] { return router()->location() == "/notes"; }));
     signedIn();
 }
-
-// Pictures for a person to look at, only when NOTES_SHOTS names a folder; run under xvfb.
-TEST_F(SettingsPages, SavesPicturesWhenAsked) {
-    const char* folder = std::getenv("NOTES_SHOTS");
-    if (!folder) GTEST_SKIP() << "set NOTES_SHOTS to a folder to save pictures";
-    const QDir out(QString::fromLocal8Bit(folder));
-    ASSERT_TRUE(out.exists());
-    const auto save = [&](const QString& name) { saveShot(qml, out, name); };
-    tokens->session.reset();
-    prefs.setStringList("whats_new.seen", notes::featureIds());
-    makeAlone();
-    load(700, 760);
-    ASSERT_TRUE(waitUntil([&] { return shown("login-field"); }));
-    click("sign-in-button");
-    ASSERT_TRUE(waitUntil([&] { return shown("auth-error"); }));
-    save("notes-sign-in-light");
-    alone->scope().settings().setThemeMode(notes::ThemeMode::dark);
-    save("notes-sign-in-dark");
-    click("go-register");
-    click("create-account-button");
-    ASSERT_TRUE(waitUntil([&] { return shown("name-error"); }));
-    save("notes-register-dark");
-    alone->scope().settings().setThemeMode(notes::ThemeMode::light);
-    click("go-login");
-    retype("login-field", "anna");
-    retype("password-field", "secret-a");
-    click("sign-in-button");
-    signedIn();
-    openPage("/settings");
-    ASSERT_TRUE(waitUntil([&] { return shown("sign-out"); }));
-    save("notes-settings-alone-light");
-    alone->scope().settings().setThemeMode(notes::ThemeMode::dark);
-    save("notes-settings-alone-dark");
-    paneModel()->showAllFeatures();
-    ASSERT_TRUE(waitUntil([&] { return shown("whats-new-sheet"); }));
-    save("notes-whats-new-dark");
-    click("whats-new-continue");
-    router()->goTo("/help/tasks");
-    ASSERT_TRUE(waitUntil([&] { return text("help-title") == "Lists and tasks"; }));
-    save("notes-help-page-dark");
-}
-
 }  // namespace
 }  // namespace notestest

@@ -16,40 +16,11 @@
 #include "notes/data/task_list_repository.h"
 #include "notes/data/task_repository.h"
 #include "notes/features/router.h"
+#include "notes/tests/task_pages_support.h"
 #include "pages_support.h"
 
 namespace notestest {
 namespace {
-
-class TaskPages : public NotesPages {
-protected:
-    std::string newList(const std::string& title, const std::string& mode = "any") {
-        notes::NewTaskList options;
-        options.completionMode = mode;
-        return runTask(scope().taskListRepository().create("Anna", kAnna, title, options));
-    }
-    std::string addTask(const std::string& list, const std::string& title, notes::NewTask options = {}) {
-        return runTask(scope().taskRepository().create("Anna", kAnna, list, title, std::move(options)));
-    }
-    std::vector<notes::TaskRow> tasksIn(const std::string& list) {
-        roundTrip(*db);
-        testkit::drainEvents();
-        return scope().tasksInList(list).dataOr({});
-    }
-    int taskCount(const std::string& list) {
-        return std::stoi(storedText(*db, "SELECT count(*) FROM tasks WHERE task_list_ulid = ?1 AND deleted_at IS NULL", list));
-    }
-    void openPage(const std::string& location) {
-        auto* router = paneModel()->property("router").value<notes::Router*>();
-        ASSERT_TRUE(router);
-        router->pushTo(location);
-    }
-    bool focused(const QString& name) const {
-        QQuickItem* found = shownItem(name);
-        return found && found->hasActiveFocus();
-    }
-    void key(Qt::Key k) { QTest::keyClick(qml.window(), k); }
-};
 
 TEST_F(TaskPages, AnEachPersonListFilledByKeysAndAnotherAccountsTick) {
     load(700, 700);
@@ -373,51 +344,5 @@ TEST_F(TaskPages, RemindersThatCannotBeSetUpOnThisDeviceSaySo) {
     ASSERT_TRUE(waitUntil([&] { return shown("reminders-off"); }));
     EXPECT_FALSE(shown("reminders-unavailable"));
 }
-
-// Pictures for a person to look at, only when NOTES_SHOTS names a folder; run under xvfb.
-TEST_F(TaskPages, SavesPicturesWhenAsked) {
-    const char* folder = std::getenv("NOTES_SHOTS");
-    if (!folder) GTEST_SKIP() << "set NOTES_SHOTS to a folder to save pictures";
-    const QDir out(QString::fromLocal8Bit(folder));
-    ASSERT_TRUE(out.exists());
-    const auto save = [&](const QString& name) { saveShot(qml, out, name); };
-    load(1100, 760);
-    signedIn();
-    const std::string list = newList("Groceries");
-    const std::string chores = newList("Chores", "per_user");
-    const auto now = notes::currentTime();
-    notes::NewTask due;
-    due.dueAt = notes::DateTime::local(now - std::chrono::hours(3));
-    due.priority = 2;
-    addTask(list, "Milk", due);
-    notes::NewTask remind;
-    remind.reminderAt = notes::DateTime::local(now + std::chrono::hours(2));
-    remind.priority = 3;
-    addTask(list, "Bread", remind);
-    const std::string eggs = addTask(list, "Eggs");
-    runTask(scope().taskRepository().setCompleted(eggs, true, "Anna", kAnna, false));
-    addTask(chores, "Dishes", remind);
-    click("tab-tasks");
-    click(QString::fromStdString("list-card-" + list));
-    ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString("list-pane-" + list)); }));
-    save("tasks-wide-light");
-    click("new-list-fab");
-    click("mode-per_user");
-    click("color-emerald");
-    save("list-sheet-light");
-    click("list-cancel");
-    ASSERT_TRUE(waitUntil([&] { return !shown("list-sheet"); }));
-    click(QString::fromStdString("task-" + tasksIn(list).at(1).ulid));
-    save("task-form-light");
-    qml.root()->setProperty("themeMode", 2);
-    save("task-form-dark");
-    click("task-cancel");
-    save("tasks-wide-dark");
-    click("tab-reminders");
-    save("reminders-dark");
-    qml.root()->setProperty("themeMode", 1);
-    save("reminders-light");
-}
-
 }  // namespace
 }  // namespace notestest

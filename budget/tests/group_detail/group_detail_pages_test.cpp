@@ -141,7 +141,6 @@ TEST_F(GroupDetailPages, AHouseholdMonthAgainstItsBudget) {
     EXPECT_TRUE(shown(QString("shared-spent-by-") + kAnn));
     EXPECT_TRUE(shown("shared-expense-01HEXP00000000000000000001"));
     EXPECT_FALSE(shown("shared-invite-nudge"));
-    picture("group-detail-household-light");
 
     // The next month is empty: its budget meter at zero, no breakdowns, the balance kept.
     click("month-next");
@@ -182,7 +181,6 @@ TEST_F(GroupDetailPages, AHouseholdInDarkWithOnlyMeAndAnInvite) {
     EXPECT_EQ(shownItem("shared-invite-nudge")->property("title").toString(), "Waiting for your invite");
     EXPECT_EQ(textOf("shared-my-line"), "All settled up");
     EXPECT_FALSE(shown("shared-settle"));
-    picture("group-detail-household-dark");
     click("shared-invite-nudge");
     ASSERT_TRUE(waitUntil([&] { return location() == QString("/group/") + kGroup + "/members"; }))
         << location().toStdString();
@@ -202,7 +200,6 @@ TEST_F(GroupDetailPages, ATripWholeAndByMonthOnAWideWindow) {
     EXPECT_EQ(textOf("shared-trip-mine"), "You paid €90.00 · your share €60.00");
     EXPECT_TRUE(shown("shared-expense-01HEXP00000000000000000002"));
     EXPECT_TRUE(shown("shared-settlement-01HSET00000000000000000001"));
-    picture("group-detail-trip-light");
 
     click("segment-By month");
     ASSERT_TRUE(waitUntil([&] { return shown("shared-month-pill"); }));
@@ -247,7 +244,6 @@ TEST_F(GroupDetailPages, ATripInDark) {
     settlement("01HSET00000000000000000001", 1000, daysAgo(0));
     open();
     EXPECT_EQ(textOf("shared-my-line"), "You owe Ann €31.00");
-    picture("group-detail-trip-dark");
 }
 
 TEST_F(GroupDetailPages, RemovingAPaymentAsksAndMarksItDeleted) {

@@ -158,7 +158,6 @@ TEST_F(GroupPages, AWideNewHouseholdIsCheckedCreatedAndSelected) {
         return textOf("group-form-error") == "Enter the monthly budget as a number, or leave it empty.";
     }));
     EXPECT_TRUE(server.requests("POST", "/shared/groups").empty());
-    picture("group-form-wide-error");
 
     typeInto("group-budget", "35000");
     click("group-save");
@@ -195,7 +194,6 @@ TEST_F(GroupPages, ANarrowNewTripSendsNoLeftoverBudgetAndOpensTheGroup) {
     click("currency-THB");
     ASSERT_TRUE(waitUntil([&] { return shownItem("group-currency")->property("value").toString() == "THB"; }));
     typeInto("group-name", "Krabi");
-    picture("group-form-narrow-trip");
     click("group-save");
     ASSERT_TRUE(waitUntil([&] { return !shown("group-form"); }));
     EXPECT_FALSE(shown("group-form-error"));
@@ -220,7 +218,6 @@ TEST_F(GroupPages, UpdatesSendOnlyWhatChanged) {
     EXPECT_EQ(textOf("group-save"), "Save");
     EXPECT_FALSE(shown("group-kind"));
     EXPECT_EQ(textOf("group-budget"), "35000");
-    picture("group-form-edit");
     click("group-save");
     ASSERT_TRUE(waitUntil([&] { return !shown("group-form"); }));
     EXPECT_EQ(lastBody("PUT", "/shared/groups/.*"), Json::object());
@@ -259,7 +256,6 @@ TEST_F(GroupPages, TheCurrencyIsFixedOnceTheGroupHasExpenses) {
     click("group-currency");
     nextFrame();
     EXPECT_FALSE(shown("currency-sheet"));
-    picture("group-form-fixed-currency-dark");
 
     // Esc closes the form alone, back to the page below it.
     shownItem("group-name")->forceActiveFocus();
@@ -348,7 +344,6 @@ TEST_F(GroupPages, TheOwnerRemovesAMember) {
     EXPECT_TRUE(shown("group-leave"));
     EXPECT_FALSE(shown("members-invited"));
     EXPECT_FALSE(shown("members-left"));
-    picture("members-owner");
 
     // A dismissed confirmation does nothing.
     click(QString::fromStdString("member-remove-" + ben));
@@ -374,7 +369,6 @@ TEST_F(GroupPages, TheServerRefusesARemovalBySomeoneNotTheOwner) {
     EXPECT_FALSE(shown(QString::fromStdString("member-remove-" + ben)));
     EXPECT_FALSE(shown("group-delete"));
     EXPECT_TRUE(shown("group-leave"));
-    picture("members-member-dark");
 
     // The page does not decide by the local role: the server answers, and is shown.
     members()->remove(QString::fromStdString(ben));
@@ -479,7 +473,6 @@ TEST_F(LocalGroupPages, PeopleAreListedBySectionWithTheOwnersButtons) {
     };
     EXPECT_EQ(tipOf(members()->active(), kAnn), "Remove");
     EXPECT_EQ(tipOf(members()->invited(), kBo), "Cancel invite");
-    picture("members-sections-narrow");
 
     // Names from others stay plain text, markup and all.
     click(QString("member-remove-") + kBo);

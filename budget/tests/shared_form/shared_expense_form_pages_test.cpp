@@ -126,7 +126,6 @@ TEST_F(SharedExpenseFormPages, ANarrowNewExpenseIsTypedOnThePadAndSplitEqually) 
     EXPECT_EQ(textOf("split-summary-detail"), "€12.00 each");
     EXPECT_EQ(form()->ledgerSubtitle(), "Adds €12.00 to your own ledger as an expense.");
     EXPECT_FALSE(form()->ledgerOn());
-    picture("shared-expense-narrow");
 
     // The split editor's "just mine" goes through the form's scope, and back.
     form()->editor()->pick("solo");
@@ -203,7 +202,6 @@ TEST_F(SharedExpenseFormPages, AWideFormTypesTheAmountAndShowsWhyASaveFailed) {
     EXPECT_EQ(textOf("shared-expense-error"), "Couldn't save this expense. Please try again.");
     EXPECT_FALSE(form()->saving());
     EXPECT_EQ(form()->amountText(), "30");
-    picture("shared-expense-wide-error");
 
     exec("DROP TRIGGER refuse_expense");
     click("shared-expense-save");
@@ -260,7 +258,6 @@ TEST_F(SharedExpenseFormPages, ANewCategoryIsChosenAndTheLedgerCopyRemembersItsF
     testkit::drainEvents();
     EXPECT_EQ(form()->category().toStdString(), pets);
     EXPECT_EQ(form()->categoryChoices().size(), 1);
-    picture("shared-expense-wide-household");
 
     click("shared-expense-save");
     ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
@@ -350,7 +347,6 @@ TEST_F(SharedExpenseFormPages, AnExpenseIsEditedThenDeletedAndMissingOnesSaySo) 
     openForm(std::string("/group/") + kGroup + "/expense/" + ulid);
     click("shared-expense-delete");
     ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-delete-confirm"); }));
-    picture("shared-expense-narrow-delete");
     click("shared-expense-delete-confirm");
     ASSERT_TRUE(waitUntil([&] { return !shown("shared-expense-form"); }));
     EXPECT_TRUE(expenses().empty());

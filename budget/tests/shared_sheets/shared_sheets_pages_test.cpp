@@ -175,7 +175,6 @@ TEST_F(SharedSheetsPages, ADebtIOweOpensWithMeAsPayerAndSavesThroughAFolio) {
     EXPECT_FALSE(shown(QString::fromStdString("chip-settle-folio-" + card)));
     click("settle-note");
     typeText("Dinner");
-    picture("settle-up-light");
 
     click("settle-save");
     waitClosed("settle-up-sheet");
@@ -202,7 +201,6 @@ TEST_F(SharedSheetsPages, ADebtBetweenOthersOffersNoFolio) {
     EXPECT_EQ(textOf("settle-amount"), "5");
     ASSERT_TRUE(waitUntil([&] { return shown(QString("chip-settle-to-") + kBenMember); }));
     EXPECT_FALSE(shown("settle-record"));
-    picture("settle-up-dark");
 
     // From the amount, Tab moves among the sheet's own controls to the save button.
     QQuickItem* sheetItem = shownItem("settle-up-sheet");
@@ -342,7 +340,6 @@ TEST_F(SharedSheetsPages, FriendSettleBodiesCarryOnlyWhatDiffersFromTheFullBalan
     ASSERT_TRUE(waitUntil([&] { return shown("friend-settle-error"); }));
     EXPECT_EQ(textOf("friend-settle-error"), "That is more than the $12.50 balance.");
     EXPECT_TRUE(settleCalls().empty());
-    picture("friend-settle-light");
     QTest::keyClick(qml.window(), Qt::Key_Escape);
     waitClosed("friend-settle-sheet");
     EXPECT_TRUE(settleCalls().empty());
@@ -402,7 +399,6 @@ TEST_F(SharedSheetsPages, ARefusedFriendSettleStaysOpenAsTyped) {
     ASSERT_TRUE(waitUntil([&] { return modelOf<budget::FriendSettleSheetModel>("friend-settle-sheet") != nullptr; }));
     auto* sheet = modelOf<budget::FriendSettleSheetModel>("friend-settle-sheet");
     replaceText("friend-settle-amount", "4");
-    picture("friend-settle-dark");
     click("friend-settle-save");
     ASSERT_TRUE(waitUntil([&] { return snacks()->text() == "Too late to settle."; }));
     EXPECT_TRUE(waitUntil([&] { return !sheet->busy(); }));

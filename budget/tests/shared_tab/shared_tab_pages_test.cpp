@@ -184,7 +184,6 @@ TEST_F(SharedTabPages, AWideTabShowsTheChosenGroupBesideTheList) {
     runTask(pane->scope()->sharedRepository().addCategory(kTrip, "Food"));
     nextFrame();
     EXPECT_EQ(shownItem(key("pane-", kTrip)), first);
-    picture("shared-tab-wide");
 
     click(key("shared-group-", kHome));
     ASSERT_TRUE(waitUntil([&] { return shown(key("pane-", kHome)); }));
@@ -209,7 +208,6 @@ TEST_F(SharedTabPages, AWideTabInTheDarkLookWithAnInvitationAndAFriend) {
     EXPECT_EQ(tab()->invitesHeading(), "Invite");
     click(key("shared-group-", kHome));
     ASSERT_TRUE(waitUntil([&] { return shown(key("pane-", kHome)); }));
-    picture("shared-tab-wide-dark");
 }
 
 TEST_F(SharedTabPages, PullingTheListSyncsAndTheSpinnerStopsWithTheSync) {
@@ -360,7 +358,6 @@ TEST_F(SharedTabPages, AFriendWhoOwesMeCannotBeRemovedYet) {
     EXPECT_TRUE(item["subtitle"].toString().endsWith(QString::fromUtf8(" · You paid · Ben's share €5.00")))
         << item["subtitle"].toString().toStdString();
     EXPECT_TRUE(shown(item["key"].toString()));
-    picture("friend-page");
 
     // Settle up opens the friend's settle sheet with the balance as it is now.
     click("friend-settle");
@@ -392,7 +389,6 @@ TEST_F(SharedTabPages, AFriendPageInTheDarkLookAndAPendingFriend) {
     EXPECT_FALSE(shown("friend-settle"));
     EXPECT_FALSE(shown("friend-split"));
     EXPECT_EQ(shownItem("friend-remove")->property("title").toString(), "Cancel request");
-    picture("friend-page-pending-dark");
 
     click("friend-remove");
     ASSERT_TRUE(waitUntil([&] { return shown("friend-remove-confirm"); }));

@@ -63,7 +63,6 @@ TEST_F(PayerSheetPages, OnePersonModeMarksThePayerAndATapAnswersAtOnce) {
     EXPECT_TRUE(checked("A"));
     EXPECT_FALSE(checked("B"));
     EXPECT_FALSE(shown("split-payer-several-why"));
-    picture("payer-sheet-one-narrow-light");
     click("split-payer-B");
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     ASSERT_TRUE(answer->has_value());
@@ -88,7 +87,6 @@ TEST_F(PayerSheetPages, SeveralPayersAddUpBeforeDoneAnswersTheirPayments) {
     ASSERT_TRUE(waitUntil([&] { return textOf("split-paid-B") == "7.50"; }));
     ASSERT_TRUE(waitUntil([&] { return doneEnabled(); }));
     EXPECT_FALSE(shown("split-paid-fill"));
-    picture("payer-sheet-several-narrow-light");
 
     // "One person" keeps what was typed.
     click("split-paid-one");
@@ -145,7 +143,6 @@ TEST_F(PayerSheetPages, ABlockedReasonKeepsOnePersonModeAndExplainsWhy) {
     EXPECT_FALSE(checked("B"));
     ASSERT_TRUE(shown("split-payer-several-why"));
     EXPECT_EQ(textOf("split-payer-several-why").toStdString(), why);
-    picture("payer-sheet-blocked-narrow-light");
     click("split-payer-several");
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown("split-payer-A"));

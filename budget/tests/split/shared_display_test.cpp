@@ -119,7 +119,6 @@ TEST_F(SharedDisplayPages, AvatarMeterAndInlineButtonDrawInThePane) {
     EXPECT_EQ(halfBar->property("color").value<QColor>().rgba(), 0xFFF59E0Bu);
 
     EXPECT_DOUBLE_EQ(shownItem("inline")->height(), 38);
-    picture("shared-display-narrow-light");
 }
 
 TEST_F(SharedDisplayPages, TheConfirmSheetAnswersTrueOnlyForItsConfirmButton) {
@@ -148,7 +147,6 @@ TEST_F(SharedDisplayPages, TheConfirmSheetAnswersTrueOnlyForItsConfirmButton) {
         // The keys start on the safe choice.
         ASSERT_TRUE(waitUntil([&] { return shownItem("confirm-cancel")->hasActiveFocus(); }));
         if (std::string(c.how) == "confirm") {
-            picture("confirm-sheet-narrow-light");
             click("group-delete");
         } else if (std::string(c.how) == "cancel") {
             click("confirm-cancel");

@@ -90,7 +90,6 @@ TEST_F(SplitEditorPages, EqualRowsTickPeopleAndPreviewTheirShares) {
     EXPECT_FALSE(shown("split-preview-B"));  // not ticked
     EXPECT_FALSE(shown("split-fill-rest"));
     EXPECT_FALSE(shown("split-household"));
-    picture("split-editor-equal-narrow-light");
 
     click("split-person-B");
     ASSERT_TRUE(waitUntil([&] { return how->isIncluded("B"); }));
@@ -128,7 +127,6 @@ TEST_F(SplitEditorPages, ExactAmountsAreTypedPerPersonAndFillTheRestCompletesThe
     ASSERT_TRUE(waitUntil([&] { return inputText("B") == "1.25"; }));
     EXPECT_EQ(how->typedTexts({"B"}).at("B"), "1.25");
     ASSERT_TRUE(shown("split-fill-rest"));
-    picture("split-editor-exact-narrow-light");
     click("split-fill-rest");
     ASSERT_TRUE(waitUntil([&] { return inputText("C") == "5.75"; }));
     EXPECT_EQ(how->typedTexts({"C"}).at("C"), "5.75");
@@ -166,7 +164,6 @@ TEST_F(SplitEditorPages, MoreOpensItsSheetAndAdjustFlipsSignsForTickedPeople) {
     EXPECT_FALSE(shown("split-more-items"));          // no items
     EXPECT_FALSE(shown("split-more-percent"));       // not a household
     EXPECT_FALSE(shown("split-more-solo"));          // no solo label
-    picture("split-more-sheet-narrow-light");
     click("split-more-adjust");
     ASSERT_TRUE(waitUntil([&] { return how->mode() == "adjust"; }));
     ASSERT_TRUE(waitUntil([&] { return app()->sheets()->count() == 1; }));  // only the editor's
@@ -184,7 +181,6 @@ TEST_F(SplitEditorPages, MoreOpensItsSheetAndAdjustFlipsSignsForTickedPeople) {
     typeInto("split-input-B", "-1");
     ASSERT_TRUE(waitUntil([&] { return how->typedTexts({"B"}).at("B") == "-1"; }));
     EXPECT_EQ(textOf("split-hint"), "Split equally, then adjusted.");
-    picture("split-editor-adjust-narrow-light");
 
     // C is not ticked: input and sign are disabled until the tick at the start.
     EXPECT_FALSE(shownItem("split-input-C")->isEnabled());
@@ -231,7 +227,6 @@ TEST_F(SplitEditorPages, ItemsAskWhoHadWhatAndShareTheRest) {
     EXPECT_EQ(textOf("split-preview-A"), editorMoney(367));
     EXPECT_EQ(textOf("split-preview-B"), editorMoney(367));
     EXPECT_EQ(textOf("split-preview-C"), editorMoney(266));
-    picture("split-editor-items-narrow-light");
     click("split-item-0-B");
     ASSERT_TRUE(waitUntil([&] { return how->items()[0].people == std::vector<std::string>{"A"}; }));
 }
@@ -283,7 +278,6 @@ TEST_F(SplitEditorPages, ATripWithSoloSelectedHidesThePeopleBehindItsHint) {
     EXPECT_EQ(textOf("split-solo-hint"), "Listed in the group and counts in its spending. Nobody owes anything.");
     EXPECT_FALSE(shown("split-people"));
     EXPECT_FALSE(shown("split-hint"));
-    picture("split-editor-solo-narrow-light");
 
     click("segment-Only mine");
     ASSERT_TRUE(waitUntil([&] { return shown("split-more-solo"); }));

@@ -69,7 +69,6 @@ TEST_F(SplitFormPages, AFriendLinkOpensAnExpenseSplitWithThatFriendAndSavesIt) {
     f->setAmountText("30");
     f->pickCategory(QString::fromStdString(food));
     f->pickFolio(QString::fromStdString(card));
-    picture("split-form-friend-wide");
     click("tx-save");
     ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
 
@@ -294,7 +293,6 @@ TEST_F(SplitFormPages, ASplitRowOpensAsItsSplitAndNotSplitRemovesIt) {
     EXPECT_EQ(f->category().toStdString(), food);
     EXPECT_TRUE(f->splitNote() == std::nullopt);
     EXPECT_TRUE(shown("split-summary"));
-    picture("split-form-row-wide");
 
     // Not split while the category has gone meanwhile: the plain row would be refused, so
     // the split stays for everyone and the form says why.

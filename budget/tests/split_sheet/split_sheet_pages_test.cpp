@@ -37,7 +37,6 @@ TEST_F(SplitSheetPages, WithNobodyToSplitWithOnlyNotSplitIsOfferedAndDoneAnswers
     EXPECT_EQ(row("split-with-empty").value("title").toString(), "No friends or groups yet");
     EXPECT_FALSE(shown("split-summary"));
     EXPECT_TRUE(sheet()->doneEnabled());
-    picture("split-sheet-empty-narrow");
     click("split-done");
     ASSERT_TRUE(waitUntil([&] { return !shown("split-sheet"); }));
     EXPECT_FALSE(f->hasSplit());
@@ -74,7 +73,6 @@ TEST_F(SplitSheetPages, PicksAFriendOrAGroupAndDoneGivesTheFormItsSplit) {
         EXPECT_FALSE(shown("split-currency"));
         EXPECT_TRUE(sheet()->doneEnabled());
     }
-    picture("split-sheet-friend-wide");
 
     // A group drops the friend; tapping it again falls back to not split.
     click(QString::fromStdString("split-group-" + krabi));
@@ -94,7 +92,6 @@ TEST_F(SplitSheetPages, PicksAFriendOrAGroupAndDoneGivesTheFormItsSplit) {
     ASSERT_TRUE(f->hasSplit());
     EXPECT_EQ(f->splitSubtitle(), "With Krabi");
     EXPECT_EQ(f->split()->groupUlid, krabi);
-    picture("split-form-group-wide");
 
     // A dismissal changes nothing.
     click("tx-split");
@@ -119,7 +116,6 @@ TEST_F(SplitSheetPages, WithoutAnAmountASplitCannotBeDoneButNotSplitCan) {
     ASSERT_TRUE(waitUntil([&] { return selected("split-group-" + krabi); }));
     EXPECT_FALSE(sheet()->doneEnabled());
     EXPECT_FALSE(shownItem("split-done")->isEnabled());
-    picture("split-sheet-group-narrow");
     click("split-with-me");
     ASSERT_TRUE(waitUntil([&] { return sheet()->doneEnabled(); }));
 }

@@ -1,0 +1,58 @@
+// Pictures of the notes list, the editor and its sheets, light and dark.
+#include <QtCore/QDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "notes/tests/pages_support.h"
+#include "testkit/pictures.h"
+
+Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Zavrik_NotesPlugin)
+
+namespace notestest {
+namespace {
+
+TEST_F(NotesPages, SavesPictures) {
+    const QDir out = testkit::pictureDir();
+    const auto save = [&](const QString& name) { saveShot(qml, out, name); };
+    // Both looks of one view.
+    const auto saveBoth = [&](const QString& name) {
+        qml.root()->setProperty("themeMode", 1);
+        save(name + "-light");
+        qml.root()->setProperty("themeMode", 2);
+        save(name + "-dark");
+        qml.root()->setProperty("themeMode", 1);
+    };
+    tokens->session.reset();
+    load(700, 700);
+    ASSERT_TRUE(waitUntil([&] { return shown("notes-reconnect"); }));
+    saveBoth("notes-reconnect");
+    tokens->session = sessionFrom(server.grantFor(kAnna));
+    runTask(controller->reconnected());
+    signedIn();
+    saveBoth("notes-empty");
+    const std::string first = addNote("Groceries", "milk, eggs");
+    addNote("Trip to the coast", "Book the ferry");
+    runTask(scope().noteRepository().setPinned(first, true));
+    server.befriend(kAnna, kBen);
+    push(first);
+    runTask(scope().sync().syncNow());
+    runTask(scope().attachmentsApi().upload(first, std::string(48000, 'x'), "receipt.pdf"));
+    saveBoth("notes-list");
+    qml.root()->setProperty("paneWidth", 1100);
+    click(QString::fromStdString("note-card-" + first));
+    ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
+    click("add-checklist");
+    typeText("bread");
+    saveBoth("notes-wide-editor");
+    click("note-share");
+    ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
+    saveBoth("notes-share-sheet");
+    QTest::keyClick(qml.window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("share-sheet"); }));
+    net->set(false);
+    ASSERT_TRUE(waitUntil([&] { return !shown("note-attachments"); }));
+    saveBoth("notes-offline");
+}
+
+}  // namespace
+}  // namespace notestest
