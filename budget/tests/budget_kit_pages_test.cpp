@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>

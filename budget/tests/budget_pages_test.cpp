@@ -1,7 +1,6 @@
 // The budget pane offscreen against the fake budget server: the signed-out page, the
 // dashboard over seeded rows, the tabs by the rail and the bar, form routes and Esc. Any
 // QML warning fails a test.
-#include <cstdlib>
 #include <memory>
 #include <string>
 

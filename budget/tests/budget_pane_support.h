@@ -3,12 +3,10 @@
 // width in a window of 1280 × 800, and looked at and clicked by the objectName of its items.
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>

@@ -2,7 +2,6 @@
 // the fake budget server: swiping with Undo, a second swipe committing the first, a refused
 // folio delete's snack, the editor's checks, and the empty and content states. Any QML
 // warning fails a test.
-#include <cstdlib>
 #include <memory>
 #include <string>
 

@@ -1,7 +1,6 @@
 // The budget settings page offscreen: in the workspace pane (appearance and account
 // hidden) through its sync states, and on its own over a standalone scope with the
 // theme choice, the sign-out dialog and a refused deletion. Any QML warning fails a test.
-#include <cstdlib>
 #include <memory>
 #include <string>
 

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtQuick/QQuickItem>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

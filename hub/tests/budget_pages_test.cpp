@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtQuick/QQuickItem>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

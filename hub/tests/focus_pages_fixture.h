@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtCore/QUrl>
 #include <QtGui/QWheelEvent>
 #include <gtest/gtest.h>

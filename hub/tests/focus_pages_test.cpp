@@ -2,12 +2,10 @@
 // on the pipe stand-in and the fake focus cloud, driven offscreen by the pages' keys.
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtCore/QUrl>
 #include <QtGui/QWheelEvent>
 #include <gtest/gtest.h>

@@ -3,13 +3,11 @@
 // rows written straight into it; shared by their tests and their pictures.
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtQuick/QQuickItem>
 #include <SQLiteCpp/Database.h>
 #include <date/tz.h>

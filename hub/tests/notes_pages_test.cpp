@@ -1,13 +1,11 @@
 // The workspace's own notes and tasks pages in the real window, signed in against the fake
 // account servers, over the real notes database; plus the rules their view-models keep.
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtQuick/QQuickItem>
 #include <SQLiteCpp/Database.h>
 #include <date/tz.h>

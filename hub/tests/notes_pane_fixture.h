@@ -1,12 +1,10 @@
 #pragma once
 // The notes app in the workspace's Notes section; shared by its tests and its pictures.
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <gtest/gtest.h>
 

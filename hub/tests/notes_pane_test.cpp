@@ -1,12 +1,10 @@
 // The Notes and Tasks sections of the workspace window with the notes app running: the real
 // root view over a real hub signed in against the fake account servers. Any QML warning
 // fails a test.
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <gtest/gtest.h>
 

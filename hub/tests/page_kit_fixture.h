@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -42,16 +41,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::filesystem::path testsDir = std::filesystem::path(ZAVRIK_HUB_TESTS_DIR);
-
-QColor q(Color c) { return QColor(c.red, c.green, c.blue, c.alpha); }
-
-// Colours as drawn into the window image: channels may be off by a rounding step or two.
-bool near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString describe(QColor c) { return c.name(QColor::HexArgb); }
 
 class KitGallery : public ::testing::Test {
 protected:

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -29,6 +28,16 @@
 #include "testkit/run_task.h"
 
 namespace {
+
+QColor q(Color c) { return QColor(c.red, c.green, c.blue, c.alpha); }
+
+// Colours as drawn into the window image: channels may be off by a rounding step or two.
+bool near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(QColor c) { return c.name(QColor::HexArgb); }
 
 TEST_F(KitGallery, ColoursFollowTheThemeAndItsModeWithoutReloading) {
     const struct {

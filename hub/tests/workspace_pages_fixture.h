@@ -3,7 +3,6 @@
 // tests and their pictures.
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

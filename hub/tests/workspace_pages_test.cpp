@@ -2,7 +2,6 @@
 // signed in against the fake account servers, and the sync states come from stand-ins for
 // the embedded apps' own syncs.
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

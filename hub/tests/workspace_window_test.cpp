@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>

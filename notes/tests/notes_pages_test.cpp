@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>

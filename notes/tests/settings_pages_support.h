@@ -3,9 +3,7 @@
 // tests and their pictures.
 
 #include <algorithm>
-#include <cstdlib>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
@@ -32,8 +30,6 @@ public:
         co_return;
     }
 };
-
-QString notesHost() { return QUrl(QString::fromStdString(notes::builtInNotesUrl())).host(); }
 
 class SettingsPages : public NotesPages {
 protected:

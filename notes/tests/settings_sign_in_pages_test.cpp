@@ -4,9 +4,7 @@
 // alone, and pictures.
 
 #include <algorithm>
-#include <cstdlib>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
@@ -24,6 +22,8 @@
 
 namespace notestest {
 namespace {
+
+QString notesHost() { return QUrl(QString::fromStdString(notes::builtInNotesUrl())).host(); }
 
 TEST_F(SettingsPages, InsideTheWorkspace) {
     makeEmbedded();

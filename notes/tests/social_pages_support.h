@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <set>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QSignalSpy>
 

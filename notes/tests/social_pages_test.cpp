@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <set>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QSignalSpy>
 

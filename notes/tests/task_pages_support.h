@@ -1,12 +1,10 @@
 #pragma once
 // The notes pane's task lists and tasks; shared by their tests and their pictures.
 
-#include <cstdlib>
 
 #include <QtCore/QPointer>
 #include <QtGui/QFont>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 
 #include "notes/core/formatting.h"

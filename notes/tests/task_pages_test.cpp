@@ -7,7 +7,6 @@
 #include <QtCore/QPointer>
 #include <QtGui/QFont>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 
 #include "notes/core/formatting.h"

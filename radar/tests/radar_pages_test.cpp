@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtGui/QFont>

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtGui/QClipboard>

@@ -8,19 +8,22 @@ namespace {
 
 TEST_F(WorkspaceWindow, SavesPictures) {
     const QDir dir = testkit::pictureDir();
+    const auto bothThemes = [&](const QString& screen) {
+        for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
+            hub->setThemeMode(mode);
+            settle();
+            const QString name = mode == hub::ThemeMode::light ? "light" : "dark";
+            ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("workspace-" + screen + "-" + name + ".png")));
+        }
+        hub->setThemeMode(hub::ThemeMode::light);
+    };
     showWindow();
-    settle();
-    ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("workspace-signin-light.png")));
+    bothThemes("signin");
     typeInto("signin.login", kLogin);
     typeInto("signin.password", kWrongPassword);
     click("signin.submit");
     ASSERT_TRUE(testkit::waitUntil([&] { return shown("signin.error"); }));
-    settle();
-    ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("workspace-signin-error-light.png")));
-    hub->setThemeMode(hub::ThemeMode::dark);
-    settle();
-    ASSERT_TRUE(testkit::saveWindowPng(window(), dir.filePath("workspace-signin-dark.png")));
-    hub->setThemeMode(hub::ThemeMode::light);
+    bothThemes("signin-error");
 
     typeInto("signin.password", kPasswordText);
     click("signin.submit");
