@@ -445,4 +445,5 @@ TEST_F(BudgetPages, KeyboardWalksTheSheetRunsSaveWithEnterAndReachesEveryRecentL
     ASSERT_TRUE(testkit::waitUntil([&] { return sheet() && shown("txn.delete"); }));
     EXPECT_EQ(textOf("txn.amount"), "7.00");
 }
+
 }  // namespace

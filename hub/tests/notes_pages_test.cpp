@@ -542,6 +542,7 @@ TEST(NoteTiles, TitleOrPreviewOrNewNote) {
     }
     platform::sql::setLocalZone(nullptr);
 }
+
 }  // namespace
 
 namespace {
@@ -590,4 +591,5 @@ TEST(NoteList, AnswersMoveRowsOneAtATimeWithoutAReset) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(resets.count(), 0);
 }
+
 }  // namespace

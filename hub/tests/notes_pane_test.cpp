@@ -110,4 +110,5 @@ TEST_F(NotesSection, AnEditTypedJustBeforeSignOutIsCountedAndGoesOnlyWithTheWipe
     EXPECT_TRUE(titles().empty());
     EXPECT_EQ(testkit::runTask(hub->unsyncedCount()), 0);
 }
+
 }  // namespace

@@ -508,4 +508,5 @@ TEST(PageKitHelpers, MixMovesEveryChannelIncludingAlpha) {
     EXPECT_EQ(PageKit::mix(QColor(10, 20, 30, 0), QColor(110, 20, 230, 200), 0.5), QColor(60, 20, 130, 100));
     EXPECT_EQ(PageKit::mix(QColor(1, 2, 3), QColor(200, 200, 200), 0), QColor(1, 2, 3));
 }
+
 }  // namespace

@@ -555,5 +555,6 @@ TEST_F(WorkspacePages, UpAndDownMoveThroughTheHelpTopicsAndEnterOpensOne) {
     EXPECT_EQ(textOf("help.title"), "The full Notes and Budget");
     EXPECT_EQ(shell()->helpTopic(), "full-apps");
 }
+
 }  // namespace
 

@@ -523,4 +523,5 @@ TEST_F(WorkspaceWindow, TheUpdateButtonShowsWhenAnUpdateIsStaged) {
     click("update.restart");
     EXPECT_EQ(launches, 1);
 }
+
 }  // namespace

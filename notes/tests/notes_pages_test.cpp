@@ -504,5 +504,6 @@ TEST_F(NotesPages, TheLookFollowsTheThemeModeAndTheWorkspacesChanges) {
     qml.root()->setProperty("themeMode", 1);
     ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x80, 0x80, 0x80); }));
 }
+
 }  // namespace
 }  // namespace notestest

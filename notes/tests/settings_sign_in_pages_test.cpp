@@ -300,5 +300,6 @@ TEST_F(SettingsPages, AloneRegistrationChecksAndServerFields) {
     ASSERT_TRUE(waitUntil([&] { return router()->location() == "/notes"; }));
     signedIn();
 }
+
 }  // namespace
 }  // namespace notestest

@@ -480,5 +480,6 @@ TEST_F(SocialPages, TheSharedTabListsWhatFriendsShareAndCountsRequests) {
     click("open-friends");
     ASSERT_TRUE(waitUntil([&] { return router()->location() == "/friends"; }));
 }
+
 }  // namespace
 }  // namespace notestest

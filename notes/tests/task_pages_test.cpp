@@ -343,5 +343,6 @@ TEST_F(TaskPages, RemindersThatCannotBeSetUpOnThisDeviceSaySo) {
     ASSERT_TRUE(waitUntil([&] { return shown("reminders-off"); }));
     EXPECT_FALSE(shown("reminders-unavailable"));
 }
+
 }  // namespace
 }  // namespace notestest

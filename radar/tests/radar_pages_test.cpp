@@ -645,4 +645,5 @@ TEST_F(RadarPages, BadgeFollowsTheServerCount) {
     ASSERT_TRUE(waitUntil([&] { return text("needs-action-badge-text") == "25"; }));
     EXPECT_TRUE(shown("needs-action-badge"));
 }
+
 }  // namespace

@@ -219,6 +219,4 @@ json fullItem(const std::string& ulid, json fields = json::object()) {
     return item;
 }
 
-// ---- advisory ----
-
 }  // namespace

@@ -28,6 +28,8 @@
 
 namespace {
 
+// ---- advisory ----
+
 TEST_F(RadarScreens, OpeningAnUnreadItemClearsItsDotEverywhereAndSendsOneSeen) {
     signIn();
     server.addItem(fullItem(kOne, {{"unread", true}}));
@@ -482,5 +484,4 @@ TEST_F(RadarScreens, TheEmbeddedPaneNeverGreets) {
     EXPECT_FALSE(prefs.containsKey(std::string("radar.") + kWhatsNewKey));
 }
 
-// ---- pictures ----
 }  // namespace

@@ -53,8 +53,8 @@ protected:
         runTask(pane->scope()->transactionRepository().create(from, amount, cat, "USD", std::move(note),
                                                               DateTime::local(at), type));
     }
-    // A month of folios, categories and spending, and two shared groups.
-    void seed() {
+    // A month of folios, categories and spending, and two shared groups; gives the trip's key.
+    std::string seed() {
         const std::string card = folio("Card", "card", 254000, true, "\U0001F4B3");
         const std::string cash = folio("Cash", "cash", 4000, true, "\U0001F4B5");
         folio("Savings", "savings", 1200000, false, "\U0001F3E6");
@@ -67,8 +67,8 @@ protected:
         spend(card, 4215, food, "Market", budget::TxnType::expense, std::chrono::hours(5));
         spend(cash, 1480, cafe, "Lunch");
         spend(card, 2650, cafe, "Dinner with Ben");
-        runTask(pane->scope()->sharedRepository().createGroup("trip", "Lisbon", "EUR"));
         runTask(pane->scope()->sharedRepository().createGroup("household", "Home", "USD", 80000));
+        return runTask(pane->scope()->sharedRepository().createGroup("trip", "Lisbon", "EUR"));
     }
 };
 
@@ -82,7 +82,10 @@ TEST_P(BudgetPictures, Screens) {
     signIn();
     loadSignedIn(width(), dark());
     ASSERT_FALSE(HasFatalFailure());
-    seed();
+    // Escape closes sheets only in the active window.
+    qml.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qml.window()));
+    const QString trip = QString::fromStdString(seed());
 
     open("/dashboard", "month-card");
     save("dashboard");
@@ -107,6 +110,9 @@ TEST_P(BudgetPictures, Screens) {
 
     open("/shared", "shared-screen");
     save("shared");
+    click("shared-group-" + trip);
+    ASSERT_TRUE(waitUntil([&] { return shown("group-detail"); }));
+    save("shared-group");
 
     open("/settings", "settings-categories");
     save("settings");
