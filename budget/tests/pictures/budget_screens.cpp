@@ -38,6 +38,14 @@ protected:
         app()->go(location);
         ASSERT_TRUE(waitUntil([&] { return shown(shownName); })) << location.toStdString();
     }
+    // A form or page over the current one, pictured and closed again.
+    void saveOver(const QString& location, const QString& shownName, const QString& screen) {
+        app()->push(location);
+        ASSERT_TRUE(waitUntil([&] { return shown(shownName); })) << location.toStdString();
+        save(screen);
+        ASSERT_TRUE(app()->pop());
+        ASSERT_TRUE(waitUntil([&] { return !shown(shownName); })) << location.toStdString();
+    }
 
     std::string folio(std::string name, std::string type, std::int64_t start, bool tracked, std::string icon) {
         return runTask(pane->scope()->accountRepository().create(std::move(name), std::move(type), "USD",
@@ -90,11 +98,7 @@ TEST_P(BudgetPictures, Screens) {
     open("/dashboard", "month-card");
     save("dashboard");
 
-    app()->push("/tx");
-    ASSERT_TRUE(waitUntil([&] { return shown("tx-form"); }));
-    save("transaction-form");
-    QTest::keyClick(qml.window(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    saveOver("/tx", "tx-form", "transaction-form");
 
     open("/transactions", "ledger-list");
     save("ledger");
@@ -113,6 +117,8 @@ TEST_P(BudgetPictures, Screens) {
     click("shared-group-" + trip);
     ASSERT_TRUE(waitUntil([&] { return shown("group-detail"); }));
     save("shared-group");
+    saveOver("/group/" + trip + "/expense", "shared-expense-form", "shared-expense-form");
+    saveOver("/group/new", "group-form", "group-form");
 
     open("/settings", "settings-categories");
     save("settings");
@@ -120,6 +126,10 @@ TEST_P(BudgetPictures, Screens) {
     save("categories");
     open("/settings/ai", "ai-save");
     save("ai-settings");
+    open("/settings/help", "help");
+    save("help");
+    open("/settings/help/ledger", "help-page");
+    save("help-page");
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, BudgetPictures, ::testing::Combine(::testing::Bool(), ::testing::Values(1000, 420)),
