@@ -52,3 +52,19 @@ TEST(JsonReader, KeepsKeyOrderWhenAskedTo) {
     ASSERT_TRUE(doc.is_object());
     EXPECT_EQ(doc.begin().key(), "z");
 }
+
+TEST(JsonReader, OrderedReadingBuildsWhatTheLibraryWould) {
+    for (const char* text : {
+             R"({"z":1,"a":{"y":[1,-2,3.5,1e300,18446744073709551615,true,false,null],"b":{}},"m":[]})",
+             R"([{"k":"v"},{"k":"w","j":[[],[{}]]},"\u00e9\ud83d\ude00",-0.0])",
+             R"({"a":1,"b":2,"a":3})",                // a repeated key keeps its place, takes the last value
+             R"({"a":{"x":1},"b":[1],"a":{"y":2}})",  // the same for a repeated object
+             R"("plain")", "42", "[]", "{}",
+         }) {
+        SCOPED_TRACE(text);
+        const auto read = readOrdered(text);
+        const auto expected = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(read.dump(), expected.dump());  // the same key order too
+    }
+}
