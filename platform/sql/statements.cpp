@@ -114,8 +114,6 @@ void insertAll(SQLite::Database& db, const std::vector<Companion>& records) {
                 table = &record.table();
                 current = std::move(present);
                 statement = cache->find(db, cacheKey('i', *table, current), [&] { return insertSql(*table, current); });
-            } else {
-                statement->clearBindings();
             }
             bindPresent(*statement, record, current);
             try {
