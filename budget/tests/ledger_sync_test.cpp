@@ -732,7 +732,8 @@ TEST(LedgerPullItems, PulledItemsReplaceTheStoredOnes) {
 // before it stay whole: their items replace the stored ones once, not on top of them.
 TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
     const std::string a = "01HT0000000000000000000001", b = "01HT0000000000000000000002",
-                      bad = "01HT0000000000000000000003", after = "01HT0000000000000000000004";
+                      bad = "01HT0000000000000000000003", after = "01HT0000000000000000000004",
+                      gone = "01HT0000000000000000000005";
     const auto row = [](const std::string& ulid, const std::string& note, std::vector<std::string> items) {
         Json list = Json::array();
         for (const auto& item : items) list.push_back(Json{{"ulid", item}, {"name", "x"}, {"amount", "1.00"}});
@@ -744,6 +745,8 @@ TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
     nameless["items"][0]["name"] = "";
     Json shortDay = row(bad, "new", {"01HJ0000000000000000000031"});
     shortDay["occurred_on"] = "2025-03";
+    Json deletion = row(gone, "new", {});
+    deletion["deleted_at"] = "2025-03-15T00:00:00Z";
     Json badItemId = row(a, "new", {"01HJ0000000000000000000011"});
     badItemId["items"].push_back(Json{{"ulid", "not-a-ulid"}, {"name", "y"}, {"amount", "1.00"}});
 
@@ -756,7 +759,8 @@ TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
         SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         AppDatabase::openSchema(db);
         ASSERT_FALSE(applyPulledPage(db, Json::array({row(b, "old", {"01HJ0000000000000000000020"}),
-                                                      row(bad, "old", {"01HJ0000000000000000000030"})}),
+                                                      row(bad, "old", {"01HJ0000000000000000000030"}),
+                                                      row(gone, "old", {"01HJ0000000000000000000050"})}),
                                      PulledKind::transaction)
                          .error);
 
@@ -768,12 +772,12 @@ TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
         const auto outcome = applyPulledPage(
             db,
             Json::array({badItemId, row(b, "new", {"01HJ0000000000000000000021", "01HJ0000000000000000000022"}),
-                         c.failing, row(after, "new", {"01HJ0000000000000000000041"})}),
+                         deletion, c.failing, row(after, "new", {"01HJ0000000000000000000041"})}),
             PulledKind::transaction);
         qInstallMessageHandler(previous);
 
         ASSERT_TRUE(outcome.error);
-        EXPECT_EQ(outcome.applied, 2);
+        EXPECT_EQ(outcome.applied, 3);
         const auto text = [&db](const std::string& sql) {
             SQLite::Statement s(db, sql);
             return s.executeStep() && !s.getColumn(0).isNull() ? s.getColumn(0).getString() : std::string();
@@ -789,6 +793,8 @@ TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
         EXPECT_EQ(text("SELECT note FROM transactions WHERE ulid = '" + bad + "'"), "old");
         EXPECT_EQ(items(bad), "01HJ0000000000000000000030");
         EXPECT_EQ(text("SELECT COUNT(*) FROM transactions WHERE ulid = '" + after + "'"), "0");
+        EXPECT_EQ(text("SELECT COUNT(*) FROM transactions WHERE ulid = '" + gone + "'"), "0");
+        EXPECT_EQ(items(gone), "");
         EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
                                 [](const std::string& line) { return line.find("receipt item") != std::string::npos; }),
                   1);
