@@ -46,7 +46,17 @@ const date::time_zone* localZone() {
 }
 
 DateTime DateTime::local(Micros instant) {
-    return {instant, localZone()->get_info(floor<seconds>(instant)).offset};
+    // The zone's last answer holds until its next change: rows read or pulled in bulk
+    // mostly fall in one span, and asking the zone is a search through its history.
+    struct Span {
+        const date::time_zone* zone = nullptr;
+        date::sys_info info;
+    };
+    thread_local Span last;
+    const date::time_zone* zone = localZone();
+    const auto at = floor<seconds>(instant);
+    if (last.zone != zone || at < last.info.begin || at >= last.info.end) last = {zone, zone->get_info(at)};
+    return {instant, last.info.offset};
 }
 
 DateTime DateTime::fromLocalTime(LocalMicros wall) {

@@ -68,3 +68,15 @@ TEST(JsonReader, OrderedReadingBuildsWhatTheLibraryWould) {
         EXPECT_EQ(read.dump(), expected.dump());  // the same key order too
     }
 }
+
+TEST(JsonReader, MemberFindsByWholeNameOnlyInObjects) {
+    const auto doc = readOrdered(R"({"ab":1,"a":2,"abc":null,"":4})");
+    ASSERT_NE(platform::json::member(doc, "a"), nullptr);
+    EXPECT_EQ(*platform::json::member(doc, "a"), 2);
+    EXPECT_EQ(*platform::json::member(doc, "ab"), 1);
+    EXPECT_TRUE(platform::json::member(doc, "abc")->is_null());
+    EXPECT_EQ(*platform::json::member(doc, ""), 4);
+    EXPECT_EQ(platform::json::member(doc, "b"), nullptr);
+    EXPECT_EQ(platform::json::member(readOrdered(R"(["a"])"), "a"), nullptr);
+    EXPECT_EQ(platform::json::member(readOrdered(R"("a")"), "a"), nullptr);
+}

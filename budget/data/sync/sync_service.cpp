@@ -13,6 +13,7 @@
 #include "budget/core/ulid.h"
 #include "budget/data/sync/wire.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
 
 namespace budget {
@@ -77,8 +78,8 @@ std::optional<std::string> objectUlid(const Json& row, const char* key, PageWork
 
 const Json& memberOr(const Json& row, const char* key) {
     static const Json kNull;
-    const auto it = row.find(key);
-    return it == row.end() ? kNull : *it;
+    const Json* value = platform::json::member(row, key);
+    return value ? *value : kNull;
 }
 
 // One server row by the apply rule; answers whether it was applied.

@@ -6,6 +6,7 @@
 #include "budget/domain/split_allocation.h"
 #include "budget/data/local/app_database.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_reader.h"
 
 namespace budget::wire {
 
@@ -102,9 +103,8 @@ bool isUlid(std::string_view canonical) {
 
 namespace {
 const Json* member(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
+    const Json* value = platform::json::member(object, key);
+    return value && !value->is_null() ? value : nullptr;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "notes/data/sync/sync_service.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -17,6 +18,7 @@
 #include "notes/domain/note_body.h"
 #include "notes/domain/participant.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
 
 namespace notes {
@@ -48,9 +50,8 @@ namespace {
 // ---- reading the server's values ----------------------------------------------------
 
 const Json* field(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
+    const Json* value = platform::json::member(object, key);
+    return value && !value->is_null() ? value : nullptr;
 }
 
 std::optional<std::string> textOf(const Json& object, const char* key) {
@@ -99,7 +100,7 @@ DateTime when(const Json& object, const char* key) {
 // A server's id in canonical form. Ids nearly always come canonical already, and the
 // general form goes through Qt's case mapping: only other texts take that way.
 std::string canonical(std::string text) {
-    return isCanonicalUlid(text) ? std::move(text) : canonicalUlid(text);
+    return SyncService::isCanonicalUlid(text) ? std::move(text) : canonicalUlid(text);
 }
 
 std::optional<std::string> ulidOf(const Json& object) {
@@ -583,7 +584,19 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<
     : _parts(std::make_shared<Parts>(Parts{std::move(database), std::move(apiClient), std::move(readCursor),
                                            std::move(writeCursor), std::move(myUlid), std::move(stillWanted)})) {}
 
-bool SyncService::isCanonicalUlid(const std::string& text) { return notes::isCanonicalUlid(text); }
+bool SyncService::isCanonicalUlid(const std::string& text) {
+    // By table, as notes::isCanonicalUlid decides: every pulled row asks this of its ids.
+    static constexpr auto kCrockford = [] {
+        std::array<bool, 256> in{};
+        for (const char c : std::string_view("0123456789ABCDEFGHJKMNPQRSTVWXYZ")) in[static_cast<unsigned char>(c)] = true;
+        return in;
+    }();
+    if (text.size() != 26) return false;
+    for (const char c : text) {
+        if (!kCrockford[static_cast<unsigned char>(c)]) return false;
+    }
+    return true;
+}
 
 std::optional<std::string> SyncService::sinceFromCursor(const std::optional<std::string>& cursor) {
     if (!cursor) return std::nullopt;
