@@ -800,3 +800,25 @@ TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
                   1);
     }
 }
+
+TEST(LedgerWire, IdsAreTwentySixOfCrockfordsCapitals) {
+    const struct {
+        std::string text;
+        bool ulid;
+    } cases[] = {{"01HT0000000000000000000001", true},
+                 {"0123456789ABCDEFGHJKMNPQRS", true},
+                 {"TVWXYZ00000000000000000000", true},
+                 {"01ht0000000000000000000001", false},
+                 {"01HT000000000000000000000I", false},
+                 {"01HT000000000000000000000L", false},
+                 {"01HT000000000000000000000O", false},
+                 {"01HT000000000000000000000U", false},
+                 {"01HT00000000000000000000-1", false},
+                 {"01HT000000000000000000001", false},
+                 {"01HT00000000000000000000001", false},
+                 {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wire::isUlid(c.text), c.ulid);
+    }
+}

@@ -154,8 +154,14 @@ bool applyCategory(SQLite::Database& c, const Json& row, PageWork& work) {
 // nothing to delete. The set may hold more than is stored, never less.
 std::unordered_set<std::string> transactionsWithItems(SQLite::Database& c) {
     std::unordered_set<std::string> out;
-    SQLite::Statement statement(c, "SELECT DISTINCT transaction_ulid FROM transaction_items");
-    while (statement.executeStep()) out.insert(statement.getColumn(0).getString());
+    // Repeats are left to the set: DISTINCT would sort the whole items table first.
+    SQLite::Statement statement(c, "SELECT transaction_ulid FROM transaction_items");
+    std::string_view previous;  // a row's items mostly follow one another
+    while (statement.executeStep()) {
+        const SQLite::Column column = statement.getColumn(0);
+        const std::string_view ulid(static_cast<const char*>(column.getText()), static_cast<std::size_t>(column.getBytes()));
+        if (ulid != previous) previous = *out.emplace(ulid).first;
+    }
     return out;
 }
 

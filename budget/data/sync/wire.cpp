@@ -93,10 +93,13 @@ std::string dayText(const DateTime& day) {
 }
 
 bool isUlid(std::string_view canonical) {
-    static constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
     if (canonical.size() != 26) return false;
+    // Crockford's alphabet: digits and capitals without I, L, O and U. Checked by range, as
+    // every id of every pulled row is.
     for (const char c : canonical) {
-        if (kAlphabet.find(c) == std::string_view::npos) return false;
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = c >= 'A' && c <= 'Z' && c != 'I' && c != 'L' && c != 'O' && c != 'U';
+        if (!digit && !letter) return false;
     }
     return true;
 }
