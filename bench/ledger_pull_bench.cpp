@@ -76,11 +76,21 @@ double pullOnce(testkit::FakeBudgetServer& server, std::shared_ptr<ApiClient> ap
     return seconds;
 }
 
-double floorOnce(const std::string& body) {
+// The answer the pull gets, as bytes.
+std::string fetchBody(ApiClient& api) {
+    platform::http::Request request("GET", "/transactions");
+    request.query = {{"include_deleted", "1"}, {"limit", "5000000"}};
+    request.responseType = platform::http::ResponseType::Bytes;
+    return wait(api.http().fetch(request)).body;
+}
+
+// With `api`, the answer is fetched from the server inside the timed part, as the pull
+// fetches it; else `body` is the answer fetched before.
+double floorOnce(const std::string& body, ApiClient* api = nullptr) {
     SQLite::Database c(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     AppDatabase::openSchema(c);
     const auto start = Clock::now();
-    const auto json = nlohmann::json::parse(body);
+    const auto json = nlohmann::json::parse(api ? fetchBody(*api) : body);
     SQLite::Transaction transaction(c);
     SQLite::Statement row(c,
                           "INSERT INTO transactions (ulid, account_ulid, type, amount_minor, currency, occurred_on, "
@@ -149,19 +159,22 @@ int main(int argc, char** argv) {
     api->http().options().headers.set("Accept-Encoding", "identity");
 
     // The answer the pull gets, fetched once for the floor.
-    platform::http::Request request("GET", "/transactions");
-    request.query = {{"include_deleted", "1"}, {"limit", "5000000"}};
-    request.responseType = platform::http::ResponseType::Bytes;
-    const std::string body = wait(api->http().fetch(request)).body;
+    const std::string body = fetchBody(*api);
 
+    // A second floor also fetches the answer from the same server over HTTP: the pull pays
+    // the server's and the transport's cost, the first floor does not.
     double pull = 1e9;
     double floor = 1e9;
+    double httpFloor = 1e9;
     for (int run = 0; run < 3; ++run) {
         pull = std::min(pull, pullOnce(server, api));
         floor = std::min(floor, floorOnce(body));
+        httpFloor = std::min(httpFloor, floorOnce(body, api.get()));
     }
     std::printf("full pull of %d transactions with 2 items: %.3f s\n", kTransactions, pull);
     std::printf("parse + SQLiteCpp insert in one transaction: %.3f s\n", floor);
+    std::printf("the same with the answer fetched over HTTP: %.3f s\n", httpFloor);
+    std::printf("ratio against the floor with HTTP: %.2f\n", pull / httpFloor);
     std::printf("ratio: %.2f\n", pull / floor);
     return 0;
 }

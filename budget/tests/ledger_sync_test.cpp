@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -725,4 +726,99 @@ TEST(LedgerPullItems, PulledItemsReplaceTheStoredOnes) {
                               PulledKind::transaction);
     ASSERT_FALSE(outcome.error) << *outcome.error;
     EXPECT_EQ(items(b), "01HJ0000000000000000000007,01HJ0000000000000000000008");
+}
+
+// A row that fails part way through its writes takes none of them with it, and the rows
+// before it stay whole: their items replace the stored ones once, not on top of them.
+TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
+    const std::string a = "01HT0000000000000000000001", b = "01HT0000000000000000000002",
+                      bad = "01HT0000000000000000000003", after = "01HT0000000000000000000004",
+                      gone = "01HT0000000000000000000005";
+    const auto row = [](const std::string& ulid, const std::string& note, std::vector<std::string> items) {
+        Json list = Json::array();
+        for (const auto& item : items) list.push_back(Json{{"ulid", item}, {"name", "x"}, {"amount", "1.00"}});
+        return Json{{"ulid", ulid}, {"account", {{"ulid", "01HF0000000000000000000001"}}}, {"type", "expense"},
+                    {"amount", "2.00"}, {"occurred_on", "2025-03-14"}, {"note", note}, {"items", list}};
+    };
+    // An item without a name breaks the table's rule after the row itself was written.
+    Json nameless = row(bad, "new", {"01HJ0000000000000000000031"});
+    nameless["items"][0]["name"] = "";
+    Json shortDay = row(bad, "new", {"01HJ0000000000000000000031"});
+    shortDay["occurred_on"] = "2025-03";
+    Json deletion = row(gone, "new", {});
+    deletion["deleted_at"] = "2025-03-15T00:00:00Z";
+    Json badItemId = row(a, "new", {"01HJ0000000000000000000011"});
+    badItemId["items"].push_back(Json{{"ulid", "not-a-ulid"}, {"name", "y"}, {"amount", "1.00"}});
+
+    struct Case {
+        const char* name;
+        Json failing;
+    };
+    for (const auto& c : {Case{"an item the table refuses", nameless}, Case{"a malformed day", shortDay}}) {
+        SCOPED_TRACE(c.name);
+        SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        AppDatabase::openSchema(db);
+        ASSERT_FALSE(applyPulledPage(db, Json::array({row(b, "old", {"01HJ0000000000000000000020"}),
+                                                      row(bad, "old", {"01HJ0000000000000000000030"}),
+                                                      row(gone, "old", {"01HJ0000000000000000000050"})}),
+                                     PulledKind::transaction)
+                         .error);
+
+        std::vector<std::string> warnings;
+        static std::vector<std::string>* seen = nullptr;
+        seen = &warnings;
+        const auto previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { seen->push_back(text.toStdString()); });
+        const auto outcome = applyPulledPage(
+            db,
+            Json::array({badItemId, row(b, "new", {"01HJ0000000000000000000021", "01HJ0000000000000000000022"}),
+                         deletion, c.failing, row(after, "new", {"01HJ0000000000000000000041"})}),
+            PulledKind::transaction);
+        qInstallMessageHandler(previous);
+
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.applied, 3);
+        const auto text = [&db](const std::string& sql) {
+            SQLite::Statement s(db, sql);
+            return s.executeStep() && !s.getColumn(0).isNull() ? s.getColumn(0).getString() : std::string();
+        };
+        const auto items = [&](const std::string& ulid) {
+            return text("SELECT group_concat(ulid, ',') FROM (SELECT ulid FROM transaction_items WHERE "
+                        "transaction_ulid = '" + ulid + "' ORDER BY ulid)");
+        };
+        EXPECT_EQ(text("SELECT note FROM transactions WHERE ulid = '" + a + "'"), "new");
+        EXPECT_EQ(items(a), "01HJ0000000000000000000011");
+        EXPECT_EQ(text("SELECT note FROM transactions WHERE ulid = '" + b + "'"), "new");
+        EXPECT_EQ(items(b), "01HJ0000000000000000000021,01HJ0000000000000000000022");
+        EXPECT_EQ(text("SELECT note FROM transactions WHERE ulid = '" + bad + "'"), "old");
+        EXPECT_EQ(items(bad), "01HJ0000000000000000000030");
+        EXPECT_EQ(text("SELECT COUNT(*) FROM transactions WHERE ulid = '" + after + "'"), "0");
+        EXPECT_EQ(text("SELECT COUNT(*) FROM transactions WHERE ulid = '" + gone + "'"), "0");
+        EXPECT_EQ(items(gone), "");
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [](const std::string& line) { return line.find("receipt item") != std::string::npos; }),
+                  1);
+    }
+}
+
+TEST(LedgerWire, IdsAreTwentySixOfCrockfordsCapitals) {
+    const struct {
+        std::string text;
+        bool ulid;
+    } cases[] = {{"01HT0000000000000000000001", true},
+                 {"0123456789ABCDEFGHJKMNPQRS", true},
+                 {"TVWXYZ00000000000000000000", true},
+                 {"01ht0000000000000000000001", false},
+                 {"01HT000000000000000000000I", false},
+                 {"01HT000000000000000000000L", false},
+                 {"01HT000000000000000000000O", false},
+                 {"01HT000000000000000000000U", false},
+                 {"01HT00000000000000000000-1", false},
+                 {"01HT000000000000000000001", false},
+                 {"01HT00000000000000000000001", false},
+                 {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wire::isUlid(c.text), c.ulid);
+    }
 }

@@ -563,6 +563,30 @@ TEST(PulledTaskNumbers, FractionsTruncateAndValuesPastTheIntegerRangeReadAsZero)
     }
 }
 
+TEST(PulledIds, CanonicalIdsAreTakenAsTheyAreAndOthersMadeCanonical) {
+    const std::string upper = "01HBEN0000000000000000000Z";
+    const struct {
+        std::string text;
+        bool canonical;
+    } cases[] = {{upper, true},
+                 {"01hben0000000000000000000z", false},
+                 {"01HBEN0000000000000000000U", false},  // not in Crockford's alphabet
+                 {"01HBEN000000000000000000I0", false},
+                 {upper.substr(1), false},
+                 {upper + "0", false},
+                 {" " + upper.substr(1), false},
+                 {"01HBEN000000000000000000\xc3\xa9", false}};  // 26 bytes, not 26 letters
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SyncService::isCanonicalUlid(c.text), c.canonical);
+    }
+    // A lower-case or padded id is stored in its canonical form.
+    for (const std::string& id : {upper, std::string("01hben0000000000000000000z"), " " + upper + " "}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(notes::pulled::usableUlid(Json{{"ulid", id}}, "note"), std::optional<std::string>(upper));
+    }
+}
+
 TEST_F(SyncServiceTest, RowsWithoutAUsableUlidAreSkippedAndTheRestApplied) {
     server.addRawRow("notes", {{"title", "no ulid"}});
     server.addRawRow("notes", {{"ulid", "../../friends/01HBEN00000000000000000000"}, {"title", "crafted"}});

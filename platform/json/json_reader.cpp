@@ -1,5 +1,10 @@
 #include "platform/json/json_reader.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace platform::json {
 
 bool nestingWithin(std::string_view text, std::size_t maxDepth) {
@@ -45,10 +50,101 @@ Json readAs(std::string_view text) {
     return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 
+// Builds an ordered document as nlohmann's own builder does (a repeated key keeps its first
+// place and takes the last value), but gathers each object's members first and makes the
+// object once at its end. nlohmann's ordered object grows a member at a time, copying
+// every key already in it each time it grows (its keys are const), which made reading a
+// large answer twice as slow as reading it unordered. It also counts the levels, so the
+// text needs no scan of its own.
+class OrderedBuilder {
+public:
+    using Json = nlohmann::ordered_json;
+
+    Json result;
+
+    bool null() { return value(Json(nullptr)); }
+    bool boolean(bool v) { return value(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return value(Json(v)); }
+    bool string(Json::string_t& v) { return value(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return value(Json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) { return open(true); }
+    bool key(Json::string_t& v) {
+        _levels[_depth - 1].key = std::move(v);
+        return true;
+    }
+    bool end_object() {
+        Level& level = _levels[--_depth];
+        Json object(Json::value_t::object);
+        auto& members = *object.get_ptr<Json::object_t*>();
+        members.reserve(level.members.size());
+        for (auto& [name, member] : level.members) {
+            const auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+            if (same != members.end()) {
+                same->second = std::move(member);
+            } else {
+                members.Container::emplace_back(std::move(name), std::move(member));
+            }
+        }
+        level.members.clear();
+        return value(std::move(object));
+    }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() {
+        Level& level = _levels[--_depth];
+        Json array(Json::value_t::array);
+        *array.get_ptr<Json::array_t*>() = std::move(level.items);
+        level.items.clear();
+        return value(std::move(array));
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Level {
+        bool object = false;
+        std::string key;
+        std::vector<std::pair<std::string, Json>> members;
+        Json::array_t items;
+    };
+
+    bool open(bool object) {
+        if (_depth >= kMaxDepth) return false;
+        // Levels are kept for the next object or array at the same depth, with their room.
+        if (_levels.size() <= _depth) _levels.emplace_back();
+        _levels[_depth++].object = object;
+        return true;
+    }
+
+    bool value(Json&& v) {
+        if (_depth == 0) {
+            result = std::move(v);
+            return true;
+        }
+        Level& level = _levels[_depth - 1];
+        if (level.object) {
+            level.members.emplace_back(std::move(level.key), std::move(v));
+        } else {
+            level.items.push_back(std::move(v));
+        }
+        return true;
+    }
+
+    std::vector<Level> _levels;
+    std::size_t _depth = 0;
+};
+
 }  // namespace
 
 nlohmann::json read(std::string_view text) { return readAs<nlohmann::json>(text); }
 
-nlohmann::ordered_json readOrdered(std::string_view text) { return readAs<nlohmann::ordered_json>(text); }
+nlohmann::ordered_json readOrdered(std::string_view text) {
+    OrderedBuilder builder;
+    if (!nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder)) {
+        return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    }
+    return std::move(builder.result);
+}
 
 }  // namespace platform::json

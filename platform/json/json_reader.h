@@ -24,4 +24,15 @@ nlohmann::json read(std::string_view text);
 // The same, keeping the keys in the order they arrived.
 nlohmann::ordered_json readOrdered(std::string_view text);
 
+// The member `key` of an ordered object; null when `object` is not an object or has no
+// such member. The library's own lookup measures a `const char*` key again for every member
+// it passes, and reading pulled rows looks up some twenty members of each.
+inline const nlohmann::ordered_json* member(const nlohmann::ordered_json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    for (const auto& [name, value] : *object.get_ptr<const nlohmann::ordered_json::object_t*>()) {
+        if (name == key) return &value;
+    }
+    return nullptr;
+}
+
 }  // namespace platform::json

@@ -40,6 +40,7 @@ struct Database::Worker {
         TableSet tables;
         Work work;
         Done done;
+        std::shared_ptr<void> arguments;
     };
 
     std::string path;
@@ -135,6 +136,7 @@ struct Database::Worker {
             error = std::current_exception();
         }
         // Let the caller's side hold the last references, so results die on the UI thread.
+        // The job's own arguments go after the result is posted (when `job` ends).
         job.work = nullptr;
         if (applicationGone) return;
         QMetaObject::invokeMethod(
@@ -173,10 +175,10 @@ Database::~Database() {
     _worker->thread.join();
 }
 
-void Database::submit(Mode mode, TableSet tables, Work work, Done done) {
+void Database::submit(Mode mode, TableSet tables, Work work, Done done, std::shared_ptr<void> arguments) {
     {
         std::lock_guard lock(_worker->mutex);
-        _worker->jobs.push_back({mode, std::move(tables), std::move(work), std::move(done)});
+        _worker->jobs.push_back({mode, std::move(tables), std::move(work), std::move(done), std::move(arguments)});
     }
     _worker->wake.notify_one();
 }

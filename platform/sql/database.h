@@ -118,7 +118,9 @@ private:
     friend class Watch;
 
     // Queues `work`; `done` runs on the UI thread with the outcome, in submission order.
-    void submit(Mode mode, TableSet tables, Work work, Done done);
+    // `arguments` (what `work` was handed) are let go on the worker once `done` is on its
+    // way, so freeing a large batch does not hold up its caller.
+    void submit(Mode mode, TableSet tables, Work work, Done done, std::shared_ptr<void> arguments = {});
 
     template <class R>
     static QCoro::Task<R> awaitOutcome(std::shared_ptr<detail::Outcome<R>> outcome) {
@@ -144,7 +146,7 @@ private:
                     outcome->value.emplace(std::apply(call, *bound));
                 }
             },
-            [outcome](std::exception_ptr error) { outcome->finish(error); });
+            [outcome](std::exception_ptr error) { outcome->finish(error); }, bound);
         return awaitOutcome<R>(std::move(outcome));
     }
 

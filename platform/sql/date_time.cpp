@@ -46,7 +46,17 @@ const date::time_zone* localZone() {
 }
 
 DateTime DateTime::local(Micros instant) {
-    return {instant, localZone()->get_info(floor<seconds>(instant)).offset};
+    // The zone's last answer holds until its next change: rows read or pulled in bulk
+    // mostly fall in one span, and asking the zone is a search through its history.
+    struct Span {
+        const date::time_zone* zone = nullptr;
+        date::sys_info info;
+    };
+    thread_local Span last;
+    const date::time_zone* zone = localZone();
+    const auto at = floor<seconds>(instant);
+    if (last.zone != zone || at < last.info.begin || at >= last.info.end) last = {zone, zone->get_info(at)};
+    return {instant, last.info.offset};
 }
 
 DateTime DateTime::fromLocalTime(LocalMicros wall) {
@@ -61,6 +71,19 @@ std::int64_t DateTime::millisecondsSinceEpoch() const {
     return floor<milliseconds>(_instant).time_since_epoch().count();
 }
 
+namespace {
+
+// `count` decimal digits of `value` (0 <= value < 10^count) at `out`.
+char* digits(char* out, unsigned value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + count;
+}
+
+}  // namespace
+
 std::string encodeDateTime(const DateTime& value) {
     if (value.offset() && value.offset()->count() % 60 != 0) {
         throw std::invalid_argument("a local date-time whose offset has a seconds part cannot be stored");
@@ -70,22 +93,46 @@ std::string encodeDateTime(const DateTime& value) {
     const date::year_month_day ymd{day};
     const date::hh_mm_ss<microseconds> time{wall - day};
     const auto micros = time.subseconds().count();
+    const int year = int(ymd.year());
 
+    // Written by hand: every stored row has date-times, and printf was a tenth of a large
+    // pull's cost. Years outside four digits keep printf's form.
     char buffer[64];
-    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", int(ymd.year()),
-                               unsigned(ymd.month()), unsigned(ymd.day()), int(time.hours().count()),
-                               int(time.minutes().count()), int(time.seconds().count()), int(micros / 1000));
-    if (micros % 1000 != 0) {
-        length += std::snprintf(buffer + length, sizeof buffer - length, "%03d", int(micros % 1000));
+    char* end = buffer;
+    if (year >= 0 && year <= 9999) {
+        end = digits(end, static_cast<unsigned>(year), 4);
+    } else {
+        end += std::snprintf(buffer, sizeof buffer, "%04d", year);
     }
-    std::string text(buffer, static_cast<std::size_t>(length));
-    if (value.isUtc()) return text + "Z";
-
-    const auto offsetMinutes = value.offset()->count() / 60;
-    const auto magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    std::snprintf(buffer, sizeof buffer, " %c%02d:%02d", offsetMinutes < 0 ? '-' : '+', int(magnitude / 60),
-                  int(magnitude % 60));
-    return text + buffer;
+    *end++ = '-';
+    end = digits(end, unsigned(ymd.month()), 2);
+    *end++ = '-';
+    end = digits(end, unsigned(ymd.day()), 2);
+    *end++ = 'T';
+    end = digits(end, static_cast<unsigned>(time.hours().count()), 2);
+    *end++ = ':';
+    end = digits(end, static_cast<unsigned>(time.minutes().count()), 2);
+    *end++ = ':';
+    end = digits(end, static_cast<unsigned>(time.seconds().count()), 2);
+    *end++ = '.';
+    end = digits(end, static_cast<unsigned>(micros / 1000), 3);
+    if (micros % 1000 != 0) end = digits(end, static_cast<unsigned>(micros % 1000), 3);
+    if (value.isUtc()) {
+        *end++ = 'Z';
+    } else {
+        const auto offsetMinutes = value.offset()->count() / 60;
+        const auto magnitude = static_cast<unsigned>(offsetMinutes < 0 ? -offsetMinutes : offsetMinutes);
+        *end++ = ' ';
+        *end++ = offsetMinutes < 0 ? '-' : '+';
+        if (magnitude / 60 < 100) {
+            end = digits(end, magnitude / 60, 2);
+        } else {
+            end += std::snprintf(end, 8, "%u", magnitude / 60);
+        }
+        *end++ = ':';
+        end = digits(end, magnitude % 60, 2);
+    }
+    return std::string(buffer, end);
 }
 
 DateTime decodeDateTime(std::string_view text) {

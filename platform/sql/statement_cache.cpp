@@ -16,7 +16,6 @@ SQLite::Statement* StatementCache::find(SQLite::Database& db, const std::string&
         // The step it last ran is over, whatever it answered (tryReset repeats a failed
         // step's error instead of clearing it).
         it->second->tryReset();
-        it->second->clearBindings();
         return it->second.get();
     }
     if (size() >= capacity) clear();

@@ -25,8 +25,10 @@ public:
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
-    // The statement kept under `key` on `db`, prepared from `sql()` the first time, reset
-    // and with no bindings. Null when `db` is not this cache's connection.
+    // The statement kept under `key` on `db`, prepared from `sql()` the first time, and
+    // reset. Its last values stay bound: every write binds all of its parameters anew, and
+    // clearing them first was a twentieth of a large pull's writes. Null when `db` is not
+    // this cache's connection.
     SQLite::Statement* find(SQLite::Database& db, const std::string& key, const std::function<std::string()>& sql);
 
     bool serves(const SQLite::Database& db) const { return &db == _connection; }

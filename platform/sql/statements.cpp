@@ -57,9 +57,11 @@ std::string keyCondition(const Table& table, const std::vector<Value>& key) {
 // The key of a statement kept for a table and a set of present columns.
 std::string cacheKey(char kind, const Table& table, const std::vector<std::size_t>& present) {
     std::string key(1, kind);
+    key.reserve(1 + table.name().size() + 1 + present.size() * sizeof(std::size_t));
     key += table.name();
     key += '\0';
-    for (auto i : present) key += std::to_string(i) + ',';
+    // The indexes' bytes: a key is made for every row written, so no number formatting.
+    key.append(reinterpret_cast<const char*>(present.data()), present.size() * sizeof(std::size_t));
     return key;
 }
 
@@ -112,8 +114,6 @@ void insertAll(SQLite::Database& db, const std::vector<Companion>& records) {
                 table = &record.table();
                 current = std::move(present);
                 statement = cache->find(db, cacheKey('i', *table, current), [&] { return insertSql(*table, current); });
-            } else {
-                statement->clearBindings();
             }
             bindPresent(*statement, record, current);
             try {

@@ -151,6 +151,7 @@ std::vector<IntegrityFailure> Table::checkIntegrity(const Companion& record, boo
             if (!column.nullable) fail(IntegrityFailure::Reason::Null);
             continue;
         }
+        if (!column.minLength && !column.maxLength) continue;
         if (const auto* text = std::get_if<std::string>(&*slot)) {
             const std::size_t length = utf16Length(*text);
             if (column.minLength && length < *column.minLength) {

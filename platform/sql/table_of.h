@@ -208,10 +208,17 @@ public:
     // so writing it leaves such stored values in place.
     CompanionOf<R> toColumns(const R& record) const {
         CompanionOf<R> out(*this);
-        const Row values = row(record);
         for (std::size_t i = 0; i < _fields.size(); ++i) {
-            if (!isNull(values.values()[i])) out.setAt(i, values.values()[i]);
+            Value value = _fields[i].get(record);
+            if (!isNull(value)) out.setAt(i, std::move(value));
         }
+        return out;
+    }
+    // A row as a write source that writes every column, nulls included, so writing it
+    // replaces a stored row whole.
+    CompanionOf<R> allColumns(const R& record) const {
+        CompanionOf<R> out(*this);
+        for (std::size_t i = 0; i < _fields.size(); ++i) out.setAt(i, _fields[i].get(record));
         return out;
     }
 

@@ -52,3 +52,31 @@ TEST(JsonReader, KeepsKeyOrderWhenAskedTo) {
     ASSERT_TRUE(doc.is_object());
     EXPECT_EQ(doc.begin().key(), "z");
 }
+
+TEST(JsonReader, OrderedReadingBuildsWhatTheLibraryWould) {
+    for (const char* text : {
+             R"({"z":1,"a":{"y":[1,-2,3.5,1e300,18446744073709551615,true,false,null],"b":{}},"m":[]})",
+             R"([{"k":"v"},{"k":"w","j":[[],[{}]]},"\u00e9\ud83d\ude00",-0.0])",
+             R"({"a":1,"b":2,"a":3})",                // a repeated key keeps its place, takes the last value
+             R"({"a":{"x":1},"b":[1],"a":{"y":2}})",  // the same for a repeated object
+             R"("plain")", "42", "[]", "{}",
+         }) {
+        SCOPED_TRACE(text);
+        const auto read = readOrdered(text);
+        const auto expected = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(read.dump(), expected.dump());  // the same key order too
+    }
+}
+
+TEST(JsonReader, MemberFindsByWholeNameOnlyInObjects) {
+    const auto doc = readOrdered(R"({"ab":1,"a":2,"abc":null,"":4})");
+    ASSERT_NE(platform::json::member(doc, "a"), nullptr);
+    EXPECT_EQ(*platform::json::member(doc, "a"), 2);
+    EXPECT_EQ(*platform::json::member(doc, "ab"), 1);
+    EXPECT_TRUE(platform::json::member(doc, "abc")->is_null());
+    EXPECT_EQ(*platform::json::member(doc, ""), 4);
+    EXPECT_EQ(platform::json::member(doc, "b"), nullptr);
+    EXPECT_EQ(platform::json::member(readOrdered(R"(["a"])"), "a"), nullptr);
+    EXPECT_EQ(platform::json::member(readOrdered(R"("a")"), "a"), nullptr);
+}

@@ -52,6 +52,22 @@ TEST_F(SqlDateTime, WritesUtcAndLocalForms) {
     }
 }
 
+TEST_F(SqlDateTime, YearsPastFourDigitsAndEarlyYearsKeepTheirWrittenForm) {
+    const struct {
+        int year;
+        const char* text;
+    } cases[] = {{1, "0001-01-01T00:00:00.000Z"},
+                 {999, "0999-01-01T00:00:00.000Z"},
+                 {9999, "9999-01-01T00:00:00.000Z"},
+                 {10000, "10000-01-01T00:00:00.000Z"},
+                 {-1, "-001-01-01T00:00:00.000Z"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Micros instant{date::sys_days{date::year{c.year} / 1 / 1}};
+        EXPECT_EQ(encodeDateTime(DateTime::utc(instant)), c.text);
+    }
+}
+
 TEST_F(SqlDateTime, ReadingConvertsOffsetsToLocalTimeAndTakesTheRestAsUtc) {
     const Micros instant = utcAt(2025, 3, 14, 8, 30);
     for (const char* text : {"2025-03-14T09:30:00.000 +01:00", "2025-03-14T09:30:00.000+01:00",

@@ -216,6 +216,20 @@ TEST_F(SqlTable, RowWriteSourceLeavesNullFieldsOut) {
     EXPECT_EQ(folio("F1").name, "Renamed");
 }
 
+TEST_F(SqlTable, WholeRowWriteSourceWritesItsNullsToo) {
+    const DateTime gone = DateTime::utc(kNoon.instant() + hours{1});
+    insert(db, newFolio("F1").set(&FolioRow::deletedAt, gone).set(&FolioRow::system, std::string("cash")));
+    FolioRow changed = folio("F1");
+    changed.deletedAt = std::nullopt;
+    changed.system = std::nullopt;
+    changed.name = "Renamed";
+    const auto source = folios.allColumns(changed);
+    for (const auto& slot : source.slotList()) EXPECT_TRUE(slot.has_value());
+    EXPECT_EQ(source.get(&FolioRow::name), std::optional<std::string>("Renamed"));
+    upsert(db, source);
+    EXPECT_EQ(folio("F1"), changed);
+}
+
 TEST_F(SqlTable, UpdateAndRemoveGoByKey) {
     insert(db, newFolio("F1"));
     insert(db, newFolio("F2"));

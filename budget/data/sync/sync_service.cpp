@@ -9,11 +9,11 @@
 #include <unordered_set>
 
 #include <QtCore/QDebug>
-#include <SQLiteCpp/Savepoint.h>
 
 #include "budget/core/ulid.h"
 #include "budget/data/sync/wire.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
 
 namespace budget {
@@ -33,9 +33,20 @@ std::int64_t truncated(double value) {
     return static_cast<std::int64_t>(std::trunc(value));
 }
 
+// What applying one page keeps between its rows.
+struct PageWork {
+    // The transactions that may have stored items (see transactionsWithItems).
+    std::unordered_set<std::string> withItems;
+    // Skipped ids, logged once the page is done: a page applied again after a failed row
+    // does not log them twice.
+    std::vector<std::string> skipped;
+    // The stored transaction's flags, asked once per row: prepared once per page.
+    std::optional<SQLite::Statement> storedTransaction;
+};
+
 // Skipped ids are logged: a server that sends them is broken, and the row cannot be stored.
-void logSkipped(const std::string& what, const std::string& id) {
-    qWarning("budget sync: skipped a %s whose id is not a ULID: %s", what.c_str(), id.c_str());
+void logSkipped(PageWork& work, const std::string& what, const std::string& id) {
+    work.skipped.push_back("budget sync: skipped a " + what + " whose id is not a ULID: " + id);
 }
 
 // The canonical "ulid" of a server row; a non-text is a format error.
@@ -52,14 +63,14 @@ bool isDeleted(const Json& row) {
 
 // A reference to another row; one whose id is not a ULID is skipped like such a row, since
 // the id would later go into a request path.
-std::optional<std::string> objectUlid(const Json& row, const char* key) {
+std::optional<std::string> objectUlid(const Json& row, const char* key, PageWork& work) {
     const auto it = row.find(key);
     if (it == row.end() || !it->is_object()) return std::nullopt;
     const auto ulid = it->find("ulid");
     if (ulid == it->end() || !ulid->is_string()) return std::nullopt;
     std::string canonical = canonicalUlid(ulid->get<std::string>());
     if (!wire::isUlid(canonical)) {
-        logSkipped(key, canonical);
+        logSkipped(work, key, canonical);
         return std::nullopt;
     }
     return canonical;
@@ -67,15 +78,15 @@ std::optional<std::string> objectUlid(const Json& row, const char* key) {
 
 const Json& memberOr(const Json& row, const char* key) {
     static const Json kNull;
-    const auto it = row.find(key);
-    return it == row.end() ? kNull : *it;
+    const Json* value = platform::json::member(row, key);
+    return value ? *value : kNull;
 }
 
 // One server row by the apply rule; answers whether it was applied.
-bool applyAccount(SQLite::Database& c, const Json& row) {
+bool applyAccount(SQLite::Database& c, const Json& row, PageWork& work) {
     const std::string ulid = rowUlid(row);
     if (!wire::isUlid(ulid)) {
-        logSkipped("folio", ulid);
+        logSkipped(work, "folio", ulid);
         return false;
     }
     const auto local = ledger::accountByUlid(c, ulid);
@@ -106,10 +117,10 @@ bool applyAccount(SQLite::Database& c, const Json& row) {
     return true;
 }
 
-bool applyCategory(SQLite::Database& c, const Json& row) {
+bool applyCategory(SQLite::Database& c, const Json& row, PageWork& work) {
     const std::string ulid = rowUlid(row);
     if (!wire::isUlid(ulid)) {
-        logSkipped("category", ulid);
+        logSkipped(work, "category", ulid);
         return false;
     }
     const auto local = ledger::categoryByUlid(c, ulid);
@@ -143,8 +154,14 @@ bool applyCategory(SQLite::Database& c, const Json& row) {
 // nothing to delete. The set may hold more than is stored, never less.
 std::unordered_set<std::string> transactionsWithItems(SQLite::Database& c) {
     std::unordered_set<std::string> out;
-    SQLite::Statement statement(c, "SELECT DISTINCT transaction_ulid FROM transaction_items");
-    while (statement.executeStep()) out.insert(statement.getColumn(0).getString());
+    // Repeats are left to the set: DISTINCT would sort the whole items table first.
+    SQLite::Statement statement(c, "SELECT transaction_ulid FROM transaction_items");
+    std::string_view previous;  // a row's items mostly follow one another
+    while (statement.executeStep()) {
+        const SQLite::Column column = statement.getColumn(0);
+        const std::string_view ulid(static_cast<const char*>(column.getText()), static_cast<std::size_t>(column.getBytes()));
+        if (ulid != previous) previous = *out.emplace(ulid).first;
+    }
     return out;
 }
 
@@ -155,28 +172,54 @@ void deleteItems(SQLite::Database& c, const std::string& ulid, std::unordered_se
     items.exec();
 }
 
-bool applyTransaction(SQLite::Database& c, const Json& row, std::unordered_set<std::string>& withItems) {
+// What the apply rule needs of a stored transaction.
+struct StoredTransaction {
+    bool dirty = false;
+    std::int64_t version = 1;
+    std::optional<std::string> pendingImagePath;
+    bool pendingImageRemoval = false;
+};
+
+std::optional<StoredTransaction> storedTransaction(SQLite::Database& c, const std::string& ulid, PageWork& work) {
+    if (!work.storedTransaction) {
+        work.storedTransaction.emplace(
+            c, "SELECT dirty, version, pending_image_path, pending_image_removal FROM transactions WHERE ulid = ?");
+    }
+    SQLite::Statement& query = *work.storedTransaction;
+    query.reset();
+    query.bind(1, ulid);
+    if (!query.executeStep()) return std::nullopt;
+    StoredTransaction out;
+    out.dirty = query.getColumn(0).getInt64() != 0;
+    out.version = query.getColumn(1).getInt64();
+    if (!query.getColumn(2).isNull()) out.pendingImagePath = query.getColumn(2).getString();
+    out.pendingImageRemoval = query.getColumn(3).getInt64() != 0;
+    query.reset();
+    return out;
+}
+
+bool applyTransaction(SQLite::Database& c, const Json& row, PageWork& work) {
     const std::string ulid = rowUlid(row);
     if (!wire::isUlid(ulid)) {
-        logSkipped("transaction", ulid);
+        logSkipped(work, "transaction", ulid);
         return false;
     }
-    const auto local = ledger::transactionByUlid(c, ulid);
+    const auto local = storedTransaction(c, ulid, work);
     if (local && local->dirty) return false;
     if (isDeleted(row)) {
         if (!local) return false;
-        deleteItems(c, ulid, withItems);
+        deleteItems(c, ulid, work.withItems);
         platform::sql::remove(c, tables::transactions, {Value(ulid)});
         return true;
     }
-    const auto account = objectUlid(row, "account");
+    const auto account = objectUlid(row, "account", work);
     if (!account) return false;
 
     TransactionRow out;
     out.ulid = ulid;
     out.accountUlid = *account;
-    out.destAccountUlid = objectUlid(row, "dest_account");
-    out.categoryUlid = objectUlid(row, "category");
+    out.destAccountUlid = objectUlid(row, "dest_account", work);
+    out.categoryUlid = objectUlid(row, "category", work);
     const auto type = wire::text(row, "type");
     if (!type) throw wire::FormatError("transaction " + ulid + " without a text \"type\"");
     out.type = *type;
@@ -186,7 +229,7 @@ bool applyTransaction(SQLite::Database& c, const Json& row, std::unordered_set<s
     out.note = wire::text(row, "note");
     out.hasImage = wire::boolean(row, "has_image").value_or(false);
     if (const auto& split = memberOr(row, "split"); split.is_object()) {
-        out.splitUlid = objectUlid(row, "split");
+        out.splitUlid = objectUlid(row, "split", work);
         out.splitPart = wire::text(split, "part");
     }
     if (const auto& paidBy = memberOr(row, "paid_by"); paidBy.is_object()) out.paidByName = wire::text(paidBy, "name");
@@ -199,7 +242,7 @@ bool applyTransaction(SQLite::Database& c, const Json& row, std::unordered_set<s
         out.pendingImageRemoval = local->pendingImageRemoval;
     }
 
-    std::vector<TransactionItemsCompanion> items;
+    std::vector<platform::sql::Companion> items;
     if (const auto& list = memberOr(row, "items"); list.is_array()) {
         std::int64_t index = 0;
         for (const auto& element : list) {
@@ -210,7 +253,7 @@ bool applyTransaction(SQLite::Database& c, const Json& row, std::unordered_set<s
             TransactionItemRow item;
             item.ulid = canonicalUlid(id->get<std::string>());
             if (!wire::isUlid(item.ulid)) {
-                logSkipped("receipt item", item.ulid);
+                logSkipped(work, "receipt item", item.ulid);
                 continue;
             }
             item.transactionUlid = ulid;
@@ -222,10 +265,10 @@ bool applyTransaction(SQLite::Database& c, const Json& row, std::unordered_set<s
         }
     }
     platform::sql::upsert(c, wire::wholeRow(tables::transactions, out));
-    deleteItems(c, ulid, withItems);
+    deleteItems(c, ulid, work.withItems);
     if (!items.empty()) {
-        platform::sql::insertAll(c, std::vector<platform::sql::Companion>(items.begin(), items.end()));
-        withItems.insert(ulid);
+        platform::sql::insertAll(c, items);
+        work.withItems.insert(ulid);
     }
     return true;
 }
@@ -291,30 +334,46 @@ std::optional<DateTime> parseCursor(const std::optional<std::string>& text) {
     return platform::sql::parseIso8601(*text);
 }
 
+bool applyRow(SQLite::Database& c, const Json& row, PulledKind kind, PageWork& work) {
+    if (!row.is_object()) throw wire::FormatError("a server row that is not an object");
+    switch (kind) {
+    case PulledKind::folio: return applyAccount(c, row, work);
+    case PulledKind::category: return applyCategory(c, row, work);
+    case PulledKind::transaction: return applyTransaction(c, row, work);
+    }
+    return false;
+}
+
 }  // namespace
 
 PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind kind) {
+    // One savepoint for the whole page rather than one per row, which cost as much as the
+    // rows' own writes. When a row fails, the page goes back to its start and the rows
+    // before that one are applied again: they stay, and the failed row leaves no half of
+    // itself behind.
     PageOutcome outcome;
-    std::unordered_set<std::string> withItems;
-    if (kind == PulledKind::transaction) withItems = transactionsWithItems(c);
-    for (const auto& row : rows) {
-        SQLite::Savepoint savepoint(c, "apply_row");
-        try {
-            if (!row.is_object()) throw wire::FormatError("a server row that is not an object");
-            bool applied = false;
-            switch (kind) {
-            case PulledKind::folio: applied = applyAccount(c, row); break;
-            case PulledKind::category: applied = applyCategory(c, row); break;
-            case PulledKind::transaction: applied = applyTransaction(c, row, withItems); break;
-            }
-            savepoint.release();
-            if (applied) ++outcome.applied;
-        } catch (const std::exception& error) {
-            savepoint.rollback();
-            outcome.error = error.what();
-            break;
+    PageWork work;
+    if (kind == PulledKind::transaction) work.withItems = transactionsWithItems(c);
+    std::size_t done = 0;  // rows through without an error
+    c.exec("SAVEPOINT apply_page");
+    try {
+        for (const auto& row : rows) {
+            if (applyRow(c, row, kind, work)) ++outcome.applied;
+            ++done;
+        }
+        c.exec("RELEASE apply_page");
+    } catch (const std::exception& error) {
+        c.exec("ROLLBACK TO apply_page");
+        c.exec("RELEASE apply_page");
+        outcome.error = error.what();
+        outcome.applied = 0;
+        work.skipped.clear();
+        if (kind == PulledKind::transaction) work.withItems = transactionsWithItems(c);
+        for (std::size_t i = 0; i < done; ++i) {
+            if (applyRow(c, rows[i], kind, work)) ++outcome.applied;
         }
     }
+    for (const auto& line : work.skipped) qWarning("%s", line.c_str());
     return outcome;
 }
 

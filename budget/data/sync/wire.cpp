@@ -6,6 +6,7 @@
 #include "budget/domain/split_allocation.h"
 #include "budget/data/local/app_database.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_reader.h"
 
 namespace budget::wire {
 
@@ -92,19 +93,21 @@ std::string dayText(const DateTime& day) {
 }
 
 bool isUlid(std::string_view canonical) {
-    static constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
     if (canonical.size() != 26) return false;
+    // Crockford's alphabet: digits and capitals without I, L, O and U. Checked by range, as
+    // every id of every pulled row is.
     for (const char c : canonical) {
-        if (kAlphabet.find(c) == std::string_view::npos) return false;
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = c >= 'A' && c <= 'Z' && c != 'I' && c != 'L' && c != 'O' && c != 'U';
+        if (!digit && !letter) return false;
     }
     return true;
 }
 
 namespace {
 const Json* member(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
+    const Json* value = platform::json::member(object, key);
+    return value && !value->is_null() ? value : nullptr;
 }
 }  // namespace
 

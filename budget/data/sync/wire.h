@@ -80,11 +80,7 @@ std::string path(std::initializer_list<PathPiece> pieces);
 // row replaces the stored one whole.
 template <class R>
 platform::sql::CompanionOf<R> wholeRow(const platform::sql::TableOf<R>& table, const R& row) {
-    auto out = table.toColumns(row);
-    for (const auto& column : table.columns()) {
-        if (column.nullable && !out.has(column.name)) out.set(column.name, platform::sql::Value(std::monostate{}));
-    }
-    return out;
+    return table.allColumns(row);
 }
 
 }  // namespace budget::wire

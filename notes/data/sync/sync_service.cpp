@@ -1,6 +1,7 @@
 #include "notes/data/sync/sync_service.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -17,6 +18,7 @@
 #include "notes/domain/note_body.h"
 #include "notes/domain/participant.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
 
 namespace notes {
@@ -48,9 +50,8 @@ namespace {
 // ---- reading the server's values ----------------------------------------------------
 
 const Json* field(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
+    const Json* value = platform::json::member(object, key);
+    return value && !value->is_null() ? value : nullptr;
 }
 
 std::optional<std::string> textOf(const Json& object, const char* key) {
@@ -96,10 +97,16 @@ DateTime when(const Json& object, const char* key) {
     return value ? *value : DateTime::local(currentTime());
 }
 
+// A server's id in canonical form. Ids nearly always come canonical already, and the
+// general form goes through Qt's case mapping: only other texts take that way.
+std::string canonical(std::string text) {
+    return SyncService::isCanonicalUlid(text) ? std::move(text) : canonicalUlid(text);
+}
+
 std::optional<std::string> ulidOf(const Json& object) {
-    const auto text = textOf(object, "ulid");
+    auto text = textOf(object, "ulid");
     if (!text) return std::nullopt;
-    return canonicalUlid(*text);
+    return canonical(std::move(*text));
 }
 
 const Json* objectAt(const Json& object, const char* key) {
@@ -246,7 +253,7 @@ bool completedByMe(const Json& row, const std::string& me) {
         for (const auto& entry : *list) {
             if (!entry.is_object()) continue;
             const auto user = textOf(entry, "user_ulid");
-            if (user && canonicalUlid(*user) == me) return true;
+            if (user && canonical(*user) == me) return true;
         }
     }
     if (field(row, "completed_at")) {
@@ -263,8 +270,8 @@ PulledTask pulledTask(const Json& row, const std::string& ulid, const std::strin
     if (out.deleted) return out;
     if (auto list = textOf(row, "task_list_ulid")) {
         // It goes into paths when the task is pushed again.
-        std::string canonical = canonicalUlid(*list);
-        if (SyncService::isCanonicalUlid(canonical)) out.listUlid = std::move(canonical);
+        std::string listUlid = canonical(*list);
+        if (SyncService::isCanonicalUlid(listUlid)) out.listUlid = std::move(listUlid);
     }
     TasksCompanion& c = out.row;
     c.set(&TaskRow::ulid, ulid);
@@ -303,7 +310,7 @@ Pulled<ActivitiesCompanion> pulledActivity(const Json& row, const std::string& u
     c.set(&ActivityRow::ulid, ulid);
     c.set(&ActivityRow::subjectType, textOr(row, "subject_type", "note"));
     const auto subject = textOf(row, "subject_ulid");
-    c.set(&ActivityRow::subjectUlid, subject ? std::optional(canonicalUlid(*subject)) : std::nullopt);
+    c.set(&ActivityRow::subjectUlid, subject ? std::optional(canonical(*subject)) : std::nullopt);
     const Json* actor = objectAt(row, "actor");
     c.set(&ActivityRow::actorUlid, actor ? ulidOf(*actor) : std::nullopt);
     c.set(&ActivityRow::actorName, actor ? textOf(*actor, "name") : std::nullopt);
@@ -466,9 +473,10 @@ int applyDeletions(SQLite::Database& db, const std::vector<std::string>& ulids, 
 }
 
 // One answer of a pulled collection, its rows and then its deletions, in one transaction:
-// a failure part way leaves none of it applied, and watches hear of it once.
+// a failure part way leaves none of it applied, and watches hear of it once. The answer's
+// parsed rows come along only to be let go on the worker, after the caller has resumed.
 template <class T, auto apply, int kind>
-int applyAnswer(SQLite::Database& db, std::vector<T>& rows, const std::vector<std::string>& deleted) {
+int applyAnswer(SQLite::Database& db, std::vector<T>& rows, const std::vector<std::string>& deleted, const Json&) {
     const int changed = apply(db, rows);
     return deleted.empty() ? changed : changed + applyDeletions(db, deleted, kind);
 }
@@ -576,7 +584,19 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<
     : _parts(std::make_shared<Parts>(Parts{std::move(database), std::move(apiClient), std::move(readCursor),
                                            std::move(writeCursor), std::move(myUlid), std::move(stillWanted)})) {}
 
-bool SyncService::isCanonicalUlid(const std::string& text) { return notes::isCanonicalUlid(text); }
+bool SyncService::isCanonicalUlid(const std::string& text) {
+    // By table, as notes::isCanonicalUlid decides: every pulled row asks this of its ids.
+    static constexpr auto kCrockford = [] {
+        std::array<bool, 256> in{};
+        for (const char c : std::string_view("0123456789ABCDEFGHJKMNPQRSTVWXYZ")) in[static_cast<unsigned char>(c)] = true;
+        return in;
+    }();
+    if (text.size() != 26) return false;
+    for (const char c : text) {
+        if (!kCrockford[static_cast<unsigned char>(c)]) return false;
+    }
+    return true;
+}
 
 std::optional<std::string> SyncService::sinceFromCursor(const std::optional<std::string>& cursor) {
     if (!cursor) return std::nullopt;
@@ -709,12 +729,12 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
 
 template <class T, auto apply, int kind>
 QCoro::Task<> applyPulled(std::shared_ptr<SyncService::Parts> parts, platform::sql::TableSet tables,
-                          std::vector<T> rows, std::vector<std::string> deleted) {
+                          std::vector<T> rows, std::vector<std::string> deleted, Json answer = {}) {
     // Nothing to write: no transaction, so watches are not told of a change that is not one.
     if (rows.empty() && deleted.empty()) co_return;
     parts->check();
     auto written = parts->database->executor().transaction(std::move(tables), &applyAnswer<T, apply, kind>,
-                                                           std::move(rows), std::move(deleted));
+                                                           std::move(rows), std::move(deleted), std::move(answer));
     co_await written;
 }
 
@@ -755,8 +775,8 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         for (const auto& row : notes.data)
             if (auto ulid = usableUlid(row, "note")) keepStorable(rows, pulledNote(row, *ulid, me), "note");
         goneFromAnswer(parts->dropped[0], rows, notes.deleted);
-        auto applied = applyPulled<Pulled<NotesCompanion>, &applyNotes, 0>(parts, {"notes"}, std::move(rows),
-                                                                           std::move(notes.deleted));
+        auto applied = applyPulled<Pulled<NotesCompanion>, &applyNotes, 0>(
+            parts, {"notes"}, std::move(rows), std::move(notes.deleted), std::move(notes.data));
         co_await applied;
     }
 
@@ -777,8 +797,8 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         for (const auto& row : tasks.data)
             if (auto ulid = usableUlid(row, "task")) rows.push_back(pulledTask(row, *ulid, me));
         goneFromAnswer(parts->dropped[2], rows, tasks.deleted);
-        auto applied =
-            applyPulled<PulledTask, &applyTasks, 2>(parts, {"tasks"}, std::move(rows), std::move(tasks.deleted));
+        auto applied = applyPulled<PulledTask, &applyTasks, 2>(parts, {"tasks"}, std::move(rows),
+                                                               std::move(tasks.deleted), std::move(tasks.data));
         co_await applied;
     }
 
