@@ -147,3 +147,37 @@ function(zavrik_add_win32_check_test)
     set_tests_properties(win32_cross_compile PROPERTIES SKIP_REGULAR_EXPRESSION "win32_cross_compile skipped")
   endif()
 endfunction()
+
+# An app's screens (its QML module) as a library of their own in data/, loaded when the
+# app's section first opens: neither the start nor Home pays for their code or for the Qt
+# modules only they use (Qt Charts). The app's logic, the kit and the platform layer stay
+# in the application library, which exports what the screens name (cmake/app_exports.cmake),
+# so there is one copy of each and of its state: the library links the module's own archive
+# and objects, no archive of what it builds on, and no symbol may stay unresolved.
+#   zavrik_screens_library(<target> <ui target> <plugin class> QT <Qt modules the screens use>)
+function(zavrik_screens_library target ui_target plugin_class)
+  cmake_parse_arguments(ARG "" "" "QT" ${ARGN})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_plugin.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT
+    "// The module's types register as the library loads.\n#include <QtQml/QQmlExtensionPlugin>\n\nQ_IMPORT_QML_PLUGIN(${plugin_class})\n")
+  add_library(${target} MODULE ${source})
+  # The module's resources: its qmldir, its QML files and their compiled form.
+  foreach(objects ${ui_target}_resources_1 ${ui_target}_resources_2 ${ui_target}_qmlcache)
+    if(TARGET ${objects})
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${objects}>)
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${ZAVRIK_DATA_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+  list(TRANSFORM ARG_QT PREPEND Qt6:: OUTPUT_VARIABLE qt_modules)
+  # The toolchain links only the shared libraries that resolve something named before them:
+  # the application library comes after the archives.
+  target_link_libraries(${target} PRIVATE $<TARGET_FILE:${ui_target}plugin> $<TARGET_FILE:${ui_target}> app
+    ${qt_modules} Qt6::QuickControls2 Qt6::Quick Qt6::Qml Qt6::Gui Qt6::Network Qt6::Core QCoro6::Core)
+  add_dependencies(${target} ${ui_target} ${ui_target}plugin)
+  target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  set_property(GLOBAL APPEND PROPERTY ZAVRIK_SCREENS_UI ${ui_target})
+endfunction()

@@ -1,5 +1,9 @@
 #include "hub/app_start.h"
 
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
+
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -7,6 +11,7 @@
 #include <vector>
 
 #include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
@@ -20,6 +25,7 @@
 #include "hub/src/config/data_dir.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/hub/single_instance.h"
+#include "hub/src/ui/app_screens.h"
 #include "hub/src/ui/data_folder_problem.h"
 #include "kit/qml/kit_images.h"
 #include "kit/qml/kit_style.h"
@@ -110,6 +116,18 @@ void probeFirstFrame(QQuickWindow* window, Hub* hub) {
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
+// The folder of this library: the apps' screens libraries sit beside it.
+QString libraryFolder() {
+#if defined(_WIN32)
+    // The Windows layout: data\app.dll beside the host.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+#else
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&libraryFolder), &info) == 0 || !info.dli_fname) return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<QApplication> makeApplication(int argc, const char* const* argv) {
@@ -130,6 +148,7 @@ std::unique_ptr<QApplication> makeApplication(int argc, const char* const* argv)
     QQuickStyle::setStyle(QString::fromLatin1(kit::kControlsStyle));
     // The only locale the workspace declares: its pages format for it.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    setAppScreensFolder(libraryFolder());
     return app;
 }
 

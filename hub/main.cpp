@@ -17,9 +17,6 @@
 
 Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
-Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
-Q_IMPORT_QML_PLUGIN(Zavrik_BudgetPlugin)
-Q_IMPORT_QML_PLUGIN(Zavrik_NotesPlugin)
 
 namespace {
 

@@ -332,6 +332,28 @@ TEST_F(KitGallery, ANewerSheetOrPromptDismissesTheOneStillOpen) {
     EXPECT_EQ(testkit::runTask(std::move(sheetTwo), 1s)->toInt(), 42);
 }
 
+// A window that never asks for text or a sheet never makes the dialog or the sheet; the
+// first request makes its own, which then shows it.
+TEST_F(KitGallery, TheDialogAndTheSheetAreMadeWhenFirstAskedFor) {
+    EXPECT_EQ(qml.item("ask.field"), nullptr);
+    EXPECT_EQ(qml.item("sheet.title"), nullptr);
+
+    auto answer = hub::askText(gallery, "Add", "New list");
+    ASSERT_NE(qml.item("ask.field"), nullptr);
+    ASSERT_TRUE(testkit::waitUntil([&] { return item("ask.field")->hasActiveFocus(); }, 2s));
+    EXPECT_EQ(item("ask.title")->property("text").toString(), "New list");
+    EXPECT_EQ(qml.item("sheet.title"), nullptr);
+    type("x");
+    click("ask.submit");
+    EXPECT_EQ(testkit::runTask(std::move(answer), 1s), std::optional<QString>("x"));
+
+    auto sheet = openSheet();
+    ASSERT_NE(qml.item("sheet.title"), nullptr);
+    EXPECT_EQ(item("sheet.title")->property("text").toString(), "Transaction");
+    click("sheet.save");
+    EXPECT_EQ(testkit::runTask(std::move(sheet), 1s)->toInt(), 42);
+}
+
 TEST_F(KitGallery, ToastShowsItsTextAndAReplacingOneGetsItsFullTime) {
     constexpr int duration = 600;
     host->setToastDuration(duration);

@@ -52,13 +52,16 @@ protected:
         return elapsed;
     }
 
-    // What the program says on its way to its first frame, with the QML import trace on.
-    QString importsBeforeFirstFrame(const fs::path& dataDir, const std::string& expected) {
+    // What the program says on its way to its first frame, with a trace turned on by the
+    // given variable: the QML import trace by default.
+    QString saidBeforeFirstFrame(const fs::path& dataDir, const std::string& expected,
+                                 const QString& trace = QStringLiteral("QML_IMPORT_TRACE"),
+                                 const QString& value = QStringLiteral("1")) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ZAVRIKHUB_DATA_DIR", QString::fromStdString(dataDir.string()));
         env.insert("ZAVRIKHUB_STARTUP_PROBE", "1");
         env.insert("XDG_DATA_HOME", QString::fromStdString(xdgDataHome().string()));
-        env.insert("QML_IMPORT_TRACE", "1");
+        env.insert(trace, value);
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(ZAVRIK_HOST_PATH), {});
@@ -80,6 +83,16 @@ protected:
         auto stored = testkit::runTask(hub::Hub::open(config(), std::move(overrides)));
         ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(
             testkit::runTask(stored->signIn("ana.lima@example.com", session_test::kPassword))));
+    }
+
+    struct Start {
+        const char* page;
+        fs::path dataDir;
+    };
+    // The two first pages: sign-in on an empty folder, and Home with a user stored.
+    std::vector<Start> signInAndHome() {
+        storeSignedInUser();
+        return {{"sign-in", root() / "empty"}, {"home", dataDir()}};
     }
 
     static double median(std::vector<double> values) {
@@ -121,19 +134,31 @@ TEST_F(StartupTiming, FirstFrameOfTheSignInPageAndOfHome) {
 // The apps' modules (their pages, Charts, Dialogs) load when a section first opens: neither
 // the sign-in page nor Home may pull them in before its first frame.
 TEST_F(StartupTiming, TheFirstFrameLoadsNoAppsModule) {
-    storeSignedInUser();
+    const std::vector<Start> starts = signInAndHome();
     if (HasFatalFailure()) return;
-    const struct {
-        const char* page;
-        fs::path dataDir;
-    } starts[] = {{"sign-in", root() / "empty"}, {"home", dataDir()}};
-    for (const auto& start : starts) {
-        const QString trace = importsBeforeFirstFrame(start.dataDir, start.page);
+    for (const Start& start : starts) {
+        const QString trace = saidBeforeFirstFrame(start.dataDir, start.page);
         // The trace is there: the workspace's own module was imported on the way.
         EXPECT_TRUE(trace.contains(QStringLiteral("\"Zavrik.Hub\""))) << start.page;
         for (const char* module : {"Zavrik.Budget", "Zavrik.Notes", "Zavrik.Radar", "QtCharts", "QtQuick.Dialogs"}) {
             EXPECT_FALSE(trace.contains(QStringLiteral("\"%1\"").arg(QLatin1String(module))))
                 << module << " before the first frame of " << start.page;
+        }
+    }
+}
+
+// The apps' screens are libraries of their own, mapped when a section first opens: the
+// loader's trace up to the first frame names neither them nor the Qt modules only they use.
+TEST_F(StartupTiming, TheFirstFrameMapsNoAppsScreensLibrary) {
+    const std::vector<Start> starts = signInAndHome();
+    if (HasFatalFailure()) return;
+    for (const Start& start : starts) {
+        const QString trace = saidBeforeFirstFrame(start.dataDir, start.page, QStringLiteral("LD_DEBUG"),
+                                                   QStringLiteral("files"));
+        // The trace is there: it names the application library the host loaded.
+        EXPECT_TRUE(trace.contains(QStringLiteral("libapp.so"))) << start.page;
+        for (const char* library : {"budget_screens", "notes_screens", "radar_screens", "libQt6Charts"}) {
+            EXPECT_FALSE(trace.contains(QLatin1String(library))) << library << " before the first frame of " << start.page;
         }
     }
 }

@@ -96,21 +96,31 @@ T.Popup {
 
     onOpened: field.forceActiveFocus()
 
+    function follow() {
+        const prompt = dialog.host.prompt;
+        if (!prompt) {
+            dialog.close();
+            return;
+        }
+        dialog.request = prompt;
+        dialog.titleText = prompt.title;
+        dialog.actionText = prompt.actionLabel;
+        dialog.hintText = prompt.hint;
+        field.text = prompt.initialText;
+        dialog.open();
+        field.forceActiveFocus();
+    }
+
+    // Made by the first request, which it then shows.
+    Component.onCompleted: {
+        if (dialog.host.prompt)
+            follow();
+    }
+
     Connections {
         target: dialog.host
         function onPromptChanged() {
-            const prompt = dialog.host.prompt;
-            if (!prompt) {
-                dialog.close();
-                return;
-            }
-            dialog.request = prompt;
-            dialog.titleText = prompt.title;
-            dialog.actionText = prompt.actionLabel;
-            dialog.hintText = prompt.hint;
-            field.text = prompt.initialText;
-            dialog.open();
-            field.forceActiveFocus();
+            dialog.follow();
         }
     }
 }

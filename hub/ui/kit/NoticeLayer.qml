@@ -5,21 +5,35 @@ import Zavrik.Hub
 // exactly one in every window that shows workspace pages; `toast`, `askText` and
 // `showSheet` find it through the caller's window.
 NoticeHost {
-    id: host
+    id: noticeLayer
 
     // Length of the side sheet's slide and fade, in ms.
     property int sheetDuration: 250
 
+    // The dialog and the sheet are made when first asked for, and then kept: a start does
+    // not pay for them.
+    property bool promptAsked: false
+    property bool sheetAsked: false
+
+    onPromptChanged: promptAsked = promptAsked || prompt !== null
+    onSheetChanged: sheetAsked = sheetAsked || sheet !== null
+
     ToastView {
-        host: host
+        host: noticeLayer
     }
 
-    AskTextDialog {
-        host: host
+    Loader {
+        active: noticeLayer.promptAsked
+        sourceComponent: AskTextDialog {
+            host: noticeLayer
+        }
     }
 
-    SideSheet {
-        host: host
-        duration: host.sheetDuration
+    Loader {
+        active: noticeLayer.sheetAsked
+        sourceComponent: SideSheet {
+            host: noticeLayer
+            duration: noticeLayer.sheetDuration
+        }
     }
 }

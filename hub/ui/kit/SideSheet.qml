@@ -121,18 +121,28 @@ T.Popup {
         }
     }
 
+    function follow() {
+        const next = sheet.host.sheet;
+        if (!next) {
+            sheet.close();
+            return;
+        }
+        sheet.request = next;
+        sheet.titleText = next.title;
+        sheet.body = next.builder;
+        sheet.open();
+    }
+
+    // Made by the first request, which it then shows.
+    Component.onCompleted: {
+        if (sheet.host.sheet)
+            follow();
+    }
+
     Connections {
         target: sheet.host
         function onSheetChanged() {
-            const next = sheet.host.sheet;
-            if (!next) {
-                sheet.close();
-                return;
-            }
-            sheet.request = next;
-            sheet.titleText = next.title;
-            sheet.body = next.builder;
-            sheet.open();
+            sheet.follow();
         }
     }
 }

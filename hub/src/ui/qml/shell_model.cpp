@@ -7,6 +7,7 @@
 #include <QtQuick/QQuickWindow>
 
 #include "hub/src/hub/qml/hub.h"
+#include "hub/src/ui/app_screens.h"
 #include "hub/src/ui/qml/page_dialogs.h"
 #include "platform/async/detach.h"
 #include "platform/text/qtext.h"
@@ -136,6 +137,8 @@ void ShellModel::_setSection(Section section, const QString* topic) {
     const bool topicChanged = topic && *topic != _helpTopic;
     if (shown == _section && !topicChanged) return;
     const bool appChanged = appOf(shown) != appOf(_section);
+    // The frame that shows every other section imports the apps' modules.
+    if (shown != Section::home) loadAppScreens();
     _section = shown;
     if (topic) _helpTopic = *topic;
     emit sectionChanged();
