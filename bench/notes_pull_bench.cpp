@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     std::printf("first pull of %d notes and %d tasks: %.0f ms (median of %d)\n", kRows, kRows, p * 1000, kRounds);
     std::printf("parse + SQLiteCpp insert in one transaction: %.0f ms\n", f * 1000);
     std::printf("the same with both answers fetched over HTTP: %.0f ms\n", h * 1000);
-    std::printf("ratio: %.2f (goal 2.00)\n", p / f);
+    std::printf("ratio: %.2f (goal 1.50)\n", p / f);
     std::printf("ratio against the floor with HTTP: %.2f\n", p / h);
     return 0;
 }
