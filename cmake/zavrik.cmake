@@ -3,9 +3,10 @@
 set(ZAVRIK_PCH_STD <string> <vector> <map> <memory> <optional> <functional> <chrono> <variant>)
 set(ZAVRIK_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtCore/QPointer>)
 
-# CI compiles each target in batches of sources: headers are parsed and templates
-# instantiated once per batch, which halves a fresh build on few cores. Files whose
-# file-local helpers clash with a neighbour's are kept alone (zavrik_unity_alone).
+# The presets (fuzz aside) compile each target in batches of sources: headers are parsed
+# and templates instantiated once per batch, which halves a fresh build on few cores (a
+# first scripts/run too). Files whose file-local helpers clash with a neighbour's are kept
+# alone (zavrik_unity_alone). -DZAVRIK_UNITY=OFF rebuilds only the file edited.
 option(ZAVRIK_UNITY "Compile targets in batches of sources" OFF)
 # ld.lld links the test programs four times faster than the default ld.bfd, gold (part of
 # binutils) twice as fast; the first found is used.
