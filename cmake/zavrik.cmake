@@ -71,7 +71,8 @@ endfunction()
 function(_zavrik_test_options target)
   _zavrik_options(${target})
   # Tests wait on I/O and the event loop, not on the optimiser; the code they drive is
-  # optimised with the product.
+  # optimised with the product. Unoptimised, test batches compile a fifth faster and the
+  # suite runs about a tenth slower (the randomized sync runs half as long again).
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   if(ZAVRIK_UNITY)
     # In a batch every test file counts as a header, and GCC then warns about each
