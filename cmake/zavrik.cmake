@@ -3,10 +3,21 @@
 set(ZAVRIK_PCH_STD <string> <vector> <map> <memory> <optional> <functional> <chrono> <variant>)
 set(ZAVRIK_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtCore/QPointer>)
 
-# CI compiles each target in batches of sources: headers are parsed and templates
-# instantiated once per batch, which halves a fresh build on few cores. Files whose
-# file-local helpers clash with a neighbour's are kept alone (zavrik_unity_alone).
+# The presets (fuzz aside) compile each target in batches of sources: headers are parsed
+# and templates instantiated once per batch, which halves a fresh build on few cores (a
+# first scripts/run too). Files whose file-local helpers clash with a neighbour's are kept
+# alone (zavrik_unity_alone). -DZAVRIK_UNITY=OFF rebuilds only the file edited.
 option(ZAVRIK_UNITY "Compile targets in batches of sources" OFF)
+# ld.lld links the test programs four times faster than the default ld.bfd, gold (part of
+# binutils) twice as fast; the first found is used.
+find_program(ZAVRIK_LD_LLD ld.lld)
+find_program(ZAVRIK_LD_GOLD ld.gold)
+if(WIN32)
+elseif(ZAVRIK_LD_LLD)
+  add_link_options(-fuse-ld=lld)
+elseif(ZAVRIK_LD_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()
 # A hung test fails after this many seconds instead of holding the run.
 set(ZAVRIK_TEST_TIMEOUT 120 CACHE STRING "Time-out of each test, in seconds")
 
@@ -20,6 +31,13 @@ endfunction()
 # another: one per target (110-190 MB each) took 4.7 GB of the build tree. Clang refuses an
 # image made with other macros, so there each target keeps its own.
 set(ZAVRIK_PCH_HEADERS ${ZAVRIK_PCH_STD} ${ZAVRIK_PCH_QT} <nlohmann/json.hpp> <qcoro/qcorotask.h>)
+# What most test files include besides: parsed once here instead of in every batch.
+set(ZAVRIK_TEST_PCH_HEADERS ${ZAVRIK_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <filesystem> <fstream> <set> <mutex> <thread> <deque> <regex> <date/tz.h>
+  <SQLiteCpp/Database.h> <QtCore/QDir> <QtCore/QFile> <QtCore/QUrl>
+  <QtQml/QQmlEngine> <QtQuick/QQuickItem> <QtQuick/QQuickWindow>)
+set(ZAVRIK_TEST_PCH_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2
+  QCoro6::Core nlohmann_json::nlohmann_json date::date-tz SQLiteCpp GTest::gtest GTest::gmock)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(ZAVRIK_SHARED_PCH ON)
 endif()
@@ -37,11 +55,9 @@ function(zavrik_pch_holders)
   target_precompile_headers(zavrik_pch PRIVATE ${ZAVRIK_PCH_HEADERS})
   if(ZAVRIK_BUILD_TESTS)
     add_library(zavrik_test_pch STATIC ${source})
-    target_link_libraries(zavrik_test_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json
-      QCoro6::Core GTest::gtest GTest::gmock)
+    target_link_libraries(zavrik_test_pch PRIVATE ${ZAVRIK_TEST_PCH_LIBS})
     _zavrik_test_options(zavrik_test_pch)
-    target_precompile_headers(zavrik_test_pch PRIVATE ${ZAVRIK_PCH_HEADERS}
-      <gtest/gtest.h> <gmock/gmock.h>)
+    target_precompile_headers(zavrik_test_pch PRIVATE ${ZAVRIK_TEST_PCH_HEADERS})
   endif()
 endfunction()
 
@@ -54,7 +70,9 @@ endfunction()
 
 function(_zavrik_test_options target)
   _zavrik_options(${target})
-  # Tests wait on I/O and the event loop, not on the optimiser.
+  # Tests wait on I/O and the event loop, not on the optimiser. Unoptimised, test batches
+  # compile a fifth faster, but the randomized sync runs take half as long again and the
+  # suite's timing margins on a loaded 2-core machine shrink with them.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   if(ZAVRIK_UNITY)
     # In a batch every test file counts as a header, and GCC then warns about each
@@ -85,13 +103,13 @@ function(zavrik_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} testkit testkit_main)
+  # The libraries of the header image too, so their definitions match the image's.
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} testkit testkit_main ${ZAVRIK_TEST_PCH_LIBS})
   _zavrik_test_options(${target})
   if(ZAVRIK_SHARED_PCH)
     target_precompile_headers(${target} REUSE_FROM zavrik_test_pch)
   else()
-    target_precompile_headers(${target} PRIVATE ${ZAVRIK_PCH_HEADERS}
-      <gtest/gtest.h> <gmock/gmock.h>)
+    target_precompile_headers(${target} PRIVATE ${ZAVRIK_TEST_PCH_HEADERS})
   endif()
   # One value per property: a list here would be split into stray property names and
   # drop the time-out. The test main picks the Material style itself.

@@ -8,6 +8,7 @@
 
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/qml/page_dialogs.h"
+#include "kit/qml/kit_dialog.h"
 #include "platform/async/detach.h"
 
 namespace hub {
@@ -65,8 +66,8 @@ QCoro::Task<> SignInModel::_signIn(std::string login, std::string password, QPoi
     // Another account's unsynced changes would go: the same question as at sign-out.
     auto confirmDiscard = [context](std::int64_t unsynced) -> QCoro::Task<bool> {
         if (!context) co_return false;
-        const auto answer = co_await openDialog(context, QStringLiteral("qrc:/Zavrik/Hub/SignOutDialog.qml"),
-                                                new SignOutPrompt(unsynced, nullptr));
+        const auto answer = co_await kit::openDialog(context, QStringLiteral("qrc:/Zavrik/Hub/SignOutDialog.qml"),
+                                                     new SignOutPrompt(unsynced, nullptr));
         co_return answer && answer->typeId() == QMetaType::Bool && answer->toBool();
     };
     try {
