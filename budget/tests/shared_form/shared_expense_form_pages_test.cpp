@@ -344,6 +344,10 @@ TEST_F(SharedExpenseFormPages, AnExpenseIsEditedThenDeletedAndMissingOnesSaySo) 
     EXPECT_EQ(rows[0].paidByMemberUlid, kAnn);
     EXPECT_EQ(runTask(pane->scope()->sharedStore().sharesFor(ulid)), (budget::ShareMap{{kAnn, 300}, {kMe, 700}}));
 
+    // Offline and with no run going, the delete stays a tombstone to read below: a sync
+    // would send it, and this server, without shared endpoints, answers 404 and the row goes.
+    connection->set(false);
+    runTask(controller.cancelSync());
     openForm(std::string("/group/") + kGroup + "/expense/" + ulid);
     click("shared-expense-delete");
     ASSERT_TRUE(waitUntil([&] { return shown("shared-expense-delete-confirm"); }));
