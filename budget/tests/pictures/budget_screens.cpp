@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -32,7 +34,12 @@ protected:
         QTest::qWait(700);
         const QString name = QStringLiteral("budget-%1-%2-%3.png")
                                  .arg(screen, wide() ? "wide" : "narrow", dark() ? "dark" : "light");
-        ASSERT_TRUE(qml.savePng(testkit::pictureDir().filePath(name))) << name.toStdString();
+        const QImage image = qml.window()->grabWindow();
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        // The pane alone: the window is wider than either pane.
+        const int paneWidth = qRound(width() * image.devicePixelRatio());
+        ASSERT_TRUE(image.copy(0, 0, paneWidth, image.height()).save(testkit::pictureDir().filePath(name), "PNG"))
+            << name.toStdString();
     }
     void open(const QString& location, const QString& shownName) {
         app()->go(location);
