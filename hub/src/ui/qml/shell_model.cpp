@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -52,14 +53,18 @@ void ShellModel::shellShown(QQuickItem* view) {
         [this, shown] {
             disconnect(_firstFrame);
             if (std::exchange(_resumeAfterFirstFrame, false)) _resumed();
-            if (!shown || !shown->window() || !shown->isVisible() || !_hub) return;
-            QPointer<ShellModel> self(this);
-            platform::async::detach(maybeShowWhatsNew(shown, _hub->settings(),
-                                                      [self](const QString& slug) {
-                                                          if (self) self->openHelp(slug);
-                                                      },
-                                                      _hub->radarVisible()),
-                                    "what's new");
+            // A turn of the loop later: whatever else waits on the first frame goes before
+            // building the dialog.
+            QTimer::singleShot(0, this, [this, shown] {
+                if (!shown || !shown->window() || !shown->isVisible() || !_hub) return;
+                QPointer<ShellModel> self(this);
+                platform::async::detach(maybeShowWhatsNew(shown, _hub->settings(),
+                                                          [self](const QString& slug) {
+                                                              if (self) self->openHelp(slug);
+                                                          },
+                                                          _hub->radarVisible()),
+                                        "what's new");
+            });
         },
         Qt::QueuedConnection);
     view->window()->update();
