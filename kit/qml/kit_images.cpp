@@ -108,9 +108,13 @@ QImage renderShadow(double radius, double glow, const QColor& color) {
     // The shape fills the picture but its glow margin on every side.
     const double half = side / 2.0 - glow;
     const double centre = side / 2.0;
-    for (int y = 0; y < side; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < side; ++x) {
+    const double red = color.red(), green = color.green(), blue = color.blue(), opacity = color.alphaF();
+    // The picture is symmetric about both centre lines: one quarter is worked out, four written.
+    const int quarter = (side + 1) / 2;
+    for (int y = 0; y < quarter; ++y) {
+        auto* top = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* bottom = reinterpret_cast<QRgb*>(image.scanLine(side - 1 - y));
+        for (int x = 0; x < quarter; ++x) {
             // Signed distance from the pixel's centre to the rounded rectangle.
             const double qx = std::abs(x + 0.5 - centre) - (half - radius);
             const double qy = std::abs(y + 0.5 - centre) - (half - radius);
@@ -123,9 +127,9 @@ QImage renderShadow(double radius, double glow, const QColor& color) {
                 const double t = std::clamp(distance / glow, 0.0, 1.0);
                 coverage = 1.0 - t * t * (3.0 - 2.0 * t);
             }
-            const double alpha = coverage * color.alphaF();
-            line[x] = qRgba(qRound(color.red() * alpha), qRound(color.green() * alpha), qRound(color.blue() * alpha),
-                            qRound(255 * alpha));
+            const double alpha = coverage * opacity;
+            const QRgb pixel = qRgba(qRound(red * alpha), qRound(green * alpha), qRound(blue * alpha), qRound(255 * alpha));
+            top[x] = top[side - 1 - x] = bottom[x] = bottom[side - 1 - x] = pixel;
         }
     }
     return image;
