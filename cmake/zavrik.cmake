@@ -174,6 +174,11 @@ endfunction()
 # and objects, no archive of what it builds on, and no symbol may stay unresolved.
 #   zavrik_screens_library(<target> <ui target> <plugin class> QT <Qt modules the screens use>)
 function(zavrik_screens_library target ui_target plugin_class)
+  # Windows links the screens into the application library (hub/CMakeLists.txt).
+  if(WIN32)
+    add_custom_target(${target})
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "QT" ${ARGN})
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_plugin.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT

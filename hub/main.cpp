@@ -17,6 +17,12 @@
 
 Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
+#if defined(_WIN32)
+// Elsewhere the apps' screens are libraries of their own, loaded when a section first opens.
+Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
+Q_IMPORT_QML_PLUGIN(Zavrik_BudgetPlugin)
+Q_IMPORT_QML_PLUGIN(Zavrik_NotesPlugin)
+#endif
 
 namespace {
 

@@ -19,6 +19,10 @@ void setAppScreensFolder(const QString& folder) { screensFolder() = folder; }
 
 void loadAppScreens() {
     static bool loaded = false;
+#if defined(_WIN32)
+    // Linked into the application library there.
+    return;
+#endif
     if (loaded || screensFolder().isEmpty()) return;
     loaded = true;
     for (const char* name : {"budget_screens", "notes_screens", "radar_screens"}) {
