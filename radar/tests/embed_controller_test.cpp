@@ -21,13 +21,6 @@ using testkit::waitUntil;
 
 namespace {
 
-// The workspace's client renews through its session; here that renewal always fails.
-class NoRefreshClient : public ApiClient {
-public:
-    using ApiClient::ApiClient;
-    QCoro::Task<std::optional<StoredSession>> refreshSession() override { co_return std::nullopt; }
-};
-
 class EmbedTest : public ::testing::Test {
 protected:
     EmbedTest() : prefs(dir.file("prefs.json")), tokens(std::make_shared<MemoryTokenStore>()) {}
@@ -36,7 +29,7 @@ protected:
         return std::make_unique<RadarEmbedController>(
             [this] {
                 ++factoryCalls;
-                return std::make_unique<NoRefreshClient>(tokens, nullptr, server.baseUrl());
+                return std::make_unique<radar_test::NoRefreshClient>(tokens, nullptr, server.baseUrl());
             },
             [this] { ++needsSignIn; }, [this] { ++noAccess; }, prefs, tokens);
     }
@@ -225,7 +218,7 @@ TEST_F(EmbedTest, TheWorkspaceMayDisposeFromItsCallbacks) {
     signIn();
     std::unique_ptr<RadarEmbedController> controller;
     controller = std::make_unique<RadarEmbedController>(
-        [this] { return std::make_unique<NoRefreshClient>(tokens, nullptr, server.baseUrl()); },
+        [this] { return std::make_unique<radar_test::NoRefreshClient>(tokens, nullptr, server.baseUrl()); },
         [&] { controller->dispose(); },
         [&] {
             ++noAccess;

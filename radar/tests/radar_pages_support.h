@@ -30,12 +30,6 @@ using testkit::waitUntil;
 
 namespace {
 
-class NoRefreshClient : public ApiClient {
-public:
-    using ApiClient::ApiClient;
-    QCoro::Task<std::optional<StoredSession>> refreshSession() override { co_return std::nullopt; }
-};
-
 std::string ulidOf(int n) {
     std::string digits = std::to_string(n);
     return "01HITEM" + std::string(19 - digits.size(), '0') + digits;
@@ -56,7 +50,7 @@ protected:
     // Loads the pane at `width` inside a window of 1280 × 800.
     void load(int width = 1000) {
         controller = std::make_unique<RadarEmbedController>(
-            [this] { return std::make_unique<NoRefreshClient>(tokens, nullptr, server.baseUrl()); },
+            [this] { return std::make_unique<radar_test::NoRefreshClient>(tokens, nullptr, server.baseUrl()); },
             [this] { ++needsSignIn; }, [this] { ++noAccess; }, prefs, tokens);
         const QString path = dir.file("pane.qml").c_str();
         QFile file(path);

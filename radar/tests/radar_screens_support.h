@@ -33,12 +33,6 @@ using testkit::waitUntil;
 
 namespace {
 
-class QuietClient : public ApiClient {
-public:
-    using ApiClient::ApiClient;
-    QCoro::Task<std::optional<StoredSession>> refreshSession() override { co_return std::nullopt; }
-};
-
 // Holds the server's answers until the test opens it (and opens itself when it goes).
 class Gate {
 public:
@@ -76,7 +70,7 @@ protected:
     // The pane inside the workspace, at `width` in a window of 1280 × 800.
     void loadEmbedded(int width = 1000) {
         controller = std::make_unique<RadarEmbedController>(
-            [this] { return std::make_unique<QuietClient>(tokens, nullptr, server.baseUrl()); }, [] {}, [] {},
+            [this] { return std::make_unique<radar_test::NoRefreshClient>(tokens, nullptr, server.baseUrl()); }, [] {}, [] {},
             prefs, tokens);
         load(controller.get(), nullptr, width);
     }

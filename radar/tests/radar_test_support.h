@@ -16,6 +16,13 @@
 
 namespace radar_test {
 
+// The workspace's client renews through its session; here that renewal always fails.
+class NoRefreshClient : public radar::ApiClient {
+public:
+    using radar::ApiClient::ApiClient;
+    QCoro::Task<std::optional<radar::StoredSession>> refreshSession() override { co_return std::nullopt; }
+};
+
 // A token store in memory that counts what was asked of it.
 class MemoryTokenStore : public radar::TokenStore {
 public:
