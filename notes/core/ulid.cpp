@@ -7,6 +7,7 @@
 #include <sodium.h>
 
 #include "notes/core/text.h"
+#include "platform/text/ulid_text.h"
 
 namespace notes {
 
@@ -44,9 +45,6 @@ std::string newUlid(std::chrono::sys_time<std::chrono::microseconds> now) {
 
 std::string canonicalUlid(std::string_view text) { return toUpperText(trimmedView(text)); }
 
-bool isCanonicalUlid(std::string_view text) {
-    static constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-    return text.size() == 26 && text.find_first_not_of(kAlphabet) == std::string_view::npos;
-}
+bool isCanonicalUlid(std::string_view text) { return platform::text::isCanonicalUlid(text); }
 
 }  // namespace notes

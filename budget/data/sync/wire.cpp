@@ -7,6 +7,7 @@
 #include "budget/data/local/app_database.h"
 #include "platform/http/segment.h"
 #include "platform/json/json_reader.h"
+#include "platform/text/ulid_text.h"
 
 namespace budget::wire {
 
@@ -92,17 +93,7 @@ std::string dayText(const DateTime& day) {
     return date::format("%Y-%m-%d", ymd);
 }
 
-bool isUlid(std::string_view canonical) {
-    if (canonical.size() != 26) return false;
-    // Crockford's alphabet: digits and capitals without I, L, O and U. Checked by range, as
-    // every id of every pulled row is.
-    for (const char c : canonical) {
-        const bool digit = c >= '0' && c <= '9';
-        const bool letter = c >= 'A' && c <= 'Z' && c != 'I' && c != 'L' && c != 'O' && c != 'U';
-        if (!digit && !letter) return false;
-    }
-    return true;
-}
+bool isUlid(std::string_view canonical) { return platform::text::isCanonicalUlid(canonical); }
 
 namespace {
 const Json* member(const Json& object, const char* key) {

@@ -1,7 +1,6 @@
 #include "notes/data/sync/sync_service.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -584,19 +583,7 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<
     : _parts(std::make_shared<Parts>(Parts{std::move(database), std::move(apiClient), std::move(readCursor),
                                            std::move(writeCursor), std::move(myUlid), std::move(stillWanted)})) {}
 
-bool SyncService::isCanonicalUlid(const std::string& text) {
-    // By table, as notes::isCanonicalUlid decides: every pulled row asks this of its ids.
-    static constexpr auto kCrockford = [] {
-        std::array<bool, 256> in{};
-        for (const char c : std::string_view("0123456789ABCDEFGHJKMNPQRSTVWXYZ")) in[static_cast<unsigned char>(c)] = true;
-        return in;
-    }();
-    if (text.size() != 26) return false;
-    for (const char c : text) {
-        if (!kCrockford[static_cast<unsigned char>(c)]) return false;
-    }
-    return true;
-}
+bool SyncService::isCanonicalUlid(const std::string& text) { return notes::isCanonicalUlid(text); }
 
 std::optional<std::string> SyncService::sinceFromCursor(const std::optional<std::string>& cursor) {
     if (!cursor) return std::nullopt;
