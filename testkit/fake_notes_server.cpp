@@ -147,13 +147,7 @@ FakeNotesServer::~FakeNotesServer() {
 
 void FakeNotesServer::_install() {
     // Everything under the API base but the three session endpoints of the account server.
-    http().on("*", kApi + "/(?!auth/(login|refresh|logout)$).*", [this](const RecordedRequest& r) {
-        Reply reply = _handle(r);
-        // httplib compresses plain "application/json" for a client that takes brotli, which
-        // costs more than the rest of a request here; with its charset it goes as it is.
-        if (reply.contentType == "application/json") reply.contentType = "application/json; charset=utf-8";
-        return reply;
-    });
+    http().on("*", kApi + "/(?!auth/(login|refresh|logout)$).*", [this](const RecordedRequest& r) { return _handle(r); });
 }
 
 std::string FakeNotesServer::nowText() {

@@ -354,12 +354,17 @@ void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
     }
     out.status = reply.status;
     for (const auto& [name, value] : reply.headers) out.set_header(name, value);
+    // httplib compresses plain "application/json" with brotli at its slowest setting for a
+    // client that takes it, seconds for a large page on a busy machine; with its charset
+    // the body goes as it is.
+    const std::string type =
+        reply.contentType == "application/json" ? "application/json; charset=utf-8" : reply.contentType;
     if (!reply.stallAfterBytes) {
-        out.set_content(reply.body, reply.contentType);
+        out.set_content(reply.body, type);
         return;
     }
     const std::string sent = reply.body.substr(0, *reply.stallAfterBytes);
-    out.set_content_provider(reply.body.size(), reply.contentType,
+    out.set_content_provider(reply.body.size(), type,
                              [this, sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                  if (offset < sent.size()) return sink.write(sent.data() + offset, sent.size() - offset);
                                  pause(std::nullopt);
