@@ -48,7 +48,9 @@ function(zavrik_pch_holders)
     return()
   endif()
   set(source ${CMAKE_BINARY_DIR}/zavrik_pch_holder.cpp)
-  file(WRITE ${source} "// Only the precompiled header is built from this target.\n")
+  # Written only when it differs: a new time on every configure rebuilt both holders, and
+  # scripts/run configures at each start.
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Only the precompiled header is built from this target.\n")
   add_library(zavrik_pch STATIC ${source})
   target_link_libraries(zavrik_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json QCoro6::Core)
   _zavrik_options(zavrik_pch)

@@ -113,7 +113,7 @@ testkit::FakeFocusService::Reply refuse(const char* code, const char* message) {
 
 LocalFocusService::LocalFocusService(std::string socketPath, testkit::FakeFocusCloud& cloud, Observer observer,
                                      Now now)
-    : _cloud(cloud), _observer(std::move(observer)), _now(std::move(now)) {
+    : _cloud(cloud), _observer(std::move(observer)), _now(std::move(now)), _socketPath(socketPath) {
     _pipe = std::make_unique<testkit::FakeFocusService>(std::move(socketPath));
     _pipe->setRecording(false);
     _pipe->setHandler([this](const std::string& method, const json& params) {
@@ -125,12 +125,19 @@ LocalFocusService::LocalFocusService(std::string socketPath, testkit::FakeFocusC
             changed = false;
         }
         const bool ok = reply.envelope && reply.envelope->value("ok", false);
-        if (_observer) _observer(method, ok, changed && ok);
+        bool caughtUp = false;
+        {
+            std::lock_guard lock(_mutex);
+            caughtUp = std::exchange(_caughtUp, false);
+        }
+        if (_observer) _observer(method, ok, (changed && ok) || caughtUp);
         return reply;
     });
 }
 
-const std::string& LocalFocusService::socketPath() const { return _pipe->socketPath(); }
+const std::string& LocalFocusService::socketPath() const { return _socketPath; }
+
+void LocalFocusService::stop() { _pipe.reset(); }
 
 json LocalFocusService::saveState() const {
     std::lock_guard lock(_mutex);
@@ -186,18 +193,22 @@ void LocalFocusService::seed() {
                         {{"domain", "news.ycombinator.com"}, {"count", 9}}});
 }
 
-void LocalFocusService::endFinishedLocked() {
+bool LocalFocusService::endFinishedLocked() {
     const std::string now = isoUtc(_now());
+    bool ended = false;
     for (auto& session : _sessions) {
         if (session["ended_at"].is_null() && textOf(session, "ends_at") <= now) {
             session["ended_at"] = session["ends_at"];
             session["end_reason"] = "completed";
+            ended = true;
         }
     }
+    return ended;
 }
 
-void LocalFocusService::startScheduledLocked() {
+bool LocalFocusService::startScheduledLocked() {
     const auto now = _now();
+    bool startedAny = false;
     for (const auto& schedule : _cloud.rows("schedules")) {
         // Off only when "enabled" is exactly false, as the workspace reads it.
         if (!live(schedule) || (schedule.contains("enabled") && schedule["enabled"] == false)) continue;
@@ -224,12 +235,14 @@ void LocalFocusService::startScheduledLocked() {
                              {"strict", schedule.contains("strict") && schedule["strict"] == true},
                              {"blocklist_ids", ids},
                              {"schedule_id", id}});
+        startedAny = true;
     }
+    return startedAny;
 }
 
 void LocalFocusService::catchUpLocked() {
-    endFinishedLocked();
-    startScheduledLocked();
+    if (endFinishedLocked()) _caughtUp = true;
+    if (startScheduledLocked()) _caughtUp = true;
 }
 
 bool LocalFocusService::listLockedByStrictSession(const std::string& listId) const {

@@ -30,6 +30,9 @@ public:
                       Now now = std::chrono::system_clock::now);
 
     const std::string& socketPath() const;
+    // Stops answering on the socket (in-flight requests finish first); the state stays,
+    // for a last save.
+    void stop();
 
     // The service's own state (sign-in, sessions, most blocked); lists live in the cloud.
     nlohmann::json saveState() const;
@@ -49,8 +52,10 @@ private:
     Reply editList(const std::string& method, const nlohmann::json& params);
     Reply editSchedule(const std::string& method, const nlohmann::json& params);
     Reply importPreset(const nlohmann::json& params);
-    void endFinishedLocked();
-    void startScheduledLocked();
+    bool endFinishedLocked();
+    bool startScheduledLocked();
+    // Ends and starts what the clock says, on any request; a read that does so changes
+    // the state as much as a write.
     void catchUpLocked();
     bool listLockedByStrictSession(const std::string& listId) const;
 
@@ -64,6 +69,8 @@ private:
     nlohmann::json _sessions = nlohmann::json::array();  // newest last
     nlohmann::json _top = nlohmann::json::array();
     long long _nextSession = 1;
+    bool _caughtUp = false;  // a catch-up changed the sessions since the last request ended
+    std::string _socketPath;
     std::unique_ptr<testkit::FakeFocusService> _pipe;  // last: it calls into the above
 };
 

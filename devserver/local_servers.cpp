@@ -323,9 +323,10 @@ LocalServers::LocalServers(Options options)
 }
 
 LocalServers::~LocalServers() {
-    // Nothing may call back into this object while it goes.
+    // Nothing may call back into this object while it goes; the service's state is
+    // saved with the rest, so signed in and a running session last until the next start.
     for (auto& [name, unit] : _units) unit->http().setObserver({});
-    _service.reset();
+    _service->stop();
     save();
 }
 

@@ -57,20 +57,27 @@ std::shared_ptr<ImagePicker>& pickerSlot() {
     return picker;
 }
 
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 // The desktop's source: an image file picked in a dialog, reduced to the width and quality asked for.
 class DesktopImagePicker : public ImagePicker {
 public:
     QCoro::Task<std::optional<PickedImage>> pick(ImageSource, int quality, int maxWidth) override {
-        auto* dialog = new QFileDialog(nullptr, QStringLiteral("Choose a photo"));
+        // The dialog is kept until its answer has been read, and then let go later: the answer
+        // arrives queued on the dialog, so one deleted on close would drop it and this pick
+        // would never finish; one deleted at once would go in the middle of its own event.
+        const std::unique_ptr<QFileDialog, DeleteLater> dialog(new QFileDialog(nullptr, QStringLiteral("Choose a photo")));
+        dialog->setObjectName(QStringLiteral("receipt-file-dialog"));
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setNameFilter(QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.heic *.bmp *.gif)"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<QFileDialog> guard(dialog);
         dialog->open();
-        const int code = co_await qCoro(dialog, &QFileDialog::finished);
-        if (code != QDialog::Accepted || !guard) co_return std::nullopt;
-        const QStringList files = guard->selectedFiles();
+        const std::optional<int> code =
+            co_await qCoro(dialog.get(), &QFileDialog::finished, std::chrono::milliseconds(-1));
+        if (!code || *code != QDialog::Accepted) co_return std::nullopt;
+        const QStringList files = dialog->selectedFiles();
         if (files.isEmpty()) co_return std::nullopt;
         const std::string path = files.first().toStdString();
         co_return reencodeImageFile(path, quality, maxWidth);

@@ -1,14 +1,23 @@
 // The transaction form in the budget pane, offscreen against the fake budget server: a
 // narrow form filled on the pad, a wide one by keyboard alone, a scan from a fake photo
-// source through its review sheet, and the edit form's loading and not-found states. Any
-// QML warning fails a test.
+// source through its review sheet, and the edit form's loading and not-found states; and
+// the receipt photo through the desktop's own file dialog, from the paperclip and from
+// "Scan receipt", up to the server. Any QML warning fails a test.
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include <QtCore/QFileInfo>
+#include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
@@ -16,6 +25,7 @@
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/transaction_form_model.h"
 #include "budget/tests/budget_pane_support.h"
+#include "testkit/file_bytes.h"
 #include "testkit/run_task.h"
 
 namespace {
@@ -339,6 +349,224 @@ TEST_F(TransactionFormPages, AnEditFormWaitsForItsRowAndAMissingRowSaysSo) {
     click("tx-delete-confirm");
     ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
     EXPECT_FALSE(runTask(pane->scope()->transactionRepository().find(ulid)));
+}
+
+// The desktop's own picker: the form opens a real (non-native) file dialog, which the test
+// finds among the application's windows and answers as a person would.
+class ReceiptPicker : public TransactionFormPages {
+protected:
+    ReceiptPicker() {
+        budget::TransactionFormModel::setImagePicker(nullptr);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+        std::filesystem::create_directories(photoFolder());
+    }
+    ~ReceiptPicker() override {
+        // A dialog a failed test left open goes with it.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QFileDialog*>(window) && window->isVisible()) window->close();
+        }
+        testkit::drainEvents();
+    }
+
+    std::filesystem::path photoFolder() const { return std::filesystem::path(dir.path()) / "photos"; }
+    std::filesystem::path outbox() const { return std::filesystem::path(dir.path()) / "budget" / "receipt_outbox"; }
+
+    // A photo of `width` × `width / 2` pixels in the temp folder.
+    QString photo(const std::string& name, int width, const char* format) const {
+        QImage image(width, width / 2, QImage::Format_RGB32);
+        image.fill(QColor(200, 120, 40));
+        const QString path = QString::fromStdString((photoFolder() / name).string());
+        EXPECT_TRUE(image.save(path, format)) << name;
+        return path;
+    }
+
+    // The file dialog the application opened, once it shows.
+    QFileDialog* openedDialog() const {
+        QFileDialog* found = nullptr;
+        const bool shows = waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(window);
+                if (dialog && dialog->isVisible()) found = dialog;
+            }
+            return found != nullptr;
+        });
+        EXPECT_TRUE(shows) << "no file dialog opened";
+        return shows ? found : nullptr;
+    }
+    static QPushButton* button(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        return box ? box->button(which) : nullptr;
+    }
+    // Goes to the file's folder, types its name and presses Open.
+    static void choose(QFileDialog* dialog, const QString& path) {
+        const QFileInfo file(path);
+        dialog->setDirectory(file.absolutePath());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, file.fileName());
+        QPushButton* open = button(dialog, QDialogButtonBox::Open);
+        ASSERT_TRUE(open);
+        ASSERT_TRUE(waitUntil([&] { return open->isEnabled(); })) << "Open stays disabled";
+        QPointer<QFileDialog> guard(dialog);
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
+    }
+    static void cancel(QFileDialog* dialog) {
+        QPushButton* cancelButton = button(dialog, QDialogButtonBox::Cancel);
+        ASSERT_TRUE(cancelButton);
+        QPointer<QFileDialog> guard(dialog);
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
+    }
+
+    // The thumbnail of the receipt row shows the photo read from the file.
+    bool thumbnailShows() const {
+        QQuickItem* thumb = shownItem("image-thumb");
+        if (!thumb) return false;
+        for (QQuickItem* image : thumb->findChildren<QQuickItem*>(QStringLiteral("receipt-image"))) {
+            if (image->isVisible() && image->property("loaded").toBool()) return true;
+        }
+        return false;
+    }
+
+    std::vector<std::filesystem::path> outboxFiles() const {
+        std::vector<std::filesystem::path> files;
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::directory_iterator(outbox(), missing)) files.push_back(entry.path());
+        return files;
+    }
+    static std::filesystem::perms modeOf(const std::filesystem::path& p) {
+        return std::filesystem::status(p).permissions() & std::filesystem::perms::mask;
+    }
+};
+
+TEST_F(ReceiptPicker, APhotoChosenInTheFileDialogIsAttachedSavedAndSent) {
+    signIn();
+    load(1000);
+    folio("Card");
+    const std::string food = category("Food");
+    const QString picked = photo("till.png", 2600, "PNG");
+    app()->push("/tx?type=expense");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form() && focused() == "tx-amount"; }));
+    typeText("8.40");
+    EXPECT_EQ(textOf("image-subtitle"), "Optional · a photo or PDF up to 5 MB");
+
+    click("image-gallery");
+    QFileDialog* dialog = openedDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Choose a photo");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    choose(dialog, picked);
+    ASSERT_TRUE(waitUntil([&] { return thumbnailShows(); })) << "no thumbnail after the pick";
+    EXPECT_EQ(textOf("image-subtitle"), "Uploads with the next sync");
+    EXPECT_TRUE(shown("image-remove"));
+
+    // The photo was reduced to 2000 pixels wide and written, private, into the outbox.
+    const std::filesystem::path local = form()->localPath().toStdString();
+    EXPECT_EQ(local.parent_path(), outbox());
+    EXPECT_EQ(local.extension(), ".png");
+    EXPECT_EQ(outboxFiles(), std::vector<std::filesystem::path>{local});
+    EXPECT_EQ(QImage(QString::fromStdString(local.string())).width(), 2000);
+    EXPECT_EQ(modeOf(local), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(modeOf(outbox()), std::filesystem::perms::owner_all);
+    const std::string bytes = testkit::slurp(local);
+
+    // Save keeps it as the row's photo waiting for upload; the next sync sends it.
+    form()->pickCategory(QString::fromStdString(food));
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    const auto rows = ledger(1);
+    EXPECT_EQ(rows[0].pendingImagePath, local.string());
+    EXPECT_FALSE(rows[0].hasImage);
+    runTask(controller.syncNow());
+    EXPECT_EQ(server.requests("POST", "/transactions/.*/image").size(), 1u);
+    EXPECT_EQ(server.image(budgettest::kAnna, rows[0].ulid), bytes);
+    const auto sent = runTask(pane->scope()->transactionRepository().find(rows[0].ulid));
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->hasImage);
+    EXPECT_FALSE(sent->pendingImagePath);
+}
+
+TEST_F(ReceiptPicker, ACancelledDialogAttachesNothingAndThePaperclipStillWorks) {
+    signIn();
+    load(1000);
+    folio("Card");
+    const QString picked = photo("lunch.jpg", 800, "JPEG");
+    app()->push("/tx?type=expense");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form(); }));
+
+    click("image-gallery");
+    QFileDialog* first = openedDialog();
+    ASSERT_TRUE(first);
+    cancel(first);
+    testkit::drainEvents();
+    EXPECT_FALSE(form()->hasImage());
+    EXPECT_EQ(textOf("image-subtitle"), "Optional · a photo or PDF up to 5 MB");
+    EXPECT_TRUE(outboxFiles().empty());
+
+    // The next click opens the dialog again, and its pick is attached.
+    click("image-gallery");
+    QFileDialog* second = openedDialog();
+    ASSERT_TRUE(second) << "the paperclip did nothing after a cancelled dialog";
+    choose(second, picked);
+    ASSERT_TRUE(waitUntil([&] { return thumbnailShows(); }));
+    const QString attached = form()->localPath();
+    EXPECT_EQ(QImage(attached).width(), 800) << "a photo narrower than the limit keeps its width";
+
+    // Replacing it and cancelling keeps the photo there was.
+    click("image-gallery");
+    QFileDialog* third = openedDialog();
+    ASSERT_TRUE(third);
+    cancel(third);
+    testkit::drainEvents();
+    EXPECT_EQ(form()->localPath(), attached);
+    EXPECT_TRUE(thumbnailShows());
+}
+
+TEST_F(ReceiptPicker, ScanReceiptTakesThePhotoFromTheFileDialogToTheReview) {
+    signIn();
+    load(1000);
+    folio("Card");
+    category("Food");
+    const QString picked = photo("shop.jpg", 3000, "JPEG");
+    app()->push("/tx?type=expense");
+    ASSERT_TRUE(waitUntil([&] { return shown("scan-card") && form(); }));
+
+    // Cancelled: the scan ends and nothing is sent.
+    click("scan-gallery");
+    QFileDialog* first = openedDialog();
+    ASSERT_TRUE(first);
+    cancel(first);
+    ASSERT_TRUE(waitUntil([&] { return !form()->scanning(); })) << "the scan never ended after a cancel";
+    EXPECT_TRUE(server.requests("POST", "/ai/receipts/scan").empty());
+    EXPECT_EQ(textOf("scan-title"), "Scan receipt");
+
+    click("scan-gallery");
+    QFileDialog* second = openedDialog();
+    ASSERT_TRUE(second) << "the scan button did nothing after a cancelled dialog";
+    choose(second, picked);
+    ASSERT_TRUE(waitUntil([&] { return shown("review-sheet"); }));
+    EXPECT_EQ(textOf("review-amount"), "12.50");
+
+    // The photo, reduced to 2400 pixels wide, went to the reader and waits in the outbox.
+    const auto files = outboxFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".jpg");
+    EXPECT_EQ(QImage(QString::fromStdString(files[0].string())).width(), 2400);
+    const auto scans = server.requests("POST", "/ai/receipts/scan");
+    ASSERT_EQ(scans.size(), 1u);
+    const testkit::RecordedPart* image = scans[0].part("image");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->fileName, "shop.jpg");
+    EXPECT_EQ(image->content, testkit::slurp(files[0]));
+
+    click("review-accept");
+    ASSERT_TRUE(waitUntil([&] { return !shown("review-sheet") && !form()->scanning(); }));
+    EXPECT_EQ(form()->localPath().toStdString(), files[0].string());
+    ASSERT_TRUE(waitUntil([&] { return thumbnailShows(); }));
+    EXPECT_EQ(textOf("scan-title"), "Scan again");
 }
 
 }  // namespace

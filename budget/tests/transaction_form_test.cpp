@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
@@ -145,8 +147,13 @@ TEST(TransactionFormRules, OutboxNamesTakeOnlyImageExtensions) {
 TEST(TransactionFormRules, OutboxFilesAreNewFilesInsideTheFolder) {
     testkit::TempDir dir;
     const std::filesystem::path folder = dir.path();
+    const mode_t oldMask = ::umask(022);
     const auto first = writeOutboxFile(folder, "../../etc/r.PNG", "one", 1000);
+    ::umask(oldMask);
     EXPECT_EQ(first, folder / "1000.png");
+    // Only its owner may read it, whatever the umask.
+    EXPECT_EQ(std::filesystem::status(first).permissions() & std::filesystem::perms::mask,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // The same microsecond never replaces a file: the next free one is taken.
     const auto second = writeOutboxFile(folder, "r.png", "two", 1000);
     EXPECT_EQ(second, folder / "1001.png");

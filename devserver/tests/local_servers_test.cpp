@@ -1,6 +1,7 @@
 // zavrik_local_servers as a separate process: the workspace session signs in against it,
-// its data lasts across restarts, --reset brings the sample data back, a port in use stops
-// it with a message, and its log holds no secret.
+// its data lasts across restarts (the blocking service's too, in the middle of a session),
+// --reset brings the sample data back, a port in use stops it with a message, and its log
+// holds no secret.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "devserver/local_servers.h"
+#include "hub/focus/focus_pipe.h"
+#include "hub/focus/service_focus_backend.h"
 #include "hub/src/apps/app_clients.h"
 #include "hub/src/auth/session_manager.h"
+#include "platform/pipe/unix_socket_transport.h"
 #include "platform/protect/sodium_protector.h"
 #include "radar/data/radar_api.h"
 #include "testkit/run_task.h"
@@ -148,6 +152,15 @@ protected:
                          std::chrono::seconds(60));
     }
 
+    // The blocking service through the workspace's own pipe client.
+    focus::ServiceFocusBackend blockingService() const {
+        platform::pipe::UnixSocketOptions options;
+        options.runtimeDir = _dir.path();
+        auto transport = std::make_shared<platform::pipe::UnixSocketTransport>(options);
+        return focus::ServiceFocusBackend(std::make_shared<focus::FocusPipe>(
+            R"(\\.\pipe\)" + socket().filename().string(), std::chrono::seconds(30), transport));
+    }
+
     static std::int64_t needsAction(hub::SessionManager& session) {
         hub::HubRadarApiClient client(session, session.config());
         radar::RadarApi api(client);
@@ -220,6 +233,74 @@ TEST_F(LocalServers, TheDemoAccountSignsInAndWhatChangedLastsAcrossASignOutAndAR
     ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(signIn(*fresh, "demo")));
     EXPECT_EQ(listNames(*fresh), (std::vector<std::string>{"Distractions", "Shopping"}));
     EXPECT_EQ(needsAction(*fresh), open + 1);
+}
+
+// Quitting the workspace stops the servers; the next start must find Focus as it was left:
+// signed in, with its lists and schedules, and the session that was running still running.
+TEST_F(LocalServers, TheBlockingServiceKeepsItsSignInListsSchedulesAndRunningSessionAcrossARestart) {
+    using testkit::runTask;
+    auto servers = start();
+    auto service = blockingService();
+    EXPECT_FALSE(runTask(service.account()).signedIn) << "the sample data starts signed out";
+    runTask(service.setSession(
+        {{"email", "demo@zavrik.local"}, {"access_token", "access-1"}, {"refresh_token", "refresh-1"}}));
+    runTask(service.createList("Deep work"));
+    std::string list;
+    for (const auto& row : runTask(service.lists()))
+        if (row.name == "Deep work") list = row.id;
+    ASSERT_FALSE(list.empty());
+    runTask(service.addItem(list, "example.org"));
+    runTask(service.startSession({list}, 50, false));
+    // A schedule whose window is open now starts a second session when the status is read.
+    const auto now = std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now());
+    const auto clock = [](std::chrono::system_clock::time_point at) {
+        const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(at - std::chrono::floor<std::chrono::days>(at)).count();
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+        return std::string(text);
+    };
+    focus::FocusSchedule evenings;
+    evenings.name = "Around now";
+    evenings.daysOfWeek = {1, 2, 3, 4, 5, 6, 7};
+    evenings.startTime = clock(now - std::chrono::hours(2));
+    evenings.endTime = clock(now + std::chrono::hours(2));
+    evenings.blocklistIds = {list};
+    runTask(service.saveSchedule(evenings));
+    const focus::FocusStatus before = runTask(service.status());
+    ASSERT_TRUE(before.focusing);
+    ASSERT_EQ(before.sessions.size(), 2u);
+    const auto schedulesBefore = runTask(service.schedules());
+    const auto listsBefore = runTask(service.lists());
+
+    servers->stop();
+    servers = start();
+    const focus::ServiceAccount account = runTask(service.account());
+    EXPECT_TRUE(account.signedIn) << "the sign-in was forgotten";
+    EXPECT_EQ(account.email, "demo@zavrik.local");
+    const focus::FocusStatus after = runTask(service.status());
+    EXPECT_TRUE(after.focusing) << "the running session was forgotten";
+    ASSERT_EQ(after.sessions.size(), before.sessions.size());
+    for (std::size_t i = 0; i < after.sessions.size(); ++i) {
+        EXPECT_EQ(after.sessions[i].id, before.sessions[i].id);
+        EXPECT_EQ(after.sessions[i].startedAt, before.sessions[i].startedAt);
+        EXPECT_EQ(after.sessions[i].endsAt, before.sessions[i].endsAt);
+        EXPECT_EQ(after.sessions[i].blocklistIds, before.sessions[i].blocklistIds);
+    }
+    EXPECT_EQ(runTask(service.lists()), listsBefore);
+    EXPECT_EQ(runTask(service.schedules()), schedulesBefore);
+
+    // Stopped after the restart, the quick session stays stopped through the next one.
+    const std::string quick = before.sessions[0].source == "quick" ? before.sessions[0].id : before.sessions[1].id;
+    runTask(service.stopSession(quick));
+    servers->stop();
+    servers = start();
+    const focus::FocusStatus last = runTask(service.status());
+    ASSERT_EQ(last.sessions.size(), 1u);
+    EXPECT_EQ(last.sessions[0].source, "schedule");
+    const auto history = runTask(service.history());
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.front().id, quick);
+    EXPECT_EQ(history.front().endReason, "stopped");
 }
 
 TEST_F(LocalServers, APortInUseStopsTheSecondProgramWithAMessage) {

@@ -145,7 +145,7 @@ std::filesystem::path writeOutboxFile(const std::filesystem::path& folder, const
         const std::filesystem::path target = folder / (std::to_string(micros + attempt) + ext);
         // Only a new file: an existing one (or a link planted under the name) is never opened.
         QFile file(QString::fromStdString(target.string()));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (file.exists() || std::filesystem::is_symlink(target)) continue;
             throw std::runtime_error(file.errorString().toStdString());
         }

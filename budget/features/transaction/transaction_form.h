@@ -66,8 +66,8 @@ ItemiseLine itemiseLine(const std::vector<std::string>& itemAmounts, const std::
 // ".jpg", ".png", … of the picked name when it is an image extension (lower-cased), else ".jpg".
 std::string outboxExtension(const std::string& pickedName);
 // Writes `bytes` as a new file in `folder`, named by `micros` and the picked name's
-// extension; never replaces a file (a taken name moves to the next microsecond).
-// Throws std::runtime_error with the reason.
+// extension, readable by its owner only (0600); never replaces a file (a taken name moves
+// to the next microsecond). Throws std::runtime_error with the reason.
 std::filesystem::path writeOutboxFile(const std::filesystem::path& folder, const std::string& pickedName,
                                       const std::string& bytes, std::int64_t micros);
 // The picked file's base name, or "receipt.jpg" when it has none.
