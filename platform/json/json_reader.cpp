@@ -75,12 +75,14 @@ public:
         Json object(Json::value_t::object);
         auto& members = *object.get_ptr<Json::object_t*>();
         members.reserve(level.members.size());
-        for (auto& [name, member] : level.members) {
+        // Not a structured binding: clang before 16 cannot capture one in the lambda.
+        for (auto& entry : level.members) {
+            const std::string& name = entry.first;
             const auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
             if (same != members.end()) {
-                same->second = std::move(member);
+                same->second = std::move(entry.second);
             } else {
-                members.Container::emplace_back(std::move(name), std::move(member));
+                members.Container::emplace_back(std::move(entry.first), std::move(entry.second));
             }
         }
         level.members.clear();
