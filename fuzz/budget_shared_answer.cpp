@@ -1,7 +1,7 @@
 // The shared-group sync's pulled changes: an answer read as a changes object, then applied
 // to an empty ledger twice in one transaction (as a pull since a cursor, then as a full
-// pull), rolled back afterwards. A bad answer is a wire::FormatError; a bad object stops the
-// pull as an outcome error; nothing else may escape.
+// pull), rolled back afterwards. A body the client's reader refuses and a bad answer are a
+// wire::FormatError; a bad object stops the pull as an outcome error; nothing else may escape.
 #include <memory>
 
 #include <QtCore/QtGlobal>
@@ -39,16 +39,16 @@ std::optional<Json> read(const Response& answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Response answer;
-    answer.status = 200;
-    answer.body = fuzz::text(data, size);
+    fuzz::alsoLargeInputs(LLVMFuzzerTestOneInput, R"({"groups":[{"ulid":"01HZY5R4D8K2V6N3Q7T9W1X0BD","transactions":[)",
+                          "]}]}");
+    const Response answer = fuzz::answer(fuzz::text(data, size));
     const auto changes = read(answer);
-    auto parsed = Json::parse(answer.body, nullptr, false);
-    if (!parsed.is_discarded()) {
-        answer.json = std::move(parsed);
-        const auto again = read(answer);
-        fuzz::require(changes == again);
-    }
+    // Only the client's reader reads a body: without its document the answer is unreadable.
+    if (!answer.json) fuzz::require(!changes);
+    Response bare;
+    bare.status = 200;
+    bare.body = answer.body;
+    fuzz::require(!read(bare));
     if (!changes) return 0;
     fuzz::require(changes->is_object());
 

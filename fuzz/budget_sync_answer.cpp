@@ -1,6 +1,7 @@
 // The ledger sync's pulled pages: an answer read as a page, then applied to an empty ledger
-// as folios, categories and transactions (rolled back after each). A bad answer or row is
-// a wire::FormatError that stops the page; nothing else may escape.
+// as folios, categories and transactions (rolled back after each). A body the client's
+// reader refuses, a bad answer or a bad row is a wire::FormatError that stops the page;
+// nothing else may escape.
 #include <memory>
 
 #include <QtCore/QtGlobal>
@@ -39,21 +40,21 @@ std::optional<budget::PulledPage> read(Response answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::alsoLargeInputs(LLVMFuzzerTestOneInput, R"({"data":[)", "]}");
     auto [date, body] = fuzz::dateAndBody(fuzz::text(data, size));
-    Response asText;
-    asText.status = 200;
-    if (date) asText.headers.set("Date", *date);
-    asText.body = body;
-    Response asJson = asText;
-    auto parsed = Json::parse(body, nullptr, false);
-    if (!parsed.is_discarded()) asJson.json = std::move(parsed);
+    Response answer = fuzz::answer(body);
+    if (date) answer.headers.set("Date", *date);
+    Response bare;
+    bare.status = 200;
+    bare.body = answer.body;
+    const bool readable = answer.json.has_value();
 
-    const auto page = read(std::move(asText));
-    // The client hands a JSON answer over already parsed: it reads the same.
-    const auto again = read(std::move(asJson));
-    fuzz::require(page.has_value() == again.has_value());
+    const auto page = read(std::move(answer));
+    // Only the client's reader reads a body: without its document the answer is unreadable.
+    if (!readable) fuzz::require(!page);
+    fuzz::require(!read(std::move(bare)));
     if (!page) return 0;
-    fuzz::require(page->rows.is_array() && page->rows == again->rows && page->serverDate == again->serverDate);
+    fuzz::require(page->rows.is_array());
     (void)budget::newestUpdate(page->rows);
 
     auto& c = ledger();

@@ -1,6 +1,7 @@
 // The servers' error answers: any body reads, as a text or as JSON.
 #include "fuzz_support.h"
 #include "platform/http/error_body.h"
+#include "platform/json/json_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::http::Response response;
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string fallback = "fallback";
     (void)platform::http::firstError(read.errors, fallback);
     // The same body handed over as JSON reads the same.
-    response.json = platform::http::Json::parse(data, data + size, nullptr, false);
+    response.json = platform::json::readOrdered(response.body);
     if (!response.json->is_discarded()) {
         const auto again = platform::http::readErrorBody(response);
         fuzz::require(again.message == read.message && again.error == read.error && again.errors == read.errors);

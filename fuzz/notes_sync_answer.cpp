@@ -1,6 +1,6 @@
 // The notes sync's pulled collections: an answer's envelope, then every row read as a
-// note, a list, a task, an activity and a friend request. A body that is not an object is
-// a SyncFormatError, and so is one without a "data" list; a row is read whatever it holds,
+// note, a list, a task, an activity and a friend request. A body the client's reader
+// refuses, one that is not an object and one without a "data" list are a SyncFormatError; a row is read whatever it holds,
 // and what it reads as fits the tables except for a title past their length.
 #include <QtCore/QtGlobal>
 
@@ -39,17 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
-    Response answer;
-    answer.status = 200;
-    answer.body = fuzz::text(data, size);
+    fuzz::alsoLargeInputs(LLVMFuzzerTestOneInput, R"({"data":[)", R"(],"server_time":"2025-01-01T00:00:00Z"})");
+    const Response answer = fuzz::answer(fuzz::text(data, size));
     const auto envelope = read(answer);
-    auto parsed = Json::parse(answer.body, nullptr, false);
-    if (!parsed.is_discarded()) {
-        answer.json = std::move(parsed);
-        const auto again = read(answer);
-        fuzz::require(envelope.has_value() == again.has_value());
-        if (envelope) fuzz::require(envelope->data == again->data && envelope->deleted == again->deleted);
-    }
+    // Only the client's reader reads a body: without its document the answer is unreadable.
+    if (!answer.json) fuzz::require(!envelope);
+    Response bare;
+    bare.status = 200;
+    bare.body = answer.body;
+    fuzz::require(!read(bare));
     if (!envelope) return 0;
     for (const auto& ulid : envelope->deleted) fuzz::require(notes::SyncService::isCanonicalUlid(ulid));
 

@@ -8,11 +8,14 @@
 #include <fstream>
 #include <future>
 #include <atomic>
+#include <random>
 
 #include "budget/data/repositories/transaction_repository.h"
 #include "budget/data/sync/sync_service.h"
 #include "budget/data/sync/wire.h"
 #include "budget/tests/budget_sync_support.h"
+#include "platform/json/json_reader.h"
+#include "testkit/hostile_server.h"
 #include "testkit/temp_dir.h"
 
 using namespace std::chrono_literals;
@@ -389,6 +392,45 @@ TEST_F(LedgerSyncTest, PullFailuresKeepTheCursorAndTheRowsBefore) {
         EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts WHERE ulid = '01HF0000000000000000000009'"), 1);
         if (std::string(c.name) == "non-text name") {
             EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories WHERE ulid = '01HC0000000000000000000001'"), 1);
+        }
+    }
+}
+
+// An answer the client's reader refuses (nested past its bound, or one text past its size)
+// is that request's format error, never read another way: the cursor stays, the rows of the
+// pages before stay.
+TEST_F(LedgerSyncTest, AnswersTheReaderRefusesAreAFormatErrorAndKeepTheCursor) {
+    // Letters that do not pack small: Qt refuses a body that unpacks far past its packed size.
+    std::string longText(platform::json::kMaxTextBytes + 1, ' ');
+    std::mt19937 letters(5);
+    for (char& c : longText) c = static_cast<char>('a' + letters() % 26);
+    const std::string transaction = R"({"ulid":")" + std::string(kTxn) + R"(","account":{"ulid":")" + kFolio +
+                                    R"("},"type":"expense","amount":"1.00","occurred_on":"2025-03-01","note":")";
+    struct Case {
+        const char* what;
+        const char* path;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"folios nested 100,000 deep", "/accounts", R"({"data":[)" + testkit::HostileServer::deepArray(100000) + "]}"},
+        {"transactions nested 100,000 deep", "/transactions",
+         R"({"data":[)" + testkit::HostileServer::deepArray(100000) + "]}"},
+        {"a note past the text bound", "/transactions", R"({"data":[)" + transaction + longText + "\"}]}"},
+    };
+    const Json goodFolio = {{"ulid", "01HF0000000000000000000009"}, {"name", "Bank"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        anna = std::make_unique<Device>(server, kAnna);
+        annaSync.reset();
+        anna->ledgerCursor = "2025-03-01T10:15:00.000Z";
+        server.clearScripts();
+        server.putLedgerRows(kAnna, "accounts", {goodFolio});
+        server.script("GET", c.path, testkit::HostileServer::json(200, c.body));
+        EXPECT_THROW(syncAnna(), wire::FormatError);
+        EXPECT_EQ(anna->ledgerCursor, "2025-03-01T10:15:00.000Z");
+        EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 0);
+        if (std::string(c.path) == "/transactions") {
+            EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts WHERE ulid = '01HF0000000000000000000009'"), 1);
         }
     }
 }

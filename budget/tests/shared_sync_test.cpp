@@ -13,6 +13,7 @@
 #include "budget/data/sync/shared_sync_service.h"
 #include "budget/data/sync/wire.h"
 #include "budget/tests/budget_sync_support.h"
+#include "testkit/hostile_server.h"
 
 using namespace std::chrono_literals;
 using namespace budget;
@@ -523,6 +524,16 @@ TEST_F(SharedTest, AMalformedPullStopsWithTheObjectsBeforeItApplied) {
                   Reply::json(200, {{"groups", {{{"ulid", "../../me"}, {"name", "Odd"}}}}}));
     runLong(anna->sync->pull());
     EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups WHERE ulid LIKE '%/%'"), 0);
+}
+
+// An answer nested past the client reader's bound is a format error, never read another way.
+TEST_F(SharedTest, ADeeplyNestedPullIsAFormatErrorAndKeepsTheCursor) {
+    anna->device.sharedCursor = "2025-03-01T10:15:00.000Z";
+    server.script("GET", "/shared/changes",
+                  testkit::HostileServer::json(200, R"({"groups":[)" + testkit::HostileServer::deepArray(100000) + "]}"));
+    EXPECT_THROW(runLong(anna->sync->pull()), wire::FormatError);
+    EXPECT_EQ(anna->device.sharedCursor, "2025-03-01T10:15:00.000Z");
+    EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups"), 0);
 }
 
 TEST_F(SharedTest, AnEditDuringItsPushStaysDirtyAndGoesNextTime) {

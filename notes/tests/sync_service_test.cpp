@@ -14,6 +14,8 @@
 #include "notes/data/task_repository.h"
 #include "notes_sync_support.h"
 #include "platform/async/shared.h"
+#include "platform/json/json_reader.h"
+#include "testkit/hostile_server.h"
 
 namespace notestest {
 namespace {
@@ -634,6 +636,45 @@ TEST_F(SyncServiceTest, MalformedAnswersEndThePassKeepTheCursorAndChangeNothing)
         EXPECT_TRUE(localNote(kNoteA));
     }
     server.clearScripts();
+    syncOnce();
+    EXPECT_TRUE(localNote(kNoteB));
+}
+
+// An answer the client's reader refuses (nested past its bound, or one text past its size)
+// is that request's format error: never read another way, nothing changed, the cursor kept.
+TEST_F(SyncServiceTest, AnswersTheReaderRefusesEndThePassAsAFormatError) {
+    syncedNote(kNoteA, "Kept");
+    syncOnce();
+    const auto before = cursor;
+    ASSERT_TRUE(before);
+    // Letters that do not pack small: Qt refuses a body that unpacks far past its packed size.
+    std::string longText(platform::json::kMaxTextBytes + 1, ' ');
+    std::mt19937 letters(11);
+    for (char& c : longText) c = static_cast<char>('a' + letters() % 26);
+    const std::string tail = R"(],"server_time":"2030-01-01T00:00:00Z"})";
+    struct Case {
+        const char* what;
+        const char* path;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"notes nested 100,000 deep", "/notes", R"({"data":[)" + testkit::HostileServer::deepArray(100000) + tail},
+        {"tasks nested 100,000 deep", "/tasks", R"({"data":[)" + testkit::HostileServer::deepArray(100000) + tail},
+        {"a title past the text bound", "/notes",
+         R"({"data":[{"ulid":")" + std::string(kNoteB) + R"(","title":")" + longText + "\"}" + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearScripts();
+        server.script("GET", c.path, testkit::HostileServer::json(200, c.body));
+        EXPECT_THROW(syncOnce(), notes::SyncFormatError);
+        EXPECT_EQ(cursor, before);
+        EXPECT_FALSE(localNote(kNoteB));
+        ASSERT_TRUE(localNote(kNoteA));
+        EXPECT_EQ(localNote(kNoteA)->title, "Kept");
+    }
+    server.clearScripts();
+    syncedNote(kNoteB, "Fine");
     syncOnce();
     EXPECT_TRUE(localNote(kNoteB));
 }

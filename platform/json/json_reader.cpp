@@ -7,25 +7,20 @@
 
 namespace platform::json {
 
-bool nestingWithin(std::string_view text, std::size_t maxDepth) {
+bool withinBounds(std::string_view text, std::size_t maxDepth, std::size_t maxTextBytes) {
+    const std::size_t size = text.size();
     std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
+    std::size_t at = 0;
+    while (at < size) {
+        switch (text[at++]) {
+        case '"': {
+            // Inside a string only a quote or a backslash matters.
+            const std::size_t start = at;
+            while (at < size && text[at] != '"') at += text[at] == '\\' ? 2 : 1;
+            if (std::min(at, size) - start > maxTextBytes) return false;
+            ++at;  // the closing quote
             break;
+        }
         case '[':
         case '{':
             if (++depth > maxDepth) return false;
@@ -46,7 +41,7 @@ namespace {
 
 template <typename Json>
 Json readAs(std::string_view text) {
-    if (!nestingWithin(text)) return Json(Json::value_t::discarded);
+    if (!withinBounds(text)) return Json(Json::value_t::discarded);
     return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 
@@ -54,8 +49,8 @@ Json readAs(std::string_view text) {
 // place and takes the last value), but gathers each object's members first and makes the
 // object once at its end. nlohmann's ordered object grows a member at a time, copying
 // every key already in it each time it grows (its keys are const), which made reading a
-// large answer twice as slow as reading it unordered. It also counts the levels, so the
-// text needs no scan of its own.
+// large answer twice as slow as reading it unordered. It counts the levels too, though the
+// scan before it already refused a text too deep.
 class OrderedBuilder {
 public:
     using Json = nlohmann::ordered_json;
@@ -80,12 +75,14 @@ public:
         Json object(Json::value_t::object);
         auto& members = *object.get_ptr<Json::object_t*>();
         members.reserve(level.members.size());
-        for (auto& [name, member] : level.members) {
+        // Not a structured binding: clang before 16 cannot capture one in the lambda.
+        for (auto& entry : level.members) {
+            const std::string& name = entry.first;
             const auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
             if (same != members.end()) {
-                same->second = std::move(member);
+                same->second = std::move(entry.second);
             } else {
-                members.Container::emplace_back(std::move(name), std::move(member));
+                members.Container::emplace_back(std::move(entry.first), std::move(entry.second));
             }
         }
         level.members.clear();
@@ -140,6 +137,8 @@ private:
 nlohmann::json read(std::string_view text) { return readAs<nlohmann::json>(text); }
 
 nlohmann::ordered_json readOrdered(std::string_view text) {
+    // Scanned first: the parser would gather a long text whole before the builder saw it.
+    if (!withinBounds(text)) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     OrderedBuilder builder;
     if (!nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder)) {
         return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);

@@ -4,12 +4,13 @@
 #include "testkit/hostile_server.h"
 
 using platform::json::kMaxDepth;
+using platform::json::kMaxTextBytes;
 using platform::json::nestingWithin;
 using platform::json::read;
 using platform::json::readOrdered;
 using testkit::HostileServer;
 
-TEST(JsonReader, RefusesNestingPastTheBoundAndReadsEverythingElse) {
+TEST(JsonReader, RefusesNestingAndTextsPastTheirBoundsAndReadsEverythingElse) {
     struct Case {
         const char* what;
         std::string text;
@@ -28,6 +29,11 @@ TEST(JsonReader, RefusesNestingPastTheBoundAndReadsEverythingElse) {
         {"broken", "{\"a\":", false},
         {"empty", "", false},
         {"long flat text", "\"" + std::string(1 << 20, 'x') + "\"", true},
+        {"a text at the text bound", "[\"" + std::string(kMaxTextBytes, 'x') + "\"]", true},
+        {"a text one past the text bound", "[\"" + std::string(kMaxTextBytes + 1, 'x') + "\"]", false},
+        {"a key past the text bound", "{\"" + std::string(kMaxTextBytes + 1, 'k') + "\":1}", false},
+        {"escapes count as written", "[\"" + std::string(kMaxTextBytes - 1, 'x') + "\\n\"]", false},
+        {"many texts each within the bound", "[\"" + std::string(kMaxTextBytes, 'x') + "\",\"" + std::string(kMaxTextBytes, 'y') + "\"]", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(!read(c.text).is_discarded(), c.readable) << c.what;

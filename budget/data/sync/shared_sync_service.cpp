@@ -9,6 +9,7 @@
 
 #include "budget/core/ulid.h"
 #include "budget/data/sync/wire.h"
+#include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
 
 namespace budget {
@@ -22,7 +23,7 @@ using platform::sql::Value;
 PersonNumbers decodeSplitInput(const std::optional<std::string>& text) {
     PersonNumbers out;
     if (!text || text->empty()) return out;
-    const auto json = Json::parse(*text, nullptr, false);
+    const auto json = platform::json::readOrdered(*text);
     if (json.is_discarded() || !json.is_object()) return out;
     for (const auto& [key, value] : json.items()) {
         if (value.is_number()) {
@@ -36,7 +37,7 @@ PersonNumbers decodeSplitInput(const std::optional<std::string>& text) {
 
 std::optional<ItemsSplit> decodeItemsInput(const std::optional<std::string>& text) {
     if (!text || text->empty()) return std::nullopt;
-    const auto json = Json::parse(*text, nullptr, false);
+    const auto json = platform::json::readOrdered(*text);
     if (json.is_discarded()) return std::nullopt;
     return ItemsSplit::fromJson(json);
 }
@@ -402,12 +403,12 @@ SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, 
 Json readSharedChanges(const Response& answer) {
     // Read as "nothing changed", an answer without the groups list would move the cursor past
     // changes never seen, and in a full pull drop every group.
-    const auto parsed = wire::body(answer);
+    // The client's reader is the only one: a body it refused is no object.
+    const Json* parsed = answer.json ? &*answer.json : nullptr;
     if (!parsed || !parsed->is_object()) throw wire::FormatError("GET /shared/changes answered without a JSON object");
-    Json body = *parsed;
-    if (!body.contains("groups") && at(body, "data").is_object()) body = Json(at(body, "data"));
-    if (!at(body, "groups").is_array()) throw wire::FormatError("GET /shared/changes answered without a \"groups\" list");
-    return body;
+    if (!parsed->contains("groups") && at(*parsed, "data").is_object()) parsed = &at(*parsed, "data");
+    if (!at(*parsed, "groups").is_array()) throw wire::FormatError("GET /shared/changes answered without a \"groups\" list");
+    return *parsed;
 }
 
 struct SharedSyncService::Run {

@@ -43,11 +43,8 @@ std::optional<std::string> ulidOrNull(const Json& value) {
 }
 
 std::optional<Json> body(const platform::http::Response& answer) {
-    if (answer.json) return answer.json;
-    if (answer.body.empty()) return std::nullopt;
-    auto parsed = Json::parse(answer.body, nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
+    // Only the client's bounded reader reads a body: one it refused is no JSON.
+    return answer.json;
 }
 
 Json data(const platform::http::Response& answer) {

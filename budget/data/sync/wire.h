@@ -37,8 +37,8 @@ std::optional<std::string> ulidOrNull(const Json& value);
 // The answer's "data" when it is an object, else the body itself; an empty object when
 // the body is not a JSON object.
 Json data(const platform::http::Response& answer);
-// The answer's body as JSON (parsed when the client left it as text); none when it is not
-// JSON.
+// The answer's body as the client read it; none when it is not JSON or the client's
+// reader refused it.
 std::optional<Json> body(const platform::http::Response& answer);
 // The local midnight of a "yyyy-MM-dd" text split on "-" into three numbers: its first
 // ten characters (a full timestamp is accepted), or the whole text when `firstTen` is

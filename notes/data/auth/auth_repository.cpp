@@ -12,11 +12,9 @@ using platform::http::HttpError;
 
 namespace {
 
-Json answerOf(const platform::http::Response& response) {
-    if (response.json) return *response.json;
-    auto parsed = Json::parse(response.body, nullptr, false);
-    return parsed.is_discarded() ? Json() : parsed;
-}
+// The document the client read; none when its reader refused the body, which is then no
+// answer to read.
+Json answerOf(const platform::http::Response& response) { return response.json ? *response.json : Json(); }
 
 std::string tokenText(const Json& answer, const char* key) {
     const auto it = answer.find(key);

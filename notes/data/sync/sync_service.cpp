@@ -129,13 +129,9 @@ namespace pulled {
 // ---- the envelope of a pulled collection --------------------------------------------
 
 Envelope readEnvelope(Response response, const std::string& path) {
-    Json body;
-    if (response.json) {
-        // Moved, not copied: an answer may hold tens of thousands of rows.
-        body = std::move(*response.json);
-    } else {
-        body = Json::parse(response.body, nullptr, false);
-    }
+    // Moved, not copied: an answer may hold tens of thousands of rows. No document means the
+    // client's reader refused the body (or it was not JSON); it is never read another way.
+    Json body = response.json ? std::move(*response.json) : Json();
     // Not even an object: reading it as empty would wipe rows the server still holds.
     if (!body.is_object()) throw SyncFormatError("The server's answer to " + path + " could not be read.");
     // A missing or unreadable "data" is not an empty list: the cursor would pass rows never pulled.
