@@ -1,7 +1,7 @@
 // The shared-group sync's pulled changes: an answer read as a changes object, then applied
 // to an empty ledger twice in one transaction (as a pull since a cursor, then as a full
 // pull), rolled back afterwards. A body the client's reader refuses and a bad answer are a
-// wire::FormatError; a bad object stops the pull as an outcome error; nothing else may escape.
+// wire::FormatError; a bad object is skipped and the pull goes on; nothing else may escape.
 #include <memory>
 
 #include <QtCore/QtGlobal>
@@ -56,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SQLite::Transaction transaction(c);
     for (const bool full : {false, true}) {
         const auto outcome = budget::applySharedChanges(c, *changes, full);
-        fuzz::require(outcome.count >= 0);
+        fuzz::require(outcome.count >= 0 && outcome.skipped >= 0 && !outcome.error);
+        // An amount past the range is that object's error, never stored changed.
+        fuzz::require(c.execAndGet("SELECT (SELECT COUNT(*) FROM shared_expenses WHERE amount_minor NOT BETWEEN "
+                                   "-99999999999 AND 99999999999) + (SELECT COUNT(*) FROM shared_settlements WHERE "
+                                   "amount_minor NOT BETWEEN -99999999999 AND 99999999999) + (SELECT COUNT(*) FROM "
+                                   "shared_expense_shares WHERE amount_minor NOT BETWEEN -99999999999 AND 99999999999) + "
+                                   "(SELECT COUNT(*) FROM shared_groups WHERE monthly_budget_minor NOT BETWEEN "
+                                   "-99999999999 AND 99999999999)")
+                          .getInt64() == 0);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // The ledger sync's pulled pages: an answer read as a page, then applied to an empty ledger
 // as folios, categories and transactions (rolled back after each). A body the client's
-// reader refuses, a bad answer or a bad row is a wire::FormatError that stops the page;
-// nothing else may escape.
+// reader refuses or a bad answer is a wire::FormatError; a bad row is skipped and the page
+// goes on; nothing else may escape.
 #include <memory>
 
 #include <QtCore/QtGlobal>
@@ -61,7 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto kind : {budget::PulledKind::folio, budget::PulledKind::category, budget::PulledKind::transaction}) {
         SQLite::Transaction transaction(c);
         const auto outcome = budget::applyPulledPage(c, page->rows, kind);
-        fuzz::require(outcome.applied >= 0 && static_cast<std::size_t>(outcome.applied) <= page->rows.size());
+        fuzz::require(outcome.applied >= 0 && outcome.skipped >= 0 && !outcome.error &&
+                      static_cast<std::size_t>(outcome.applied + outcome.skipped) <= page->rows.size());
+        // An amount past the range is that row's error, never stored changed.
+        fuzz::require(c.execAndGet("SELECT (SELECT COUNT(*) FROM accounts WHERE starting_balance_minor NOT BETWEEN "
+                                   "-99999999999 AND 99999999999) + (SELECT COUNT(*) FROM transactions WHERE amount_minor "
+                                   "NOT BETWEEN -99999999999 AND 99999999999) + (SELECT COUNT(*) FROM transaction_items "
+                                   "WHERE amount_minor NOT BETWEEN -99999999999 AND 99999999999)")
+                          .getInt64() == 0);
     }
     return 0;
 }

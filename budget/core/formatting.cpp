@@ -7,6 +7,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QString>
 
+#include "budget/core/money_range.h"
 #include "platform/time/calendar.h"
 
 namespace budget {
@@ -217,8 +218,9 @@ std::optional<std::int64_t> parseAmountMinor(const std::string& text) {
     if (!(value > 0)) return std::nullopt;
     // Rounded in binary floating point on purpose: 1.005 gives 100.
     const double scaled = value * 100.0;
-    if (!std::isfinite(scaled) || scaled >= 9223372036854775808.0) return std::nullopt;
-    return static_cast<std::int64_t>(std::round(scaled));
+    const double rounded = std::round(scaled);
+    if (!std::isfinite(rounded) || rounded > static_cast<double>(kMaxAmountMinor)) return std::nullopt;
+    return static_cast<std::int64_t>(rounded);
 }
 
 // The English (United States) forms of the date skeletons "MMMEd", "yMMMM" and "Md".

@@ -28,7 +28,8 @@ std::string amountText(std::int64_t minor);
 std::string groupedAmount(const std::string& text);
 
 // Typed text to minor units: trims, drops commas, reads a decimal number and rounds
-// value x 100 half away from zero. None for empty, unreadable, zero or negative text.
+// value x 100 half away from zero. None for empty, unreadable, zero or negative text, and
+// for an amount past kMaxAmountMinor.
 std::optional<std::int64_t> parseAmountMinor(const std::string& text);
 
 // Date texts of the local day of an instant; `zone` null means the machine's zone.

@@ -332,6 +332,14 @@ std::optional<double> parseNumber(std::string_view text) {
 
 int64_t majorToMinor(double major) { return std::llround(major * 100.0); }
 
+std::optional<int64_t> majorToMinorInRange(double major) {
+    // Checked on the scaled double, before llround: past the 64-bit range its result is
+    // undefined (in practice the smallest 64-bit number).
+    const double scaled = std::round(major * 100.0);
+    if (!std::isfinite(scaled) || std::fabs(scaled) > static_cast<double>(kMaxAmountMinor)) return std::nullopt;
+    return static_cast<int64_t>(scaled);
+}
+
 std::string minorAsDecimal(int64_t minor) {
     const bool negative = minor < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(minor) : static_cast<uint64_t>(minor);

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "budget/core/money_range.h"
 #include "budget/domain/ordered_map.h"
 
 namespace budget {
@@ -88,6 +89,9 @@ std::optional<double> parseNumber(std::string_view text);
 std::optional<double> parseTypedNumber(std::string_view text);
 // Typed major units to minor units: x100, nearest, halves away from zero.
 int64_t majorToMinor(double major);
+// majorToMinor of a finite number whose result lies within ±kMaxAmountMinor; none for
+// anything else, never a clamped or wrapped value.
+std::optional<int64_t> majorToMinorInRange(double major);
 // Minor units as major-unit text with exactly two decimals (1250 -> "12.50").
 std::string minorAsDecimal(int64_t minor);
 

@@ -352,7 +352,8 @@ TEST_F(SyncScopeTest, RunFailuresAgainstTheServer) {
     EXPECT_EQ(sync.state().status, SyncStatus::offline);
     EXPECT_EQ(sync.state().message, kOfflineMessage);
 
-    server.scriptOnce("GET", "/accounts", Reply::json(200, {{"data", {{{"ulid", 42}}}}}));
+    // An answer without its rows list; a bad row alone would be skipped.
+    server.scriptOnce("GET", "/accounts", Reply::json(200, {{"data", {{"ulid", 42}}}}));
     run(sync.syncNow());
     EXPECT_EQ(sync.state().status, SyncStatus::error);
     EXPECT_EQ(sync.state().message->rfind("Sync failed: ", 0), 0u) << *sync.state().message;

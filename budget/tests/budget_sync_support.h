@@ -2,9 +2,13 @@
 // Devices for the sync tests: each has its own database, token store (signed in to the
 // fake budget server) and API client, with a cursor kept in memory.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <QtCore/QtGlobal>
 
 #include "budget/data/remote/api_client.h"
 #include "budget/data/sync/sync_service.h"
@@ -75,6 +79,31 @@ struct Device {
     std::shared_ptr<budget::ApiClient> api;
     std::optional<std::string> ledgerCursor;
     std::optional<std::string> sharedCursor;
+};
+
+// The messages logged while it lives (warnings included); one at a time.
+class LogCapture {
+public:
+    LogCapture() {
+        _seen = &_lines;
+        _previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { _seen->push_back(text.toStdString()); });
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(_previous);
+        _seen = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    bool contains(const std::string& part) const {
+        return std::any_of(_lines.begin(), _lines.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+private:
+    static inline std::vector<std::string>* _seen = nullptr;
+    std::vector<std::string> _lines;
+    QtMessageHandler _previous;
 };
 
 }  // namespace budgettest

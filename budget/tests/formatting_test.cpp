@@ -149,6 +149,8 @@ TEST(ParseAmountMinor, RefusesWhatIsNotAPositiveNumber) {
         "", "   ", ",", "-5", "0", "0.00", "-0", "abc", "12abc", "1.2.3", "NaN", "nan", "Infinity",
         "-Infinity", "inf", "1e", "e5", "0x10", "1 000", "--5", "+-5", ".", "1e400", "1e-400",
         "\u22125",
+        // Past what an amount field holds: nine whole digits and two decimals.
+        "1000000000", "999999999.995", "1e10", "123456789012345678901234567890.55", "1e300", "92233720368547758.07",
     };
     for (const char* text : cases) EXPECT_EQ(parseAmountMinor(text), std::nullopt) << text;
 }

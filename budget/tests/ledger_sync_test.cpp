@@ -210,7 +210,7 @@ TEST_F(LedgerSyncTest, PullAppliesServerRowsByTheRules) {
         {Json{{"ulid", "01HT0000000000000000000001"}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", 12.5},
               {"occurred_on", "2025-03-14"},
               {"items", Json::array({Json{{"name", "no id"}}, Json{{"ulid", "01hj0000000000000000000001"}, {"name", "Tea"}, {"amount", "2.50"}},
-                                     Json{{"ulid", "01HJ0000000000000000000002"}, {"name", "Cake"}, {"amount", "x"}, {"position", 7}}})}},
+                                     Json{{"ulid", "01HJ0000000000000000000002"}, {"name", "Cake"}, {"amount", nullptr}, {"position", 7}}})}},
          Json{{"ulid", "01HT0000000000000000000002"}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", "12.50"},
               {"occurred_on", "2025-03-14"}, {"split", {{"ulid", "01hs0000000000000000000001"}, {"part", "share"}}},
               {"paid_by", {{"name", "Ben"}}}},
@@ -357,13 +357,6 @@ TEST_F(LedgerSyncTest, PullFailuresKeepTheCursorAndTheRowsBefore) {
     const Case cases[] = {
         {"dropped connection", "GET", "/categories", Reply::drop(), true},
         {"time-out", "GET", "/categories", Reply::hang(), true},
-        {"non-text name", "GET", "/categories",
-         Reply::json(200, {{"data", {{{"ulid", "01HC0000000000000000000001"}, {"name", "ok"}},
-                                     {{"ulid", "01HC0000000000000000000002"}, {"name", 5}}}}}),
-         false},
-        {"short occurred_on", "GET", "/transactions",
-         Reply::json(200, {{"data", {{{"ulid", kTxn}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"occurred_on", "2025-03"}}}}}),
-         false},
         {"non-JSON body", "GET", "/categories", Reply::text(200, "<html>maintenance</html>", "text/html"), false},
         {"data not a list", "GET", "/categories", Reply::json(200, {{"data", {{"ulid", "x"}}}}), false},
     };
@@ -390,9 +383,6 @@ TEST_F(LedgerSyncTest, PullFailuresKeepTheCursorAndTheRowsBefore) {
         }
         EXPECT_EQ(anna->ledgerCursor, "2025-03-01T10:15:00.000Z");
         EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts WHERE ulid = '01HF0000000000000000000009'"), 1);
-        if (std::string(c.name) == "non-text name") {
-            EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories WHERE ulid = '01HC0000000000000000000001'"), 1);
-        }
     }
 }
 
@@ -433,6 +423,77 @@ TEST_F(LedgerSyncTest, AnswersTheReaderRefusesAreAFormatErrorAndKeepTheCursor) {
             EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts WHERE ulid = '01HF0000000000000000000009'"), 1);
         }
     }
+}
+
+// A row the ledger cannot hold (a day that does not exist, a type that is not a text, an
+// amount that is not a number or lies past what the app takes) is left out whole and
+// counted in the log; the rows beside it are applied, the cursor moves on, and the next
+// pass is not stopped by it either.
+TEST_F(LedgerSyncTest, ARowTheLedgerCannotHoldIsSkippedAndTheOthersApplied) {
+    seedFolio();
+    const auto txn = [](int n) {
+        char ulid[27];
+        std::snprintf(ulid, sizeof ulid, "01HT00000000000000000000%02d", n);
+        return Json{{"ulid", ulid}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", "2.00"},
+                    {"occurred_on", "2025-03-14"}};
+    };
+    const std::vector<std::pair<const char*, Json>> bad = {
+        {"occurred_on", "9999-99-99"},
+        {"occurred_on", "2025-03"},
+        {"type", 5},
+        {"amount", "123456789012345678901234567890.55"},
+        {"amount", 1e300},
+        {"amount", "-9223372036854775808.99"},
+        {"amount", "NaN"},
+        {"amount", "Infinity"},
+        {"amount", "1000000000.00"},
+        {"amount", "x"},
+        {"amount", true},
+    };
+    std::vector<Json> rows{txn(1)};
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        Json row = txn(static_cast<int>(10 + i));
+        row[bad[i].first] = bad[i].second;
+        rows.push_back(row);
+    }
+    Json badItem = txn(40);
+    badItem["items"] = Json::array({Json{{"ulid", "01HJ0000000000000000000001"}, {"name", "Tea"}, {"amount", "1e300"}}});
+    rows.push_back(badItem);
+    Json biggest = txn(2);
+    biggest["amount"] = "999,999,999.99";  // a text with a separator is no number either
+    rows.push_back(biggest);
+    Json largest = txn(3);
+    largest["amount"] = 999999999.99;
+    rows.push_back(largest);
+    server.putLedgerRows(kAnna, "transactions", rows);
+    server.putLedgerRows(kAnna, "accounts",
+                         {Json{{"ulid", "01HF0000000000000000000002"}, {"name", "Huge"}, {"starting_balance", "1e300"}},
+                          Json{{"ulid", "01HF0000000000000000000003"}, {"name", "Owing"}, {"starting_balance", "-999999999.99"}}});
+    server.putLedgerRows(kAnna, "categories",
+                         {Json{{"ulid", "01HC0000000000000000000001"}, {"name", "ok"}},
+                          Json{{"ulid", "01HC0000000000000000000002"}, {"name", 5}}});
+    const auto before = anna->ledgerCursor;
+
+    const LogCapture warnings;
+    ASSERT_NO_THROW(syncAnna());
+    EXPECT_NE(anna->ledgerCursor, before);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 2);
+    EXPECT_EQ(countIn(annaDb(), "SELECT amount_minor FROM transactions WHERE ulid = '01HT0000000000000000000001'"), 200);
+    EXPECT_EQ(countIn(annaDb(), "SELECT amount_minor FROM transactions WHERE ulid = '01HT0000000000000000000003'"),
+              99999999999);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transaction_items"), 0);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM accounts WHERE ulid = '01HF0000000000000000000002'"), 0);
+    EXPECT_EQ(countIn(annaDb(), "SELECT starting_balance_minor FROM accounts WHERE ulid = '01HF0000000000000000000003'"),
+              -99999999999);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM categories"), 1);
+    const std::size_t skipped = bad.size() + 4;  // the bad item's row, the two folios' one, a category, the separator
+    EXPECT_TRUE(warnings.contains(std::to_string(skipped) + " pulled rows were skipped")) << skipped;
+    EXPECT_TRUE(warnings.contains("9999-99-99"));
+
+    // The rows are still there on the server: the next pass skips them again and goes on.
+    server.putLedgerRows(kAnna, "transactions", {txn(4)});
+    ASSERT_NO_THROW(syncAnna());
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 3);
 }
 
 TEST_F(LedgerSyncTest, AnExpiredTokenIsRefreshedAndTheRequestReplayedOnce) {
@@ -770,9 +831,9 @@ TEST(LedgerPullItems, PulledItemsReplaceTheStoredOnes) {
     EXPECT_EQ(items(b), "01HJ0000000000000000000007,01HJ0000000000000000000008");
 }
 
-// A row that fails part way through its writes takes none of them with it, and the rows
-// before it stay whole: their items replace the stored ones once, not on top of them.
-TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
+// A row that fails part way through its writes takes none of them with it and is skipped;
+// the rows around it stay whole: their items replace the stored ones once, not on top of them.
+TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheOtherRowsStay) {
     const std::string a = "01HT0000000000000000000001", b = "01HT0000000000000000000002",
                       bad = "01HT0000000000000000000003", after = "01HT0000000000000000000004",
                       gone = "01HT0000000000000000000005";
@@ -818,8 +879,8 @@ TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
             PulledKind::transaction);
         qInstallMessageHandler(previous);
 
-        ASSERT_TRUE(outcome.error);
-        EXPECT_EQ(outcome.applied, 3);
+        ASSERT_FALSE(outcome.error) << *outcome.error;
+        EXPECT_EQ(outcome.applied, 4);
         const auto text = [&db](const std::string& sql) {
             SQLite::Statement s(db, sql);
             return s.executeStep() && !s.getColumn(0).isNull() ? s.getColumn(0).getString() : std::string();
@@ -834,7 +895,8 @@ TEST(LedgerPullItems, ARowFailingPartWayLeavesNothingAndTheRowsBeforeStay) {
         EXPECT_EQ(items(b), "01HJ0000000000000000000021,01HJ0000000000000000000022");
         EXPECT_EQ(text("SELECT note FROM transactions WHERE ulid = '" + bad + "'"), "old");
         EXPECT_EQ(items(bad), "01HJ0000000000000000000030");
-        EXPECT_EQ(text("SELECT COUNT(*) FROM transactions WHERE ulid = '" + after + "'"), "0");
+        EXPECT_EQ(text("SELECT COUNT(*) FROM transactions WHERE ulid = '" + after + "'"), "1");
+        EXPECT_EQ(items(after), "01HJ0000000000000000000041");
         EXPECT_EQ(text("SELECT COUNT(*) FROM transactions WHERE ulid = '" + gone + "'"), "0");
         EXPECT_EQ(items(gone), "");
         EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
@@ -862,5 +924,42 @@ TEST(LedgerWire, IdsAreTwentySixOfCrockfordsCapitals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(wire::isUlid(c.text), c.ulid);
+    }
+}
+
+// Amounts from a server: numbers and numeric text within what an amount field holds;
+// anything else is that row's error, never a changed amount.
+TEST(LedgerWire, AmountsPastTheRangeOrNotANumberAreRefused) {
+    const struct {
+        Json value;
+        std::optional<std::int64_t> minor;  // none: refused
+    } cases[] = {{"12.345", 1235},
+                 {12.5, 1250},
+                 {"  -5 ", -500},
+                 {nullptr, 0},
+                 {"999999999.99", 99999999999},
+                 {-999999999.99, -99999999999},
+                 {"1e2", 10000},
+                 {"1000000000", std::nullopt},
+                 {"-1000000000.00", std::nullopt},
+                 {"123456789012345678901234567890.55", std::nullopt},
+                 {1e300, std::nullopt},
+                 {"1e300", std::nullopt},
+                 {"-9223372036854775808.99", std::nullopt},
+                 {9223372036854775807LL, std::nullopt},
+                 {"NaN", std::nullopt},
+                 {"Infinity", std::nullopt},
+                 {"-inf", std::nullopt},
+                 {"x", std::nullopt},
+                 {"", std::nullopt},
+                 {true, std::nullopt},
+                 {Json::array({1}), std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        if (c.minor) {
+            EXPECT_EQ(wire::minor(c.value), *c.minor);
+        } else {
+            EXPECT_THROW(wire::minor(c.value), wire::FormatError);
+        }
     }
 }

@@ -511,17 +511,54 @@ TEST_F(SharedTest, AnAnswerOlderThanTheStoredGroupIsNotApplied) {
     EXPECT_EQ(budget(), "4000");
 }
 
-TEST_F(SharedTest, AMalformedPullStopsWithTheObjectsBeforeItApplied) {
+// An object the tables cannot hold (an id that is not a text, a day that does not exist, an
+// amount that is not a number or lies past what the app takes) is left out whole and
+// counted in the log; the objects beside it are applied and the cursor moves on.
+TEST_F(SharedTest, AnObjectThatCannotBeStoredIsSkippedAndTheOthersApplied) {
     anna->device.sharedCursor = "2025-03-01T10:15:00.000Z";
+    const auto expense = [](const std::string& ulid) {
+        return Json{{"ulid", ulid}, {"group", kGroup}, {"paid_by", kMe}, {"amount", "12.00"}, {"occurred_on", "2025-03-14"},
+                    {"shares", {{{"member", kMe}, {"amount", "12.00"}}}}};
+    };
+    const auto settlement = [](const std::string& ulid) {
+        return Json{{"ulid", ulid}, {"group", kGroup}, {"from", kMe}, {"to", kYou}, {"amount", "5.00"},
+                    {"occurred_on", "2025-03-14"}};
+    };
+    Json hugeAmount = expense("01HE0000000000000000000002");
+    hugeAmount["amount"] = 1e300;
+    Json notANumber = expense("01HE0000000000000000000003");
+    notANumber["amount"] = "NaN";
+    Json noDay = expense("01HE0000000000000000000004");
+    noDay["occurred_on"] = "9999-99-99";
+    Json hugeShare = expense("01HE0000000000000000000005");
+    hugeShare["shares"][0]["amount"] = "-9223372036854775808.99";
+    Json hugePayer = expense("01HE0000000000000000000006");
+    hugePayer["payers"] = {{{"member", kMe}, {"amount", "123456789012345678901234567890.55"}}};
+    Json infinite = settlement("01HX0000000000000000000002");
+    infinite["amount"] = "Infinity";
+    const Json groups = {{{"ulid", kGroup}, {"name", "Trip"}, {"members", {{{"ulid", kMe}}, {{"ulid", kYou}}}}},
+                         {{"ulid", 7}},
+                         {{"ulid", "01HG0000000000000000000002"}, {"name", "Flat"}, {"monthly_budget", "1e300"}}};
     server.script("GET", "/shared/changes",
-                  Reply::json(200, {{"groups", {{{"ulid", kGroup}, {"name", "Ok"}}, {{"ulid", 7}}}},
+                  Reply::json(200, {{"groups", groups},
+                                    {"expenses", {hugeAmount, expense("01HE0000000000000000000001"), notANumber, noDay,
+                                                  hugeShare, hugePayer}},
+                                    {"settlements", {infinite, settlement("01HX0000000000000000000001")}},
                                     {"server_time", "2025-04-01T00:00:00Z"}}));
-    EXPECT_THROW(runLong(anna->sync->pull()), wire::FormatError);
-    EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups"), 1);
-    EXPECT_EQ(anna->device.sharedCursor, "2025-03-01T10:15:00.000Z");
 
-    server.script("GET", "/shared/changes",
-                  Reply::json(200, {{"groups", {{{"ulid", "../../me"}, {"name", "Odd"}}}}}));
+    const LogCapture log;
+    EXPECT_EQ(runLong(anna->sync->pull()), 3);
+    EXPECT_EQ(anna->device.sharedCursor, "2025-04-01T00:00:00.000Z");
+    EXPECT_EQ(anna->text("SELECT group_concat(ulid) FROM shared_groups"), kGroup);
+    EXPECT_EQ(anna->text("SELECT group_concat(ulid || ':' || amount_minor) FROM shared_expenses"),
+              "01HE0000000000000000000001:1200");
+    EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_expense_shares"), 1);
+    EXPECT_EQ(anna->text("SELECT group_concat(ulid || ':' || amount_minor) FROM shared_settlements"),
+              "01HX0000000000000000000001:500");
+    EXPECT_TRUE(log.contains("8 pulled objects were skipped"));
+
+    // Ids that are no ULIDs are never stored.
+    server.script("GET", "/shared/changes", Reply::json(200, {{"groups", {{{"ulid", "../../me"}, {"name", "Odd"}}}}}));
     runLong(anna->sync->pull());
     EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups WHERE ulid LIKE '%/%'"), 0);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -288,6 +289,40 @@ TEST_F(WorkspaceModels, ADatabaseThisBuildCannotUseShowsItsAppUnavailableAndStay
     };
     EXPECT_TRUE(logged("notes.sqlite is made by a newer version"));
     EXPECT_TRUE(logged("budget.sqlite is damaged"));
+}
+
+// Bytes overwritten in the middle of both files, in pages the open itself never reads: the
+// damage is found at the open and named on the tiles as for a file SQLite cannot read at
+// all, and the files are left as they are for the user.
+TEST_F(WorkspaceModels, DamageInsideADatabaseShowsItsAppUnavailableAndKeepsTheFile) {
+    std::filesystem::create_directories(dataDir());
+    std::map<std::string, std::string> damaged;
+    for (const std::string name : {"notes.sqlite", "budget.sqlite"}) {
+        const auto file = dataDir() / name;
+        {
+            SQLite::Database c(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            c.exec("CREATE TABLE kept (ulid TEXT PRIMARY KEY, body TEXT NOT NULL)");
+            c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                   "INSERT INTO kept SELECT 'K' || (100000 + i), replace(hex(zeroblob(75)), '0', 'a') FROM n");
+        }
+        std::string bytes = session_test::slurp(file);
+        std::uint32_t noise = 99;
+        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 6000; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            bytes[i] = static_cast<char>(noise >> 24);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        damaged[name] = bytes;
+    }
+
+    signIn();
+    HomeModel home(hub.get(), [] { return std::chrono::system_clock::now(); });
+    WorkspaceAppList& apps = *home.apps();
+    EXPECT_TRUE(testkit::waitUntil([&] { return glanceOf(apps, "notes") == "Unavailable: its data is damaged."; }))
+        << glanceOf(apps, "notes").toStdString();
+    EXPECT_TRUE(testkit::waitUntil([&] { return glanceOf(apps, "budget") == "Unavailable: its data is damaged."; }))
+        << glanceOf(apps, "budget").toStdString();
+    for (const auto& [name, bytes] : damaged) EXPECT_EQ(session_test::slurp(dataDir() / name), bytes) << name;
 }
 
 TEST_F(WorkspaceModels, ShellSectionsFramesAndTheRadarFallBack) {

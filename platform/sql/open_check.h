@@ -27,8 +27,9 @@ const char* describe(UnusableDatabase::Reason reason);
 
 // Runs `open` (schema creation and migration) on the connection unless the file's schema
 // version is above `knownVersion`. A newer file, or a file SQLite finds not to be a
-// database or corrupt, logs one line and throws UnusableDatabase before anything is
-// written; any other error passes unchanged.
+// database or corrupt (also by a quick check of its pages before `open`), logs one line
+// and throws UnusableDatabase before anything is written; any other error passes
+// unchanged.
 void openOrRefuse(SQLite::Database& db, int knownVersion, const std::function<void(SQLite::Database&)>& open);
 
 }  // namespace platform::sql

@@ -1,5 +1,8 @@
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -8,9 +11,11 @@
 
 #include <QtCore/QTimer>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
 
 #include "platform/sql/database.h"
+#include "platform/sql/open_check.h"
 #include "platform/sql/statement_cache.h"
 #include "platform/sql/statements.h"
 #include "platform/sql/watch.h"
@@ -437,6 +442,67 @@ TEST(SqlDatabaseFile, FailedMigrationLeavesTheFileAtItsOldVersion) {
     }
     Database db(file);
     EXPECT_EQ(runTask(db.read(withVersion)), 2);
+}
+
+// Bytes overwritten inside the file, where no statement of the open reads: the open finds
+// the damage and refuses the file, as it refuses one SQLite cannot read at all, and leaves
+// every byte of it for the user.
+TEST(SqlDatabaseFile, DamageInsideTheFileIsFoundAtOpenAndTheFileLeftAsItIs) {
+    testkit::TempDir dir;
+    const std::string file = dir.file("app.sqlite");
+    {
+        SQLite::Database c(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        c.exec("CREATE TABLE notes (ulid TEXT PRIMARY KEY, body TEXT NOT NULL)");
+        SQLite::Transaction transaction(c);
+        SQLite::Statement insert(c, "INSERT INTO notes VALUES (?, ?)");
+        for (int i = 0; i < 3000; ++i) {
+            insert.bind(1, "N" + std::to_string(100000 + i));
+            insert.bind(2, std::string(150, static_cast<char>('a' + i % 26)));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+    }
+    const auto slurp = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::string bytes = slurp();
+    ASSERT_GT(bytes.size(), 200000u);
+    std::uint32_t noise = 12345;
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 6000; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(noise >> 24);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    int opened = 0;
+    {
+        Database db(file, [&opened](SQLite::Database& c) { openOrRefuse(c, 1, [&opened](SQLite::Database&) { ++opened; }); });
+        try {
+            runTask(db.read([](SQLite::Database&) { return 0; }));
+            ADD_FAILURE() << "the damaged file was opened";
+        } catch (const UnusableDatabase& error) {
+            EXPECT_EQ(error.reason(), UnusableDatabase::Reason::damaged);
+        }
+        // It stays refused, and nothing of the open ran on it.
+        EXPECT_THROW(runTask(db.read([](SQLite::Database&) { return 0; })), UnusableDatabase);
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(slurp(), bytes);
+
+    // A whole file opens as before.
+    const std::string whole = dir.file("whole.sqlite");
+    {
+        Database db(whole, [&opened](SQLite::Database& c) {
+            openOrRefuse(c, 1, [&opened](SQLite::Database& d) {
+                ++opened;
+                d.exec("CREATE TABLE IF NOT EXISTS t (x INTEGER)");
+            });
+        });
+        EXPECT_EQ(runTask(db.read([](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM t").getInt(); })), 0);
+    }
+    EXPECT_EQ(opened, 1);
 }
 
 TEST(SqlDatabaseFile, AFailedUpgradeRunsAgainOnTheNextCallOfTheSameObject) {

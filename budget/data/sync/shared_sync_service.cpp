@@ -358,12 +358,33 @@ struct SharedUnavailable {};
 
 }  // namespace
 
+namespace {
+
+// One pulled object under its own savepoint. One the tables cannot hold is logged, counted
+// and left out whole; the others go on. A failure of the database itself passes through.
+template <class F>
+bool applyOrSkip(SQLite::Database& c, const Json& object, const char* what, SharedApplyOutcome& outcome, F apply) {
+    try {
+        return guarded(c, apply);
+    } catch (const std::exception& error) {
+        if (!wire::isRowError(error)) throw;
+        ++outcome.skipped;
+        const Json& ulid = at(object, "ulid");
+        const std::string id = ulid.is_string() ? ulid.get_ref<const std::string&>().substr(0, 40) : "(no id)";
+        qWarning("budget shared sync: skipped a pulled %s %s that cannot be stored: %s", what, id.c_str(), error.what());
+        return false;
+    }
+}
+
+}  // namespace
+
 SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, bool full) {
     SharedApplyOutcome outcome;
     try {
         std::set<std::string> returned;
         for (const Json* group : listOf(at(changes, "groups"))) {
-            if (guarded(c, [&] { return applyGroupOn(c, *group); })) ++outcome.count;
+            if (applyOrSkip(c, *group, "group", outcome, [&] { return applyGroupOn(c, *group); })) ++outcome.count;
+            // A group skipped was still listed: in a full pull it stays as stored.
             if (at(*group, "ulid").is_string()) returned.insert(canonicalUlid(at(*group, "ulid").get<std::string>()));
         }
         if (full) {
@@ -388,10 +409,15 @@ SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, 
             }
         }
         for (const Json* expense : listOf(at(changes, "expenses"))) {
-            if (guarded(c, [&] { return applyExpenseOn(c, *expense, false); })) ++outcome.count;
+            if (applyOrSkip(c, *expense, "expense", outcome, [&] { return applyExpenseOn(c, *expense, false); })) {
+                ++outcome.count;
+            }
         }
         for (const Json* settlement : listOf(at(changes, "settlements"))) {
-            if (guarded(c, [&] { return applySettlementOn(c, *settlement, false); })) ++outcome.count;
+            if (applyOrSkip(c, *settlement, "settle-up", outcome,
+                            [&] { return applySettlementOn(c, *settlement, false); })) {
+                ++outcome.count;
+            }
         }
         if (at(changes, "invites").is_array()) applyInvitesOn(c, at(changes, "invites"));
     } catch (const std::exception& error) {
@@ -846,6 +872,9 @@ QCoro::Task<std::optional<int>> pullWith(RunPtr run) {
         co_await run->db->connection().transaction(sharedTables(), &applySharedChanges, std::move(body), !since.has_value());
     if (outcome.error) throw wire::FormatError(*outcome.error);
     run->signal->check();
+    if (outcome.skipped > 0) {
+        qWarning("budget shared sync: %d pulled objects were skipped: they cannot be stored", outcome.skipped);
+    }
     std::optional<DateTime> next;
     if (serverTime.is_string()) next = platform::sql::parseIso8601(serverTime.get<std::string>());
     co_await run->writeCursor(cursorText(next ? next->toUtc() : DateTime::utc(localNow().instant())));

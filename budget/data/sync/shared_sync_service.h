@@ -38,11 +38,14 @@ platform::http::Json readSharedChanges(const platform::http::Response& answer);
 
 struct SharedApplyOutcome {
     int count = 0;
+    // Objects the tables cannot hold (malformed, out of range): each logged and left out.
+    int skipped = 0;
+    // A failure of the database itself, which stopped the pull; objects before it stay.
     std::optional<std::string> error;
 };
 
-// A whole pull in the caller's transaction; a malformed object stops it with the objects
-// before it applied. `full` (a pull without a cursor) also drops the groups not listed,
+// A whole pull in the caller's transaction; an object that cannot be stored is skipped
+// whole and the others are applied. `full` (a pull without a cursor) also drops the groups not listed,
 // except a group with unsent rows: their push learns whether it is gone.
 SharedApplyOutcome applySharedChanges(SQLite::Database& c, const platform::http::Json& changes, bool full);
 

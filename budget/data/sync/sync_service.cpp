@@ -42,11 +42,19 @@ struct PageWork {
     std::vector<std::string> skipped;
     // The stored transaction's flags, asked once per row: prepared once per page.
     std::optional<SQLite::Statement> storedTransaction;
+    // Rows not applied because the ledger cannot hold them.
+    int skippedRows = 0;
 };
 
 // Skipped ids are logged: a server that sends them is broken, and the row cannot be stored.
 void logSkipped(PageWork& work, const std::string& what, const std::string& id) {
     work.skipped.push_back("budget sync: skipped a " + what + " whose id is not a ULID: " + id);
+}
+
+// A whole row skipped for its id.
+void skipRow(PageWork& work, const std::string& what, const std::string& id) {
+    logSkipped(work, what, id);
+    ++work.skippedRows;
 }
 
 // The canonical "ulid" of a server row; a non-text is a format error.
@@ -86,7 +94,7 @@ const Json& memberOr(const Json& row, const char* key) {
 bool applyAccount(SQLite::Database& c, const Json& row, PageWork& work) {
     const std::string ulid = rowUlid(row);
     if (!wire::isUlid(ulid)) {
-        logSkipped(work, "folio", ulid);
+        skipRow(work, "folio", ulid);
         return false;
     }
     const auto local = ledger::accountByUlid(c, ulid);
@@ -120,7 +128,7 @@ bool applyAccount(SQLite::Database& c, const Json& row, PageWork& work) {
 bool applyCategory(SQLite::Database& c, const Json& row, PageWork& work) {
     const std::string ulid = rowUlid(row);
     if (!wire::isUlid(ulid)) {
-        logSkipped(work, "category", ulid);
+        skipRow(work, "category", ulid);
         return false;
     }
     const auto local = ledger::categoryByUlid(c, ulid);
@@ -201,7 +209,7 @@ std::optional<StoredTransaction> storedTransaction(SQLite::Database& c, const st
 bool applyTransaction(SQLite::Database& c, const Json& row, PageWork& work) {
     const std::string ulid = rowUlid(row);
     if (!wire::isUlid(ulid)) {
-        logSkipped(work, "transaction", ulid);
+        skipRow(work, "transaction", ulid);
         return false;
     }
     const auto local = storedTransaction(c, ulid, work);
@@ -346,33 +354,74 @@ bool applyRow(SQLite::Database& c, const Json& row, PulledKind kind, PageWork& w
 
 }  // namespace
 
+namespace {
+
+const char* kindName(PulledKind kind) {
+    switch (kind) {
+    case PulledKind::folio: return "folio";
+    case PulledKind::category: return "category";
+    case PulledKind::transaction: return "transaction";
+    }
+    return "row";
+}
+
+std::string rowIdForLog(const Json& row) {
+    const Json* ulid = row.is_object() ? platform::json::member(row, "ulid") : nullptr;
+    return ulid && ulid->is_string() ? ulid->get_ref<const std::string&>().substr(0, 40) : std::string("(no id)");
+}
+
+}  // namespace
+
 PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind kind) {
     // One savepoint for the whole page rather than one per row, which cost as much as the
-    // rows' own writes. When a row fails, the page goes back to its start and the rows
-    // before that one are applied again: they stay, and the failed row leaves no half of
-    // itself behind.
+    // rows' own writes. When a row fails, the page goes back to its start and is applied
+    // again row by row, each under a savepoint of its own: a row that cannot be stored is
+    // skipped whole and the others go in, so that one bad row never stops every later pass.
     PageOutcome outcome;
     PageWork work;
     if (kind == PulledKind::transaction) work.withItems = transactionsWithItems(c);
-    std::size_t done = 0;  // rows through without an error
     c.exec("SAVEPOINT apply_page");
     try {
         for (const auto& row : rows) {
             if (applyRow(c, row, kind, work)) ++outcome.applied;
-            ++done;
         }
         c.exec("RELEASE apply_page");
-    } catch (const std::exception& error) {
+        outcome.skipped = work.skippedRows;
+        for (const auto& line : work.skipped) qWarning("%s", line.c_str());
+        return outcome;
+    } catch (const std::exception&) {
         c.exec("ROLLBACK TO apply_page");
-        c.exec("RELEASE apply_page");
-        outcome.error = error.what();
-        outcome.applied = 0;
-        work.skipped.clear();
-        if (kind == PulledKind::transaction) work.withItems = transactionsWithItems(c);
-        for (std::size_t i = 0; i < done; ++i) {
-            if (applyRow(c, rows[i], kind, work)) ++outcome.applied;
+    }
+    outcome = PageOutcome{};
+    work.skipped.clear();
+    work.skippedRows = 0;
+    if (kind == PulledKind::transaction) work.withItems = transactionsWithItems(c);
+    for (const auto& row : rows) {
+        c.exec("SAVEPOINT apply_row");
+        try {
+            if (applyRow(c, row, kind, work)) ++outcome.applied;
+            c.exec("RELEASE apply_row");
+        } catch (const std::exception& error) {
+            c.exec("ROLLBACK TO apply_row");
+            c.exec("RELEASE apply_row");
+            if (!wire::isRowError(error)) {
+                // The rows before it stay; the cursor does not move, so they come again.
+                outcome.error = error.what();
+                break;
+            }
+            ++work.skippedRows;
+            work.skipped.push_back(std::string("budget sync: skipped a pulled ") + kindName(kind) + " " +
+                                   rowIdForLog(row) + " the ledger cannot hold: " + error.what());
+            // Its items may have been taken out of the set before the rollback put them back;
+            // the set may hold more than is stored, never less.
+            if (kind == PulledKind::transaction && row.is_object()) {
+                const Json* ulid = platform::json::member(row, "ulid");
+                if (ulid && ulid->is_string()) work.withItems.insert(canonicalUlid(ulid->get<std::string>()));
+            }
         }
     }
+    c.exec("RELEASE apply_page");
+    outcome.skipped = work.skippedRows;
     for (const auto& line : work.skipped) qWarning("%s", line.c_str());
     return outcome;
 }
@@ -409,6 +458,8 @@ struct SyncService::Run {
     CursorReader readCursor;
     CursorWriter writeCursor;
     ImageChanged onImageChanged;
+    // Pulled rows left out so far.
+    int skippedRows = 0;
 
     // After any wait the service may be gone: every use of the database checks first.
     AppDatabase& database() const {
@@ -479,7 +530,7 @@ QCoro::Task<SyncReport> SyncService::sync(std::string currency) {
             co_await _push(run, &rejected);
         }
     }
-    co_return SyncReport{std::move(rejected), localNow()};
+    co_return SyncReport{std::move(rejected), localNow(), run->skippedRows};
 }
 
 namespace {
@@ -635,6 +686,7 @@ QCoro::Task<int> applyPage(RunPtr run, Json rows, PulledKind kind) {
     if (kind == PulledKind::transaction) touched = {tables::transactions.name(), tables::transactionItems.name()};
     const PageOutcome outcome =
         co_await run->database().connection().transaction(touched, &applyPulledPage, std::move(rows), kind);
+    run->skippedRows += outcome.skipped;
     if (outcome.error) throw wire::FormatError(*outcome.error);
     co_return outcome.applied;
 }
@@ -771,6 +823,9 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
     }
 
     run->signal->check();
+    if (run->skippedRows > 0) {
+        qWarning("budget sync: %d pulled rows were skipped: the ledger cannot hold them", run->skippedRows);
+    }
     const std::string cursor = serverTime.value_or(cursorText(DateTime::utc(localNow().instant())));
     co_await run->writeCursor(cursor);
     co_return applied;

@@ -27,6 +27,8 @@ struct SyncReport {
     // One line per change the server refused or that was not sent.
     std::vector<std::string> rejected;
     DateTime finishedAt;
+    // Pulled rows left out because the ledger cannot hold them (each one logged).
+    int skippedRows = 0;
 };
 
 // A text that is not an IMF-fixdate.
@@ -103,11 +105,15 @@ enum class PulledKind { folio, category, transaction };
 
 struct PageOutcome {
     int applied = 0;
-    std::optional<std::string> error;  // the row that stopped the page; rows before it stay
+    // Rows the ledger cannot hold (malformed, out of range, an id that is not a ULID): each
+    // is logged and left out whole; the rest of the page is applied.
+    int skipped = 0;
+    // A failure of the database itself, which stopped the page; rows before it stay.
+    std::optional<std::string> error;
 };
 
-// A whole page in the caller's transaction, each row under its own savepoint so a
-// malformed row leaves no half of itself behind.
+// A whole page in the caller's transaction. A row that cannot be stored leaves no half of
+// itself behind and does not stop the page.
 PageOutcome applyPulledPage(SQLite::Database& c, const platform::http::Json& rows, PulledKind kind);
 
 // The cursor text of an instant: UTC ISO-8601 with milliseconds (six digits when the

@@ -2,22 +2,36 @@
 
 #include <charconv>
 
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
 #include "budget/core/ulid.h"
 #include "budget/domain/split_allocation.h"
 #include "budget/data/local/app_database.h"
 #include "platform/http/segment.h"
 #include "platform/json/json_reader.h"
+#include "platform/sql/errors.h"
 #include "platform/text/ulid_text.h"
 
 namespace budget::wire {
 
 std::int64_t minor(const Json& value) {
-    if (value.is_number()) return majorToMinor(value.get<double>());
-    if (value.is_string()) {
-        const auto parsed = parseNumber(trimText(value.get<std::string>()));
-        return parsed ? majorToMinor(*parsed) : 0;
+    if (value.is_null()) return 0;
+    std::optional<double> number;
+    if (value.is_number()) {
+        number = value.get<double>();
+    } else if (value.is_string()) {
+        number = parseNumber(trimText(value.get<std::string>()));
     }
-    return 0;
+    // Stored as anything else, the row would show a different amount than the server has.
+    const auto out = number ? majorToMinorInRange(*number) : std::nullopt;
+    if (!out) {
+        const std::string shown = value.is_string() ? value.get_ref<const std::string&>().substr(0, 40)
+                                  : value.is_number() ? value.dump()
+                                                      : std::string(value.type_name());
+        throw FormatError("an amount that is not a number within range: " + shown);
+    }
+    return *out;
 }
 
 std::string major(std::int64_t minor) { return minorAsDecimal(minor); }
@@ -118,6 +132,17 @@ std::optional<double> number(const Json& object, const char* key) {
     if (!value) return std::nullopt;
     if (!value->is_number()) throw FormatError(std::string("\"") + key + "\" is not a number");
     return value->get<double>();
+}
+
+bool isRowError(const std::exception& error) {
+    if (dynamic_cast<const FormatError*>(&error) || dynamic_cast<const platform::sql::ValidationError*>(&error)) {
+        return true;
+    }
+    if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error)) {
+        const int code = sqlite->getErrorCode() & 0xff;
+        return code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH || code == SQLITE_TOOBIG || code == SQLITE_RANGE;
+    }
+    return false;
 }
 
 std::string textForm(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }

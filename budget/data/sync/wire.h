@@ -26,7 +26,8 @@ public:
 };
 
 // A number in major units, or numeric text, as rounded minor units (halves away from
-// zero); unreadable text and every other value give 0.
+// zero); null gives 0. Anything else (unreadable text, not-a-number, infinity, an amount
+// past kMaxAmountMinor, another JSON type) is a FormatError: that row's error.
 std::int64_t minor(const Json& value);
 // Minor units as major text with two decimals: 1250 → "12.50", -500 → "-5.00".
 std::string major(std::int64_t minor);
@@ -48,6 +49,11 @@ DateTime day(const Json& value, std::string_view what, bool firstTen = true);
 std::string dayText(const DateTime& day);
 // A canonical ulid: 26 characters of the Crockford alphabet.
 bool isUlid(std::string_view canonical);
+
+// Whether a failure in applying one pulled row is the row's own (a FormatError, a value
+// the tables refuse): the row is skipped. Anything else (a full disk, a broken file) is the
+// database's and stops the pass.
+bool isRowError(const std::exception& error);
 
 // Member of an object, null treated as absent; a value of another JSON type is a
 // FormatError naming the key.
