@@ -39,7 +39,12 @@ platform::http::Json readSharedChanges(const platform::http::Response& answer);
 struct SharedApplyOutcome {
     int count = 0;
     std::optional<std::string> error;
+    // One line per group removed with expenses or settle-ups not yet sent.
+    std::vector<std::string> lost;
 };
+
+// The line told when a group the server removed took unsent expenses and settle-ups with it.
+std::string goneGroupMessage(const std::string& groupName, std::int64_t unsent);
 
 // A whole pull in the caller's transaction; a malformed object stops it with the objects
 // before it applied. `full` (a pull without a cursor) also drops the groups not listed,
@@ -84,6 +89,7 @@ private:
     CursorReader _readCursor;
     CursorWriter _writeCursor;
     std::shared_ptr<SyncSignal> _signal;
+    std::shared_ptr<std::vector<std::string>> _lost;
 };
 
 }  // namespace budget
