@@ -1,6 +1,10 @@
 #include "testkit/fake_server.h"
+#include "testkit/request_gate.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -16,6 +20,19 @@
 namespace testkit {
 
 namespace {
+
+// Gates of tests, by server.
+std::mutex gatesMutex;
+std::map<const FakeServer*, std::function<void(const RecordedRequest&)>>& gates() {
+    static std::map<const FakeServer*, std::function<void(const RecordedRequest&)>> all;
+    return all;
+}
+
+std::function<void(const RecordedRequest&)> gateFor(const FakeServer* server) {
+    std::lock_guard lock(gatesMutex);
+    const auto it = gates().find(server);
+    return it == gates().end() ? std::function<void(const RecordedRequest&)>() : it->second;
+}
 
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -179,7 +196,10 @@ FakeServer::FakeServer(int port) : _server(std::make_unique<httplib::Server>()) 
     while (!_server->is_running()) std::this_thread::yield();
 }
 
-FakeServer::~FakeServer() { stop(); }
+FakeServer::~FakeServer() {
+    setRequestGate(*this, {});
+    stop();
+}
 
 void FakeServer::stop() {
     {
@@ -245,6 +265,15 @@ void FakeServer::pause(std::optional<std::chrono::milliseconds> wait) {
     }
 }
 
+void setRequestGate(FakeServer& server, std::function<void(const RecordedRequest&)> gate) {
+    std::lock_guard lock(gatesMutex);
+    if (gate) {
+        gates()[&server] = std::move(gate);
+    } else {
+        gates().erase(&server);
+    }
+}
+
 void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
     // Busy until the handler has acted; a delayed or hanging answer does not count.
     struct Acting {
@@ -268,6 +297,8 @@ void FakeServer::serve(const httplib::Request& in, httplib::Response& out) {
     for (const auto& [name, file] : in.files) {
         record.parts.push_back({file.name, file.filename, file.content_type, file.content});
     }
+
+    if (const auto gate = gateFor(this)) gate(record);
 
     Handler handler;
     Observer observer;

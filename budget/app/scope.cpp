@@ -215,8 +215,16 @@ AuthNotifier& Scope::auth() {
         deps.settings = [this]() -> SettingsNotifier& { return settings(); };
         deps.database = [this]() -> AppDatabase& { return database(); };
         deps.prefs = [this]() -> BudgetPrefs& { return *budgetPrefs(); };
-        // Only a runner that exists can have a run to stop.
-        deps.stopSync = [this] { return stopRuns(QPointer<SyncNotifier>(_sync.get())); };
+        // Only a runner that exists can have a run to stop. Writes still waiting for the
+        // database or the server end too: the wipe must not be followed by the old
+        // account's rows.
+        deps.stopSync = [this] {
+            if (_accountRepository) _accountRepository->cancel();
+            if (_categoryRepository) _categoryRepository->cancel();
+            if (_transactionRepository) _transactionRepository->cancel();
+            if (_splitRepository) _splitRepository->cancel();
+            return stopRuns(QPointer<SyncNotifier>(_sync.get()));
+        };
         std::weak_ptr<bool> alive = _alive;
         deps.resumeSync = [this, alive] {
             const auto living = alive.lock();

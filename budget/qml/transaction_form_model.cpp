@@ -186,6 +186,20 @@ struct TxnFormTasks {
     using Self = QPointer<TransactionFormModel>;
 
     static bool gone(const Self& self) { return !self || !self->_alive(); }
+    // The form is there and still on the scope a step started on: a pane closed and opened
+    // again during a wait has another scope, and the one the step held may be freed.
+    static bool owns(const Self& self, const Scope* scope) { return !gone(self) && self->_scope() == scope; }
+
+    // Once the row or split is stored, remembering its folio is a convenience: a failure
+    // must not read as a failed save, whose retry would store it twice.
+    static QCoro::Task<> rememberFolio(std::shared_ptr<BudgetPrefs> prefs, std::string folio) {
+        try {
+            QCoro::Task<> remembering = prefs->setString(kLastFolioKey, folio);
+            co_await remembering;
+        } catch (const std::exception& e) {
+            qCWarning(lcTxnForm) << "the folio of a saved transaction was not remembered:" << e.what();
+        }
+    }
 
     // The end of a save or a delete: the form says why it failed, or closes as saved.
     static void finish(const Self& self, const QString& failure) {
@@ -426,20 +440,22 @@ struct TxnFormTasks {
         const std::optional<std::string> newImage = f->_newImagePath;
         const bool imageRemoved = f->_imageRemoved;
         const std::string ulid = f->_ulid.toStdString();
+        // Held by value: the scope may go while the row is written.
+        const std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
         QString failure;
+        bool created = false;
         try {
             if (!f->isEdit()) {
                 const std::optional<std::string> pending = type == TxnType::transfer ? std::nullopt : newImage;
                 co_await scope->transactionRepository().create(folio, amount, category, currency, note, day, type,
                                                                destination, items, pending);
+                created = true;
                 if (pending && self) self->_kept.insert(*pending);
-                std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
-                std::string key = kLastFolioKey;
-                co_await prefs->setString(key, folio);
             } else {
                 std::optional<std::string> code = currency;
                 co_await scope->transactionRepository().update(ulid, folio, amount, category, destination, note, day,
                                                                type, code, items);
+                if (!owns(self, scope)) co_return;
                 if (newImage) {
                     std::string path = *newImage;
                     co_await scope->transactionRepository().attachImage(ulid, path);
@@ -453,6 +469,7 @@ struct TxnFormTasks {
         } catch (const std::exception& e) {
             failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
         }
+        if (created && !gone(self)) co_await rememberFolio(prefs, folio);
         finish(self, failure);
     }
 
@@ -492,10 +509,10 @@ struct TxnFormTasks {
                 QCoro::Task<> checked =
                     scope->transactionRepository().checkCreate(*folio, amount, category, TxnType::expense, plain);
                 co_await checked;
-                if (gone(self)) co_return QString();
+                if (!owns(self, scope)) co_return QString();
                 QCoro::Task<> removed = scope->splitRepository().remove(*splitUlid);
                 co_await removed;
-                if (gone(self)) co_return QString();
+                if (!owns(self, scope)) co_return QString();
             }
             QCoro::Task<std::string> created = scope->transactionRepository().create(
                 *folio, amount, category, currency, note, day, TxnType::expense, std::nullopt, plain, std::nullopt);
@@ -529,17 +546,17 @@ struct TxnFormTasks {
         if (f->isEdit() && !splitUlid) {
             QCoro::Task<std::optional<TransactionRow>> found = scope->transactionRepository().find(ulid);
             std::optional<TransactionRow> row = co_await found;
-            if (gone(self)) co_return QString();
+            if (!owns(self, scope)) co_return QString();
             if (row && row->type != "expense") {
                 deleteAfter = true;
             } else if (row) {
                 if (row->dirty) {
                     QCoro::Task<std::optional<SyncReport>> synced = scope->sync().syncNow();
                     co_await synced;
-                    if (gone(self)) co_return QString();
+                    if (!owns(self, scope)) co_return QString();
                     QCoro::Task<std::optional<TransactionRow>> again = scope->transactionRepository().find(ulid);
                     row = co_await again;
-                    if (gone(self)) co_return QString();
+                    if (!owns(self, scope)) co_return QString();
                 }
                 if (row && row->dirty) co_return QStringLiteral("This expense has not synced yet. Sync, then try again.");
                 replaces = ulid;
@@ -554,19 +571,22 @@ struct TxnFormTasks {
             lineItems.emplace();
         }
         SplitRequest request = split.request(folio, amount, category, note, day, std::move(lineItems));
+        const std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
         QCoro::Task<std::optional<SplitRecord>> saved = scope->splitRepository().save(std::move(request), replaces, splitUlid);
         co_await saved;
-        if (gone(self)) co_return QString();
+        // Everyone in the split sees it now: what follows is logged when it fails, never
+        // reported as a failed save, whose retry would post the split a second time.
+        if (!owns(self, scope)) co_return QString();
         if (deleteAfter) {
-            QCoro::Task<> deleted = scope->transactionRepository().softDelete(ulid);
-            co_await deleted;
-            if (gone(self)) co_return QString();
+            try {
+                QCoro::Task<> deleted = scope->transactionRepository().softDelete(ulid);
+                co_await deleted;
+            } catch (const std::exception& e) {
+                qCWarning(lcTxnForm) << "the row a saved split replaces was not deleted:" << e.what();
+            }
+            if (!owns(self, scope)) co_return QString();
         }
-        if (iPay && folio) {
-            std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
-            std::string key = kLastFolioKey;
-            co_await prefs->setString(key, *folio);
-        }
+        if (iPay && folio) co_await rememberFolio(prefs, *folio);
         co_return QString();
     }
 

@@ -731,6 +731,42 @@ TEST_F(SharedTest, APullOrPushNeverDropsUnsentRowsOnAnUnprovenAnswer) {
     EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups"), 0);
 }
 
+// A group the server removed goes with its unsent expenses and settle-ups; the next sync
+// says so, naming the group and the count, once.
+TEST_F(SharedTest, AGroupRemovedOnTheServerTellsWhatCouldNotBeSent) {
+    struct Case {
+        const char* name;
+        Json changes;
+    };
+    const Case cases[] = {
+        {"listed as removed", {{"groups", Json::array()}, {"removed_groups", {kGroup}}}},
+        {"answered as deleted",
+         {{"groups", {{{"ulid", kGroup}, {"name", "Trip"}, {"deleted_at", "2025-03-14T10:00:00Z"}}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        localGroup();
+        runLong(anna->repo->saveExpense(kGroup, equalInput(100, {kMe})));
+        runLong(anna->repo->saveExpense(kGroup, equalInput(250, {kMe})));
+        runLong(anna->repo->addSettlement(kGroup, 300, kMe, kYou, std::nullopt, "", berlinAt(date::year{2025} / 3 / 14)));
+        const std::string name = anna->text("SELECT name FROM shared_groups");
+        anna->device.sharedCursor = "2025-03-01T10:15:00.000Z";
+        server.scriptOnce("GET", "/shared/changes", Reply::json(200, c.changes));
+        runLong(anna->sync->pull());
+        EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_groups"), 0);
+        EXPECT_EQ(anna->count("SELECT COUNT(*) FROM shared_expenses") + anna->count("SELECT COUNT(*) FROM shared_settlements"), 0);
+
+        server.scriptOnce("GET", "/shared/changes", Reply::json(200, {{"groups", Json::array()}}));
+        const SharedSyncReport report = runLong(anna->sync->sync());
+        ASSERT_EQ(report.rejected.size(), 1u);
+        EXPECT_EQ(report.rejected[0], "shared group \"" + name +
+                                          "\": this group is no longer available to you, so 3 unsent changes could not be sent");
+        server.scriptOnce("GET", "/shared/changes", Reply::json(200, {{"groups", Json::array()}}));
+        EXPECT_TRUE(runLong(anna->sync->sync()).rejected.empty());
+    }
+    EXPECT_EQ(goneGroupMessage("Flat", 1), "shared group \"Flat\": this group is no longer available to you, so 1 unsent change could not be sent");
+}
+
 // A server action answered after its owners went (the pane closed, or the account signed
 // out and its sync was cancelled) touches nothing of them and writes nothing.
 TEST_F(SharedTest, AServerActionAnsweredAfterItsOwnersWentWritesNothing) {

@@ -14,6 +14,7 @@
 #include "budget/qml/day_chips_model.h"
 #include "budget/qml/transaction_form_model.h"
 #include "budget/tests/budget_app_support.h"
+#include "budget/tests/refusing_prefs.h"
 #include "testkit/run_task.h"
 
 namespace {
@@ -50,6 +51,8 @@ protected:
         signIn();
         auto o = overrides();
         o.embedConfig->receiptOutboxDir = outbox().string();
+        prefs = std::make_shared<budgettest::RefusingPrefs>(*prefsStore, prefix);
+        o.budgetPrefs = prefs;
         scope = std::make_unique<Scope>(o, options());
         app = std::make_unique<BudgetAppModel>();
         app->setScope(scope.get());
@@ -105,6 +108,7 @@ protected:
 
     std::unique_ptr<Scope> scope;
     std::unique_ptr<BudgetAppModel> app;
+    std::shared_ptr<budgettest::RefusingPrefs> prefs;
     std::shared_ptr<FakePicker> picker;
     std::size_t folios = 0;
     std::size_t categories = 0;
@@ -205,6 +209,24 @@ TEST_F(TransactionFormModelTest, ANewExpenseIsWrittenDirtyWithItemsAndRemembersI
 
     // The next new form starts from the remembered folio.
     EXPECT_EQ(form()->folio().toStdString(), cash);
+}
+
+// Once the row is stored the form closes as saved: a Save after a failure line would
+// store it a second time.
+TEST_F(TransactionFormModelTest, AStoredRowWhoseFolioCannotBeRememberedClosesAsSaved) {
+    const std::string card = folio("Card");
+    const std::string food = category("Food");
+    prefs->refuse = true;
+    auto f = form();
+    f->setAmountText("9");
+    f->pickFolio(QString::fromStdString(card));
+    f->pickCategory(QString::fromStdString(food));
+    f->save();
+    ASSERT_TRUE(waitUntil([&] { return closedWith.has_value() || !f->error().isEmpty(); }));
+    EXPECT_EQ(closedWith, true) << f->error().toStdString();
+    EXPECT_TRUE(f->error().isEmpty());
+    EXPECT_EQ(ledger(1).size(), 1u);
+    EXPECT_FALSE(scope->budgetPrefs()->getString("last_folio_ulid"));
 }
 
 TEST_F(TransactionFormModelTest, FolioDefaultAndTypeChanges) {

@@ -244,8 +244,7 @@ TEST_F(HubLifecycleTest, ASyncAnsweredAfterSignOutLeavesNothingOfTheOldAccount) 
     EXPECT_EQ(budgetAccounts(), 0u);
     EXPECT_EQ(testkit::runTask(hub->unsyncedCount()), 0);
     const auto& stored = hub->settings();
-    for (const char* key : {hub::SyncCoordinator::kNotesCursor, hub::SyncCoordinator::kBudgetCursor,
-                            hub::SyncCoordinator::kNotesLastSyncedAt, hub::SyncCoordinator::kBudgetLastSyncedAt}) {
+    for (const char* key : {hub::SyncCoordinator::kNotesCursor, hub::SyncCoordinator::kNotesLastSyncedAt, hub::SyncCoordinator::kBudgetLastSyncedAt}) {
         EXPECT_FALSE(stored.getString(key)) << key;
     }
     EXPECT_TRUE(keysWithPrefix("budget.").empty());

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -10,11 +11,14 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "budget/app/budget_prefs.h"
+#include "budget/app/scope.h"
 #include "hub/src/apps/app_clients.h"
 #include "hub/src/sync/sync_coordinator.h"
 #include "hub/tests/fake_app_sync.h"
 #include "hub/tests/sync_fixture.h"
 #include "notes/data/note_repository.h"
+#include "platform/prefs/prefs.h"
 #include "testkit/short_timeout.h"
 
 namespace {
@@ -100,8 +104,37 @@ TEST_F(SyncCoordinatorTest, FiveRequestsDuringOneRunShareOneFollowUp) {
         EXPECT_TRUE(coordinator->state(app).lastSyncedAt);
     }
     EXPECT_TRUE(settings->getString(SyncCoordinator::kNotesLastSyncedAt));
-    EXPECT_TRUE(settings->getString(SyncCoordinator::kBudgetCursor));
+    EXPECT_TRUE(testkit::runTask(data->budgetDb().syncValue(budget::kLedgerCursorKey)));
     EXPECT_TRUE(settings->getString(SyncCoordinator::kNotesCursor));
+}
+
+// One cursor per database: the pane's first pull after the workspace's asks only for what
+// changed, and a cursor left in the settings by an older build is not read.
+TEST_F(SyncCoordinatorTest, TheBudgetPanesFirstPullAfterTheWorkspacesAsksOnlyForChanges) {
+    signedIn();
+    settings->set("sync.budget.lastPulledAt", "2031-01-01T00:00:00.000000Z");
+    auto coordinator = make();
+    budgetServer.http().clearRequests();
+    testkit::runTask(coordinator->syncNow());
+    const auto first = budgetServer.http().requests("GET", "/api/v1/accounts");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].param("updated_since")) << "the settings value is no longer a cursor";
+
+    platform::prefs::Prefs panePrefs(std::filesystem::path(dir.path()) / "pane-prefs.json");
+    budget::Scope::Overrides o;
+    budget::EmbedConfig embed;
+    embed.embedded = true;
+    o.embedConfig = embed;
+    o.database = &data->budgetDb();
+    o.budgetPrefs = std::make_shared<budget::SharedPreferencesBudgetPrefs>(panePrefs, "budget.");
+    o.apiClient = std::make_shared<hub::HubBudgetApiClient>(*session, config());
+    budget::Scope pane(o, budget::Scope::Options{});
+    budgetServer.http().clearRequests();
+    testkit::runTask(pane.syncService().sync("USD"));
+    const auto second = budgetServer.http().requests("GET", "/api/v1/accounts");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_TRUE(second[0].param("updated_since")) << "the pane pulled the whole ledger again";
+    pane.dispose();
 }
 
 TEST_F(SyncCoordinatorTest, DirtyCountsArmTheDebounceOnlyForANewPositiveValue) {
@@ -281,8 +314,7 @@ TEST_F(SyncCoordinatorTest, ResetRemovesEverySyncSettingAndTheNextPullHasNoCurso
     testkit::runTask(coordinator->syncNow());
     ASSERT_TRUE(settings->getString(SyncCoordinator::kNotesCursor));
     coordinator->reset();
-    for (const char* key : {SyncCoordinator::kNotesCursor, SyncCoordinator::kBudgetCursor,
-                            SyncCoordinator::kNotesLastSyncedAt, SyncCoordinator::kBudgetLastSyncedAt, "sync.other"}) {
+    for (const char* key : {SyncCoordinator::kNotesCursor, SyncCoordinator::kNotesLastSyncedAt, SyncCoordinator::kBudgetLastSyncedAt, "sync.other"}) {
         EXPECT_FALSE(settings->getString(key)) << key;
     }
     EXPECT_EQ(settings->getString("appearance.mode"), "dark");
@@ -334,7 +366,7 @@ TEST_F(SyncCoordinatorTest, ALateAnswerAfterResetWritesNothing) {
         EXPECT_EQ(changed.count(), 0);
         EXPECT_EQ(coordinator->state(app), AppSyncState{});
         EXPECT_FALSE(settings->getString(SyncCoordinator::kNotesCursor));
-        EXPECT_FALSE(settings->getString(SyncCoordinator::kBudgetCursor));
+        EXPECT_FALSE(testkit::runTask(data->budgetDb().syncValue(budget::kLedgerCursorKey)));
         EXPECT_FALSE(settings->getString(SyncCoordinator::kNotesLastSyncedAt));
         EXPECT_FALSE(settings->getString(SyncCoordinator::kBudgetLastSyncedAt));
         EXPECT_TRUE(testkit::runTask(data->budgetDb().allAccounts()).empty());

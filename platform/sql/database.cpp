@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -14,6 +16,7 @@
 #include <QtCore/QPointer>
 #include <SQLiteCpp/Transaction.h>
 
+#include "platform/sql/job_hook.h"
 #include "platform/sql/statement_cache.h"
 
 namespace platform::sql {
@@ -34,6 +37,35 @@ void watchApplicationEnd() {
 
 }  // namespace
 
+namespace {
+
+// Hooks of tests, by database; `hooked` spares every job the lock when there is none.
+std::atomic<bool> hooked{false};
+std::mutex hooksMutex;
+std::map<const Database*, std::function<void(bool)>>& hooks() {
+    static std::map<const Database*, std::function<void(bool)>> all;
+    return all;
+}
+
+std::function<void(bool)> hookFor(const Database* db) {
+    if (!hooked.load()) return {};
+    std::lock_guard lock(hooksMutex);
+    const auto it = hooks().find(db);
+    return it == hooks().end() ? std::function<void(bool)>() : it->second;
+}
+
+}  // namespace
+
+void setJobHook(const Database& db, std::function<void(bool writes)> hook) {
+    std::lock_guard lock(hooksMutex);
+    if (hook) {
+        hooks()[&db] = std::move(hook);
+        hooked = true;
+    } else {
+        hooks().erase(&db);
+    }
+}
+
 struct Database::Worker {
     struct Job {
         Mode mode;
@@ -46,6 +78,7 @@ struct Database::Worker {
     std::string path;
     OpenHook onOpen;
     QPointer<Database> owner;
+    const Database* self = nullptr;
     QObject* uiContext = nullptr;
 
     std::mutex mutex;
@@ -73,6 +106,7 @@ struct Database::Worker {
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
+            if (const auto before = hookFor(self)) before(job.mode != Mode::Read);
             runJob(std::move(job));
         }
         statements.reset();
@@ -159,6 +193,7 @@ Database::Database(std::string path, OpenHook onOpen, std::chrono::milliseconds 
     _worker->onOpen = std::move(onOpen);
     _worker->busyTimeout = busyTimeout;
     _worker->owner = this;
+    _worker->self = this;
     // Results resume their callers through the application object, so work that finishes
     // while this object is being destroyed still reaches its caller.
     _worker->uiContext = QCoreApplication::instance();
@@ -167,6 +202,7 @@ Database::Database(std::string path, OpenHook onOpen, std::chrono::milliseconds 
 }
 
 Database::~Database() {
+    if (hooked.load()) setJobHook(*this, {});
     {
         std::lock_guard lock(_worker->mutex);
         _worker->stopping = true;

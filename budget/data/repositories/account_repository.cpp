@@ -20,11 +20,17 @@ void patchOn(SQLite::Database& c, const AccountsCompanion& changes, const std::s
     patchRow(c, changes, ulid, kUnknownFolio, now);
 }
 
+QCoro::Task<> patchWith(DatabaseHandle db, std::string ulid, AccountsCompanion changes) {
+    const DateTime now = localNow();
+    co_await db->connection().transaction({tables::accounts.name()}, &patchOn, changes, ulid, now);
+}
+
 }  // namespace
 
 QCoro::Task<std::string> AccountRepository::create(std::string name, std::string type, std::string currency,
                                                    std::string icon, std::int64_t startingBalanceMinor, bool tracked) {
-    const std::int64_t position = co_await _db->connection().read(&nextPositionOn);
+    const DatabaseHandle db = _db.handle();
+    const std::int64_t position = co_await db->connection().read(&nextPositionOn);
     const std::string ulid = newUlid();
     AccountsCompanion record = tables::accounts.companion();
     record.set(&AccountRow::ulid, ulid)
@@ -40,7 +46,7 @@ QCoro::Task<std::string> AccountRepository::create(std::string name, std::string
         .set(&AccountRow::updatedAt, localNow())
         .set(&AccountRow::version, std::int64_t{1})
         .set(&AccountRow::dirty, true);
-    co_await _db->connection().write({tables::accounts.name()}, &insertOn, record);
+    co_await db->connection().write({tables::accounts.name()}, &insertOn, record);
     co_return ulid;
 }
 
@@ -49,35 +55,32 @@ QCoro::Task<> AccountRepository::update(std::string ulid, std::string name, std:
     AccountsCompanion changes = tables::accounts.companion();
     changes.set(&AccountRow::name, name).set(&AccountRow::icon, icon);
     if (startingBalanceMinor) changes.set(&AccountRow::startingBalanceMinor, *startingBalanceMinor);
-    co_await patch(std::move(ulid), std::move(changes));
+    co_await patchWith(_db.handle(), std::move(ulid), std::move(changes));
 }
 
 QCoro::Task<> AccountRepository::setTracked(std::string ulid, bool tracked) {
     AccountsCompanion changes = tables::accounts.companion();
     changes.set(&AccountRow::tracked, tracked);
-    co_await patch(std::move(ulid), std::move(changes));
+    co_await patchWith(_db.handle(), std::move(ulid), std::move(changes));
 }
 
 QCoro::Task<> AccountRepository::softDelete(std::string ulid) {
-    const std::int64_t used = co_await transactionCount(ulid);
+    const DatabaseHandle db = _db.handle();
+    const std::int64_t used = co_await db->countTransactionsForAccount(ulid);
     if (used > 0) throw FolioInUseException(used);
     AccountsCompanion changes = tables::accounts.companion();
     changes.set(&AccountRow::deletedAt, localNow());
-    co_await patch(std::move(ulid), std::move(changes));
+    co_await patchWith(db, std::move(ulid), std::move(changes));
 }
 
 QCoro::Task<std::int64_t> AccountRepository::transactionCount(std::string ulid) {
-    co_return co_await _db->countTransactionsForAccount(std::move(ulid));
+    const DatabaseHandle db = _db.handle();
+    co_return co_await db->countTransactionsForAccount(std::move(ulid));
 }
 
 Watch<std::vector<AccountRow>> AccountRepository::watch(Listener<std::vector<AccountRow>> onResult,
                                                         ErrorListener onError) {
-    return _db->watchAccounts(std::move(onResult), std::move(onError));
-}
-
-QCoro::Task<> AccountRepository::patch(std::string ulid, AccountsCompanion changes) {
-    const DateTime now = localNow();
-    co_await _db->connection().transaction({tables::accounts.name()}, &patchOn, changes, ulid, now);
+    return _db.now().watchAccounts(std::move(onResult), std::move(onError));
 }
 
 }  // namespace budget

@@ -9,12 +9,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "budget/data/local/app_database.h"
+#include "budget/data/repositories/database_handle.h"
 
 namespace budget {
 
 class AccountRepository {
 public:
-    explicit AccountRepository(AppDatabase& db) : _db(&db) {}
+    explicit AccountRepository(AppDatabase& db) : _db(db) {}
 
     // Stores the name as given (callers trim it); answers the new folio's ulid.
     QCoro::Task<std::string> create(std::string name, std::string type, std::string currency, std::string icon,
@@ -29,11 +30,11 @@ public:
     QCoro::Task<std::int64_t> transactionCount(std::string ulid);
     // Live folios that are not archived.
     Watch<std::vector<AccountRow>> watch(Listener<std::vector<AccountRow>> onResult, ErrorListener onError = {});
+    // Ends the writes in flight (sign-out); they write nothing afterwards.
+    void cancel() { _db.cancel(); }
 
 private:
-    QCoro::Task<> patch(std::string ulid, AccountsCompanion changes);
-
-    AppDatabase* _db;
+    DatabaseLife _db;
 };
 
 }  // namespace budget

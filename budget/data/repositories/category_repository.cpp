@@ -20,11 +20,17 @@ void patchOn(SQLite::Database& c, const CategoriesCompanion& changes, const std:
     patchRow(c, changes, ulid, kUnknownCategory, now);
 }
 
+QCoro::Task<> patchWith(DatabaseHandle db, std::string ulid, CategoriesCompanion changes) {
+    const DateTime now = localNow();
+    co_await db->connection().transaction({tables::categories.name()}, &patchOn, changes, ulid, now);
+}
+
 }  // namespace
 
 QCoro::Task<std::string> CategoryRepository::create(std::string name, std::string kind, std::string color,
                                                     std::string icon) {
-    const std::int64_t position = co_await _db->connection().read(&nextPositionOn);
+    const DatabaseHandle db = _db.handle();
+    const std::int64_t position = co_await db->connection().read(&nextPositionOn);
     const std::string ulid = newUlid();
     CategoriesCompanion record = tables::categories.companion();
     record.set(&CategoryRow::ulid, ulid)
@@ -38,7 +44,7 @@ QCoro::Task<std::string> CategoryRepository::create(std::string name, std::strin
         .set(&CategoryRow::updatedAt, localNow())
         .set(&CategoryRow::version, std::int64_t{1})
         .set(&CategoryRow::dirty, true);
-    co_await _db->connection().write({tables::categories.name()}, &insertOn, record);
+    co_await db->connection().write({tables::categories.name()}, &insertOn, record);
     co_return ulid;
 }
 
@@ -49,29 +55,24 @@ QCoro::Task<> CategoryRepository::update(std::string ulid, std::string name, std
         .set(&CategoryRow::kind, kind)
         .set(&CategoryRow::color, color)
         .set(&CategoryRow::icon, icon);
-    co_await patch(std::move(ulid), std::move(changes));
+    co_await patchWith(_db.handle(), std::move(ulid), std::move(changes));
 }
 
 QCoro::Task<> CategoryRepository::softDelete(std::string ulid) {
     CategoriesCompanion changes = tables::categories.companion();
     changes.set(&CategoryRow::deletedAt, localNow());
-    co_await patch(std::move(ulid), std::move(changes));
+    co_await patchWith(_db.handle(), std::move(ulid), std::move(changes));
 }
 
 QCoro::Task<> CategoryRepository::setArchived(std::string ulid, bool archived) {
     CategoriesCompanion changes = tables::categories.companion();
     changes.set(&CategoryRow::archived, archived);
-    co_await patch(std::move(ulid), std::move(changes));
+    co_await patchWith(_db.handle(), std::move(ulid), std::move(changes));
 }
 
 Watch<std::vector<CategoryRow>> CategoryRepository::watch(Listener<std::vector<CategoryRow>> onResult,
                                                           bool includeArchived, ErrorListener onError) {
-    return _db->watchCategories(includeArchived, std::move(onResult), std::move(onError));
-}
-
-QCoro::Task<> CategoryRepository::patch(std::string ulid, CategoriesCompanion changes) {
-    const DateTime now = localNow();
-    co_await _db->connection().transaction({tables::categories.name()}, &patchOn, changes, ulid, now);
+    return _db.now().watchCategories(includeArchived, std::move(onResult), std::move(onError));
 }
 
 }  // namespace budget

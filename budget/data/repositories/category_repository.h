@@ -7,12 +7,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "budget/data/local/app_database.h"
+#include "budget/data/repositories/database_handle.h"
 
 namespace budget {
 
 class CategoryRepository {
 public:
-    explicit CategoryRepository(AppDatabase& db) : _db(&db) {}
+    explicit CategoryRepository(AppDatabase& db) : _db(db) {}
 
     // Answers the new category's ulid.
     QCoro::Task<std::string> create(std::string name, std::string kind, std::string color, std::string icon);
@@ -24,11 +25,11 @@ public:
     // Live categories; archived ones only with `includeArchived`.
     Watch<std::vector<CategoryRow>> watch(Listener<std::vector<CategoryRow>> onResult, bool includeArchived = false,
                                           ErrorListener onError = {});
+    // Ends the writes in flight (sign-out); they write nothing afterwards.
+    void cancel() { _db.cancel(); }
 
 private:
-    QCoro::Task<> patch(std::string ulid, CategoriesCompanion changes);
-
-    AppDatabase* _db;
+    DatabaseLife _db;
 };
 
 }  // namespace budget

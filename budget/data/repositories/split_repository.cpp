@@ -68,6 +68,12 @@ void purgeCleanSplitRowsOn(SQLite::Database& c, const std::string& splitUlid) {
     rows.exec();
 }
 
+QCoro::Task<SplitRecord> findWith(std::shared_ptr<ApiClient> api, std::string ulid) {
+    const std::string target = wire::path({"/splits", ulid});
+    const Response answer = co_await guard(api->http().get(target));
+    co_return SplitRecord::fromJson(wire::data(answer));
+}
+
 }  // namespace
 
 Json SplitRequest::toJson(const std::string& ulid) const {
@@ -188,7 +194,7 @@ PersonMinor SplitRecord::payersByWho() const {
 QCoro::Task<std::optional<SplitRecord>> SplitRepository::save(SplitRequest request, std::optional<std::string> replaces,
                                                               std::optional<std::string> ulid) {
     auto api = _api;
-    AppDatabase* db = _db;
+    const DatabaseHandle db = _db.handle();
     const bool existing = ulid.has_value();
     const std::string splitUlid = ulid ? *ulid : newUlid();
     std::optional<std::string> replaced;
@@ -215,23 +221,18 @@ QCoro::Task<std::optional<SplitRecord>> SplitRepository::save(SplitRequest reque
     // The server has the split now; a failure to read it back must not look like a failed
     // save, or a retry would make a second split.
     try {
-        co_return co_await SplitRepository(*db, api).find(splitUlid);
+        co_return co_await findWith(api, splitUlid);
     } catch (const std::exception& error) {
         qWarning("budget: a saved split could not be read back: %s", error.what());
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<SplitRecord> SplitRepository::find(std::string ulid) {
-    auto api = _api;
-    const std::string target1 = wire::path({"/splits", ulid});
-    const Response answer = co_await guard(api->http().get(target1));
-    co_return SplitRecord::fromJson(wire::data(answer));
-}
+QCoro::Task<SplitRecord> SplitRepository::find(std::string ulid) { return findWith(_api, std::move(ulid)); }
 
 QCoro::Task<> SplitRepository::remove(std::string splitUlid) {
     auto api = _api;
-    AppDatabase* db = _db;
+    const DatabaseHandle db = _db.handle();
     std::optional<HttpError> failure;
     try {
         const std::string target2 = wire::path({"/splits", splitUlid});

@@ -12,6 +12,7 @@
 
 #include "budget/data/local/app_database.h"
 #include "budget/data/remote/api_client.h"
+#include "budget/data/repositories/database_handle.h"
 #include "budget/domain/split_allocation.h"
 
 namespace budget {
@@ -83,7 +84,7 @@ struct SplitRecord {
 
 class SplitRepository {
 public:
-    SplitRepository(AppDatabase& db, std::shared_ptr<ApiClient> api) : _db(&db), _api(std::move(api)) {}
+    SplitRepository(AppDatabase& db, std::shared_ptr<ApiClient> api) : _db(db), _api(std::move(api)) {}
 
     // Creates the split (POST, with the replaced ledger transaction) or replaces it (PUT),
     // then removes the replaced transaction and its items. Once the server accepted the
@@ -95,9 +96,11 @@ public:
     // A split the server no longer knows counts as deleted. The split's clean ledger rows
     // go (with their items); rows with unsent edits stay.
     QCoro::Task<> remove(std::string splitUlid);
+    // Ends the calls in flight (sign-out): once their answer comes they write nothing.
+    void cancel() { _db.cancel(); }
 
 private:
-    AppDatabase* _db;
+    DatabaseLife _db;
     std::shared_ptr<ApiClient> _api;
 };
 

@@ -117,8 +117,9 @@ std::optional<TransactionRow> findOn(SQLite::Database& c, const std::string& uli
 QCoro::Task<> TransactionRepository::checkCreate(std::string accountUlid, std::int64_t amountMinor,
                                                 std::optional<std::string> categoryUlid, TxnType type,
                                                 std::vector<SubItemInput> items) {
+    const DatabaseHandle db = _db.handle();
     const std::optional<std::string> noDest;
-    const Resolved resolved = co_await _db->connection().read(&resolveOn, accountUlid, noDest, categoryUlid, type);
+    const Resolved resolved = co_await db->connection().read(&resolveOn, accountUlid, noDest, categoryUlid, type);
     TransactionRules::validate(resolved.account, amountMinor, resolved.category, resolved.dest, type);
     validateItems(type, items);
 }
@@ -129,8 +130,9 @@ QCoro::Task<std::string> TransactionRepository::create(std::string accountUlid, 
                                                        TxnType type, std::optional<std::string> destAccountUlid,
                                                        std::vector<SubItemInput> items,
                                                        std::optional<std::string> pendingImagePath) {
+    const DatabaseHandle db = _db.handle();
     const Resolved resolved =
-        co_await _db->connection().read(&resolveOn, accountUlid, destAccountUlid, categoryUlid, type);
+        co_await db->connection().read(&resolveOn, accountUlid, destAccountUlid, categoryUlid, type);
     TransactionRules::validate(resolved.account, amountMinor, resolved.category, resolved.dest, type);
     validateItems(type, items);
 
@@ -152,7 +154,7 @@ QCoro::Task<std::string> TransactionRepository::create(std::string accountUlid, 
     if (resolved.dest) row.set(&TransactionRow::destAccountUlid, resolved.dest->ulid);
     if (resolved.category) row.set(&TransactionRow::categoryUlid, resolved.category->ulid);
     const auto itemRecords = itemRows(ulid, items);  // a transfer has none: the item rules refused any
-    co_await _db->connection().transaction({tables::transactions.name(), tables::transactionItems.name()}, &createOn,
+    co_await db->connection().transaction({tables::transactions.name(), tables::transactionItems.name()}, &createOn,
                                            row, itemRecords);
     co_return ulid;
 }
@@ -162,8 +164,9 @@ QCoro::Task<> TransactionRepository::update(std::string ulid, std::string accoun
                                             std::optional<std::string> destAccountUlid, std::optional<std::string> note,
                                             DateTime occurredOn, TxnType type, std::optional<std::string> currency,
                                             std::vector<SubItemInput> items) {
+    const DatabaseHandle db = _db.handle();
     const Resolved resolved =
-        co_await _db->connection().read(&resolveOn, accountUlid, destAccountUlid, categoryUlid, type);
+        co_await db->connection().read(&resolveOn, accountUlid, destAccountUlid, categoryUlid, type);
     TransactionRules::validate(resolved.account, amountMinor, resolved.category, resolved.dest, type);
     validateItems(type, items);
 
@@ -186,7 +189,7 @@ QCoro::Task<> TransactionRepository::update(std::string ulid, std::string accoun
     if (currency) changes.set(&TransactionRow::currency, *currency);
     const auto itemRecords = itemRows(ulid, items);
     const DateTime now = localNow();
-    co_await _db->connection().transaction({tables::transactions.name(), tables::transactionItems.name()}, &updateOn,
+    co_await db->connection().transaction({tables::transactions.name(), tables::transactionItems.name()}, &updateOn,
                                            changes, ulid, now, itemRecords);
 }
 
@@ -194,27 +197,29 @@ QCoro::Task<> TransactionRepository::attachImage(std::string ulid, std::string p
     TransactionsCompanion changes = tables::transactions.companion();
     changes.set(&TransactionRow::pendingImagePath, path).set(&TransactionRow::pendingImageRemoval, false);
     const DateTime now = localNow();
-    co_await _db->connection().transaction({tables::transactions.name()}, &patchOn, changes, ulid, now);
+    co_await _db.handle()->connection().transaction({tables::transactions.name()}, &patchOn, changes, ulid, now);
 }
 
 QCoro::Task<> TransactionRepository::removeImage(std::string ulid) {
     const DateTime now = localNow();
-    co_await _db->connection().transaction({tables::transactions.name()}, &removeImageOn, ulid, now);
+    co_await _db.handle()->connection().transaction({tables::transactions.name()}, &removeImageOn, ulid, now);
 }
 
 QCoro::Task<> TransactionRepository::softDelete(std::string ulid) {
     TransactionsCompanion changes = tables::transactions.companion();
     const DateTime now = localNow();
     changes.set(&TransactionRow::deletedAt, now);
-    co_await _db->connection().transaction({tables::transactions.name()}, &patchOn, changes, ulid, now);
+    co_await _db.handle()->connection().transaction({tables::transactions.name()}, &patchOn, changes, ulid, now);
 }
 
 QCoro::Task<std::optional<TransactionRow>> TransactionRepository::find(std::string ulid) {
-    co_return co_await _db->connection().read(&findOn, ulid);
+    const DatabaseHandle db = _db.handle();
+    co_return co_await db->connection().read(&findOn, ulid);
 }
 
 QCoro::Task<std::vector<TransactionItemRow>> TransactionRepository::items(std::string transactionUlid) {
-    co_return co_await _db->itemsFor(std::move(transactionUlid));
+    const DatabaseHandle db = _db.handle();
+    co_return co_await db->itemsFor(std::move(transactionUlid));
 }
 
 Watch<std::vector<TransactionRow>> TransactionRepository::watch(Listener<std::vector<TransactionRow>> onResult,
@@ -236,7 +241,7 @@ Watch<std::vector<TransactionRow>> TransactionRepository::watch(Listener<std::ve
         });
         return rows;
     };
-    return Watch<std::vector<TransactionRow>>(_db->connection(), {tables::transactions.name()}, std::move(run),
+    return Watch<std::vector<TransactionRow>>(_db.now().connection(), {tables::transactions.name()}, std::move(run),
                                               std::move(onResult), std::move(onError));
 }
 

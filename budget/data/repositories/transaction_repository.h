@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "budget/data/local/app_database.h"
+#include "budget/data/repositories/database_handle.h"
 #include "budget/domain/transaction_rules.h"
 
 namespace budget {
@@ -23,7 +24,7 @@ struct SubItemInput {
 
 class TransactionRepository {
 public:
-    explicit TransactionRepository(AppDatabase& db) : _db(&db) {}
+    explicit TransactionRepository(AppDatabase& db) : _db(db) {}
 
     // Throws TxnRuleViolation for a broken rule; nothing is written then. The day of
     // `occurredOn` is stored as its local midnight. Answers the new ulid.
@@ -62,9 +63,11 @@ public:
                                              std::optional<TxnType> type = std::nullopt,
                                              std::optional<std::string> query = std::nullopt,
                                              ErrorListener onError = {});
+    // Ends the writes in flight (sign-out); they write nothing afterwards.
+    void cancel() { _db.cancel(); }
 
 private:
-    AppDatabase* _db;
+    DatabaseLife _db;
 };
 
 }  // namespace budget

@@ -42,6 +42,11 @@ std::optional<ItemsSplit> decodeItemsInput(const std::optional<std::string>& tex
     return ItemsSplit::fromJson(json);
 }
 
+std::string goneGroupMessage(const std::string& groupName, std::int64_t unsent) {
+    return "shared group \"" + groupName + "\": this group is no longer available to you, so " + std::to_string(unsent) +
+           (unsent == 1 ? " unsent change" : " unsent changes") + " could not be sent";
+}
+
 namespace {
 
 constexpr auto kOverlap = std::chrono::seconds(300);
@@ -211,11 +216,30 @@ std::optional<DateTime> plainTime(const Json& value) {
     return platform::sql::parseIso8601(value.get<std::string>());
 }
 
-bool applyGroupOn(SQLite::Database& c, const Json& json) {
+// The group is gone on the server, so it goes here too; expenses and settle-ups of it not
+// yet sent go with it, and `lost` gets a line that says so.
+void purgeGoneGroupOn(SQLite::Database& c, const std::string& ulid, std::vector<std::string>* lost) {
+    if (lost) {
+        SQLite::Statement unsent(c,
+                                 "SELECT (SELECT COUNT(*) FROM shared_expenses WHERE group_ulid = ?1 AND dirty = 1 AND "
+                                 "deleted_at IS NULL) + (SELECT COUNT(*) FROM shared_settlements WHERE group_ulid = ?1 "
+                                 "AND dirty = 1 AND deleted_at IS NULL)");
+        unsent.bind(1, ulid);
+        unsent.executeStep();
+        const std::int64_t count = unsent.getColumn(0).getInt64();
+        if (count > 0) {
+            const auto group = shared::groupByUlid(c, ulid);
+            lost->push_back(goneGroupMessage(group ? group->name : std::string(), count));
+        }
+    }
+    shared::purgeGroup(c, ulid);
+}
+
+bool applyGroupOn(SQLite::Database& c, const Json& json, std::vector<std::string>* lost = nullptr) {
     const std::string ulid = rowUlid(json, "group");
     if (!validId(ulid, "group")) return false;
     if (!at(json, "deleted_at").is_null()) {
-        shared::purgeGroup(c, ulid);
+        purgeGoneGroupOn(c, ulid, lost);
         return true;
     }
     const auto stored = shared::groupByUlid(c, ulid);
@@ -319,9 +343,10 @@ bool guarded(SQLite::Database& c, F apply) {
     }
 }
 
-bool applyOneOn(SQLite::Database& c, const Json& json, int kind, const std::string& groupUlid, bool force) {
+bool applyOneOn(SQLite::Database& c, const Json& json, int kind, const std::string& groupUlid, bool force,
+                std::vector<std::string>* lost = nullptr) {
     switch (static_cast<One>(kind)) {
-    case One::group: return applyGroupOn(c, json);
+    case One::group: return applyGroupOn(c, json, lost);
     case One::category: return applyCategoryOn(c, json, groupUlid, force);
     case One::expense: return applyExpenseOn(c, json, force);
     case One::settlement: return applySettlementOn(c, json, force);
@@ -383,7 +408,9 @@ SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, 
     try {
         std::set<std::string> returned;
         for (const Json* group : listOf(at(changes, "groups"))) {
-            if (applyOrSkip(c, *group, "group", outcome, [&] { return applyGroupOn(c, *group); })) ++outcome.count;
+            if (applyOrSkip(c, *group, "group", outcome, [&] { return applyGroupOn(c, *group, &outcome.lost); })) {
+                ++outcome.count;
+            }
             // A group skipped was still listed: in a full pull it stays as stored.
             if (at(*group, "ulid").is_string()) returned.insert(canonicalUlid(at(*group, "ulid").get<std::string>()));
         }
@@ -404,7 +431,7 @@ SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, 
         if (const Json& removed = at(changes, "removed_groups"); removed.is_array()) {
             for (const auto& entry : removed) {
                 if (!entry.is_string()) continue;
-                shared::purgeGroup(c, canonicalUlid(entry.get<std::string>()));
+                purgeGoneGroupOn(c, canonicalUlid(entry.get<std::string>()), &outcome.lost);
                 ++outcome.count;
             }
         }
@@ -443,6 +470,8 @@ struct SharedSyncService::Run {
     std::shared_ptr<ApiClient> api;
     CursorReader readCursor;
     CursorWriter writeCursor;
+    // Lines about unsent rows that went with a removed group, told by the next sync.
+    std::shared_ptr<std::vector<std::string>> lost;
 };
 
 namespace {
@@ -463,10 +492,19 @@ QCoro::Task<Response> send(RunPtr run, Request request) {
     throw *failure;
 }
 
+// The worker fills `lost`; it is read on the UI thread once the job is done.
+bool applyOneNotingOn(SQLite::Database& c, const Json& json, int kind, const std::string& groupUlid, bool force,
+                      const std::shared_ptr<std::vector<std::string>>& lost) {
+    return applyOneOn(c, json, kind, groupUlid, force, lost.get());
+}
+
 QCoro::Task<bool> applyOne(RunPtr run, Json json, One kind, std::string groupUlid = {}, bool force = false) {
     run->signal->check();
-    co_return co_await run->db->connection().transaction(sharedTables(), &applyOneOn, std::move(json),
-                                                         static_cast<int>(kind), std::move(groupUlid), force);
+    auto lost = std::make_shared<std::vector<std::string>>();
+    const bool applied = co_await run->db->connection().transaction(
+        sharedTables(), &applyOneNotingOn, std::move(json), static_cast<int>(kind), std::move(groupUlid), force, lost);
+    run->lost->insert(run->lost->end(), lost->begin(), lost->end());
+    co_return applied;
 }
 
 // Asked after a 404: true when the server has no shared endpoints, false when it has (the
@@ -870,6 +908,7 @@ QCoro::Task<std::optional<int>> pullWith(RunPtr run) {
     run->signal->check();
     const SharedApplyOutcome outcome =
         co_await run->db->connection().transaction(sharedTables(), &applySharedChanges, std::move(body), !since.has_value());
+    run->lost->insert(run->lost->end(), outcome.lost.begin(), outcome.lost.end());
     if (outcome.error) throw wire::FormatError(*outcome.error);
     run->signal->check();
     if (outcome.skipped > 0) {
@@ -889,28 +928,42 @@ SharedSyncService::SharedSyncService(AppDatabase& db, std::shared_ptr<ApiClient>
       _api(std::move(api)),
       _readCursor(std::move(readCursor)),
       _writeCursor(std::move(writeCursor)),
-      _signal(std::make_shared<SyncSignal>()) {}
+      _signal(std::make_shared<SyncSignal>()),
+      _lost(std::make_shared<std::vector<std::string>>()) {}
 
 SharedSyncService::~SharedSyncService() { _signal->token.cancel(); }
 
 void SharedSyncService::cancel() {
     _signal->token.cancel();
     _signal = std::make_shared<SyncSignal>();
+    // What the old session lost is not told to the next one.
+    _lost = std::make_shared<std::vector<std::string>>();
 }
 
 std::shared_ptr<SharedSyncService::Run> SharedSyncService::_run() {
-    return std::make_shared<Run>(Run{_signal, _db, _api, _readCursor, _writeCursor});
+    return std::make_shared<Run>(Run{_signal, _db, _api, _readCursor, _writeCursor, _lost});
 }
+
+namespace {
+
+// The run's messages, then what pulls since the last sync (this one's included) purged unsent.
+std::vector<std::string> withLost(const SharedSyncService::Run& run, std::vector<std::string> rejected) {
+    rejected.insert(rejected.end(), run.lost->begin(), run.lost->end());
+    run.lost->clear();
+    return rejected;
+}
+
+}  // namespace
 
 QCoro::Task<SharedSyncReport> SharedSyncService::sync() {
     auto run = _run();
     const auto turn = co_await takeTurn(run);
     std::vector<std::string> rejected;
     const PushOutcome pushed = co_await push(run, &rejected);
-    if (!pushed.available) co_return SharedSyncReport{};
+    if (!pushed.available) co_return SharedSyncReport{withLost(*run, {}), 0};
     const auto pulled = co_await pullWith(run);
-    if (!pulled) co_return SharedSyncReport{std::move(rejected), 0};
-    co_return SharedSyncReport{std::move(rejected), pushed.links};
+    if (!pulled) co_return SharedSyncReport{withLost(*run, std::move(rejected)), 0};
+    co_return SharedSyncReport{withLost(*run, std::move(rejected)), pushed.links};
 }
 
 QCoro::Task<std::optional<int>> SharedSyncService::pull() {

@@ -42,7 +42,12 @@ struct SharedApplyOutcome {
     int skipped = 0;
     // A failure of the database itself, which stopped the pull; objects before it stay.
     std::optional<std::string> error;
+    // One line per group removed with expenses or settle-ups not yet sent.
+    std::vector<std::string> lost;
 };
+
+// The line told when a group the server removed took unsent expenses and settle-ups with it.
+std::string goneGroupMessage(const std::string& groupName, std::int64_t unsent);
 
 // A whole pull in the caller's transaction; an object that cannot be stored is skipped
 // whole and the others are applied. `full` (a pull without a cursor) also drops the groups not listed,
@@ -87,6 +92,7 @@ private:
     CursorReader _readCursor;
     CursorWriter _writeCursor;
     std::shared_ptr<SyncSignal> _signal;
+    std::shared_ptr<std::vector<std::string>> _lost;
 };
 
 }  // namespace budget

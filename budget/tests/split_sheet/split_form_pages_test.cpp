@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "budget/core/formatting.h"
+#include "budget/tests/refusing_prefs.h"
 #include "budget/tests/split_sheet/split_pane_support.h"
 
 namespace {
@@ -18,8 +19,11 @@ protected:
     void SetUp() override {
         signIn();
         connection->set(true);
+        refusing = std::make_shared<budgettest::RefusingPrefs>(*prefsStore, "budget.");
+        prefs = refusing;
         load(1000);
     }
+    std::shared_ptr<budgettest::RefusingPrefs> refusing;
     SplitJson lastSplitBody(const std::string& method) const {
         const auto calls = splitCalls(method);
         return calls.empty() ? SplitJson() : SplitJson::parse(calls.back().body);
@@ -81,6 +85,26 @@ TEST_F(SplitFormPages, AFriendLinkOpensAnExpenseSplitWithThatFriendAndSavesIt) {
     EXPECT_EQ(body["category"], food);
     EXPECT_FALSE(body.contains("replaces"));
     EXPECT_EQ(scope().budgetPrefs()->getString("last_folio_ulid"), card);
+}
+
+// Everyone sees a saved split: when only remembering its folio fails, the form still
+// closes as saved, and nothing posts the split a second time.
+TEST_F(SplitFormPages, ASavedSplitWhoseFolioCannotBeRememberedClosesAsSaved) {
+    const std::string card = folio("Card");
+    const std::string food = category("Food");
+    const std::string pair = befriendBen();
+    refusing->refuse = true;
+    auto* f = openForm("/tx?friend=" + pair);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(waitUntil([&] { return f->hasSplit(); }));
+    f->setAmountText("30");
+    f->pickCategory(QString::fromStdString(food));
+    f->pickFolio(QString::fromStdString(card));
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form") || (!f->saving() && !f->error().isEmpty()); }));
+    EXPECT_FALSE(shown("tx-form")) << f->error().toStdString();
+    EXPECT_EQ(splitCalls("POST").size(), 1u);
+    EXPECT_FALSE(scope().budgetPrefs()->getString("last_folio_ulid"));
 }
 
 TEST_F(SplitFormPages, ThePayerSheetOfTheSummaryLineSetsWhoPaid) {

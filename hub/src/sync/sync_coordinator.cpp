@@ -5,6 +5,7 @@
 
 #include <QtCore/QDebug>
 
+#include "budget/app/budget_prefs.h"
 #include "budget/data/sync/sync_service.h"
 #include "hub/src/apps/app_clients.h"
 #include "hub/src/auth/session_manager.h"
@@ -97,16 +98,17 @@ SyncCoordinator::SyncCoordinator(HubConfig config, HubData& data, KvStore& setti
             return user ? user->ulid : std::string();
         },
         [this, alive] { return *alive && _current(_runEpoch[HubApp::notes]); });
+    // The ledger cursor is the one the budget pane uses: kept in the database it describes,
+    // so a pull by either asks the other's only for what changed since.
     _budgetSync = std::make_unique<budget::SyncService>(
         nullptr, data.budgetDb(), _budgetClient,
         [this, alive]() -> QCoro::Task<std::optional<std::string>> {
-            std::optional<std::string> cursor;
-            if (*alive) cursor = _settings->getString(kBudgetCursor);
-            co_return cursor;
+            if (!*alive) co_return std::nullopt;
+            co_return co_await _data->budgetDb().syncValue(budget::kLedgerCursorKey);
         },
         [this, alive](std::string cursor) -> QCoro::Task<> {
-            if (*alive && _current(_runEpoch[HubApp::budget])) _settings->set(kBudgetCursor, cursor);
-            co_return;
+            if (!*alive || !_current(_runEpoch[HubApp::budget])) co_return;
+            co_await _data->budgetDb().setSyncValue(budget::kLedgerCursorKey, std::move(cursor));
         });
 
     AppSyncState notesState;

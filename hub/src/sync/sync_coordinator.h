@@ -101,7 +101,6 @@ public:
     static constexpr const char* kNotesLastSyncedAt = "sync.notes.lastSyncedAt";
     static constexpr const char* kBudgetLastSyncedAt = "sync.budget.lastSyncedAt";
     static constexpr const char* kNotesCursor = "sync.notes.lastPulledAt";
-    static constexpr const char* kBudgetCursor = "sync.budget.lastPulledAt";
 
     using Options = SyncCoordinatorOptions;
 
