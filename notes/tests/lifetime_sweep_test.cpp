@@ -487,6 +487,24 @@ TEST_F(LifetimeSweep, NotesActionsHeldAtEachWaitThroughASignOut) {
     }
 }
 
+// Work that outlives its scope may still ask it for its sync: after disposal that is one
+// that never syncs, without the periodic timer of an embedded app.
+TEST_F(LifetimeSweep, ADisposedScopeBuildsNoSyncingNotifier) {
+    for (const bool builtBefore : {false, true}) {
+        SCOPED_TRACE(builtBefore ? "built before" : "first asked after");
+        fresh();
+        if (builtBefore) EXPECT_TRUE(scope->sync().hasPeriodicSync());
+        addNote("Unsent");
+        scope->dispose();
+        notes::SyncNotifier& sync = scope->sync();
+        EXPECT_FALSE(sync.hasPeriodicSync());
+        EXPECT_FALSE(sync.hasPendingSync());
+        const auto sent = server.http().requestCount();
+        EXPECT_FALSE(runTask(sync.syncNow()));
+        EXPECT_EQ(server.http().requestCount(), sent);
+    }
+}
+
 }  // namespace
 }  // namespace notestest
 
