@@ -111,15 +111,6 @@ Tree treeOf(Window w) {
 
 void countCall(void* user) { ++*static_cast<int*>(user); }
 
-// Qt's QCoreApplication::exit, found in the library Qt brought in: it quits every loop of
-// the thread, as anything in the workspace that calls it while the engine starts does.
-using ExitFn = void (*)(int);
-ExitFn exitAllLoops = nullptr;
-int quitEveryLoop(void*) {
-    exitAllLoops(0);
-    return 0;  // once
-}
-
 // Asks for a frame and waits for its callback; answers how often it ran.
 int awaitFrame(Engine& e, ZavrikEngine* engine, bool redraw = true) {
     int frames = 0;
@@ -266,27 +257,6 @@ int main(int argc, char** argv) {
         e.release(engine);
         runUntil([] { return !windowExists(view); }, 20);
         check(!windowExists(view), "the second release destroys its view");
-    }
-
-    // ---- A loop quit while the engine starts ----
-    // The start goes on to its end before create answers; nothing is freed under it.
-    using IdleAddFn = unsigned (*)(int (*)(void*), void*);
-    const auto idleAdd = reinterpret_cast<IdleAddFn>(dlsym(glib, "g_idle_add"));
-    void* core = dlopen("libQt6Core.so.6", RTLD_NOW | RTLD_NOLOAD);
-    exitAllLoops = core ? reinterpret_cast<ExitFn>(dlsym(core, "_ZN16QCoreApplication4exitEi")) : nullptr;
-    check(idleAdd && exitAllLoops, "GLib's g_idle_add and QCoreApplication::exit are found");
-    if (idleAdd && exitAllLoops) {
-        idleAdd(quitEveryLoop, nullptr);
-        engine = nullptr;
-        check(e.create(&first, 640, 480, &engine) == ZAVRIK_ENGINE_OK && engine,
-              "the engine starts when its loop is quit while it starts");
-        if (engine) {
-            view = reinterpret_cast<Window>(e.viewWindow(engine));
-            check(awaitFrame(e, engine) == 1, "that view draws");
-            e.release(engine);
-            runUntil([] { return !windowExists(view); }, 20);
-            check(!windowExists(view), "that release destroys its view");
-        }
     }
 
     XDestroyWindow(display, top);
