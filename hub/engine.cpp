@@ -107,7 +107,12 @@ ZAVRIK_APP_API int zavrik_engine_create(const ZavrikEngineProject* project, int 
     bool finished = false;
     platform::async::detach(startAndQuit(engine->qml.get(), &engine->hub, std::move(config), &loop, &finished),
                             "opening the workspace");
-    if (!finished) loop.exec();
+    // Until the start has finished, whatever quits the loop meanwhile: returning early would
+    // free the engine under the start. After QCoreApplication::exit every exec of this
+    // thread returns at once (-1), so the wait goes on event by event.
+    while (!finished) {
+        if (loop.exec() == -1 && !finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     if (engine->qml->rootObjects().isEmpty()) return ZAVRIK_ENGINE_FAILED;
     engine->view = qobject_cast<QQuickWindow*>(engine->qml->rootObjects().first());
     if (!engine->view) return ZAVRIK_ENGINE_FAILED;

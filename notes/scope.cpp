@@ -140,6 +140,12 @@ const std::shared_ptr<SyncService>& Scope::syncService() {
 }
 
 SyncNotifier& Scope::sync() {
+    if (!_sync && _disposed) {
+        // Asked after disposal (work that outlived the scope): one that never syncs, with
+        // no timer and nothing it listens to.
+        _sync = std::make_unique<SyncNotifier>(SyncNotifier::Inputs{});
+        _sync->dispose();
+    }
     if (!_sync) {
         SyncNotifier::Inputs in;
         in.database = database();

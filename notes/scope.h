@@ -157,6 +157,7 @@ public:
     PendingEdits& pendingEdits() { return _pendingEdits; }
 
     // Stops the sync and drops the services; a pass in flight stops at its next step.
+    // A sync() asked for afterwards never syncs.
     void dispose();
     bool isDisposed() const { return _disposed; }
     // False from disposal on; outlives the scope, for work that may finish after it.

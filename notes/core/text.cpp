@@ -1,5 +1,7 @@
 #include "notes/core/text.h"
 
+#include <algorithm>
+
 #include <QtCore/QChar>
 #include <QtCore/QString>
 
@@ -69,6 +71,41 @@ std::string toLowerText(std::string_view text) {
 
 std::string toUpperText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUpper().toStdString();
+}
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// Byte length of the UTF-8 sequence led by `lead`; a stray byte counts as one.
+std::size_t sequenceBytes(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+// Clips to `maxChars` UTF-16 code units, the last of them "…". A character that
+// needs two units and would straddle the cut is left out whole rather than split
+// into a lone surrogate that UTF-8 cannot hold.
+std::string clipText(std::string_view s, int maxChars) {
+    const auto limit = static_cast<std::size_t>(maxChars < 1 ? 1 : maxChars);
+    std::size_t units = 0;
+    std::size_t cutByte = 0;  // end of the longest prefix within limit - 1 units
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t bytes = std::min(sequenceBytes(static_cast<unsigned char>(s[pos])), s.size() - pos);
+        const std::size_t width = bytes == 4 ? 2 : 1;
+        if (units + width <= limit - 1) cutByte = pos + bytes;
+        units += width;
+        pos += bytes;
+        if (units > limit) break;
+    }
+    if (units <= limit) return std::string(s);
+    std::string out(s.substr(0, cutByte));
+    out += kEllipsis;
+    return out;
 }
 
 }  // namespace notes

@@ -13,6 +13,9 @@ std::string_view trimmedView(std::string_view text);
 bool isBlank(std::string_view text);
 
 std::string toLowerText(std::string_view text);
+
+// At most `maxChars` UTF-16 code units (at least 1), the last of them "…" when cut.
+std::string clipText(std::string_view text, int maxChars);
 std::string toUpperText(std::string_view text);
 
 }  // namespace notes

@@ -36,7 +36,7 @@ QCoro::Task<std::string> NoteRepository::create(std::string ownerName, std::stri
     // Everything from `this` is taken before the first suspension.
     sql::Database& db = _db->executor();
     const DateTime now = DateTime::local(_clock());
-    std::string ulid = newUlid();
+    std::string ulid = note.ulid ? *note.ulid : newUlid();
 
     NotesCompanion row = NotesCompanion::insert(ulid, now, now);
     row.set(&NoteRow::title, cleanText(note.title))

@@ -25,6 +25,8 @@ struct NewNote {
     bool pinned = false;
     // A note archived before it was first stored starts archived.
     bool archived = false;
+    // Chosen by the caller when it must name the note before the insert has run.
+    std::optional<std::string> ulid;
 };
 
 struct NoteChange {

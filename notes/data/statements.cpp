@@ -115,14 +115,6 @@ bool markTaskClean(SQLite::Database& db, const std::string& ulid, std::int64_t v
                {ulid, version}) > 0;
 }
 
-bool dropRefusedChange(SQLite::Database& db, const std::string& table, const std::string& ulid, std::int64_t version) {
-    const char* sql = table == "notes"        ? "UPDATE notes SET dirty = 0, deleted_at = NULL WHERE ulid = ? AND version = ?"
-                      : table == "task_lists" ? "UPDATE task_lists SET dirty = 0, deleted_at = NULL WHERE ulid = ? AND version = ?"
-                                              : "UPDATE tasks SET dirty = 0, deleted_at = NULL, pending_completion = NULL "
-                                                "WHERE ulid = ? AND version = ?";
-    return run(db, sql, {ulid, version}) > 0;
-}
-
 bool dropPendingNoteDelete(SQLite::Database& db, const std::string& ulid) {
     return run(db, "UPDATE notes SET dirty = 0, deleted_at = NULL WHERE ulid = ? AND dirty = 1 AND deleted_at IS NOT NULL",
                {ulid}) > 0;

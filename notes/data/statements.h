@@ -39,10 +39,6 @@ bool markNoteClean(SQLite::Database& db, const std::string& ulid, std::int64_t v
 bool markTaskListClean(SQLite::Database& db, const std::string& ulid, std::int64_t version);
 bool markTaskClean(SQLite::Database& db, const std::string& ulid, std::int64_t version);
 bool markAckClean(SQLite::Database& db, const std::string& ulid);
-// Drops a change the server refused for lack of rights, while the row still has `version`:
-// no longer dirty or trashed here, so the server's copy can take its place. `table` is
-// "notes", "task_lists" or "tasks".
-bool dropRefusedChange(SQLite::Database& db, const std::string& table, const std::string& ulid, std::int64_t version);
 // A note the server restored from its trash: a delete still waiting here goes, so the next
 // pass does not trash it again.
 bool dropPendingNoteDelete(SQLite::Database& db, const std::string& ulid);

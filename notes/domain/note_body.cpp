@@ -10,36 +10,6 @@ namespace notes {
 namespace {
 
 constexpr std::string_view kCheckbox = "\u2610 ";
-constexpr std::string_view kEllipsis = "\u2026";
-
-// Byte length of the UTF-8 sequence led by `lead`; a stray byte counts as one.
-std::size_t sequenceBytes(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// Clips to `maxChars` UTF-16 code units, the last of them "…". A character that
-// needs two units and would straddle the cut is left out whole rather than split
-// into a lone surrogate that UTF-8 cannot hold.
-std::string clip(std::string_view s, int maxChars) {
-    const auto limit = static_cast<std::size_t>(maxChars < 1 ? 1 : maxChars);
-    std::size_t units = 0;
-    std::size_t cutByte = 0;  // end of the longest prefix within limit - 1 units
-    for (std::size_t pos = 0; pos < s.size();) {
-        const std::size_t bytes = std::min(sequenceBytes(static_cast<unsigned char>(s[pos])), s.size() - pos);
-        const std::size_t width = bytes == 4 ? 2 : 1;
-        if (units + width <= limit - 1) cutByte = pos + bytes;
-        units += width;
-        pos += bytes;
-        if (units > limit) break;
-    }
-    if (units <= limit) return std::string(s);
-    std::string out(s.substr(0, cutByte));
-    out += kEllipsis;
-    return out;
-}
 
 std::string textOf(const nlohmann::json& item) {
     const auto it = item.find("text");
@@ -114,12 +84,12 @@ std::string NoteBody::preview(int maxChars) const {
     const std::string_view trimmed = trimmedView(text);
     if (!trimmed.empty()) {
         // The trimmed text starts with a visible character, so its first line is the one.
-        return clip(trimmed.substr(0, trimmed.find('\n')), maxChars);
+        return clipText(trimmed.substr(0, trimmed.find('\n')), maxChars);
     }
     for (const auto& list : checklists) {
         for (const auto& item : list) {
             const std::string_view itemText = trimmedView(item.text);
-            if (!itemText.empty()) return clip(std::string(kCheckbox) + std::string(itemText), maxChars);
+            if (!itemText.empty()) return clipText(std::string(kCheckbox) + std::string(itemText), maxChars);
         }
     }
     return {};

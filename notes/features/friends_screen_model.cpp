@@ -45,7 +45,7 @@ FriendGroups groupFriends(const std::vector<FriendRow>& rows) {
 }
 
 FriendsScreenModel::FriendsScreenModel(Scope& scope, Notices& notices, Confirm confirm, QObject* parent)
-    : QObject(parent), _scope(&scope), _notices(&notices), _confirm(std::move(confirm)) {
+    : QObject(parent), _scope(&scope), _scopeAlive(scope.alive()), _notices(&notices), _confirm(std::move(confirm)) {
     const auto rebuild = [this] {
         // Loading or failing: empty groups.
         auto& live = _scope->friends();
@@ -99,12 +99,14 @@ const FriendRow* FriendsScreenModel::_find(std::int64_t id, const char* status, 
 }
 
 QCoro::Task<bool> FriendsScreenModel::_run(OnlineAction action) {
+    // Signed out (perhaps while a question was open): nothing is sent.
+    if (!*_scopeAlive) co_return false;
     auto alive = _alive;
     _setBusy(true);
     bool ok = false;
     std::exception_ptr failure;
     try {
-        QCoro::Task<bool> run = runOnlineAction(*_scope, *_notices, alive, std::move(action));
+        QCoro::Task<bool> run = runOnlineAction(_scope, _notices, alive, std::move(action));
         ok = co_await std::move(run);
     } catch (...) {
         // Not an answer of the server: reported where detached work is reported, but the

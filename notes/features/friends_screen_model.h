@@ -88,6 +88,8 @@ private:
     void _setBusy(bool busy);
 
     Scope* _scope;
+    // False once the scope is disposed or gone (sign-out): _scope is not reached then.
+    std::shared_ptr<const bool> _scopeAlive;
     Notices* _notices;
     Confirm _confirm;
     FriendGroups _groups;

@@ -44,8 +44,8 @@ bool isWebLink(const std::string& url) {
 
 NoteAttachmentsModel::NoteAttachmentsModel(Scope& scope, Notices& notices, std::string noteUlid, ConfirmAction confirm,
                                            QObject* parent)
-    : QAbstractListModel(parent), _scope(&scope), _notices(&notices), _noteUlid(std::move(noteUlid)),
-      _confirm(std::move(confirm)) {
+    : QAbstractListModel(parent), _scope(&scope), _scopeAlive(scope.alive()), _notices(&notices),
+      _noteUlid(std::move(noteUlid)), _confirm(std::move(confirm)) {
     connect(&scope.connectivity(), &platform::connectivity::Connectivity::changed, this, [this] { reload(); });
     reload();
 }
@@ -88,6 +88,7 @@ void NoteAttachmentsModel::reload() { platform::async::detach(_load(), "list att
 QCoro::Task<> NoteAttachmentsModel::_load() {
     const int generation = ++_generation;
     auto alive = _alive;
+    if (!*_scopeAlive) co_return;
     // Unknown connectivity (no network service to ask) is tried like online.
     if (_scope->connectivity().online() == false) {
         _setList({});
@@ -127,7 +128,7 @@ QCoro::Task<> NoteAttachmentsModel::openNow(std::string ulid) {
     auto alive = _alive;
     bool opened = false;
     // Links from the server or other people open only when they are web links.
-    if (isWebLink(url)) {
+    if (isWebLink(url) && *_scopeAlive) {
         const LinkOpener& opener = _scope->linkOpener();
         opened = co_await opener(url);
     }
@@ -147,7 +148,7 @@ QCoro::Task<> NoteAttachmentsModel::removeNow(std::string ulid) {
         _confirm && co_await _confirm(QStringLiteral("Remove ") + name + QStringLiteral("?"),
                                       QStringLiteral("It is removed from this note for everyone it is shared with."),
                                       QStringLiteral("Remove"));
-    if (!confirmed || !*alive) co_return;
+    if (!confirmed || !*alive || !*_scopeAlive) co_return;
     Notices* notices = _notices;
     try {
         co_await _scope->attachmentsApi().remove(_noteUlid, ulid);
@@ -160,32 +161,33 @@ QCoro::Task<> NoteAttachmentsModel::removeNow(std::string ulid) {
     notices->show(QStringLiteral("Attachment removed"));
 }
 
-QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::string noteUlid,
+QCoro::Task<> addAttachment(Scope* scope, Notices* notices, PickFile pick, std::string noteUlid,
                             std::function<void()> onAdded, std::function<bool()> stillShown) {
+    const std::shared_ptr<const bool> scopeAlive = scope->alive();
     const auto shown = [&stillShown] { return !stillShown || stillShown(); };
     std::optional<std::string> path;
     try {
         path = co_await pick();
     } catch (const std::exception&) {
-        if (shown()) notices.showError(QStringLiteral("Couldn’t open that file."));
+        if (shown()) notices->showError(QStringLiteral("Couldn’t open that file."));
         co_return;
     }
-    if (!path || !shown()) co_return;
+    if (!path || !shown() || !*scopeAlive) co_return;
     const QFileInfo info(qtext(*path));
     // The size decides before anything is read.
     if (info.size() > kAttachmentLimit) {
-        notices.showError(QStringLiteral("That file is over 10 MB."));
+        notices->showError(QStringLiteral("That file is over 10 MB."));
         co_return;
     }
     QFile file(info.absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly)) {
-        notices.showError(QStringLiteral("Couldn’t open that file."));
+        notices->showError(QStringLiteral("Couldn’t open that file."));
         co_return;
     }
     const QByteArray bytes = file.read(kAttachmentLimit + 1);
     file.close();
     if (bytes.size() > kAttachmentLimit) {
-        notices.showError(QStringLiteral("That file is over 10 MB."));
+        notices->showError(QStringLiteral("That file is over 10 MB."));
         co_return;
     }
     const std::string name = info.fileName().toStdString();
@@ -193,7 +195,7 @@ QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::
     std::optional<QString> failure;
     bool retry = false;
     try {
-        co_await scope.attachmentsApi().upload(noteUlid, data, name);
+        co_await scope->attachmentsApi().upload(noteUlid, data, name);
     } catch (const ApiException& e) {
         if (e.statusCode() == 404) {
             retry = true;
@@ -204,10 +206,13 @@ QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::
         failure = kUnreadableAnswer;
     }
     if (retry) {
+        // Signed out meanwhile: the note is not sent, nor the file again.
+        if (!*scopeAlive) co_return;
         // The note has not reached the server yet: send it, then try once more.
-        co_await scope.sync().syncNow();
+        co_await scope->sync().syncNow();
+        if (!*scopeAlive) co_return;
         try {
-            co_await scope.attachmentsApi().upload(noteUlid, data, name);
+            co_await scope->attachmentsApi().upload(noteUlid, data, name);
         } catch (const ApiException& e) {
             failure = messageOf(e);
         } catch (const AttachmentFormatError&) {
@@ -216,12 +221,12 @@ QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::
     }
     if (failure) {
         // The server may have stored the file all the same: the list is read again.
-        if (shown()) notices.showError(*failure);
+        if (shown()) notices->showError(*failure);
         if (onAdded && shown()) onAdded();
         co_return;
     }
     if (onAdded) onAdded();
-    if (shown()) notices.show(QStringLiteral("Attached ") + qtext(name));
+    if (shown()) notices->show(QStringLiteral("Attached ") + qtext(name));
 }
 
 }  // namespace notes

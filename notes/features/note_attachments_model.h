@@ -79,6 +79,8 @@ private:
     const NoteAttachment* _find(const std::string& ulid) const;
 
     Scope* _scope;
+    // False once the scope is disposed or gone (sign-out): _scope is not reached then.
+    std::shared_ptr<const bool> _scopeAlive;
     Notices* _notices;
     std::string _noteUlid;
     ConfirmAction _confirm;
@@ -92,7 +94,8 @@ private:
 // Adds a picked file to a note: the size limit is checked from the file's size before it
 // is read; a 404 (the note has not reached the server yet) syncs and tries once more.
 // `onAdded` runs after a successful upload; `stillShown` tells whether messages may show.
-QCoro::Task<> addAttachment(Scope& scope, Notices& notices, PickFile pick, std::string noteUlid,
+// Once the scope is gone (sign-out) nothing more is sent or synced.
+QCoro::Task<> addAttachment(Scope* scope, Notices* notices, PickFile pick, std::string noteUlid,
                             std::function<void()> onAdded, std::function<bool()> stillShown);
 
 }  // namespace notes

@@ -3,6 +3,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "notes/core/formatting.h"
+#include "notes/core/ulid.h"
 #include "notes/domain/participant.h"
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/note_repository.h"
@@ -92,6 +93,13 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
         note.color = draft.color;
         note.pinned = draft.pinned;
         note.archived = draft.archived;
+        // Named now: a closing save can queue its update behind this insert at once.
+        note.ulid = newUlid();
+        _creating = note.ulid;
+        struct Named {
+            NoteSaver* saver;
+            ~Named() { saver->_creating.reset(); }
+        } named{this};
         std::string ulid = co_await _repo->create(_ownerName, _ownerUlid, std::move(note));
         _ulid = ulid;
         _stored = content;
@@ -122,10 +130,12 @@ NoteChange NoteSaver::_changeFor(const Draft& draft) const {
 
 void NoteSaver::saveOnClose(Draft draft) {
     if (!_canWrite()) return;
-    if (_busy && _ulid) {
+    const std::optional<std::string> target = _ulid ? _ulid : _creating;
+    if (_busy && target) {
         // The event loop may have stopped: rather than wait for the running save, the
-        // write goes to the database's queue now, behind that save's own.
-        platform::async::detach(_repo->update(*_ulid, _changeFor(draft)), "save a note on close");
+        // write goes to the database's queue now, behind that save's own (an update, or
+        // the insert of a new note).
+        platform::async::detach(_repo->update(*target, _changeFor(draft)), "save a note on close");
         return;
     }
     platform::async::detach(save(std::move(draft)), "save a note on close");
@@ -435,7 +445,8 @@ void NoteEditorModel::attach() { platform::async::detach(attachNow(), "attach a 
 QCoro::Task<> NoteEditorModel::attachNow() {
     auto alive = _alive;
     co_await saveNow();
-    if (!*alive) co_return;
+    // Signed out meanwhile: the attach flow works on the scope, which has gone.
+    if (!*alive || !*_scopeAlive) co_return;
     const auto ulid = _saver->ulid();
     if (!ulid) {
         _notices->show(QStringLiteral("Type something first, then attach a file."));

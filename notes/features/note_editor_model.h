@@ -69,7 +69,7 @@ public:
 
     QCoro::Task<> save(Draft draft);
     // The closing save, not awaited: never left waiting on the event loop behind a running
-    // save of a stored note.
+    // save, whether it updates a stored note or creates a new one.
     void saveOnClose(Draft draft);
     // Completes once no save runs.
     QCoro::Task<> settled();
@@ -88,6 +88,8 @@ private:
     std::string _ownerName;
     std::string _ownerUlid;
     std::optional<std::string> _ulid;
+    // The note a running first save is creating, named before its insert is queued.
+    std::optional<std::string> _creating;
     std::optional<NoteContent> _stored;
     bool _busy = false;
     int _writes = 0;

@@ -30,7 +30,8 @@ struct OnlineAction {
 };
 
 // Answers whether the call worked. `shown` is the page's alive token: false once it went,
-// after which no notice is shown (the call and its sync still complete).
-QCoro::Task<bool> runOnlineAction(Scope& scope, Notices& notices, std::shared_ptr<bool> shown, OnlineAction action);
+// after which no notice is shown (the call still completes). The scope may go during any
+// wait (sign-out): from then on nothing of it is reached and no sync starts.
+QCoro::Task<bool> runOnlineAction(Scope* scope, Notices* notices, std::shared_ptr<bool> shown, OnlineAction action);
 
 }  // namespace notes

@@ -119,6 +119,8 @@ QCoro::Task<> ShareSheetModel::shareNow(std::string userUlid) {
     _busy = userUlid;
     Q_EMIT changed();
     Scope* scope = _scope;
+    // Signed out during the request: the scope is not reached again.
+    const std::shared_ptr<const bool> scopeAlive = scope->alive();
     std::optional<ApiException> failure;
     try {
         if (_subject == ShareSubject::note) {
@@ -129,7 +131,7 @@ QCoro::Task<> ShareSheetModel::shareNow(std::string userUlid) {
     } catch (const ApiException& e) {
         failure = e;
     }
-    if (!failure) platform::async::detach(scope->sync().syncNow(), "sync after sharing");
+    if (!failure && *scopeAlive) platform::async::detach(scope->sync().syncNow(), "sync after sharing");
     if (!*alive || !_open) co_return;
     if (failure) {
         _notices->showError(failureText(*failure));
@@ -147,6 +149,8 @@ QCoro::Task<> ShareSheetModel::unshareNow(std::string userUlid) {
     _busy = userUlid;
     Q_EMIT changed();
     Scope* scope = _scope;
+    // Signed out during the request: the scope is not reached again.
+    const std::shared_ptr<const bool> scopeAlive = scope->alive();
     std::optional<ApiException> failure;
     try {
         if (_subject == ShareSubject::note) {
@@ -157,7 +161,7 @@ QCoro::Task<> ShareSheetModel::unshareNow(std::string userUlid) {
     } catch (const ApiException& e) {
         failure = e;
     }
-    if (!failure) platform::async::detach(scope->sync().syncNow(), "sync after sharing");
+    if (!failure && *scopeAlive) platform::async::detach(scope->sync().syncNow(), "sync after sharing");
     if (!*alive || !_open) co_return;
     if (failure) {
         _notices->showError(failureText(*failure));

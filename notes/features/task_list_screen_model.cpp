@@ -305,8 +305,10 @@ QCoro::Task<> TaskListScreenModel::deleteList() {
     const QString message =
         QStringLiteral("The list and its tasks are removed from every device, and from everyone it is shared with.");
     const QString label = QStringLiteral("Move to trash");
+    const std::shared_ptr<const bool> scopeAlive = _scope->alive();
     const bool confirmed = co_await _options.confirm(title, message, label);
-    if (!confirmed || !*alive) co_return;
+    // Signed out while the question was open: nothing is trashed.
+    if (!confirmed || !*alive || !*scopeAlive) co_return;
     co_await _scope->taskListRepository().softDelete(_options.ulid);
     if (!*alive) co_return;
     if (_options.inPane) {

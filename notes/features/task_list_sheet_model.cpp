@@ -62,6 +62,8 @@ QCoro::Task<> TaskListSheetModel::saveNow() {
     }
     auto alive = _alive;
     Scope* scope = _scope;
+    // The scope may go during the write (sign-out): it is reached again only while it lives.
+    const std::shared_ptr<const bool> scopeAlive = scope->alive();
     try {
         if (!_existing) {
             const auto& user = scope->auth().state().user;
@@ -73,7 +75,7 @@ QCoro::Task<> TaskListSheetModel::saveNow() {
             const std::string ownerUlid = user ? user->ulid : std::string();
             const std::string ulid = co_await scope->taskListRepository().create(ownerName, ownerUlid, title, options);
             if (!*alive || !_open) co_return;
-            if (_wide) scope->selectedTaskList().set(ulid);
+            if (_wide && *scopeAlive) scope->selectedTaskList().set(ulid);
             _close();
             if (!_wide && _router) _router->pushTo("/list/" + ulid);
         } else {

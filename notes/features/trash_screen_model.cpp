@@ -46,7 +46,8 @@ TrashEntryTexts trashEntryTexts(const Json& entry, platform::sql::Micros now, co
 
 TrashScreenModel::TrashScreenModel(Scope& scope, Notices& notices, Clock clock, const date::time_zone* zone,
                                    QObject* parent)
-    : QObject(parent), _scope(&scope), _notices(&notices), _clock(clock ? std::move(clock) : Clock(currentTime)),
+    : QObject(parent), _scope(&scope), _scopeAlive(scope.alive()), _notices(&notices),
+      _clock(clock ? std::move(clock) : Clock(currentTime)),
       _zone(zone ? zone : platform::sql::localZone()) {
     platform::async::detach(fetch(), "open the trash");
 }
@@ -68,6 +69,7 @@ QVariantList TrashScreenModel::entries() const {
 }
 
 QCoro::Task<> TrashScreenModel::fetch() {
+    if (!*_scopeAlive) co_return;
     auto alive = _alive;
     const int generation = ++_generation;
     _fetching = true;
@@ -103,8 +105,9 @@ namespace {
 // A delete of this note still waiting here (its answer was lost after the server applied
 // it) goes once the server restored the note: the next pass would trash it again.
 QCoro::Task<> restoreOnServer(Scope* scope, std::shared_ptr<AppDatabase> db, std::string ulid) {
+    const std::shared_ptr<const bool> scopeAlive = scope->alive();
     co_await scope->socialApi().restoreNote(ulid);
-    if (scope->isDisposed()) co_return;
+    if (!*scopeAlive) co_return;
     co_await db->dropPendingNoteDelete(std::move(ulid));
 }
 
@@ -117,6 +120,7 @@ void TrashScreenModel::restore(const QString& ulid) {
 }
 
 QCoro::Task<> TrashScreenModel::restoreNow(std::string ulid) {
+    if (!*_scopeAlive) co_return;
     auto alive = _alive;
     _restoring.insert(ulid);
     Q_EMIT changed();
@@ -125,7 +129,7 @@ QCoro::Task<> TrashScreenModel::restoreNow(std::string ulid) {
     action.call = [scope, ulid]() { return restoreOnServer(scope, scope->database(), ulid); };
     action.afterCall = [this] { platform::async::detach(fetch(), "fetch the trash"); };
     action.success = QStringLiteral("Note restored");
-    QCoro::Task<bool> run = runOnlineAction(*scope, *_notices, alive, std::move(action));
+    QCoro::Task<bool> run = runOnlineAction(scope, _notices, alive, std::move(action));
     co_await std::move(run);
     if (!*alive) co_return;
     _restoring.erase(ulid);

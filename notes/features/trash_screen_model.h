@@ -78,6 +78,8 @@ signals:
 
 private:
     Scope* _scope;
+    // False once the scope is disposed or gone (sign-out): _scope is not reached then.
+    std::shared_ptr<const bool> _scopeAlive;
     Notices* _notices;
     Clock _clock;
     const date::time_zone* _zone;

@@ -158,7 +158,7 @@ NoteEditorModel* NotesPaneModel::newEditor(QObject* owner, const QString& ulid, 
         if (!*alive) co_return;
         // Made outside the co_await: GCC 12 destroys temporaries of a co_await operand twice.
         QCoro::Task<> adding = addAttachment(
-            *scope, _notices,
+            scope, &_notices,
             [this, alive]() -> QCoro::Task<std::optional<std::string>> {
                 if (!*alive) co_return std::nullopt;
                 co_return co_await pickFile();

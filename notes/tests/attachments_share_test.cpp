@@ -51,7 +51,7 @@ struct AttachmentsTest : ScreensFixture {
         return ulid;
     }
     void add(const std::string& ulid, notes::PickFile pick, int* added = nullptr) {
-        runTask(notes::addAttachment(*scope, notices, std::move(pick), ulid, [added] {
+        runTask(notes::addAttachment(scope.get(), &notices, std::move(pick), ulid, [added] {
             if (added) ++*added;
         }, {}));
     }

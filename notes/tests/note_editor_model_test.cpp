@@ -172,6 +172,22 @@ TEST_F(NoteEditorTest, EditsWaitingAtSignOutAreStoredFirstAndNothingIsWrittenOnc
     EXPECT_EQ(noteCount(), 2);
 }
 
+// The same for a new note whose first save (the create) still runs: nothing waits on the
+// event loop, the last edits are queued behind the create and the read after them sees them.
+TEST_F(NoteEditorTest, ClosingDuringTheFirstSaveOfANewNoteQueuesTheLastEditsBehindIt) {
+    {
+        auto m = make(std::nullopt, true);
+        m->setText("Draft\nfirst");
+        platform::async::detach(m->saveNow(), "save");
+        ASSERT_TRUE(m->saver()->busy());
+        m->setText("Draft\nsecond");
+        ASSERT_TRUE(m->autosavePending());
+    }
+    const auto body = storedText(*db, "SELECT body FROM notes WHERE ?1 = ?1", "x");
+    EXPECT_EQ(notes::NoteBody::parse(body).text, "second");
+    EXPECT_EQ(noteCount(), 1);
+}
+
 TEST_F(NoteEditorTest, AnUnknownNoteIsNotEditable) {
     auto m = make(std::string("01HNOSUCHNOTE0000000000000"));
     EXPECT_TRUE(m->notFound());

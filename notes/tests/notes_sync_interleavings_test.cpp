@@ -423,8 +423,21 @@ struct NotesSyncInterleavings : NotesServerFixture {
             unholdableRows(rng);
             what += " with rows the tables cannot hold";
             break;
+        case 7:
+            // The account may not write this note (a limit, a lock): the server's copy, where
+            // it holds one, takes the refused change's place; a note only here stays unsent.
+            server.scriptOnce("POST", "/notes", FakeNotesServer::refusal(403, "Not allowed."));
+            what += " 403 on the first POST /notes";
+            break;
         default: break;
         }
+        const auto versions = runTask(db->executor().read([](SQLite::Database& c) {
+            std::map<std::string, std::int64_t> out;
+            SQLite::Statement rows(c, "SELECT ulid, version FROM notes");
+            while (rows.executeStep()) out[rows.getColumn(0).getString()] = rows.getColumn(1).getInt64();
+            return out;
+        }));
+        const std::size_t sentBefore = server.http().requests().size();
         if (rng() % 2) {
             hookAt = 1 + static_cast<int>(rng() % 12);
             hookSeed = rng();
@@ -442,6 +455,29 @@ struct NotesSyncInterleavings : NotesServerFixture {
         }
         hookAt = 0;
         server.clearScripts();
+        if (fault == 7) refusedNote(sentBefore, versions);
+    }
+
+    // After a pass whose first POST /notes was refused: a row that took the server's copy
+    // (clean, not changed since) now must hold that; one still unsent keeps what it had.
+    void refusedNote(std::size_t sentBefore, const std::map<std::string, std::int64_t>& versions) {
+        const auto requests = server.http().requests();
+        std::string ulid;
+        for (std::size_t i = sentBefore; i < requests.size() && ulid.empty(); ++i)
+            if (requests[i].method == "POST" && requests[i].path == "/api/v1/notes")
+                ulid = Json::parse(requests[i].body).value("ulid", "");
+        if (ulid.empty() || me.empty() || !notesModel.count(ulid) || !versions.count(ulid)) return;
+        const auto local = runTask(db->noteByUlid(ulid));
+        NoteModel& e = notesModel[ulid];
+        if (!local) {
+            // The server's copy was trashed: gone with it.
+            if (!e.shared) e.trashed = true;
+            return;
+        }
+        if (local->dirty || local->version != versions.at(ulid)) return;
+        e.content = contentOf(*local);
+        e.followsServer = false;
+        log("  the refused note " + ulid + " took the server's copy");
     }
 
     // Beside the real rows: lists and tasks with a blank title or one past 255 UTF-16

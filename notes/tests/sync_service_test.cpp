@@ -705,7 +705,8 @@ TEST_F(SyncServiceTest, RowsTheTablesCannotHoldAreMendedOrSkippedAndTheRestAppli
     EXPECT_TRUE(runTask(db->taskListByUlid(kListA)));
     ASSERT_TRUE(runTask(db->taskListByUlid(kBlankList)));
     EXPECT_EQ(runTask(db->taskListByUlid(kBlankList))->title, "Untitled");
-    EXPECT_FALSE(runTask(db->taskListByUlid(kLongList)));
+    ASSERT_TRUE(runTask(db->taskListByUlid(kLongList)));
+    EXPECT_EQ(runTask(db->taskListByUlid(kLongList))->title, std::string(254, 'x') + "…");
     EXPECT_TRUE(localTask(kTaskA));
     ASSERT_TRUE(localTask(kBlankTask));
     EXPECT_EQ(localTask(kBlankTask)->title, "Untitled");
@@ -713,6 +714,107 @@ TEST_F(SyncServiceTest, RowsTheTablesCannotHoldAreMendedOrSkippedAndTheRestAppli
     ASSERT_EQ(allFriends().size(), 1u);
     EXPECT_EQ(allFriends()[0].userName, "Ben");
     EXPECT_TRUE(runTask(db->activityByUlid("01HACT00000000000000000001")));
+}
+
+// A list whose title is longer than the table holds is kept with its title cut, in UTF-16
+// units as the table counts them: its tasks have their list, and ticking one sends it
+// instead of deleting it here as a task whose list is gone.
+TEST_F(SyncServiceTest, AListWithAnOverLongTitleIsKeptCutSoItsTasksSurviveATick) {
+    std::string emoji;
+    for (int i = 0; i < 130; ++i) emoji += "\xF0\x9F\x98\x80";  // 260 units
+    struct Case {
+        const char* name;
+        std::string title;
+        std::string kept;
+    };
+    std::string emojiKept;
+    for (int i = 0; i < 127; ++i) emojiKept += "\xF0\x9F\x98\x80";  // 254 units, then "…"
+    for (const Case& c : {Case{"bytes", std::string(300, 'x'), std::string(254, 'x') + "…"},
+                          Case{"surrogate pairs", emoji, emojiKept + "…"},
+                          Case{"exactly 255", std::string(255, 'y'), std::string(255, 'y')}}) {
+        SCOPED_TRACE(c.name);
+        server.clearScripts();
+        runTask(db->clearAll());
+        cursor.reset();
+        server.putTaskList(kAnna, {{"ulid", kListA}, {"title", c.title}});
+        server.putTask(kListA, {{"ulid", kTaskA}, {"title", "Milk"}});
+        syncOnce();
+        const auto list = runTask(db->taskListByUlid(kListA));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->title, c.kept);
+        EXPECT_FALSE(list->dirty);
+        ASSERT_TRUE(localTask(kTaskA));
+
+        runTask(tasksRepo.setCompleted(kTaskA, true, "Anna", kAnna, false));
+        syncOnce();
+        ASSERT_TRUE(localTask(kTaskA)) << "the tick deleted the task";
+        EXPECT_FALSE(localTask(kTaskA)->dirty);
+        ASSERT_TRUE(server.task(kTaskA));
+        EXPECT_FALSE((*server.task(kTaskA))["completed_at"].is_null());
+        // The list was not sent: the server keeps its whole title.
+        EXPECT_EQ((*server.taskList(kListA))["title"], c.title);
+    }
+}
+
+// A change refused for lack of rights of a row that never reached the server: there is no
+// copy to take, so the row stays as the user left it, unsent and counted, and each pass
+// says so again until the server takes it. Notes, lists and tasks alike.
+TEST_F(SyncServiceTest, ARefusedRowThatNeverReachedTheServerStaysUnsent) {
+    struct Case {
+        const char* kind;
+        const char* route;
+        std::string line;
+    };
+    for (const Case& c : {Case{"note", "/notes", "note \"Only here\": Not allowed."},
+                          Case{"list", "/task-lists", "list \"Only here\": Not allowed."},
+                          Case{"task", "/task-lists/.*/tasks", "task \"Only here\": Not allowed."}}) {
+        SCOPED_TRACE(c.kind);
+        server.clearScripts();
+        runTask(db->clearAll());
+        cursor.reset();
+        std::string ulid;
+        const std::string kind = c.kind;
+        if (kind == "note") {
+            ulid = newNote(std::string("Only here"), "typed here");
+        } else if (kind == "list") {
+            ulid = runTask(listsRepo.create("Anna", kAnna, "Only here"));
+        } else {
+            const auto list = runTask(listsRepo.create("Anna", kAnna, "Groceries"));
+            syncOnce();
+            ulid = runTask(tasksRepo.create("Anna", kAnna, list, "Only here"));
+        }
+        const auto stored = [&]() -> std::optional<std::pair<bool, std::string>> {
+            if (kind == "note") {
+                const auto row = localNote(ulid);
+                if (!row) return std::nullopt;
+                return std::pair{row->dirty, *row->title + "/" + row->parsedBody().text};
+            }
+            if (kind == "list") {
+                const auto row = runTask(db->taskListByUlid(ulid));
+                if (!row) return std::nullopt;
+                return std::pair{row->dirty, row->title};
+            }
+            const auto row = localTask(ulid);
+            if (!row) return std::nullopt;
+            return std::pair{row->dirty, row->title};
+        };
+        const std::string want = kind == "note" ? "Only here/typed here" : "Only here";
+
+        server.script("POST", c.route, FakeNotesServer::refusal(403, "Not allowed."));
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto report = syncOnce();
+            EXPECT_EQ(report.rejected, std::vector<std::string>{c.line});
+            ASSERT_TRUE(stored()) << "the refused row was deleted";
+            EXPECT_TRUE(stored()->first);
+            EXPECT_EQ(stored()->second, want);
+            EXPECT_EQ(dirtyCount(), 1);
+        }
+        server.clearScripts();
+        EXPECT_TRUE(syncOnce().rejected.empty());
+        ASSERT_TRUE(stored());
+        EXPECT_FALSE(stored()->first);
+        EXPECT_EQ(dirtyCount(), 0);
+    }
 }
 
 // A large account's answer is read past the client's 16 MiB bound; one past the pull's

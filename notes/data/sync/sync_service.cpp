@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include <QtCore/QDebug>
 #include <SQLiteCpp/Statement.h>
 
+#include "notes/core/text.h"
 #include "notes/core/ulid.h"
 #include "notes/data/app_database.h"
 #include "notes/data/remote/api_client.h"
@@ -36,8 +38,9 @@ struct SyncService::Parts {
     WriteCursor writeCursor;
     MyUlid myUlid;
     StillWanted stillWanted;
-    // Rows whose change was dropped this pass, per pulled kind (notes, lists, tasks).
-    std::vector<std::string> dropped[3];
+    // Rows whose change the server refused for lack of rights this pass, with the version
+    // that was sent, per pulled kind (notes, lists, tasks).
+    std::map<std::string, std::int64_t> refused[3];
 
     void check() const {
         if (stillWanted && !stillWanted()) throw SyncCancelled();
@@ -174,6 +177,9 @@ bool storable(const platform::sql::Companion& row, const char* kind) {
 
 namespace {
 
+// The longest list title the tables hold, in UTF-16 code units.
+constexpr int kTitleUnits = 255;
+
 // A blank title shows as the app's untitled text; stored as that, the row fits the tables.
 std::string titleOf(const Json& row) {
     std::string title = textOr(row, "title", "");
@@ -226,7 +232,9 @@ Pulled<TaskListsCompanion> pulledList(const Json& row, const std::string& ulid, 
     if (out.deleted) return out;
     TaskListsCompanion& c = out.row;
     c.set(&TaskListRow::ulid, ulid);
-    c.set(&TaskListRow::title, titleOf(row));
+    // A title longer than the table holds is cut as a note's preview is: the list stays,
+    // and with it the tasks pulled into it.
+    c.set(&TaskListRow::title, clipText(titleOf(row), kTitleUnits));
     c.set(&TaskListRow::color, textOr(row, "color", "default"));
     c.set(&TaskListRow::completionMode, textOr(row, "completion_mode", "any"));
     c.set(&TaskListRow::archived, isTrue(row, "archived"));
@@ -366,12 +374,25 @@ void upsertWithVersion(SQLite::Database& db, C& row, std::int64_t version, auto 
     sql::upsert(db, row);
 }
 
-int applyNotes(SQLite::Database& db, std::vector<Pulled<NotesCompanion>>& rows) {
+using Refused = std::map<std::string, std::int64_t>;
+
+// A change refused for lack of rights, still as it was sent: the server's copy replaces it.
+bool takesServerCopy(const Refused& refused, const std::string& ulid, std::int64_t version) {
+    const auto it = refused.find(ulid);
+    return it != refused.end() && it->second == version;
+}
+
+// A local change not sent yet wins over the server's copy, unless it was refused.
+bool keepsLocal(const std::optional<LocalFlags>& local, const Refused& refused, const std::string& ulid) {
+    return local && local->dirty && !takesServerCopy(refused, ulid, local->version);
+}
+
+int applyNotes(SQLite::Database& db, std::vector<Pulled<NotesCompanion>>& rows, const Refused& refused) {
     SQLite::Statement query(db, "SELECT dirty, version FROM notes WHERE ulid = ?");
     int changed = 0;
     for (auto& pulled : rows) {
         const auto local = localFlags(query, pulled.ulid, false);
-        if (local && local->dirty) continue;
+        if (keepsLocal(local, refused, pulled.ulid)) continue;
         if (pulled.deleted) {
             if (local) statements::purgeNote(db, pulled.ulid), ++changed;
             continue;
@@ -382,12 +403,12 @@ int applyNotes(SQLite::Database& db, std::vector<Pulled<NotesCompanion>>& rows) 
     return changed;
 }
 
-int applyLists(SQLite::Database& db, std::vector<Pulled<TaskListsCompanion>>& rows) {
+int applyLists(SQLite::Database& db, std::vector<Pulled<TaskListsCompanion>>& rows, const Refused& refused) {
     SQLite::Statement query(db, "SELECT dirty, version FROM task_lists WHERE ulid = ?");
     int changed = 0;
     for (auto& pulled : rows) {
         const auto local = localFlags(query, pulled.ulid, false);
-        if (local && local->dirty) continue;
+        if (keepsLocal(local, refused, pulled.ulid)) continue;
         if (pulled.deleted) {
             if (local) statements::purgeTaskList(db, pulled.ulid), ++changed;
             continue;
@@ -398,9 +419,10 @@ int applyLists(SQLite::Database& db, std::vector<Pulled<TaskListsCompanion>>& ro
     return changed;
 }
 
-bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pulled, bool force) {
+bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pulled, bool force,
+                  const Refused& refused = {}) {
     const auto local = localFlags(query, pulled.ulid, true);
-    if (local && local->dirty && !force) return false;
+    if (!force && keepsLocal(local, refused, pulled.ulid)) return false;
     if (pulled.deleted) {
         if (!local) return false;
         statements::purgeTask(db, pulled.ulid);
@@ -415,10 +437,10 @@ bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pu
     return true;
 }
 
-int applyTasks(SQLite::Database& db, std::vector<PulledTask>& rows) {
+int applyTasks(SQLite::Database& db, std::vector<PulledTask>& rows, const Refused& refused) {
     SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
     int changed = 0;
-    for (auto& pulled : rows) changed += applyOneTask(db, query, pulled, false) ? 1 : 0;
+    for (auto& pulled : rows) changed += applyOneTask(db, query, pulled, false, refused) ? 1 : 0;
     return changed;
 }
 
@@ -436,7 +458,7 @@ bool applyTaskEcho(SQLite::Database& db, std::optional<PulledTask>& echo, const 
     return statements::markTaskClean(db, ulid, version);
 }
 
-int applyActivities(SQLite::Database& db, const std::vector<Pulled<ActivitiesCompanion>>& rows) {
+int applyActivities(SQLite::Database& db, const std::vector<Pulled<ActivitiesCompanion>>& rows, const Refused&) {
     SQLite::Statement query(db, "SELECT ack_pending FROM activities WHERE ulid = ?");
     int changed = 0;
     for (const auto& pulled : rows) {
@@ -449,19 +471,44 @@ int applyActivities(SQLite::Database& db, const std::vector<Pulled<ActivitiesCom
     return changed;
 }
 
-// Server deletions: only rows without an unsent change go.
-int applyDeletions(SQLite::Database& db, const std::vector<std::string>& ulids, int kind) {
-    static const char* kQueries[] = {"SELECT dirty FROM notes WHERE ulid = ?", "SELECT dirty FROM task_lists WHERE ulid = ?",
-                                     "SELECT dirty FROM tasks WHERE ulid = ?"};
-    SQLite::Statement query(db, kQueries[kind]);
+void purgeRow(SQLite::Database& db, const std::string& ulid, int kind) {
+    if (kind == 0) statements::purgeNote(db, ulid);
+    if (kind == 1) statements::purgeTaskList(db, ulid);
+    if (kind == 2) statements::purgeTask(db, ulid);
+}
+
+const char* const kFlagQueries[] = {"SELECT dirty, version FROM notes WHERE ulid = ?",
+                                    "SELECT dirty, version FROM task_lists WHERE ulid = ?",
+                                    "SELECT dirty, version FROM tasks WHERE ulid = ?"};
+
+// Server deletions: only rows without an unsent change go (a refused one counts as none).
+int applyDeletions(SQLite::Database& db, const std::vector<std::string>& ulids, int kind, const Refused& refused) {
+    SQLite::Statement query(db, kFlagQueries[kind]);
     int changed = 0;
     for (const auto& ulid : ulids) {
+        const auto local = localFlags(query, ulid, false);
+        if (!local || keepsLocal(local, refused, ulid)) continue;
+        purgeRow(db, ulid, kind);
+        ++changed;
+    }
+    return changed;
+}
+
+// Refused rows that the whole answer does not show: the server holds no copy of them to
+// take. A refused delete is done here (nothing is lost); any other change exists only on
+// this device and stays, unsent and counted, for the user to see.
+int applyRefusedNotShown(SQLite::Database& db, const Refused& refused, int kind) {
+    static const char* const kTrashed[] = {"SELECT deleted_at IS NOT NULL FROM notes WHERE ulid = ? AND version = ?",
+                                           "SELECT deleted_at IS NOT NULL FROM task_lists WHERE ulid = ? AND version = ?",
+                                           "SELECT deleted_at IS NOT NULL FROM tasks WHERE ulid = ? AND version = ?"};
+    SQLite::Statement query(db, kTrashed[kind]);
+    int changed = 0;
+    for (const auto& [ulid, version] : refused) {
         query.reset();
         query.bind(1, ulid);
-        if (!query.executeStep() || query.getColumn(0).getInt() != 0) continue;
-        if (kind == 0) statements::purgeNote(db, ulid);
-        if (kind == 1) statements::purgeTaskList(db, ulid);
-        if (kind == 2) statements::purgeTask(db, ulid);
+        query.bind(2, version);
+        if (!query.executeStep() || query.getColumn(0).getInt() == 0) continue;
+        purgeRow(db, ulid, kind);
         ++changed;
     }
     return changed;
@@ -470,10 +517,14 @@ int applyDeletions(SQLite::Database& db, const std::vector<std::string>& ulids, 
 // One answer of a pulled collection, its rows and then its deletions, in one transaction:
 // a failure part way leaves none of it applied, and watches hear of it once. The answer's
 // parsed rows come along only to be let go on the worker, after the caller has resumed.
+// `notShown` are the refused rows that neither the rows nor the deletions name.
 template <class T, auto apply, int kind>
-int applyAnswer(SQLite::Database& db, std::vector<T>& rows, const std::vector<std::string>& deleted, const Json&) {
-    const int changed = apply(db, rows);
-    return deleted.empty() ? changed : changed + applyDeletions(db, deleted, kind);
+int applyAnswer(SQLite::Database& db, std::vector<T>& rows, const std::vector<std::string>& deleted,
+                const Refused& refused, const Refused& notShown, const Json&) {
+    int changed = apply(db, rows, refused);
+    if (!deleted.empty()) changed += applyDeletions(db, deleted, kind, refused);
+    if (!notShown.empty()) changed += applyRefusedNotShown(db, notShown, kind);
+    return changed;
 }
 
 // ---- push ------------------------------------------------------------------------------
@@ -595,18 +646,13 @@ void alreadyGone(std::optional<ApiException>& refused) {
     if (refused && refused->statusCode() == 404) refused.reset();
 }
 
-// A refused change becomes a line of the report. One refused for lack of rights can never
-// go: it is dropped (the line is said once) and this pass pulls everything, so the row
-// takes the server's copy, or goes when the server no longer shows it.
-QCoro::Task<> refusedChange(std::shared_ptr<SyncService::Parts> parts, std::vector<std::string>& rejected,
-                            std::string label, ApiException refused, int kind, std::string ulid, std::int64_t version) {
+// A refused change becomes a line of the report and stays unsent. One refused for lack of
+// rights can never go: this pass pulls everything, and where the server holds a copy the
+// row takes it (a deletion included); a row only this device has stays.
+void refusedChange(SyncService::Parts& parts, std::vector<std::string>& rejected, std::string label,
+                   const ApiException& refused, int kind, std::string ulid, std::int64_t version) {
     rejected.push_back(label + ": " + refused.firstError());
-    if (refused.statusCode() != 403) co_return;
-    static const char* kTables[] = {"notes", "task_lists", "tasks"};
-    parts->check();
-    const bool dropped = co_await parts->database->executor().write({kTables[kind]}, &statements::dropRefusedChange,
-                                                                      std::string(kTables[kind]), ulid, version);
-    if (dropped) parts->dropped[kind].push_back(std::move(ulid));
+    if (refused.statusCode() == 403) parts.refused[kind][std::move(ulid)] = version;
 }
 
 QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::string>& rejected) {
@@ -626,7 +672,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         }
         if (deleting) alreadyGone(refused);
         if (refused) {
-            co_await refusedChange(parts, rejected, label("note", title), *refused, 0, row.ulid, row.version);
+            refusedChange(*parts, rejected, label("note", title), *refused, 0, row.ulid, row.version);
             continue;
         }
         parts->check();
@@ -647,7 +693,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         }
         if (deleting) alreadyGone(refused);
         if (refused) {
-            co_await refusedChange(parts, rejected, label("list", row.title), *refused, 1, row.ulid, row.version);
+            refusedChange(*parts, rejected, label("list", row.title), *refused, 1, row.ulid, row.version);
             continue;
         }
         parts->check();
@@ -678,7 +724,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         }
         if (deleting) alreadyGone(refused);
         if (refused) {
-            co_await refusedChange(parts, rejected, label("task", row.title), *refused, 2, row.ulid, row.version);
+            refusedChange(*parts, rejected, label("task", row.title), *refused, 2, row.ulid, row.version);
             continue;
         }
         parts->check();
@@ -710,26 +756,34 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
     }
 }
 
+// The refused rows of `kind` that neither the answer's rows nor its deletions name.
+template <class P>
+Refused notShownIn(const Refused& refused, const std::vector<P>& rows, const std::vector<std::string>& deleted) {
+    Refused out;
+    for (const auto& [ulid, version] : refused) {
+        const bool shown = std::any_of(rows.begin(), rows.end(), [&](const P& row) { return row.ulid == ulid; }) ||
+                           std::find(deleted.begin(), deleted.end(), ulid) != deleted.end();
+        if (!shown) out.emplace(ulid, version);
+    }
+    return out;
+}
+
 template <class T, auto apply, int kind>
 QCoro::Task<> applyPulled(std::shared_ptr<SyncService::Parts> parts, platform::sql::TableSet tables,
                           std::vector<T> rows, std::vector<std::string> deleted, Json answer = {}) {
+    Refused refused;
+    Refused notShown;
+    if constexpr (kind < 3) {
+        refused = parts->refused[kind];
+        notShown = notShownIn(refused, rows, deleted);
+    }
     // Nothing to write: no transaction, so watches are not told of a change that is not one.
-    if (rows.empty() && deleted.empty()) co_return;
+    if (rows.empty() && deleted.empty() && notShown.empty()) co_return;
     parts->check();
     auto written = parts->database->executor().transaction(std::move(tables), &applyAnswer<T, apply, kind>,
-                                                           std::move(rows), std::move(deleted), std::move(answer));
+                                                           std::move(rows), std::move(deleted), std::move(refused),
+                                                           std::move(notShown), std::move(answer));
     co_await written;
-}
-
-// A dropped row that a full pull no longer shows is gone for this user: it joins the
-// answer's deletions (which spare a row changed again meanwhile).
-template <class P>
-void goneFromAnswer(const std::vector<std::string>& dropped, const std::vector<P>& rows,
-                    std::vector<std::string>& deleted) {
-    for (const auto& ulid : dropped) {
-        const bool shown = std::any_of(rows.begin(), rows.end(), [&](const P& row) { return row.ulid == ulid; });
-        if (!shown) deleted.push_back(ulid);
-    }
 }
 
 template <class P>
@@ -742,10 +796,10 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
     const std::string me = parts->myUlid ? parts->myUlid() : std::string();
     // The cursor lives with the scope: a pass that outlived it must not read it.
     parts->check();
-    const bool droppedAny = !parts->dropped[0].empty() || !parts->dropped[1].empty() || !parts->dropped[2].empty();
+    const bool refusedAny = !parts->refused[0].empty() || !parts->refused[1].empty() || !parts->refused[2].empty();
     std::optional<std::string> since;
     // Kept out of a conditional expression: GCC miscompiles a co_await inside one.
-    if (!droppedAny) {
+    if (!refusedAny) {
         auto cursor = co_await parts->readCursor();
         since = SyncService::sinceFromCursor(cursor);
     }
@@ -757,7 +811,6 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<Pulled<NotesCompanion>> rows;
         for (const auto& row : notes.data)
             if (auto ulid = usableUlid(row, "note")) keepStorable(rows, pulledNote(row, *ulid, me), "note");
-        goneFromAnswer(parts->dropped[0], rows, notes.deleted);
         auto applied = applyPulled<Pulled<NotesCompanion>, &applyNotes, 0>(
             parts, {"notes"}, std::move(rows), std::move(notes.deleted), std::move(notes.data));
         co_await applied;
@@ -768,7 +821,6 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<Pulled<TaskListsCompanion>> rows;
         for (const auto& row : lists.data)
             if (auto ulid = usableUlid(row, "task list")) keepStorable(rows, pulledList(row, *ulid, me), "task list");
-        goneFromAnswer(parts->dropped[1], rows, lists.deleted);
         auto applied = applyPulled<Pulled<TaskListsCompanion>, &applyLists, 1>(
             parts, {"task_lists", "tasks"}, std::move(rows), std::move(lists.deleted));
         co_await applied;
@@ -779,7 +831,6 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         std::vector<PulledTask> rows;
         for (const auto& row : tasks.data)
             if (auto ulid = usableUlid(row, "task")) rows.push_back(pulledTask(row, *ulid, me));
-        goneFromAnswer(parts->dropped[2], rows, tasks.deleted);
         auto applied = applyPulled<PulledTask, &applyTasks, 2>(parts, {"tasks"}, std::move(rows),
                                                                std::move(tasks.deleted), std::move(tasks.data));
         co_await applied;
@@ -795,7 +846,7 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
             if (ulid && SyncService::isCanonicalUlid(*ulid)) keepStorable(rows, pulledActivity(row, *ulid), "activity");
         }
         // The activity answer's "deleted" is not used.
-        auto applied = applyPulled<Pulled<ActivitiesCompanion>, &applyActivities, 0>(parts, {"activities"},
+        auto applied = applyPulled<Pulled<ActivitiesCompanion>, &applyActivities, 3>(parts, {"activities"},
                                                                                        std::move(rows), {});
         co_await applied;
     }
