@@ -605,8 +605,14 @@ SyncNotifier& Scope::sync() {
             if (_sharedSync) _sharedSync->cancel();
         };
         deps.currency = [this] { return settings().currency(); };
-        const CursorPlace place{_alive, &database(), budgetPrefs()};
-        deps.storedCursor = [place] { return readCursor(place, kLedgerCursorKey); };
+        // Shown only: a file from before the cursors moved into it still has its cursor in the
+        // preferences until the first pull takes it over.
+        deps.storedCursor = [db = &database(), prefs = budgetPrefs()](SyncNotifier::Deps::CursorListener onText) {
+            return std::static_pointer_cast<void>(std::make_shared<Watch<std::optional<std::string>>>(
+                db->readSyncValueOnce(kLedgerCursorKey, [prefs, onText](const std::optional<std::string>& text) {
+                    onText(text ? text : prefs->getString(kLedgerCursorKey));
+                })));
+        };
         _sync = std::make_unique<SyncNotifier>(std::move(deps), _embedConfig.syncInterval, _embedConfig.embedded,
                                                _options.syncDebounce);
     }

@@ -53,22 +53,24 @@ SyncNotifier::SyncNotifier(Deps deps, std::optional<std::chrono::milliseconds> i
         connect(_deps.connectivity, &platform::connectivity::Connectivity::changed, this,
                 &SyncNotifier::_onConnectivity);
     }
-    if (_deps.storedCursor) platform::async::detach(_loadLastSynced(), "read the budget sync cursor");
+    if (_deps.storedCursor) {
+        _cursorRead = _deps.storedCursor(
+            [this, resets = _resets](std::optional<std::string> text) { _onStoredCursor(resets, std::move(text)); });
+    }
 }
 
-QCoro::Task<> SyncNotifier::_loadLastSynced() {
-    auto alive = _alive;
-    const std::uint64_t resets = _resets;
-    auto read = _deps.storedCursor;
-    const auto text = co_await read();
+void SyncNotifier::_onStoredCursor(std::uint64_t resets, std::optional<std::string> text) {
     // A run or a sign-in change since then knows better.
-    if (!*alive || resets != _resets || _state.lastSyncedAt || !text) co_return;
+    if (resets != _resets || _state.lastSyncedAt || !text) return;
     if (const auto instant = platform::sql::parseIso8601(*text)) {
         _set(_state.copyWith(std::nullopt, instant->toLocal()));
     }
 }
 
-SyncNotifier::~SyncNotifier() { *_alive = false; }
+SyncNotifier::~SyncNotifier() {
+    *_alive = false;
+    _cursorRead.reset();
+}
 
 void SyncNotifier::_set(SyncState state) {
     _state = std::move(state);

@@ -62,8 +62,11 @@ public:
         // Aborts the requests of both services.
         std::function<void()> cancel;
         std::function<std::string()> currency;
-        // Reads the stored ledger cursor text; the first state shows it as the last sync.
-        std::function<QCoro::Task<std::optional<std::string>>()> storedCursor;
+        // Starts reading the stored ledger cursor text, which the first state shows as the
+        // last sync, and answers the read: dropping it drops the answer, so nothing waits
+        // for the read once the notifier is gone.
+        using CursorListener = std::function<void(std::optional<std::string>)>;
+        std::function<std::shared_ptr<void>(CursorListener)> storedCursor;
     };
 
     SyncNotifier(Deps deps, std::optional<std::chrono::milliseconds> interval, bool embedded,
@@ -96,7 +99,7 @@ private:
     void _onAuth();
     void _onConnectivity();
     QCoro::Task<Outcome> _run(std::uint64_t epoch);
-    QCoro::Task<> _loadLastSynced();
+    void _onStoredCursor(std::uint64_t resets, std::optional<std::string> text);
     bool _current(const std::shared_ptr<bool>& alive, std::uint64_t epoch) const { return *alive && epoch == _epoch; }
 
     Deps _deps;
@@ -115,6 +118,7 @@ private:
     // Counts the resets at sign-in changes: a cursor read from before one is stale.
     std::uint64_t _resets = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::shared_ptr<void> _cursorRead;
 };
 
 }  // namespace budget

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
+#include <QtCore/QTimer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorofuture.h>
 
@@ -69,10 +70,20 @@ protected:
         deps.sharedSync = [this] { return FakeRuns::shared(&runs); };
         deps.cancel = [this] { ++runs.cancels; };
         deps.currency = [] { return std::string("EUR"); };
-        deps.storedCursor = [this, text = storedCursor, gate = cursorGate]() -> QCoro::Task<std::optional<std::string>> {
-            if (gate) co_await *gate;
-            ++cursorReads;
-            co_return text;
+        deps.storedCursor = [this, text = storedCursor](SyncNotifier::Deps::CursorListener onText) {
+            auto read = std::make_shared<bool>(true);
+            std::weak_ptr<bool> open = read;
+            auto answer = [this, text, open, onText] {
+                ++cursorReads;
+                if (open.lock()) onText(text);
+            };
+            // Answered from the event loop, as the database answers; or when the gate opens.
+            if (holdCursor) {
+                heldCursors.push_back(std::move(answer));
+            } else {
+                QTimer::singleShot(0, qApp, std::move(answer));
+            }
+            return std::static_pointer_cast<void>(read);
         };
         return std::make_unique<SyncNotifier>(std::move(deps), every, embedded, wait);
     }
@@ -81,7 +92,8 @@ protected:
     FakeRuns runs;
     Live<std::int64_t> dirty;
     std::optional<std::string> storedCursor;
-    std::optional<QFuture<void>> cursorGate;  // the cursor read waits for it
+    bool holdCursor = false;  // cursor reads wait in heldCursors until a test answers them
+    std::vector<std::function<void()>> heldCursors;
     int cursorReads = 0;
 };
 
@@ -100,15 +112,26 @@ TEST_F(SyncRunnerTest, FirstStateReadsTheStoredCursor) {
 }
 
 TEST_F(SyncRunnerTest, ACursorReadEndingAfterASignOutShowsNothing) {
-    QPromise<void> gate;
-    gate.start();
-    cursorGate = gate.future();
+    holdCursor = true;
     storedCursor = "2025-03-01T10:00:00.000Z";
     auto sync = notifier();
     runLong(scope->auth().logout());
-    gate.finish();
-    ASSERT_TRUE(testkit::waitUntil([&] { return cursorReads == 1; }));
+    ASSERT_EQ(heldCursors.size(), 1u);
+    heldCursors.front()();
+    EXPECT_EQ(cursorReads, 1);
     EXPECT_EQ(sync->state(), SyncState{});
+}
+
+// The notifier drops its cursor read when it goes: the read answers nobody and no task of
+// the notifier is left waiting for it.
+TEST_F(SyncRunnerTest, ACursorReadOutlivingTheNotifierAnswersNobody) {
+    holdCursor = true;
+    storedCursor = "2025-03-01T10:00:00.000Z";
+    auto sync = notifier();
+    ASSERT_EQ(heldCursors.size(), 1u);
+    sync.reset();
+    heldCursors.front()();
+    EXPECT_EQ(cursorReads, 1);
 }
 
 TEST_F(SyncRunnerTest, CopyWith) {

@@ -28,11 +28,18 @@ QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url
         qmlWarning(context) << component.errorString();
         co_return std::nullopt;
     }
-    QObject* dialog = component.createWithInitialProperties(
-        {{QStringLiteral("request"), QVariant::fromValue(request)},
-         {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}});
-    if (!dialog) {
+    // Made in steps rather than with createWithInitialProperties, which answers null when a
+    // required property stays unset but leaves the object it made behind, in the window.
+    QObject* dialog = component.beginCreate(engine->rootContext());
+    if (dialog) {
+        component.setInitialProperties(dialog,
+                                       {{QStringLiteral("request"), QVariant::fromValue(request)},
+                                        {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}});
+        component.completeCreate();
+    }
+    if (!dialog || component.isError()) {
         qmlWarning(context) << component.errorString();
+        delete dialog;
         co_return std::nullopt;
     }
     // Both go with the window at the latest.

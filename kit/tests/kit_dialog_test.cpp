@@ -51,7 +51,8 @@ TEST(KitDialog, AnswersWhatTheDialogAnswers) {
     EXPECT_NE(alive->parent(), nullptr);
 }
 
-// Whatever stops the dialog from opening, the request goes at once and none is answered.
+// Whatever stops the dialog from opening, the request goes at once, none is answered and
+// no half-made dialog stays in the window.
 TEST(KitDialog, ARequestThatCannotBeShownIsDestroyed) {
     Page page;
     const QString broken = page.dialog("Broken.qml", "import QtQuick\nItem { this is not qml }\n");
@@ -79,6 +80,7 @@ TEST(KitDialog, ARequestThatCannotBeShownIsDestroyed) {
         const auto answer = testkit::runTask(kit::openDialog(c.context, c.url, request));
         EXPECT_FALSE(answer.has_value());
         EXPECT_TRUE(alive.isNull());
+        EXPECT_EQ(page.window.contentItem()->childItems(), QList<QQuickItem*>{page.item.get()});
     }
 }
 

@@ -529,6 +529,14 @@ QCoro::Task<std::optional<std::string>> AppDatabase::syncValue(std::string key) 
     return _db->read(&platform::sql::readSyncState, std::move(key));
 }
 
+Watch<std::optional<std::string>> AppDatabase::readSyncValueOnce(std::string key,
+                                                                 Listener<std::optional<std::string>> onResult,
+                                                                 ErrorListener onError) {
+    return Watch<std::optional<std::string>>(
+        *_db, {}, [key](SQLite::Database& c) { return platform::sql::readSyncState(c, key); }, std::move(onResult),
+        std::move(onError));
+}
+
 QCoro::Task<> AppDatabase::setSyncValue(std::string key, std::string value) {
     return _db->write({}, &writeSyncValueOn, std::move(key), std::move(value));
 }

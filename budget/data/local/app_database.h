@@ -176,6 +176,10 @@ public:
     // What the syncs keep about this file (their pull cursors), by key; none when not set.
     QCoro::Task<std::optional<std::string>> syncValue(std::string key);
     QCoro::Task<> setSyncValue(std::string key, std::string value);
+    // Reads the value of `key` once (it names no table, so nothing runs it again). Its owner
+    // holds it and drops the answer by dropping it: no task waits for the worker.
+    Watch<std::optional<std::string>> readSyncValueOnce(std::string key, Listener<std::optional<std::string>> onResult,
+                                                        ErrorListener onError = {});
     // A file in use before it kept its own sync values is marked: they are still in the
     // preferences.
     QCoro::Task<bool> syncValuesInPreferences();
