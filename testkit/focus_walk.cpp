@@ -142,6 +142,36 @@ bool handlesEnterOrSpace(QQuickItem* item) {
     return false;
 }
 
+bool clickHandled(QQuickItem* item) {
+    const QMetaObject* meta = item->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal &&
+            (method.name() == "clicked" || method.name() == "pressed" || method.name() == "released") &&
+            SignalPeek::connected(item, method))
+            return true;
+    }
+    return false;
+}
+
+void collectMouseOnly(QQuickItem* item, QQuickItem* layer, QQuickItem* skip, std::vector<QQuickItem*>& out) {
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0.0 || item == skip) return;
+    // A MouseArea keeps an `enabled` of its own beside the item's.
+    if (item->inherits("QQuickMouseArea") && item->property("enabled").toBool() && item->width() > 0 &&
+        item->height() > 0 && onScreen(item, layer) && clickHandled(item)) {
+        const QRectF area = sceneRect(item);
+        const QRectF whole = sceneRect(layer);
+        const bool barrier = area.width() >= whole.width() * 0.9 && area.height() >= whole.height() * 0.9;
+        bool held = false;
+        for (const QQuickItem* up = item->parentItem(); up && !held; up = up->parentItem()) {
+            held = acts(up) && up->isEnabled();
+            if (up == layer) break;
+        }
+        if (!barrier && !held) out.push_back(item->parentItem() ? item->parentItem() : item);
+    }
+    for (QQuickItem* child : item->childItems()) collectMouseOnly(child, layer, skip, out);
+}
+
 QQuickItem* firstStop(QQuickItem* layer) {
     QQuickItem* item = layer;
     for (int guard = 0; guard < 20000; ++guard) {
@@ -221,6 +251,13 @@ std::vector<QQuickItem*> actingControls(QQuickItem* layer) {
     if (!layer || !layer->window()) return out;
     QQuickItem* skip = layer == layer->window()->contentItem() ? overlayOf(layer->window()) : nullptr;
     collect(layer, layer, skip, out);
+    return out;
+}
+
+std::vector<QQuickItem*> mouseOnly(QQuickItem* layer) {
+    std::vector<QQuickItem*> out;
+    if (!layer || !layer->window()) return out;
+    collectMouseOnly(layer, layer, layer == layer->window()->contentItem() ? overlayOf(layer->window()) : nullptr, out);
     return out;
 }
 
@@ -308,6 +345,7 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
         else if (std::find(backward.begin(), backward.end(), item) == backward.end())
             fault("Shift+Tab never reaches " + describe(item));
     }
+    for (QQuickItem* item : mouseOnly(layer)) fault("only the mouse reaches " + describe(item));
     for (QQuickItem* item : forward) walk.stops.emplace_back(item);
     return walk;
 }

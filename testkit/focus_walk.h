@@ -4,6 +4,8 @@
 // - from its first control, Tab and Shift+Tab visit every visible, enabled control that
 //   acts (buttons, fields, choices, and rows or cards made focusable) and only controls of
 //   that layer, coming round to the first again;
+// - nothing there acts on a click alone (a MouseArea whose click is handled, with no
+//   control the keyboard reaches around it);
 // - each shows the kit's focus mark while focused (a field shows its caret instead);
 // - Enter or Space activates each: a button through the kit's key rules, a field or choice
 //   by nature, any other stop by its own key handler;
@@ -38,6 +40,11 @@ bool isSheet(QQuickWindow* window, QQuickItem* layer);
 
 // The controls of `layer` that act and so must be reached by Tab.
 std::vector<QQuickItem*> actingControls(QQuickItem* layer);
+
+// Items of `layer` that act on a click but that no control the keyboard reaches holds: a
+// MouseArea whose click is handled, with no focusable control around it (a barrier that
+// covers the whole layer is the sheet's Escape, not counted).
+std::vector<QQuickItem*> mouseOnly(QQuickItem* layer);
 
 // Walks the top-most layer of `window` by Tab and Shift+Tab and checks each stop.
 FocusWalk walkTopLayer(QQuickWindow* window);
