@@ -9,6 +9,7 @@
 #include "radar/app/radar_router.h"
 #include "radar/widgets/radar_format.h"
 #include "radar_test_support.h"
+#include "testkit/scoped_clock.h"
 #include "testkit/scoped_tz.h"
 #include "testkit/temp_dir.h"
 
@@ -121,7 +122,14 @@ TEST(RelativeTime, AtEveryBorder) {
     for (const auto& c : cases) {
         EXPECT_EQ(relativeTime(now - c.ago, now), c.text) << duration_cast<seconds>(c.ago).count() << " s";
     }
-    EXPECT_EQ(shortDateTime(now), "Thu 20 Jun, 12:00");
+    // The time on the system's one clock.
+    {
+        testkit::ScopedClock clock(true);
+        EXPECT_EQ(shortDateTime(now), "Thu 20 Jun, 12:00");
+        EXPECT_EQ(shortDateTime(now + hours(9) + minutes(5)), "Thu 20 Jun, 21:05");
+    }
+    testkit::ScopedClock clock(false);
+    EXPECT_EQ(shortDateTime(now + hours(9) + minutes(5)), "Thu 20 Jun, 9:05 PM");
 }
 
 TEST(CardMetaLine, IdsCountAndTime) {
