@@ -25,6 +25,7 @@ AdaptiveSheet {
     }
 
     component DateRow: ItemDelegate {
+        focusPolicy: Qt.StrongFocus
         id: row
         property string iconName: ""
         property color tone: NotesLook.foreground
@@ -275,6 +276,7 @@ AdaptiveSheet {
             visible: sheet.form.canDelete
             Layout.fillWidth: true
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
                 objectName: "delete-task"
                 Layout.fillWidth: true
                 Keys.onReturnPressed: clicked()

@@ -14,6 +14,15 @@ FocusScope {
     required property var task
     signal toggled(bool done)
     signal open()
+    // Made anew for a task ticked from the keyboard: it takes the focus back (`focusTaken`).
+    property bool takeFocus: false
+    signal focusTaken()
+    Component.onCompleted: {
+        if (takeFocus) {
+            forceActiveFocus();
+            focusTaken();
+        }
+    }
 
     objectName: "task-" + task.ulid
     implicitHeight: Math.max(52, column.implicitHeight + 20)

@@ -78,10 +78,15 @@ FocusScope {
     }
     Component {
         id: deleteComponent
-        ColumnLayout {
+        // Opens with the keys on "Cancel", like every destructive confirmation.
+        FocusScope {
             id: confirm
             property var sheet: null
             objectName: "tx-delete-sheet"
+            implicitHeight: confirmColumn.implicitHeight
+        ColumnLayout {
+            id: confirmColumn
+            width: parent.width
             spacing: 14
             Text {
                 Layout.fillWidth: true
@@ -119,11 +124,31 @@ FocusScope {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 flat: true
+                focus: true
                 font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: confirm.sheet.finish(false)
             }
         }
+        }
+    }
+
+    // A new error (a save pressed at the bottom) scrolls into view under the amount.
+    property string _shownError: ""
+    Connections {
+        target: form
+        function onChanged() {
+            if (form.error === page._shownError)
+                return;
+            page._shownError = form.error;
+            if (form.error.length > 0)
+                Qt.callLater(page._showError);
+        }
+    }
+    function _showError() {
+        const top = errorRow.mapToItem(scroller.contentItem, 0, 0).y;
+        if (top < scroller.contentY || top + errorRow.height > scroller.contentY + scroller.height)
+            scroller.contentY = Math.max(0, Math.min(top - 12, scroller.contentHeight - scroller.height));
     }
 
     // Until an edit form has its row: a progress ring alone, or a note that the row is gone.
@@ -236,12 +261,15 @@ FocusScope {
                     keypadOpen: form.keypadOpen
                     tapToChange: !page.wide
                     onEdited: text => form.amountText = text
+                    // Enter saves, as the form's button does.
+                    onSubmitted: if (form.saveEnabled) form.save()
                     onTappedHero: {
                         focusSink.forceActiveFocus();
                         form.toggleKeypad();
                     }
                 }
                 RowLayout {
+                    id: errorRow
                     objectName: "tx-error-row"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.maximumWidth: body.width
