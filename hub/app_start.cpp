@@ -29,6 +29,7 @@
 #include "hub/src/ui/data_folder_problem.h"
 #include "kit/qml/kit_images.h"
 #include "kit/qml/kit_style.h"
+#include "kit/style/key_rules.h"
 #include "platform/async/detach.h"
 
 namespace hub::app {
@@ -146,6 +147,7 @@ std::unique_ptr<QApplication> makeApplication(int argc, const char* const* argv)
     QApplication::setOrganizationName(QStringLiteral("Zavrik"));
     QApplication::setApplicationName(QStringLiteral("Zavrik Workspace"));
     QQuickStyle::setStyle(QString::fromLatin1(kit::kControlsStyle));
+    kit::installKeyRules(app.get());
     // The only locale the workspace declares: its pages format for it.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     setAppScreensFolder(libraryFolder());

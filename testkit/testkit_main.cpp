@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "kit/qml/kit_style.h"
+#include "kit/style/key_rules.h"
+#include "platform/time/clock.h"
 #include "testkit/pictures.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) qputenv("QT_QUICK_CONTROLS_STYLE", kit::kControlsStyle);
     QApplication app(argc, argv);
+    kit::installKeyRules(&app);
+    // Times read the same on every machine; a test that needs the other clock chooses it.
+    platform::time::setClockForTests(false);
     {
         // The controls module first: a page that imports QtQuick.Controls.Material before it
         // would make Material the style of the whole run.

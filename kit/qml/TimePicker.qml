@@ -74,7 +74,7 @@ FocusScope {
         minutes.currentIndex = minute;
         hours.positionViewAtIndex(hours.currentIndex, Tumbler.Center);
         minutes.positionViewAtIndex(minutes.currentIndex, Tumbler.Center);
-        hours.forceActiveFocus();
+        hours.forceActiveFocus(Qt.TabFocusReason);
     }
 
     function _cancel() {
@@ -153,13 +153,15 @@ FocusScope {
             }
         }
 
-        Rectangle {
-            anchors.fill: parent
-            color: "transparent"
+        FocusMark {
+            outset: 0
             radius: picker.wheelRadius
-            border.width: wheel.activeFocus ? 2 : 0
-            border.color: picker.accent
         }
+    }
+
+    // Tab stays on the panel while it is open; Escape cancels from any of its controls.
+    FocusTrap {
+        onEscapePressed: picker.close()
     }
 
     Rectangle {

@@ -2,5 +2,12 @@ import QtQuick
 import QtQuick.Controls.Material as M
 
 M.ToolButton {
+    id: control
     font.capitalization: Font.MixedCase
+
+    FocusMark {
+        shape: control.background
+        radius: control.background ? Math.min(control.background.width, control.background.height) / 2 : 4
+        outset: 0
+    }
 }

@@ -1,5 +1,7 @@
 #include "kit/sync/sync_wording.h"
 
+#include "platform/time/clock.h"
+
 #include "platform/time/calendar.h"
 
 namespace kit {
@@ -12,7 +14,7 @@ std::string clock(Micros t, const date::time_zone* zone) {
     const auto local = platform::time::localTime(t, zone);
     const auto sinceMidnight = local - date::floor<date::days>(local);
     const auto hour = duration_cast<hours>(sinceMidnight);
-    return platform::time::clockTime12(hour, duration_cast<minutes>(sinceMidnight - hour));
+    return platform::time::clockTime(hour, duration_cast<minutes>(sinceMidnight - hour));
 }
 
 }  // namespace

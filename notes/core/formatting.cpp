@@ -1,5 +1,7 @@
 #include "notes/core/formatting.h"
 
+#include "platform/time/clock.h"
+
 #include <algorithm>
 
 #include <QtCore/QString>
@@ -38,7 +40,7 @@ std::string timeLabel(Micros t, const date::time_zone* z) {
     const auto sinceMidnight = local - date::floor<date::days>(local);
     const auto hour = duration_cast<hours>(sinceMidnight);
     const auto minute = duration_cast<minutes>(sinceMidnight - hour);
-    return platform::time::clockTime12(hour, minute);
+    return platform::time::clockTime(hour, minute);
 }
 std::string timeLabel(Micros t) { return timeLabel(t, zone()); }
 

@@ -1,0 +1,222 @@
+#include "focus_trap.h"
+
+#include <QtCore/QMetaObject>
+#include <QtGui/QKeyEvent>
+#include <QtQuick/QQuickWindow>
+
+namespace kit {
+
+namespace {
+
+QList<QPointer<FocusTrap>>& traps() {
+    static QList<QPointer<FocusTrap>> all;
+    return all;
+}
+
+quint64 g_order = 0;
+// Set while a key event goes its normal way from inside a trap's filter.
+bool g_delivering = false;
+
+int depth(const QQuickItem* item) {
+    int n = 0;
+    for (; item; item = item->parentItem()) ++n;
+    return n;
+}
+
+bool insidePopup(const QQuickItem* item) {
+    for (; item; item = item->parentItem())
+        if (item->inherits("QQuickPopupItem")) return true;
+    return false;
+}
+
+bool isTabKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+}
+
+bool plainEscape(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+QList<QQuickItem*> tabStops(QQuickItem* root) {
+    QList<QQuickItem*> stops;
+    if (!root || !root->window()) return stops;
+    auto inside = [root](const QQuickItem* item) {
+        for (; item; item = item->parentItem())
+            if (item == root) return true;
+        return false;
+    };
+    // Walks the window's Tab order once round from the root.
+    QQuickItem* item = root;
+    for (int guard = 0; guard < 20000; ++guard) {
+        item = item->nextItemInFocusChain(true);
+        if (!item || (!stops.isEmpty() && item == stops.front())) break;
+        if (item == root && stops.isEmpty() && guard > 0) break;
+        if (inside(item) && item != root) {
+            if (stops.contains(item)) break;
+            stops.append(item);
+        }
+    }
+    return stops;
+}
+
+FocusTrap::FocusTrap(QQuickItem* parent) : QQuickItem(parent) {
+    traps().append(this);
+}
+
+FocusTrap::~FocusTrap() {
+    if (_window) _window->removeEventFilter(this);
+    traps().removeAll(this);
+}
+
+void FocusTrap::setActive(bool active) {
+    if (_active == active) return;
+    _active = active;
+    emit activeChanged();
+    update();
+}
+
+QQuickItem* FocusTrap::target() const {
+    return _target ? _target.data() : parentItem();
+}
+
+void FocusTrap::setTarget(QQuickItem* target) {
+    if (_target == target) return;
+    _target = target;
+    emit targetChanged();
+    update();
+}
+
+bool FocusTrap::engaged() const {
+    QQuickItem* root = target();
+    return _active && isVisible() && window() && root && root->isVisible();
+}
+
+bool FocusTrap::holds(const QQuickItem* item) const {
+    const QQuickItem* root = target();
+    if (!root) return false;
+    for (; item; item = item->parentItem())
+        if (item == root) return true;
+    return false;
+}
+
+bool FocusTrap::focusFirst(bool last) {
+    const QList<QQuickItem*> stops = tabStops(target());
+    if (stops.isEmpty()) return false;
+    (last ? stops.back() : stops.front())->forceActiveFocus(last ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
+
+FocusTrap* FocusTrap::acting(const QQuickWindow* window) {
+    if (!window) return nullptr;
+    const QQuickItem* focused = window->activeFocusItem();
+    FocusTrap* holding = nullptr;
+    FocusTrap* latest = nullptr;
+    for (const auto& trap : traps()) {
+        if (!trap || trap->window() != window || !trap->engaged()) continue;
+        if (trap->holds(focused) && (!holding || depth(trap->target()) > depth(holding->target()))) holding = trap;
+        if (!latest || trap->_engagedAt > latest->_engagedAt) latest = trap;
+    }
+    return holding ? holding : latest;
+}
+
+void FocusTrap::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange || change == ItemParentHasChanged) update();
+}
+
+void FocusTrap::update() {
+    const bool now = engaged();
+    if (_window && _window != window()) {
+        _window->removeEventFilter(this);
+        _window = nullptr;
+    }
+    if (now == _engaged) return;
+    _engaged = now;
+    if (!now) {
+        if (_window) _window->removeEventFilter(this);
+        _window = nullptr;
+        return;
+    }
+    _window = window();
+    _window->installEventFilter(this);
+    _engagedAt = ++g_order;
+    if (!_takeFocus) return;
+    // After the sheet's own opening code, which may put the focus on its safe choice.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!engaged() || !window()) return;
+            QQuickItem* focused = window()->activeFocusItem();
+            if (acting(window()) == this && !holds(focused)) {
+                if (!focusFirst()) target()->forceActiveFocus(Qt::OtherFocusReason);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void FocusTrap::step(bool forward) {
+    QQuickItem* root = target();
+    QQuickItem* from = window()->activeFocusItem();
+    if (!holds(from)) {
+        focusFirst(!forward);
+        return;
+    }
+    QQuickItem* item = from;
+    for (int guard = 0; guard < 20000; ++guard) {
+        item = item->nextItemInFocusChain(forward);
+        if (!item || item == from) return;
+        if (item != root && holds(item)) {
+            item->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+bool FocusTrap::eventFilter(QObject* watched, QEvent* event) {
+    if (g_delivering || watched != _window) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = isTabKey(key) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool escape = plainEscape(key) && _handleEscape;
+    if (!tab && !escape) return false;
+    if (acting(_window) != this) return false;
+
+    if (type == QEvent::ShortcutOverride) {
+        // Tab and Escape are the open sheet's, not a shortcut's of the page behind; a
+        // popup closes itself on Escape through its own shortcut.
+        if (escape && insidePopup(target())) return false;
+        if (escape && !holds(_window->activeFocusItem())) return false;
+        event->accept();
+        return true;
+    }
+
+    QQuickItem* before = _window->activeFocusItem();
+    const bool wasInside = holds(before);
+    if (escape && !tab && !wasInside) return false;
+    // The normal way first: a control may take the key, or KeyNavigation name the next stop.
+    if (wasInside) {
+        g_delivering = true;
+        event->setAccepted(false);
+        QCoreApplication::sendEvent(_window, event);
+        g_delivering = false;
+    }
+    QPointer<FocusTrap> alive(this);
+    if (!alive || !_window) return true;
+    QQuickItem* after = _window->activeFocusItem();
+    if (tab) {
+        if (!holds(after) || (after == before && !event->isAccepted())) {
+            // Back to where it was, then on inside.
+            if (wasInside && before && after != before && holds(before)) before->forceActiveFocus();
+            step(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        }
+        return true;
+    }
+    // Escape that nothing inside took closes the sheet.
+    if (wasInside && !event->isAccepted() && holds(_window->activeFocusItem())) emit escapePressed();
+    return true;
+}
+
+}  // namespace kit

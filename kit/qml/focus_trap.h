@@ -1,0 +1,76 @@
+#pragma once
+// Keeps the keyboard inside an open sheet or dialog: while active, Tab and Shift+Tab cycle
+// through the focusable controls of `target` (its parent item unless set) and never reach
+// the window behind; Escape from any control inside emits `escapePressed` (the sheet closes
+// itself there). Where several are active, the one holding the focus acts, else the one
+// that opened last.
+
+#include <QtCore/QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <QtQuick/QQuickItem>
+
+namespace kit {
+
+class FocusTrap : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // Set false to leave the window's Tab order alone (a closed sheet kept in the tree). The
+    // trap acts only while it is also visible, so a hidden sheet needs nothing.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(QQuickItem* target READ target WRITE setTarget NOTIFY targetChanged)
+    // Whether Escape is the trap's (the default) or left to the controls and the sheet.
+    Q_PROPERTY(bool handleEscape MEMBER _handleEscape NOTIFY handleEscapeChanged)
+    // Whether the trap takes the focus in when it opens and the focus is outside (default).
+    Q_PROPERTY(bool takeFocus MEMBER _takeFocus NOTIFY takeFocusChanged)
+
+public:
+    explicit FocusTrap(QQuickItem* parent = nullptr);
+    ~FocusTrap() override;
+
+    bool active() const { return _active; }
+    void setActive(bool active);
+    QQuickItem* target() const;
+    void setTarget(QQuickItem* target);
+
+    // Whether the trap acts now: active, visible, in a window.
+    bool engaged() const;
+    // Whether `item` is the target or inside it.
+    bool holds(const QQuickItem* item) const;
+
+    // Focus to the first (or last) control inside; answers whether one took it.
+    Q_INVOKABLE bool focusFirst(bool last = false);
+    // Whether this trap has the window's keys now (tests read it by name).
+    Q_INVOKABLE bool isActing() const { return acting(window()) == this; }
+
+    // The trap that acts on `window`'s keys now, or null: the innermost one holding the focus,
+    // else the one engaged last.
+    static FocusTrap* acting(const QQuickWindow* window);
+
+signals:
+    void activeChanged();
+    void targetChanged();
+    void handleEscapeChanged();
+    void takeFocusChanged();
+    void escapePressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void update();
+    void step(bool forward);
+
+    bool _active = true;
+    bool _handleEscape = true;
+    bool _takeFocus = true;
+    bool _engaged = false;
+    QPointer<QQuickItem> _target;
+    QPointer<QQuickWindow> _window;
+    quint64 _engagedAt = 0;
+};
+
+// The controls Tab stops at inside `root`, in Tab order (visible, enabled, focusable on Tab).
+QList<QQuickItem*> tabStops(QQuickItem* root);
+
+}  // namespace kit

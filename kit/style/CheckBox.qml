@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Controls.Material as M
+
+M.CheckBox {
+    id: control
+
+    FocusMark {
+        outset: 0
+        radius: 4
+    }
+}
