@@ -255,8 +255,7 @@ AdaptiveSheet {
                             background: Rectangle {
                                 radius: 8
                                 color: segment.chosen ? NotesLook.primary : "transparent"
-                                border.width: segment.visualFocus ? 2 : 0
-                                border.color: NotesLook.foreground
+                                FocusMark { control: segment; radius: 8 }
                             }
                             contentItem: Text {
                                 text: segment.text

@@ -34,11 +34,8 @@ FocusScope {
     readonly property color tone: task.tint.a > 0 ? task.tint : NotesLook.primary
     readonly property color metaColour: task.alarming ? NotesLook.danger : NotesLook.muted
 
-    Rectangle {
-        anchors.fill: parent
-        color: "transparent"
-        border.width: tile.activeFocus ? 2 : 0
-        border.color: NotesLook.primary
+    FocusMark {
+        outset: 0
         radius: 8
     }
     MouseArea {

@@ -68,7 +68,7 @@ TaskListScreenModel::TaskListScreenModel(Scope& scope, Router* router, Options o
 TaskListScreenModel::~TaskListScreenModel() { *_alive = false; }
 
 bool TaskListScreenModel::takeStartTyping() {
-    if (_options.ulid.empty() || _scope->listToFill() != _options.ulid || !canEdit()) return false;
+    if (_options.ulid.empty() || _scope->listToFill() != _options.ulid) return false;
     _scope->listToFill().clear();
     return true;
 }

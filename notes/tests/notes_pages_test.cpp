@@ -229,6 +229,11 @@ TEST_F(NotesPages, TheMoreSheetOfANoteTakesTheKeys) {
         EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " not in " << seen.join(' ').toStdString();
     ASSERT_EQ(focusedName(), "note-trash");
     QTest::keyClick(qml.window(), Qt::Key_Space);
+    // The question opens on its safe choice; the confirm button moves the note.
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "confirm-cancel"; })) << focusedName().toStdString();
+    QTest::keyClick(qml.window(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedName(), "confirm-ok");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] {
         return storedText(*db, "SELECT deleted_at FROM notes WHERE ulid = ?1", ulid) != "<null>";
     }));

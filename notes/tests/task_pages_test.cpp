@@ -232,12 +232,13 @@ TEST_F(TaskPages, ANewListNamedWithEnterTakesTheNextTypingAsItsFirstTask) {
     for (const int width : {700, 1100}) {
         SCOPED_TRACE(width);
         qml.root()->setProperty("paneWidth", width);
-        click("new-list-button");
+        click(width == 700 ? "new-list-button" : "new-list-fab");  // the empty tab's button, then the floating one
         ASSERT_TRUE(waitUntil([&] { return focused("list-title"); }));
         const std::string title = "Chores " + std::to_string(width);
         typeText(title.c_str());
         key(Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return text("list-heading") == QString::fromStdString(title); }));
+        ASSERT_TRUE(waitUntil([&] { return text("list-heading") == QString::fromStdString(title); }))
+            << text("list-heading").toStdString();
         ASSERT_TRUE(waitUntil([&] { return focused("quick-add"); }))
             << (qml.window()->activeFocusItem() ? qml.window()->activeFocusItem()->objectName().toStdString() : "none");
         typeText("Dishes");
@@ -245,8 +246,9 @@ TEST_F(TaskPages, ANewListNamedWithEnterTakesTheNextTypingAsItsFirstTask) {
         const std::string list = storedText(*db, "SELECT ulid FROM task_lists WHERE title = ?1", title);
         ASSERT_TRUE(waitUntil([&] { return taskCount(list) == 1; }));
         EXPECT_EQ(tasksIn(list).at(0).title, "Dishes");
-        paneModel()->router()->goTo("/tasks");
-        ASSERT_TRUE(waitUntil([&] { return shown("new-list-button"); }));
+        // Narrow, the list's page goes back to the tabs.
+        if (width == 700) press("page-back");
+        ASSERT_TRUE(waitUntil([&] { return shown("new-list-fab"); }));
     }
 }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // Adds an expense, an income or a transfer, or edits or deletes one: the type, the
 // amount (typed on wide panes, on the pad on narrow ones), the receipt scan, folios,
@@ -146,9 +147,12 @@ FocusScope {
         }
     }
     function _showError() {
-        const top = errorRow.mapToItem(scroller.contentItem, 0, 0).y;
-        if (top < scroller.contentY || top + errorRow.height > scroller.contentY + scroller.height)
-            scroller.contentY = Math.max(0, Math.min(top - 12, scroller.contentHeight - scroller.height));
+        focusScroller.reveal(errorRow);
+    }
+    // The focused control stays in view; the keys scroll the form where a control does not use them.
+    FocusScroller {
+        id: focusScroller
+        flickable: scroller
     }
 
     // Until an edit form has its row: a progress ring alone, or a note that the row is gone.
