@@ -9,6 +9,9 @@
 #include <date/date.h>
 #include <gtest/gtest.h>
 
+#include "hub/src/ui/time_of_day.h"
+#include "testkit/scoped_clock.h"
+
 #include "hub/focus/qml/focus_format.h"
 #include "hub/focus/qml/focus_history_model.h"
 #include "testkit/scoped_tz.h"
@@ -110,6 +113,29 @@ TEST(FocusFormat, TimesAreLocalAndWrittenForUsEnglish) {
     EXPECT_EQ(focus::timeOfDay(utc(2024, 1, 10, 14, 0)).toStdString(), "9:00 AM");
     EXPECT_EQ(focus::weekdayAndTime(utc(2024, 1, 10, 3, 30)).toStdString(), "Tue 10:30 PM");
     EXPECT_EQ(focus::timeOfDay(utc(2024, 1, 10, 5, 0)).toStdString(), "12:00 AM");
+}
+
+// Every time of day on the Focus pages reads on the same clock as Home's "Focusing until":
+// the system's, 12-hour or 24-hour.
+TEST(FocusFormat, TimesReadOnTheOneClockOfEveryScreen) {
+    testkit::ScopedTz tz("America/New_York");
+    const Timestamp evening = utc(2024, 5, 7, 1, 12);  // 21:12 in New York on May 6
+    const auto end = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(evening.time_since_epoch()));
+    const struct {
+        bool use24;
+        const char* time;
+        const char* weekday;
+        const char* dated;
+    } clocks[] = {{true, "21:12", "Mon 21:12", "Mon, May 6 21:12"}, {false, "9:12 PM", "Mon 9:12 PM", "Mon, May 6 9:12 PM"}};
+    for (const auto& clock : clocks) {
+        SCOPED_TRACE(clock.use24);
+        testkit::ScopedClock chosen(clock.use24);
+        EXPECT_EQ(focus::timeOfDay(evening).toStdString(), clock.time);
+        EXPECT_EQ(focus::weekdayAndTime(evening).toStdString(), clock.weekday);
+        EXPECT_EQ(focus::weekdayDateAndTime(evening).toStdString(), clock.dated);
+        EXPECT_EQ(hub::timeOfDay(end, hub::systemUses24HourClock()), clock.time) << "Home's clock";
+    }
 }
 
 TEST(FocusFormat, SessionOutcomes) {

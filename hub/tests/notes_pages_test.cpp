@@ -16,6 +16,7 @@
 #include "hub/src/ui/qml/shell_model.h"
 #include "hub/src/ui/qml/tasks_page_model.h"
 #include "hub/tests/notes_pages_fixture.h"
+#include "testkit/scoped_clock.h"
 #include "hub/tests/workspace_fixture.h"
 #include "notes/domain/note_body.h"
 #include "platform/sql/date_time.h"
@@ -242,6 +243,72 @@ TEST_F(TasksPage, NoListsShowTheEmptyStateAndANewListIsSelected) {
     ASSERT_TRUE(testkit::waitUntil([&] { return pane() && pane()->title() == "Work"; }));
     EXPECT_EQ(tasksPage()->selectedIndex(), 0);
     EXPECT_NE(tasksPage()->selected(), firstList);
+}
+
+// The rail's Up and Down select the list above or below, so the rail's current row stays the
+// selected list when the selection later changes another way; Enter there keeps it, and
+// a place beyond the lists selects nothing.
+TEST_F(TasksPage, TheRailsKeysMoveTheSelectionItself) {
+    testkit::runTask(listRepo().create(kUserName, kUserUlid, "Home"));
+    testkit::runTask(listRepo().create(kUserName, kUserUlid, "Work"));
+    testkit::runTask(listRepo().create(kUserName, kUserUlid, "Trip"));
+    openTasks();
+    ASSERT_TRUE(testkit::waitUntil([&] { return tasksPage()->lists()->rowCount() == 3 && pane(); }));
+    nextFrame();
+    QQuickItem* rail = item("tasks.rail");
+    ASSERT_NE(rail, nullptr);
+    rail->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tasksPage()->selectedIndex(), 0);
+    QTest::keyClick(window(), Qt::Key_Down);
+    ASSERT_TRUE(testkit::waitUntil([&] { return tasksPage()->selectedIndex() == 1; }));
+    EXPECT_EQ(rail->property("currentIndex").toInt(), 1);
+    QTest::keyClick(window(), Qt::Key_Down);
+    QTest::keyClick(window(), Qt::Key_Down);
+    ASSERT_TRUE(testkit::waitUntil([&] { return tasksPage()->selectedIndex() == 2; }));
+    QTest::keyClick(window(), Qt::Key_Return);
+    EXPECT_EQ(tasksPage()->selectedIndex(), 2);
+    // Selected another way: the rail follows.
+    tasksPage()->selectIndex(0);
+    ASSERT_TRUE(testkit::waitUntil([&] { return rail->property("currentIndex").toInt() == 0; }));
+    QTest::keyClick(window(), Qt::Key_Up);
+    tasksPage()->selectIndex(7);
+    tasksPage()->selectIndex(-1);
+    EXPECT_EQ(tasksPage()->selectedIndex(), 0);
+    EXPECT_EQ(rail->property("currentIndex").toInt(), 0);
+}
+
+// The date picker of the task sheet goes by the arrows, a day or a week at a time and into
+// the next month, and Enter takes the focused day.
+TEST_F(TasksPage, TheDatePickerTakesTheArrows) {
+    const std::string home = testkit::runTask(listRepo().create(kUserName, kUserUlid, "Home"));
+    const std::string milk = task(home, "Milk");
+    openTasks();
+    waitRow(milk);
+    click(key("task.", milk, ".title"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("taskSheet.save"); }));
+    nextFrame();
+    click("taskSheet.due");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("datePicker.grid"); }));
+    const auto focused = [&] {
+        QQuickItem* now = window()->activeFocusItem();
+        return now ? now->objectName() : QString();
+    };
+    ASSERT_TRUE(testkit::waitUntil([&] { return focused() == "datePicker.day.15"; })) << focused().toStdString();
+    QTest::keyClick(window(), Qt::Key_Right);
+    EXPECT_EQ(focused(), "datePicker.day.16");
+    QTest::keyClick(window(), Qt::Key_Down);
+    EXPECT_EQ(focused(), "datePicker.day.23");
+    QTest::keyClick(window(), Qt::Key_Left);
+    EXPECT_EQ(focused(), "datePicker.day.22");
+    QTest::keyClick(window(), Qt::Key_Down);
+    QTest::keyClick(window(), Qt::Key_Down);
+    ASSERT_TRUE(testkit::waitUntil([&] { return focused() == "datePicker.day.6"; })) << focused().toStdString();
+    EXPECT_EQ(textOf("datePicker.month"), "July 2026");
+    QTest::keyClick(window(), Qt::Key_Up);
+    ASSERT_TRUE(testkit::waitUntil([&] { return focused() == "datePicker.day.29"; })) << focused().toStdString();
+    EXPECT_EQ(textOf("datePicker.month"), "June 2026");
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return textOf("taskSheet.due") == "Due Jun 29, 2026"; }));
 }
 
 TEST_F(TasksPage, QuickAddTrimsClearsAndKeepsFocusAndBlanksSendNothing) {
@@ -479,6 +546,12 @@ TEST(TaskDueTimes, NineInTheMorningLocalAcrossTheClockChanges) {
     }
     EXPECT_EQ(hub::monthDayTime(at(2026, 12, 14, 20, 5)), "Dec 14 3:05 PM");
     EXPECT_EQ(hub::monthDayTime(at(2026, 7, 1, 4, 30)), "Jul 1 12:30 AM");
+    {
+        // The system's 24-hour clock reads here too.
+        testkit::ScopedClock clock(true);
+        EXPECT_EQ(hub::monthDayTime(at(2026, 12, 14, 20, 5)), "Dec 14 15:05");
+        EXPECT_EQ(hub::monthDayTime(at(2026, 7, 1, 4, 30)), "Jul 1 00:30");
+    }
     platform::sql::setLocalZone(nullptr);
 }
 

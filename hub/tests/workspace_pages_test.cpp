@@ -20,6 +20,7 @@
 #include "hub/tests/fake_app_sync.h"
 #include "hub/tests/workspace_fixture.h"
 #include "hub/tests/workspace_pages_fixture.h"
+#include "testkit/focus_walk.h"
 #include "notes/data/app_database.h"
 #include "notes/data/note_repository.h"
 #include "notes/embed/notes_embed_controller.h"
@@ -328,6 +329,44 @@ TEST_F(WorkspacePages, SettingsWhatsNewListsTheNewestNotesWhateverWasSeen) {
     ASSERT_TRUE(testkit::waitUntil([&] { return !shown("whatsNew.continue"); }));
     EXPECT_EQ(section(), "settings");
     EXPECT_EQ(hub->settings().getString("whatsNew.seen"), "0.2.10");
+}
+
+// In a low window What's new scrolls: the keyboard brings each link below into view, Down and
+// Page Down scroll the notes, and Tab stays in the dialog.
+TEST_F(WorkspacePages, WhatsNewScrollsToTheFocusedLink) {
+    signedInWindow();
+    openSettings();
+    window()->resize(1280, 420);
+    click("settings.whatsNew");
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown("whatsNew.continue"); }));
+    settle();
+    QQuickItem* notes = item("whatsNew.notes");
+    ASSERT_NE(notes, nullptr);
+    ASSERT_GT(notes->property("contentHeight").toReal(), notes->height() + 100) << "the notes must scroll here";
+    const auto inView = [&](const QString& key) {
+        QQuickItem* target = item(key);
+        const QRectF r = target->mapRectToItem(notes, QRectF(0, 0, target->width(), target->height()));
+        return r.top() >= -0.5 && r.bottom() <= notes->height() + 0.5;
+    };
+    item("whatsNew.learnMore.0")->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 1; i < 6; ++i) {
+        QTest::keyClick(window(), Qt::Key_Tab);
+        const QString link = QStringLiteral("whatsNew.learnMore.%1").arg(i);
+        ASSERT_EQ(window()->activeFocusItem(), item(link));
+        EXPECT_TRUE(inView(link)) << link.toStdString();
+    }
+    const testkit::FocusWalk walk = testkit::walkTopLayer(window());
+    EXPECT_TRUE(walk.faults.empty()) << (walk.faults.empty() ? "" : walk.faults.front());
+    item("whatsNew.learnMore.0")->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(inView("whatsNew.learnMore.0"));
+    const qreal top = notes->property("contentY").toReal();
+    QTest::keyClick(window(), Qt::Key_PageDown);
+    EXPECT_GT(notes->property("contentY").toReal(), top);
+    const qreal paged = notes->property("contentY").toReal();
+    QTest::keyClick(window(), Qt::Key_Up);
+    EXPECT_LT(notes->property("contentY").toReal(), paged);
+    click("whatsNew.continue");
+    ASSERT_TRUE(testkit::waitUntil([&] { return !shown("whatsNew.continue"); }));
 }
 
 TEST_F(WorkspacePages, HelpShowsTheTopicAndFallsBackToHome) {

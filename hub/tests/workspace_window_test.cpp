@@ -21,6 +21,7 @@
 #include "hub/src/ui/qml/update_pill_model.h"
 #include "hub/tests/workspace_fixture.h"
 #include "hub/tests/workspace_window_fixture.h"
+#include "testkit/focus_walk.h"
 #include "testkit/fake_update_site.h"
 #include "testkit/temp_dir.h"
 
@@ -215,6 +216,41 @@ TEST_F(WorkspaceWindow, EmptyFieldsSendNothingButAPasswordOfSpacesIsSentAsTyped)
     EXPECT_EQ(sentPassword(sent.front()), "   ");
     EXPECT_EQ(nlohmann::json::parse(sent.front().body).value("login", ""), kLogin.toStdString())
         << "the login goes trimmed";
+}
+
+// The sign-in page by keyboard alone: Tab goes from the fields over the button to both
+// links and back round; Enter and Space follow a link; each shows the focus mark.
+TEST_F(WorkspaceWindow, TheKeyboardReachesTheSignInLinks) {
+    showWindow();
+    auto* model = object<hub::SignInModel>("signin.model");
+    ASSERT_NE(model, nullptr);
+    std::vector<QUrl> opened;
+    model->setUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const auto focused = [&] {
+        QQuickItem* now = window()->activeFocusItem();
+        return now ? now->objectName() : QString();
+    };
+    item("signin.login")->forceActiveFocus(Qt::TabFocusReason);
+    QStringList reached{focused()};
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(window(), Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_EQ(reached, QStringList({"signin.login", "signin.password", "signin.submit", "signin.register",
+                                    "signin.forgot", "signin.login"}));
+    QTest::keyClick(window(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focused(), "signin.forgot");
+    EXPECT_TRUE(testkit::walkTopLayer(window()).faults.empty());
+    item("signin.forgot")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Return);
+    item("signin.register")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Space);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl("http://127.0.0.1:9/forgot-password"));
+    EXPECT_EQ(opened[1], QUrl("http://127.0.0.1:9/register"));
 }
 
 TEST_F(WorkspaceWindow, LinksOpenTheIdentitySiteAlsoWhileASignInRuns) {

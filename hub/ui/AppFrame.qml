@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 // Qualified: the apps name their own screens like the workspace's (SettingsScreen, HomeShell).
 import Zavrik.Radar as Radar
 import Zavrik.Budget as Budget
@@ -62,12 +63,16 @@ Item {
                     }
                 }
 
+                FocusMark {
+                    radius: HubTheme.controlRadius
+                }
+
                 background: Ripple {
                     implicitHeight: HubTheme.buttonHeight
                     clipRadius: HubTheme.controlRadius
                     pressed: homeButton.pressed
                     anchor: homeButton
-                    active: homeButton.down || homeButton.visualFocus || homeButton.hovered
+                    active: homeButton.down || homeButton.hovered
                     color: Qt.rgba(HubTheme.primary.r, HubTheme.primary.g, HubTheme.primary.b, 0.12)
                 }
             }
@@ -133,11 +138,16 @@ Item {
                         cursorShape: Qt.PointingHandCursor
                     }
 
+                    FocusMark {
+                        radius: 10
+                        outset: 0
+                    }
+
                     background: Ripple {
                         clipRadius: 10
                         pressed: switchIcon.pressed
                         anchor: switchIcon
-                        active: switchIcon.down || switchIcon.visualFocus || switchIcon.hovered
+                        active: switchIcon.down || switchIcon.hovered
                         color: Qt.rgba(HubTheme.foreground.r, HubTheme.foreground.g, HubTheme.foreground.b, 0.08)
                     }
 

@@ -72,15 +72,11 @@ Item {
                 opacity: tile.hovered ? 0.38 : 0.24
             }
 
-            Rectangle {
+            FocusMark {
                 objectName: tile.objectName + ".ring"
-                anchors.fill: parent
-                anchors.margins: -5
-                radius: 35
-                color: "transparent"
-                border.width: 2
-                border.color: HubTheme.ring
-                visible: tile.activeFocus
+                control: tile
+                outset: 5
+                radius: 30
             }
 
             Canvas {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The help section: the topics on the left, the chosen page on the right. The shell keeps
 // the topic; a topic that is not offered shows the first page.
@@ -91,8 +92,12 @@ FocusScope {
                             height: 40
                             radius: 12
                             color: shown ? HubTheme.accent : "transparent"
-                            border.width: topics.activeFocus && topics.currentIndex === index ? 2 : 0
-                            border.color: HubTheme.ring
+
+                            FocusMark {
+                                control: topics.currentIndex === index ? topics : null
+                                radius: 12
+                                outset: 0
+                            }
                             Accessible.role: Accessible.ListItem
                             Accessible.name: modelData.title
                             Accessible.selected: shown

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Controls
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The editor of one note: header (read-only mark, sharer, colours, pin, archive, delete),
 // title, body, checklists and the last-edited line. Shows nothing until the note is read;
@@ -94,8 +95,12 @@ GlassCard {
                             radius: 9
                             color: swatch.modelData === "default" || HubTheme.tints[swatch.modelData] === undefined
                                    ? HubTheme.card : HubTheme.tints[swatch.modelData]
-                            border.width: swatch.current || swatch.visualFocus ? 2 : 1
-                            border.color: swatch.current || swatch.visualFocus ? HubTheme.ring : HubTheme.line
+                            border.width: swatch.current ? 2 : 1
+                            border.color: swatch.current ? HubTheme.ring : HubTheme.line
+                        }
+
+                        FocusMark {
+                            radius: width / 2
                         }
                     }
                 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavrik.Hub
+import Zavrik.Kit
 
 // One task: its check box, its title (struck through when done) and its due day, red when
 // late. A tap opens the edit sheet on lists the user may edit. The row itself takes the
@@ -38,9 +39,12 @@ Rectangle {
     radius: 10
     color: tap.containsMouse && row.pane.canEdit
            ? Qt.rgba(HubTheme.foreground.r, HubTheme.foreground.g, HubTheme.foreground.b, 0.05) : "transparent"
-    border.width: row.activeFocus ? 2 : 0
-    border.color: HubTheme.ring
     activeFocusOnTab: true
+
+    FocusMark {
+        radius: 10
+        outset: 0
+    }
     Accessible.role: Accessible.ListItem
     Accessible.name: row.title
 

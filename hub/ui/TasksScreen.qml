@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The workspace's own tasks page: the rail of task lists and the pane of the selected one.
 // While notes needs the password again it is only the reconnect card.
@@ -122,16 +123,13 @@ FocusScope {
                     currentIndex: tasksModel.selectedIndex
                     boundsBehavior: Flickable.StopAtBounds
 
-                    Keys.onUpPressed: {
-                        if (currentIndex > 0)
-                            currentIndex -= 1;
-                    }
-                    Keys.onDownPressed: {
-                        if (currentIndex < count - 1)
-                            currentIndex += 1;
-                    }
-                    Keys.onReturnPressed: tasksModel.select(currentItem.ulid)
-                    Keys.onEnterPressed: tasksModel.select(currentItem.ulid)
+                    // The keys move the selection itself, so the rail's current row stays the
+                    // selected list.
+                    Keys.onUpPressed: tasksModel.selectIndex(currentIndex - 1)
+                    Keys.onDownPressed: tasksModel.selectIndex(currentIndex + 1)
+                    Keys.onReturnPressed: tasksModel.selectIndex(currentIndex)
+                    Keys.onEnterPressed: tasksModel.selectIndex(currentIndex)
+                    Keys.onSpacePressed: tasksModel.selectIndex(currentIndex)
 
                     delegate: Rectangle {
                         id: railEntry
@@ -146,8 +144,12 @@ FocusScope {
                         height: 40
                         radius: 10
                         color: ulid === tasksModel.selected ? HubTheme.accent : "transparent"
-                        border.width: rail.activeFocus && ListView.isCurrentItem ? 2 : 0
-                        border.color: HubTheme.ring
+
+                        FocusMark {
+                            control: railEntry.ListView.isCurrentItem ? rail : null
+                            radius: 10
+                            outset: 0
+                        }
 
                         Behavior on color {
                             ColorAnimation { duration: 200 }

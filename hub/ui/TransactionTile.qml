@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // One line of the budget page's recent list: icon, title, folio and note, amount. A tap,
 // Enter or Space opens the transaction.
@@ -24,18 +25,19 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: title + ", " + amount
     onClicked: tile.activated()
-    Keys.onReturnPressed: tile.activated()
-    Keys.onEnterPressed: tile.activated()
 
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
 
+    FocusMark {
+        radius: 10
+        outset: 0
+    }
+
     background: Rectangle {
         radius: 10
         color: "transparent"
-        border.width: tile.visualFocus ? 2 : 0
-        border.color: HubTheme.ring
 
         Ripple {
             anchors.fill: parent

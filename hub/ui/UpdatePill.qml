@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // "Restart to update", only while an update is staged; otherwise it takes no room.
 T.Button {
@@ -56,9 +57,13 @@ T.Button {
             clipRadius: parent.radius
             pressed: pill.pressed
             anchor: pill
-            active: pill.down || pill.visualFocus || pill.hovered
+            active: pill.down || pill.hovered
             color: Qt.rgba(HubTheme.onPrimaryContainer.r, HubTheme.onPrimaryContainer.g,
                            HubTheme.onPrimaryContainer.b, 0.12)
         }
+    }
+
+    FocusMark {
+        radius: height / 2
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // What's new: the notes newest first, each with a "Learn more" link to its help page.
 // Continue, Escape and a tap outside close it; a link closes it and then opens Help.
@@ -65,6 +66,12 @@ T.Popup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+
+            // A link the keyboard reaches below the visible part scrolls into view; Down and
+            // Page Down scroll the notes.
+            FocusScroller {
+                flickable: notes
+            }
 
             ColumnLayout {
                 id: list
@@ -134,11 +141,13 @@ T.Popup {
                                 Accessible.role: Accessible.Link
                                 Accessible.name: text
                                 onClicked: dialog.learnMore(note.modelData.helpSlug)
-                                Keys.onReturnPressed: dialog.learnMore(note.modelData.helpSlug)
-                                Keys.onEnterPressed: dialog.learnMore(note.modelData.helpSlug)
 
                                 HoverHandler {
                                     cursorShape: Qt.PointingHandCursor
+                                }
+
+                                FocusMark {
+                                    radius: 3
                                 }
 
                                 contentItem: Text {

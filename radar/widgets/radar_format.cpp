@@ -4,6 +4,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
 
+#include "platform/time/clock.h"
+
 namespace radar {
 
 namespace {
@@ -43,7 +45,7 @@ std::string relativeTime(Timestamp time, Timestamp now) {
 }
 
 std::string shortDateTime(Timestamp time) {
-    return enUs().toString(localOf(time), QStringLiteral("ddd d MMM, HH:mm")).toStdString();
+    return enUs().toString(localOf(time), QStringLiteral("ddd d MMM, ") + platform::time::clockPattern()).toStdString();
 }
 
 SeverityColors SeverityColors::light() {

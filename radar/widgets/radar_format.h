@@ -13,7 +13,7 @@ namespace radar {
 
 // "just now", "5 min ago", "3 h ago", "yesterday", "4 days ago", then "d MMM" (local time).
 std::string relativeTime(Timestamp time, Timestamp now);
-// "EEE d MMM, HH:mm" in local time, en-US.
+// "EEE d MMM, " and the time on the one clock (platform/time/clock.h), local time, en-US.
 std::string shortDateTime(Timestamp time);
 
 struct SeverityColors {

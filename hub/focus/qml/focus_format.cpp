@@ -7,6 +7,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QStringList>
 
+#include "platform/time/clock.h"
+
 namespace focus {
 
 namespace {
@@ -19,7 +21,10 @@ const QLocale& usLocale() {
 QString local(Timestamp at, const char* pattern) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-    return usLocale().toString(time, QString::fromLatin1(pattern));
+    // "{clock}" is the time of day on the one clock of every screen.
+    QString text = QString::fromLatin1(pattern);
+    text.replace(QLatin1String("{clock}"), platform::time::clockPattern());
+    return usLocale().toString(time, text);
 }
 
 QString twoDigits(long long n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -69,10 +74,10 @@ QString sessionLength(std::chrono::microseconds duration) {
     return QString::number(m / 60) + QStringLiteral(" h ") + QString::number(m % 60) + QStringLiteral(" min");
 }
 
-QString timeOfDay(Timestamp at) { return local(at, "h:mm AP"); }
-QString weekdayAndTime(Timestamp at) { return local(at, "ddd h:mm AP"); }
-QString monthDayAndTime(Timestamp at) { return local(at, "MMM d h:mm AP"); }
-QString weekdayDateAndTime(Timestamp at) { return local(at, "ddd, MMM d h:mm AP"); }
+QString timeOfDay(Timestamp at) { return local(at, "{clock}"); }
+QString weekdayAndTime(Timestamp at) { return local(at, "ddd {clock}"); }
+QString monthDayAndTime(Timestamp at) { return local(at, "MMM d {clock}"); }
+QString weekdayDateAndTime(Timestamp at) { return local(at, "ddd, MMM d {clock}"); }
 QString mediumDate(Timestamp at) { return local(at, "MMM d, yyyy"); }
 
 }  // namespace focus

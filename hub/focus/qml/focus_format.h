@@ -24,7 +24,8 @@ QString listNames(const std::vector<FocusList>& lists, const std::vector<std::st
 // A session's length in whole minutes, rounded, always with its minutes: "2 h 0 min".
 QString sessionLength(std::chrono::microseconds duration);
 
-// Local time of day, "3:05 PM".
+// Local time of day on the one clock of every screen (platform/time/clock.h): "3:05 PM" or
+// "15:05"; the functions below write it the same way.
 QString timeOfDay(Timestamp at);
 // Weekday and time, "Mon 3:05 PM".
 QString weekdayAndTime(Timestamp at);

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/time/clock.h"
+
 namespace hub {
 
 namespace {
@@ -41,8 +43,11 @@ std::string monthDayTime(platform::sql::Micros at) {
     const auto hour24 = time.hours().count();
     const auto hour12 = hour24 % 12 == 0 ? 12 : hour24 % 12;
     const auto minutes = time.minutes().count();
-    return shortMonthDay(localDay(at)) + ' ' + std::to_string(hour12) + ':' + (minutes < 10 ? "0" : "") +
-           std::to_string(minutes) + (hour24 < 12 ? " AM" : " PM");
+    const std::string mm = (minutes < 10 ? "0" : "") + std::to_string(minutes);
+    // The one clock of every screen.
+    if (platform::time::uses24HourClock())
+        return shortMonthDay(localDay(at)) + ' ' + (hour24 < 10 ? "0" : "") + std::to_string(hour24) + ':' + mm;
+    return shortMonthDay(localDay(at)) + ' ' + std::to_string(hour12) + ':' + mm + (hour24 < 12 ? " AM" : " PM");
 }
 
 std::string monthDayYear(date::year_month_day day) {

@@ -23,7 +23,8 @@ void setPageClock(PageClock clock);
 date::year_month_day localDay(platform::sql::Micros at);
 // "Dec 14".
 std::string monthDay(platform::sql::Micros at);
-// "Dec 14 3:05 PM": the abbreviated month and day, then the time of day.
+// "Dec 14 3:05 PM" (or "Dec 14 15:05"): the abbreviated month and day, then the time of day
+// on the one clock of every screen (platform/time/clock.h).
 std::string monthDayTime(platform::sql::Micros at);
 // "Dec 14, 2026".
 std::string monthDayYear(date::year_month_day day);

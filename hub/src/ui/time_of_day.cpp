@@ -3,6 +3,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 
+#include "platform/time/clock.h"
+
 namespace hub {
 
 std::string timeOfDay(std::chrono::system_clock::time_point at, bool use24HourClock) {
@@ -14,18 +16,6 @@ std::string timeOfDay(std::chrono::system_clock::time_point at, bool use24HourCl
         .toStdString();
 }
 
-bool systemUses24HourClock() {
-    const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
-    // Text in single quotes is literal, not a marker.
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-        } else if (!quoted && (c == QLatin1Char('a') || c == QLatin1Char('A'))) {
-            return false;
-        }
-    }
-    return true;
-}
+bool systemUses24HourClock() { return platform::time::uses24HourClock(); }
 
 }  // namespace hub

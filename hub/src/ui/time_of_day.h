@@ -10,8 +10,7 @@ namespace hub {
 // `at` in local time: "h:mm AP", or "HH:mm" with `use24HourClock`.
 std::string timeOfDay(std::chrono::system_clock::time_point at, bool use24HourClock);
 
-// Whether the system writes times of day on the 24-hour clock: its locale's short time
-// format has no AM/PM marker (the user's regional time format on Linux and Windows).
+// Whether the workspace writes times of day on the 24-hour clock: the kit's one clock.
 bool systemUses24HourClock();
 
 }  // namespace hub

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // A choice or filter chip: a rounded outline, filled with the accent colour while selected.
 // Space presses it.
@@ -35,11 +36,15 @@ T.AbstractButton {
         elide: Text.ElideRight
     }
 
+    FocusMark {
+        radius: height / 2
+    }
+
     background: Rectangle {
         radius: height / 2
         color: chip.selected ? HubTheme.accent : "transparent"
-        border.width: chip.visualFocus ? 2 : 1
-        border.color: chip.visualFocus ? HubTheme.ring : (chip.selected ? HubTheme.accent : HubTheme.border)
+        border.width: 1
+        border.color: chip.selected ? HubTheme.accent : HubTheme.border
 
         Ripple {
             anchors.fill: parent

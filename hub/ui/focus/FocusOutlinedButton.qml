@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // An outlined button with an optional icon before its label; Enter presses it too.
 T.Button {
@@ -43,13 +44,17 @@ T.Button {
         }
     }
 
+    FocusMark {
+        radius: HubTheme.controlRadius
+    }
+
     background: Rectangle {
         implicitWidth: 64
         implicitHeight: HubTheme.buttonHeight
         radius: HubTheme.controlRadius
         color: "transparent"
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? HubTheme.ring : HubTheme.border
+        border.width: 1
+        border.color: HubTheme.border
         opacity: control.enabled ? 1 : 0.45
 
         Ripple {

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The Focus sidebar: the state line, one item per page (Up and Down move between them,
 // Enter or Space opens one), and at the bottom the blocked-sites count and the service's
@@ -85,18 +86,19 @@ Item {
                 }
                 Keys.onUpPressed: move(-1)
                 Keys.onDownPressed: move(1)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor
                 }
 
+                FocusMark {
+                    radius: HubTheme.controlRadius
+                    outset: 0
+                }
+
                 background: Rectangle {
                     radius: HubTheme.controlRadius
                     color: navItem.current ? HubTheme.accent : "transparent"
-                    border.width: navItem.visualFocus ? 2 : 0
-                    border.color: HubTheme.ring
 
                     Ripple {
                         anchors.fill: parent

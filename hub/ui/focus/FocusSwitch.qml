@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Zavrik.Hub
+import Zavrik.Kit
 
 // A switch with its label on the right; Space toggles it.
 T.Switch {
@@ -18,6 +19,11 @@ T.Switch {
         cursorShape: Qt.PointingHandCursor
     }
 
+    FocusMark {
+        shape: control.indicator
+        radius: control.indicator ? control.indicator.height / 2 : 4
+    }
+
     indicator: Rectangle {
         x: control.leftPadding
         y: (control.height - height) / 2
@@ -25,8 +31,8 @@ T.Switch {
         implicitHeight: 22
         radius: height / 2
         color: control.checked ? HubTheme.switchTrackOn : HubTheme.switchTrackOff
-        border.width: control.visualFocus ? 2 : (control.checked ? 0 : 1)
-        border.color: control.visualFocus ? HubTheme.ring : HubTheme.switchTrackOutline
+        border.width: control.checked ? 0 : 1
+        border.color: HubTheme.switchTrackOutline
 
         Rectangle {
             x: control.checked ? parent.width - width - 3 : 3

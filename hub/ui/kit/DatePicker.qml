@@ -22,6 +22,34 @@ T.Popup {
         open();
     }
 
+    // The keyboard's place among the days: the day cell of the shown month, focused.
+    function focusDay(day) {
+        const cells = grid.contentItem ? grid.contentItem.children : [];
+        for (let i = 0; i < cells.length; ++i) {
+            const cell = cells[i];
+            if (cell.inMonth && cell.model.day === day && cell.enabled) {
+                cell.forceActiveFocus(Qt.TabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The arrows move by a day or a week, into the next or last month too, over the days
+    // the request allows.
+    function moveFrom(cell, days) {
+        const next = new Date(cell.model.year, cell.model.month, cell.model.day + days);
+        if (!request || !request.allows(next.getFullYear(), next.getMonth() + 1, next.getDate()))
+            return;
+        if (next.getFullYear() !== year || next.getMonth() !== month) {
+            year = next.getFullYear();
+            month = next.getMonth();
+        }
+        const day = next.getDate();
+        if (!focusDay(day))
+            Qt.callLater(() => picker.focusDay(day));
+    }
+
     // Months counted from year 0, to compare the shown month with the range.
     function monthIndex(parts) {
         return parts[0] * 12 + parts[1] - 1;
@@ -36,6 +64,11 @@ T.Popup {
     padding: 16
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     objectName: "datePicker"
+
+    onOpened: {
+        if (request)
+            focusDay(request.initialDay[2]);
+    }
 
     onClosed: {
         if (request && !request.done)
@@ -135,6 +168,10 @@ T.Popup {
                 implicitHeight: 36
                 enabled: usable
                 text: model.day
+                Keys.onLeftPressed: picker.moveFrom(cell, -1)
+                Keys.onRightPressed: picker.moveFrom(cell, 1)
+                Keys.onUpPressed: picker.moveFrom(cell, -7)
+                Keys.onDownPressed: picker.moveFrom(cell, 7)
                 onClicked: {
                     picker.request.pickDay(model.year, model.month + 1, model.day);
                     picker.close();
@@ -144,6 +181,10 @@ T.Popup {
                     radius: height / 2
                     color: cell.isInitial && cell.inMonth ? HubTheme.primary
                          : cell.hovered && cell.usable ? HubTheme.accent : "transparent"
+                }
+                FocusMark {
+                    radius: height / 2
+                    outset: 0
                 }
                 contentItem: Text {
                     text: cell.text

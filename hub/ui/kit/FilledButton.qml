@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The workspace's filled button: "primary" with its label in "primary-foreground".
 T.Button {
@@ -14,9 +15,6 @@ T.Button {
     font: PageKit.asTyped(HubTheme.filledButtonFont)
     hoverEnabled: true
     Accessible.name: text
-    // Enter presses a focused button, as Space does.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -44,9 +42,14 @@ T.Button {
             clipRadius: parent.radius
             pressed: control.pressed
             anchor: control
-            active: control.enabled && (control.down || control.visualFocus || control.hovered)
+            active: control.enabled && (control.down || control.hovered)
             color: Qt.rgba(HubTheme.primaryForeground.r, HubTheme.primaryForeground.g,
                            HubTheme.primaryForeground.b, 0.16)
         }
+    }
+
+    // Where the keyboard is; a lighter fill alone reads as disabled.
+    FocusMark {
+        radius: HubTheme.controlRadius
     }
 }

@@ -66,13 +66,10 @@ Item {
     }
 
     // A tappable card that takes keyboard focus shows it.
-    Rectangle {
-        anchors.fill: parent
-        visible: card.tappable && card.activeFocus
+    FocusMark {
+        control: card.tappable ? card : null
         radius: HubTheme.radius
-        color: "transparent"
-        border.width: 2
-        border.color: HubTheme.ring
+        outset: 0
     }
 
     MouseArea {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // A round icon button with a tooltip, which also names it for assistive technology.
 T.AbstractButton {
@@ -38,8 +39,13 @@ T.AbstractButton {
         clipRadius: width / 2
         pressed: control.pressed
         anchor: control
-        active: control.enabled && (control.down || control.visualFocus || control.hovered)
+        active: control.enabled && (control.down || control.hovered)
         color: Qt.rgba(HubTheme.foreground.r, HubTheme.foreground.g, HubTheme.foreground.b, 0.08)
+    }
+
+    FocusMark {
+        radius: width / 2
+        outset: 0
     }
 
     HubToolTip {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The workspace's outlined button: no fill, a thin outline and its label in the theme's
 // outlined-button colour.
@@ -15,9 +16,6 @@ T.Button {
     font: PageKit.asTyped(HubTheme.buttonFont)
     hoverEnabled: true
     Accessible.name: text
-    // Enter presses a focused button, as Space does.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -38,16 +36,21 @@ T.Button {
         implicitHeight: HubTheme.buttonHeight
         radius: HubTheme.controlRadius
         color: "transparent"
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? HubTheme.ring : HubTheme.outline
+        border.width: 1
+        border.color: HubTheme.outline
 
         Ripple {
             anchors.fill: parent
             clipRadius: parent.radius
             pressed: control.pressed
             anchor: control
-            active: control.enabled && (control.down || control.visualFocus || control.hovered)
+            active: control.enabled && (control.down || control.hovered)
             color: Qt.rgba(HubTheme.primary.r, HubTheme.primary.g, HubTheme.primary.b, 0.12)
         }
+    }
+
+    // Where the keyboard is; a lighter fill alone reads as disabled.
+    FocusMark {
+        radius: HubTheme.controlRadius
     }
 }

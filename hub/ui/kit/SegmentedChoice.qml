@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // A row of joined segments of which one is chosen. `options` holds objects
 // {key, label, value, icon (optional)}; each segment's key is the control's key, a dot and
@@ -64,6 +65,11 @@ Row {
                 cursorShape: Qt.PointingHandCursor
             }
 
+            FocusMark {
+                outset: 0
+                radius: segment.first || segment.last ? height / 2 : 0
+            }
+
             // Only the row's outer ends are round. Each segment's shape runs past its inner
             // edges and is clipped there; the line between two segments is the right one's.
             background: Item {
@@ -77,8 +83,8 @@ Row {
                     height: parent.height
                     radius: segment.first || segment.last ? height / 2 : 0
                     color: segment.selected ? HubTheme.accent : "transparent"
-                    border.width: segment.visualFocus ? 2 : 1
-                    border.color: segment.visualFocus ? HubTheme.ring : HubTheme.line
+                    border.width: 1
+                    border.color: HubTheme.line
                 }
                 Rectangle {
                     visible: !segment.first

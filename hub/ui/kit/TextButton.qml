@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl
 import Zavrik.Hub
+import Zavrik.Kit
 
 // The workspace's text button: no fill, its label in the theme's text-button colour.
 T.Button {
@@ -14,9 +15,6 @@ T.Button {
     font: PageKit.asTyped(HubTheme.buttonFont)
     hoverEnabled: true
     Accessible.name: text
-    // Enter presses a focused button, as Space does.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -57,8 +55,13 @@ T.Button {
             clipRadius: HubTheme.controlRadius
             pressed: control.pressed
             anchor: control
-            active: control.enabled && (control.down || control.visualFocus || control.hovered)
+            active: control.enabled && (control.down || control.hovered)
             color: Qt.rgba(HubTheme.primary.r, HubTheme.primary.g, HubTheme.primary.b, 0.12)
         }
+    }
+
+    // Where the keyboard is; a lighter fill alone reads as disabled.
+    FocusMark {
+        radius: HubTheme.controlRadius
     }
 }

@@ -438,6 +438,12 @@ void TasksPageModel::select(const QString& ulid) {
     _follow();
 }
 
+void TasksPageModel::selectIndex(int index) {
+    const auto& items = _lists.items();
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return;
+    select(qtext(items[static_cast<std::size_t>(index)].key));
+}
+
 // Keeps the pane on the selected list: a new pane for another list, the same one for a
 // changed row of the same list.
 void TasksPageModel::_follow() {

@@ -253,6 +253,8 @@ public:
     bool canWrite() const;
 
     Q_INVOKABLE void select(const QString& ulid);
+    // The list at `index` of the rail, as the keyboard moves there; nothing when out of range.
+    Q_INVOKABLE void selectIndex(int index);
     // The answer of the new-list dialog: a blank one does nothing.
     Q_INVOKABLE void createList(const QString& text);
     Q_INVOKABLE void retry();

@@ -1,0 +1,331 @@
+#include "testkit/focus_walk.h"
+
+#include <algorithm>
+
+#include <QtCore/QRegularExpression>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlProperty>
+#include <QtQml/qqml.h>
+#include <QtTest/QTest>
+
+#include "testkit/run_task.h"
+
+namespace testkit {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool inside(const QQuickItem* item, const QQuickItem* root) {
+    for (; item; item = item->parentItem())
+        if (item == root) return true;
+    return false;
+}
+
+QQuickItem* overlayOf(QQuickWindow* window) {
+    for (QQuickItem* child : window->contentItem()->childItems())
+        if (child->inherits("QQuickOverlay")) return child;
+    return nullptr;
+}
+
+bool isField(const QQuickItem* item) {
+    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        return !item->property("readOnly").toBool();
+    return false;
+}
+
+// Controls that take the keys by nature: fields, lists of choices, sliders, wheels.
+bool takesKeysByNature(const QQuickItem* item) {
+    return isField(item) || item->inherits("QQuickComboBox") || item->inherits("QQuickSlider") ||
+           item->inherits("QQuickSpinBox") || item->inherits("QQuickTumbler") || item->inherits("QQuickDial") ||
+           item->inherits("QQuickRangeSlider");
+}
+
+bool isButton(const QQuickItem* item) { return item->inherits("QQuickAbstractButton"); }
+
+// A field that is a part of another control (a spin box's, an editable combo box's).
+bool partOfControl(const QQuickItem* item) {
+    int level = 0;
+    for (const QQuickItem* p = item->parentItem(); p && level < 3; p = p->parentItem(), ++level)
+        if (p->inherits("QQuickSpinBox") || p->inherits("QQuickComboBox")) return true;
+    return false;
+}
+
+bool acts(const QQuickItem* item) {
+    if (isField(item)) return !partOfControl(item);
+    return isButton(item) || takesKeysByNature(item) || item->activeFocusOnTab();
+}
+
+QRectF sceneRect(const QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Shown to the user: not clipped away by a clipping parent nor outside the window, unless
+// a scrolling parent can bring it in.
+bool onScreen(const QQuickItem* item, const QQuickItem* layer) {
+    const QRectF rect = sceneRect(item);
+    const QRectF windowRect(QPointF(0, 0), item->window()->size());
+    for (const QQuickItem* p = item->parentItem(); p && p != layer; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable")) return true;
+        if (p->clip() && !sceneRect(p).intersects(rect)) return false;
+    }
+    return windowRect.intersects(rect);
+}
+
+void collect(QQuickItem* item, QQuickItem* layer, QQuickItem* skip, std::vector<QQuickItem*>& out) {
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0.0 || item == skip) return;
+    if (item != layer && item->width() > 0 && item->height() > 0 && acts(item) && onScreen(item, layer))
+        out.push_back(item);
+    for (QQuickItem* child : item->childItems()) collect(child, layer, skip, out);
+}
+
+QString fileOf(const QObject* object) {
+    const QQmlContext* context = qmlContext(object);
+    return context ? context->baseUrl().fileName() : QString();
+}
+
+// The file with its module's folder: "Zavrik/Notes/features/NotesScreen.qml".
+QString placeOf(const QObject* object) {
+    const QQmlContext* context = qmlContext(object);
+    if (!context) return QString();
+    const QString path = context->baseUrl().path();
+    const qsizetype at = path.indexOf(QLatin1String("Zavrik/"));
+    return at >= 0 ? path.mid(at) : context->baseUrl().fileName();
+}
+
+void collectFiles(QQuickItem* item, QQuickItem* skip, QSet<QString>& files) {
+    if (!item->isVisible() || item == skip) return;
+    const QString file = fileOf(item);
+    if (!file.isEmpty()) files.insert(file);
+    for (QQuickItem* child : item->childItems()) collectFiles(child, skip, files);
+}
+
+bool isMark(const QObject* object) {
+    for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass())
+        if (QByteArray(meta->className()).startsWith("FocusMark_QMLTYPE")) return true;
+    return false;
+}
+
+bool markShown(QQuickItem* root, const QQuickItem* control) {
+    if (!root->isVisible() || root->opacity() <= 0.0) return false;
+    if (isMark(root) && root->property("control").value<QQuickItem*>() == control && root->width() > 0) return true;
+    for (QQuickItem* child : root->childItems())
+        if (markShown(child, control)) return true;
+    return false;
+}
+
+// Reads the receivers of a signal, which QObject keeps for its own classes.
+struct SignalPeek : QObject {
+    static bool connected(QObject* object, const QMetaMethod& signal) {
+        const QByteArray code = QByteArray("2") + signal.methodSignature();
+        return static_cast<SignalPeek*>(object)->receivers(code.constData()) > 0;
+    }
+};
+
+// Whether the item's own key handler takes Enter or Space.
+bool handlesEnterOrSpace(QQuickItem* item) {
+    QQmlContext* context = qmlContext(item);
+    if (!context) return false;
+    QQmlProperty keysEnabled(item, QStringLiteral("Keys.enabled"), context);
+    QObject* keys = keysEnabled.isValid() ? keysEnabled.object() : nullptr;
+    if (!keys || !keysEnabled.read().toBool()) return false;
+    const QMetaObject* meta = keys->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Signal) continue;
+        const QByteArray name = method.name();
+        if ((name == "returnPressed" || name == "enterPressed" || name == "spacePressed" || name == "pressed" ||
+             name == "released") &&
+            SignalPeek::connected(keys, method))
+            return true;
+    }
+    return false;
+}
+
+QQuickItem* firstStop(QQuickItem* layer) {
+    QQuickItem* item = layer;
+    for (int guard = 0; guard < 20000; ++guard) {
+        item = item->nextItemInFocusChain(true);
+        if (!item || item == layer) return nullptr;
+        if (inside(item, layer)) return item;
+    }
+    return nullptr;
+}
+
+// The control a focused item belongs to (a spin box's field belongs to the spin box).
+QQuickItem* stopOf(QQuickItem* focused, const std::vector<QQuickItem*>& expected) {
+    for (QQuickItem* item = focused; item; item = item->parentItem())
+        if (std::find(expected.begin(), expected.end(), item) != expected.end()) return item;
+    return focused;
+}
+
+}  // namespace
+
+std::string describe(const QQuickItem* item) {
+    if (!item) return "(nothing)";
+    if (!item->objectName().isEmpty()) {
+        const QString file = placeOf(item);
+        return (item->objectName() + (file.isEmpty() ? QString() : QStringLiteral(" in ") + file)).toStdString();
+    }
+    QString kind = QString::fromLatin1(item->metaObject()->className());
+    kind.remove(QRegularExpression(QStringLiteral("_QMLTYPE_\\d+$|_QML_\\d+$")));
+    QString words;
+    for (const char* name : {"text", "toolTip", "title", "placeholderText", "label", "name"}) {
+        const QVariant value = item->property(name);
+        if (value.isValid() && !value.toString().isEmpty()) {
+            words = value.toString();
+            break;
+        }
+    }
+    QString text = kind;
+    if (!words.isEmpty()) text += QStringLiteral(" \"") + words.left(40) + QStringLiteral("\"");
+    const QString file = placeOf(item);
+    if (!file.isEmpty()) text += QStringLiteral(" in ") + file;
+    return text.toStdString();
+}
+
+QQuickItem* topLayer(QQuickWindow* window) {
+    QQuickItem* content = window->contentItem();
+    QQuickItem* popup = nullptr;
+    if (QQuickItem* overlay = overlayOf(window)) {
+        QList<QQuickItem*> items = overlay->childItems();
+        std::stable_sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+        for (QQuickItem* item : items) {
+            if (!item->inherits("QQuickPopupItem") || !item->isVisible()) continue;
+            QObject* owner = item->parent();
+            if (!owner || owner->inherits("QQuickToolTip")) continue;
+            if (!owner->property("opened").toBool()) continue;
+            if (!owner->property("modal").toBool() && !owner->property("focus").toBool()) continue;
+            popup = item;
+        }
+    }
+    QQuickItem* sheet = nullptr;
+    std::function<void(QQuickItem*)> findTrap = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (QByteArray(item->metaObject()->className()) == "kit::FocusTrap") {
+            bool acting = false;
+            QMetaObject::invokeMethod(item, "isActing", Q_RETURN_ARG(bool, acting));
+            if (acting) sheet = item->property("target").value<QQuickItem*>();
+        }
+        for (QQuickItem* child : item->childItems()) findTrap(child);
+    };
+    findTrap(content);
+    if (popup && (!sheet || !inside(sheet, popup))) return popup;
+    return sheet ? sheet : content;
+}
+
+bool isSheet(QQuickWindow* window, QQuickItem* layer) { return layer && layer != window->contentItem(); }
+
+std::vector<QQuickItem*> actingControls(QQuickItem* layer) {
+    std::vector<QQuickItem*> out;
+    if (!layer || !layer->window()) return out;
+    QQuickItem* skip = layer == layer->window()->contentItem() ? overlayOf(layer->window()) : nullptr;
+    collect(layer, layer, skip, out);
+    return out;
+}
+
+QSet<QString> screenFiles(QQuickItem* layer) {
+    QSet<QString> all;
+    if (!layer || !layer->window()) return all;
+    collectFiles(layer, layer == layer->window()->contentItem() ? overlayOf(layer->window()) : nullptr, all);
+    static const QRegularExpression screen(QStringLiteral("(Screen|Page|Sheet|Dialog|Pane)\\.qml$"));
+    QSet<QString> out;
+    for (const QString& file : all)
+        if (screen.match(file).hasMatch()) out.insert(file);
+    return out;
+}
+
+FocusWalk walkTopLayer(QQuickWindow* window) {
+    FocusWalk walk;
+    QQuickItem* layer = topLayer(window);
+    const std::vector<QQuickItem*> expected = actingControls(layer);
+    collectFiles(layer, layer == window->contentItem() ? overlayOf(window) : nullptr, walk.files);
+    const std::string where = isSheet(window, layer) ? describe(layer) : std::string("the window");
+    auto fault = [&](const std::string& text) { walk.faults.push_back(where + ": " + text); };
+
+    QQuickItem* first = firstStop(layer);
+    if (!first) {
+        if (!expected.empty()) fault("Tab reaches nothing, yet " + describe(expected.front()) + " acts");
+        return walk;
+    }
+    first->forceActiveFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+
+    auto check = [&](QQuickItem* focused) {
+        QQuickItem* stop = stopOf(focused, expected);
+        if (std::find(expected.begin(), expected.end(), stop) == expected.end()) {
+            fault("Tab stops at " + describe(stop) + ", which is not a control shown that acts");
+            return stop;
+        }
+        if (!isField(focused) && !markShown(window->contentItem(), stop) && !markShown(window->contentItem(), focused))
+            fault("no focus mark on " + describe(stop));
+        if (!isButton(stop) && !takesKeysByNature(stop) && !handlesEnterOrSpace(stop) && !handlesEnterOrSpace(focused))
+            fault("neither Enter nor Space activates " + describe(stop));
+        return stop;
+    };
+
+    const std::size_t limit = expected.size() * 2 + 8;
+    std::vector<QQuickItem*> forward{check(window->activeFocusItem() ? window->activeFocusItem() : first)};
+    QQuickItem* firstFocused = window->activeFocusItem();
+    auto round = [&](bool ahead, std::vector<QQuickItem*>& seen) {
+        QQuickItem* last = firstFocused;
+        for (std::size_t i = 0; i < limit; ++i) {
+            if (ahead)
+                QTest::keyClick(window, Qt::Key_Tab);
+            else
+                QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QQuickItem* now = window->activeFocusItem();
+            const char* key = ahead ? "Tab" : "Shift+Tab";
+            if (!now) {
+                fault(std::string(key) + " after " + describe(last) + " loses the focus");
+                return;
+            }
+            if (!inside(now, layer)) {
+                fault(std::string(key) + " after " + describe(last) + " leaves for " + describe(now));
+                return;
+            }
+            if (now == last) {
+                fault(std::string(key) + " stays on " + describe(now));
+                return;
+            }
+            if (now == firstFocused) return;
+            QQuickItem* stop = ahead ? check(now) : stopOf(now, expected);
+            if (std::find(seen.begin(), seen.end(), stop) != seen.end() && stop != stopOf(last, expected)) {
+                fault(std::string(key) + " goes round without coming back to " + describe(firstFocused));
+                return;
+            }
+            if (std::find(seen.begin(), seen.end(), stop) == seen.end()) seen.push_back(stop);
+            last = now;
+        }
+        fault(std::string(ahead ? "Tab" : "Shift+Tab") + " never comes back to " + describe(firstFocused));
+    };
+    round(true, forward);
+    std::vector<QQuickItem*> backward{forward.front()};
+    if (firstFocused && window->activeFocusItem() == firstFocused) round(false, backward);
+    for (QQuickItem* item : expected) {
+        if (std::find(forward.begin(), forward.end(), item) == forward.end())
+            fault("Tab never reaches " + describe(item));
+        else if (std::find(backward.begin(), backward.end(), item) == backward.end())
+            fault("Shift+Tab never reaches " + describe(item));
+    }
+    for (QQuickItem* item : forward) walk.stops.emplace_back(item);
+    return walk;
+}
+
+std::vector<std::string> escapeCloses(QQuickWindow* window) {
+    QQuickItem* layer = topLayer(window);
+    if (!isSheet(window, layer)) return {};
+    const std::string name = describe(layer);
+    QPointer<QQuickItem> open(layer);
+    // From the control the walk ended on, else the first.
+    QQuickItem* focused = window->activeFocusItem();
+    if (!focused || !inside(focused, layer)) {
+        if (QQuickItem* first = firstStop(layer)) first->forceActiveFocus(Qt::TabFocusReason);
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    const bool closed = waitUntil([&] { return !open || !open->isVisible() || topLayer(window) != open.data(); }, 3s);
+    if (!closed) return {name + ": Escape does not close it"};
+    return {};
+}
+
+}  // namespace testkit
