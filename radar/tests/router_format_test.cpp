@@ -121,7 +121,8 @@ TEST(RelativeTime, AtEveryBorder) {
     for (const auto& c : cases) {
         EXPECT_EQ(relativeTime(now - c.ago, now), c.text) << duration_cast<seconds>(c.ago).count() << " s";
     }
-    EXPECT_EQ(shortDateTime(now), "Thu 20 Jun, 12:00");
+    // The system's clock: the tests start on the 12-hour one.
+    EXPECT_EQ(shortDateTime(now), "Thu 20 Jun, 12:00 PM");
 }
 
 TEST(CardMetaLine, IdsCountAndTime) {
