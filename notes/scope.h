@@ -140,6 +140,12 @@ public:
     // The wide layouts' selections: a note's ULID or "new:<n>"; a list's ULID. None at start.
     State<std::optional<std::string>>& selectedNote();
     State<std::optional<std::string>>& selectedTaskList();
+    // The notes a "new:<n>" selection's editor has stored, by that selection: a pane made
+    // again (the section left and opened) shows the note, not another empty editor.
+    std::unordered_map<std::string, std::string>& paneNewNotes() { return _paneNewNotes; }
+    // A list just made in the list sheet: its page, once open, puts the caret in its
+    // "New task" line, where the user's next typing goes.
+    std::string& listToFill() { return _listToFill; }
 
     const LinkOpener& linkOpener();
 
@@ -204,6 +210,8 @@ private:
     std::unique_ptr<SettingsNotifier> _settings;
     std::unique_ptr<State<std::optional<std::string>>> _selectedNote;
     std::unique_ptr<State<std::optional<std::string>>> _selectedTaskList;
+    std::unordered_map<std::string, std::string> _paneNewNotes;
+    std::string _listToFill;
     std::shared_ptr<ReminderScheduler> _reminderScheduler;
     std::unique_ptr<ReminderCoordinator> _reminderCoordinator;
     std::unique_ptr<State<bool>> _remindersUnavailable;

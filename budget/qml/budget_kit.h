@@ -20,6 +20,9 @@ class BudgetKit : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // How far a narrow list's end keeps clear of the pane's bottom where the add button
+    // floats: the bottom bar (64), the button over it (16 + 56) and 16 of space.
+    Q_PROPERTY(double roomUnderAddButton READ roomUnderAddButton CONSTANT)
 
 public:
     explicit BudgetKit(QObject* parent = nullptr) : QObject(parent) {}
@@ -27,6 +30,7 @@ public:
     Q_INVOKABLE QColor colorFromHex(const QString& text) const;
     Q_INVOKABLE bool supportsImageSource() const;
     Q_INVOKABLE bool isWide(double width) const;
+    static constexpr double roomUnderAddButton() { return 64 + 16 + 56 + 16; }
 
     // One pad key on the amount text ("clear" empties it).
     Q_INVOKABLE QString applyAmountKey(const QString& text, const QString& key) const;

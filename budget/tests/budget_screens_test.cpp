@@ -385,6 +385,78 @@ TEST_F(BudgetScreens, TheCategoryDeleteDialogOpensOnCancel) {
     EXPECT_FALSE(row->deletedAt);
 }
 
+// The kind is the app's sliding segments, like every other choice, and the keys choose it.
+TEST_F(BudgetScreens, TheCategoryKindIsSlidingSegments) {
+    signIn();
+    load(1000);
+    app()->push("/settings/categories");
+    click("category-add");
+    ASSERT_TRUE(waitUntil([&] { return shown("category-kind"); }));
+    QQuickItem* kind = shownItem("category-kind");
+    EXPECT_EQ(kind->property("selected").toString(), "expense");
+    QQuickItem* income = nullptr;
+    for (QQuickItem* i : qml.shownItems(QStringLiteral("segment-Income")))
+        if (kind->isAncestorOf(i)) income = i;
+    ASSERT_TRUE(income);
+    income->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(qml.window(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return kind->property("selected").toString() == "income"; }));
+}
+
+// Narrow, the add button floats over the lists: scrolled to their end, the last row (its
+// figures at the right) stays clear of it, on Home and on the Ledger.
+TEST_F(BudgetScreens, TheAddButtonLeavesTheLastRowClear) {
+    signIn();
+    load(420);
+    const std::string card = folio("Card");
+    std::vector<std::string> rows;
+    for (int i = 0; i < 14; ++i) rows.push_back(spend(card, 1000 + i, "Item " + std::to_string(i)));
+    const auto sceneRect = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const auto scrollToEnd = [&](QQuickItem* view) {
+        const double end = view->property("originY").toDouble() + view->property("contentHeight").toDouble() +
+                           view->property("bottomMargin").toDouble() - view->height();
+        view->setProperty("contentY", std::max(end, view->property("originY").toDouble()));
+        testkit::drainEvents();
+    };
+
+    // Home: the day's card of recent rows is last.
+    const QString today = "recent-day-" + dayKeyOfToday();
+    ASSERT_TRUE(waitUntil([&] { return shown(today); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("fab-add"); }));
+    QQuickItem* flick = shownItem("large-title-flick");
+    ASSERT_TRUE(flick);
+    ASSERT_TRUE(waitUntil([&] { return flick->property("contentHeight").toDouble() > flick->height() + 200; }))
+        << "Home fits; nothing scrolls";
+    scrollToEnd(flick);
+    EXPECT_LE(sceneRect(shownItem(today)).bottom(), sceneRect(shownItem("fab-add")).top())
+        << "Home's last card runs under the add button";
+
+    // The ledger: its lowest row.
+    click("bar-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] {
+        if (!shown("ledger-list")) return false;
+        for (const auto& ulid : rows)
+            if (shown(QString::fromStdString("row-" + ulid))) return true;
+        return false;
+    }));
+    QQuickItem* list = shownItem("ledger-list");
+    ASSERT_TRUE(list);
+    scrollToEnd(list);
+    QQuickItem* lowest = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        scrollToEnd(list);
+        lowest = nullptr;
+        for (const auto& ulid : rows)
+            if (QQuickItem* row = shownItem(QString::fromStdString("row-" + ulid)))
+                if (!lowest || sceneRect(row).bottom() > sceneRect(lowest).bottom()) lowest = row;
+        return lowest && sceneRect(lowest).bottom() < sceneRect(list).bottom();
+    }));
+    EXPECT_LE(sceneRect(lowest).bottom(), sceneRect(shownItem("fab-add")).top())
+        << "the ledger's last row runs under the add button";
+}
+
 TEST_F(BudgetScreens, ReportsShowTheEmptyTextsThenTheChartAndDonut) {
     signIn();
     load(1000);

@@ -216,6 +216,75 @@ TEST_F(TransactionFormPages, AWideFormIsFilledByKeyboardAloneAndEscCancels) {
     EXPECT_EQ(pane->scope()->allTransactions().get().size(), 1u);
 }
 
+// Enter in an income's amount saves it, as the form's button does.
+TEST_F(TransactionFormPages, EnterInTheAmountOfAnIncomeSavesIt) {
+    signIn();
+    load(1000);
+    folio("Card");
+    const std::string pay = runTask(pane->scope()->categoryRepository().create("Pay", "income", "#4CAF50", "\U0001F4B0"));
+    app()->push("/tx?type=income");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form() && focused() == "tx-amount"; }));
+    click("chip-category-" + QString::fromStdString(pay));
+    ASSERT_EQ(form()->category().toStdString(), pay);
+    click("tx-amount");
+    typeText("1200");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-form"); }));
+    const auto rows = ledger(1);
+    EXPECT_EQ(rows[0].amountMinor, 120000);
+}
+
+// "Delete this transaction?" opens on Cancel: Enter keeps the row.
+TEST_F(TransactionFormPages, TheDeleteQuestionOpensOnCancel) {
+    signIn();
+    load(1000);
+    const std::string card = folio("Card");
+    const std::string food = category("Food");
+    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const std::string ulid = runTask(pane->scope()->transactionRepository().create(
+        card, 500, food, "USD", "Lunch", platform::sql::DateTime::local(now), budget::TxnType::expense));
+    app()->push(QString::fromStdString("/tx/" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-delete") && form() && form()->ready(); }));
+    click("tx-delete");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-delete-cancel"); }));
+    ASSERT_TRUE(waitUntil([&] { return focused() == "tx-delete-cancel"; })) << focused().toStdString();
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("tx-delete-cancel"); }));
+    testkit::drainEvents();
+    EXPECT_EQ(ledger(1)[0].ulid, ulid);
+}
+
+// Saved from the bottom of a form scrolled down, the missing category's message is shown
+// where the user is: the form scrolls to it.
+TEST_F(TransactionFormPages, AFormsErrorIsScrolledIntoView) {
+    signIn();
+    load(420);
+    qml.root()->setProperty("height", 560);
+    folio("Card");
+    app()->push("/tx");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form() && form()->ready(); }));
+    for (const char* key : {"key-4", "key-2"}) click(key);
+    click("tx-hero");  // the pad goes, the form has its height
+    ASSERT_TRUE(waitUntil([&] { return !form()->keypadOpen() && padSettled(); }));
+    QQuickItem* scroller = nullptr;
+    for (QQuickItem* i = qml.item(QStringLiteral("tx-error-row")); i; i = i->parentItem())
+        if (i->inherits("QQuickFlickable")) { scroller = i; break; }
+    ASSERT_TRUE(scroller);
+    const double bottom = scroller->property("contentHeight").toDouble() - scroller->height();
+    ASSERT_GT(bottom, 100) << "the form fits; nothing to scroll";
+    scroller->setProperty("contentY", bottom);
+    testkit::drainEvents();
+    click("tx-save");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-error"); }));
+    EXPECT_EQ(textOf("tx-error"), "Pick a category.");
+    QQuickItem* error = shownItem("tx-error");
+    ASSERT_TRUE(waitUntil([&] {
+        const QRectF seen = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+        const QRectF at = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+        return seen.contains(at);
+    }));
+}
+
 TEST_F(TransactionFormPages, AScanFromAPhotoFillsTheFormThroughItsReview) {
     signIn();
     load(420);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Budget
+import Zavrik.Kit
 
 // Draws the pane's open sheets inside the pane: on narrow panes a modal bottom sheet (up
 // to the full height), on wide ones a dialog at most 520 wide and 85 % high whose
@@ -28,6 +29,12 @@ FocusScope {
             anchors.fill: parent
             focus: isTop
             enabled: isTop
+
+            // Tab and Shift+Tab cycle inside the top sheet; Escape closes it from any control.
+            FocusTrap {
+                active: holder.isTop && !sheetLayer.covered
+                onEscapePressed: holder.request.dismiss()
+            }
 
             Rectangle {
                 anchors.fill: parent

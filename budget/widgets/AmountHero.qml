@@ -19,6 +19,8 @@ AbstractButton {
 
     signal edited(string text)
     signal tappedHero
+    // Enter in the typed amount.
+    signal submitted
 
     implicitHeight: column.implicitHeight + 16
     focusPolicy: tapToChange ? Qt.StrongFocus : Qt.NoFocus
@@ -59,6 +61,7 @@ AbstractButton {
                 Layout.preferredWidth: Math.max(56, Math.min(420, contentWidth + 24))
                 background: Item {}
                 onTextEdited: hero.edited(text)
+                onAccepted: hero.submitted()
                 // The style's placeholder floats away while the field has the focus; the
                 // empty amount reads "0" in place, as on the pad.
                 Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Budget
+import Zavrik.Kit
 
 // A round title-bar button on the surface colour; without a handler it is disabled.
 AbstractButton {
@@ -28,9 +29,11 @@ AbstractButton {
     background: Rectangle {
         radius: width / 2
         color: button.theme.surface
-        border.width: button.visualFocus ? 2 : 0
-        border.color: button.theme.primary
         opacity: button.enabled ? 1 : 0.5
+        FocusMark {
+            control: button
+            radius: width / 2
+        }
     }
     contentItem: Item {
         BudgetIcon {

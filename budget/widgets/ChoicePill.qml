@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // A pill for one choice: its emoji and label; when selected a light tint of its colour
 // with a border in that colour.
@@ -30,10 +31,14 @@ AbstractButton {
     background: Rectangle {
         radius: height / 2
         color: pill.selected ? Qt.rgba(pill.tint.r, pill.tint.g, pill.tint.b, 0.16) : pill.theme.surface
-        border.width: pill.selected || pill.visualFocus ? 1.5 : 0
-        border.color: pill.selected ? pill.tint : pill.theme.primary
+        border.width: pill.selected ? 1.5 : 0
+        border.color: pill.tint
         Behavior on color {
             ColorAnimation { duration: 180 }
+        }
+        FocusMark {
+            control: pill
+            radius: height / 2
         }
     }
     contentItem: Item {

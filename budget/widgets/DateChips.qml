@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The day chooser: "Today", "Yesterday" and a third chip that names another day or opens
 // the calendar (an adaptive sheet). Picking passes local midnight of the day; closing the
@@ -89,8 +90,12 @@ Flickable {
                     radius: height / 2
                     color: chip.selected ? Qt.rgba(chips.theme.primary.r, chips.theme.primary.g, chips.theme.primary.b, 0.14)
                                          : chips.theme.background
-                    border.width: chip.visualFocus ? 2 : 1
-                    border.color: chip.visualFocus ? chips.theme.primary : chips.theme.divider
+                    border.width: 1
+                    border.color: chips.theme.divider
+                    FocusMark {
+                        control: chip
+                        radius: height / 2
+                    }
                 }
                 contentItem: Text {
                     id: label

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // One row of a grouped card: leading, title (and subtitle), value, trailing and chevron.
 // Tapping does nothing unless `tappable`.
@@ -27,8 +28,12 @@ AbstractButton {
     Keys.onEnterPressed: if (tappable) clicked()
 
     background: Rectangle {
-        color: row.tappable && (row.down || row.hovered || row.visualFocus)
+        color: row.tappable && (row.down || row.hovered)
                ? Qt.rgba(row.theme.muted.r, row.theme.muted.g, row.theme.muted.b, 0.10) : "transparent"
+        FocusMark {
+            control: row
+            outset: 0
+        }
     }
     contentItem: RowLayout {
         id: body

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Budget
+import Zavrik.Kit
 
 // A full-width segmented switch with a sliding thumb. `segments` is a list of
 // {value, label} in display order. Choosing the selected segment again does nothing,
@@ -80,11 +81,10 @@ Rectangle {
                     color: control.theme.foreground
                     elide: Text.ElideNone
                 }
-                background: Rectangle {
-                    color: "transparent"
+                background: Item {}
+                FocusMark {
+                    outset: 0
                     radius: 8
-                    border.width: segment.visualFocus ? 2 : 0
-                    border.color: control.theme.primary
                 }
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The title bars' sync button: the sync state as an icon (a ring while syncing), its
 // wording as the tooltip, the number of waiting changes as a badge; a tap syncs now.
@@ -31,8 +32,10 @@ AbstractButton {
     background: Rectangle {
         radius: width / 2
         color: button.theme.surface
-        border.width: button.visualFocus ? 2 : 0
-        border.color: button.theme.primary
+        FocusMark {
+            control: button
+            radius: width / 2
+        }
     }
     contentItem: Item {
         BusyIndicator {

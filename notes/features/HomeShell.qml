@@ -86,9 +86,13 @@ FocusScope {
         }
     }
 
+    // A full page covers the tabs: what lies under it takes no keys (Tab stays on the page).
+    readonly property bool pageOpen: shell.router.page.length > 0
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
+        enabled: !shell.pageOpen
 
         Column {
             objectName: "home-rail"
@@ -178,6 +182,7 @@ FocusScope {
         id: bar
         objectName: "home-bar"
         visible: !shell.wide
+        enabled: !shell.pageOpen
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

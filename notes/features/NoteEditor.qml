@@ -331,6 +331,7 @@ FocusScope {
             width: parent ? parent.width : 0
             spacing: 4
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
                 objectName: "pin-button"
                 Layout.fillWidth: true
                 text: root.editor.pinLabel
@@ -342,6 +343,7 @@ FocusScope {
                 }
             }
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
                 objectName: "archive-button"
                 Layout.fillWidth: true
                 text: root.editor.archiveLabel
@@ -363,6 +365,7 @@ FocusScope {
                 onPicked: key => root.editor.setColor(key)
             }
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
                 objectName: "note-trash"
                 visible: root.editor.canTrash
                 Layout.fillWidth: true

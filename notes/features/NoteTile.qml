@@ -91,8 +91,10 @@ FocusScope {
             enabled: !drag.drag.active
             NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
         }
-        border.width: tile.activeFocus ? 2 : 0
-        border.color: NotesLook.primary
+        FocusMark {
+            control: tile
+            outset: 0
+        }
 
         ColumnLayout {
             anchors.fill: parent

@@ -152,6 +152,7 @@ FocusScope {
                                     { key: "open-trash", label: "Recently deleted", icon: "delete" }
                                 ]
                                 delegate: ItemDelegate {
+                                    focusPolicy: Qt.StrongFocus
                                     required property var modelData
                                     objectName: modelData.key
                                     Layout.fillWidth: true
@@ -246,11 +247,15 @@ FocusScope {
                     width: editorPane.width
                     height: editorPane.height
                     pane: screen.pane
-                    ulid: modelData.startsWith("new:") ? "" : modelData
+                    ulid: screen.model.editorUlid(modelData)
                     inPane: true
                     wide: true
                     opacity: 0
                     Component.onCompleted: fadeIn.start()
+                    Connections {
+                        target: editor
+                        function onUlidChanged() { screen.model.newNoteStored(modelData, editor.ulid); }
+                    }
                     NumberAnimation on opacity {
                         id: fadeIn
                         running: false

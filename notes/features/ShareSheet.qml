@@ -114,6 +114,7 @@ AdaptiveSheet {
             color: NotesLook.foreground
         }
         ItemDelegate {
+            focusPolicy: Qt.StrongFocus
             objectName: "add-friends"
             visible: sheet.share && sheet.share.noFriends
             Layout.fillWidth: true
@@ -130,6 +131,7 @@ AdaptiveSheet {
             clip: true
             model: sheet.share ? sheet.share.candidates : []
             delegate: ItemDelegate {
+                focusPolicy: Qt.StrongFocus
                 required property var modelData
                 objectName: "friend-" + modelData.userUlid
                 width: ListView.view.width

@@ -25,6 +25,7 @@ AdaptiveSheet {
     }
 
     component DateRow: ItemDelegate {
+        focusPolicy: Qt.StrongFocus
         id: row
         property string iconName: ""
         property color tone: NotesLook.foreground
@@ -254,8 +255,7 @@ AdaptiveSheet {
                             background: Rectangle {
                                 radius: 8
                                 color: segment.chosen ? NotesLook.primary : "transparent"
-                                border.width: segment.visualFocus ? 2 : 0
-                                border.color: NotesLook.foreground
+                                FocusMark { control: segment; radius: 8 }
                             }
                             contentItem: Text {
                                 text: segment.text
@@ -275,6 +275,7 @@ AdaptiveSheet {
             visible: sheet.form.canDelete
             Layout.fillWidth: true
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
                 objectName: "delete-task"
                 Layout.fillWidth: true
                 Keys.onReturnPressed: clicked()

@@ -14,6 +14,15 @@ FocusScope {
     required property var task
     signal toggled(bool done)
     signal open()
+    // Made anew for a task ticked from the keyboard: it takes the focus back (`focusTaken`).
+    property bool takeFocus: false
+    signal focusTaken()
+    Component.onCompleted: {
+        if (takeFocus) {
+            forceActiveFocus();
+            focusTaken();
+        }
+    }
 
     objectName: "task-" + task.ulid
     implicitHeight: Math.max(52, column.implicitHeight + 20)
@@ -25,11 +34,8 @@ FocusScope {
     readonly property color tone: task.tint.a > 0 ? task.tint : NotesLook.primary
     readonly property color metaColour: task.alarming ? NotesLook.danger : NotesLook.muted
 
-    Rectangle {
-        anchors.fill: parent
-        color: "transparent"
-        border.width: tile.activeFocus ? 2 : 0
-        border.color: NotesLook.primary
+    FocusMark {
+        outset: 0
         radius: 8
     }
     MouseArea {

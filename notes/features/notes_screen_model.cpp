@@ -244,6 +244,18 @@ void NotesScreenModel::newNote() {
 
 void NotesScreenModel::closePane() { _scope->selectedNote().set(std::nullopt); }
 
+QString NotesScreenModel::editorUlid(const QString& selection) const {
+    if (!selection.startsWith(QLatin1String("new:"))) return selection;
+    const auto& stored = _scope->paneNewNotes();
+    const auto it = stored.find(selection.toStdString());
+    return it == stored.end() ? QString() : qtext(it->second);
+}
+
+void NotesScreenModel::newNoteStored(const QString& selection, const QString& ulid) {
+    if (!selection.startsWith(QLatin1String("new:")) || ulid.isEmpty()) return;
+    _scope->paneNewNotes()[selection.toStdString()] = ulid.toStdString();
+}
+
 bool NotesScreenModel::canSwipe(const QString& ulid) const {
     const NoteRow* r = _row(ulid.toStdString());
     return r && r->canEdit();

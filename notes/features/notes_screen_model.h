@@ -117,6 +117,11 @@ public:
     Q_INVOKABLE void open(const QString& ulid);
     Q_INVOKABLE void newNote();
     Q_INVOKABLE void closePane();
+    // The note the pane's editor of `selection` opens: its ULID, or "" for a new note
+    // not stored yet.
+    Q_INVOKABLE QString editorUlid(const QString& selection) const;
+    // The editor of a "new:<n>" selection stored its note as `ulid`.
+    Q_INVOKABLE void newNoteStored(const QString& selection, const QString& ulid);
     Q_INVOKABLE void togglePin(const QString& ulid);
     // Hides the row at once, writes the flag, then offers Undo.
     Q_INVOKABLE void archive(const QString& ulid);

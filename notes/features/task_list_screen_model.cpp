@@ -67,6 +67,12 @@ TaskListScreenModel::TaskListScreenModel(Scope& scope, Router* router, Options o
 
 TaskListScreenModel::~TaskListScreenModel() { *_alive = false; }
 
+bool TaskListScreenModel::takeStartTyping() {
+    if (_options.ulid.empty() || _scope->listToFill() != _options.ulid) return false;
+    _scope->listToFill().clear();
+    return true;
+}
+
 void TaskListScreenModel::_readList() {
     const auto& data = _scope->taskList(_options.ulid).data();
     // A trashed list is no longer there for this screen.

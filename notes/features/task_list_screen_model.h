@@ -94,6 +94,9 @@ public:
     QCoro::Task<> deleteList();
     Q_INVOKABLE void share();
     Q_INVOKABLE void back();
+    // True once, for the page of a list just made in the list sheet: the quick-add line
+    // takes the caret.
+    Q_INVOKABLE bool takeStartTyping();
 
 signals:
     void changed();

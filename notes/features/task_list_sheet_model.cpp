@@ -75,7 +75,10 @@ QCoro::Task<> TaskListSheetModel::saveNow() {
             const std::string ownerUlid = user ? user->ulid : std::string();
             const std::string ulid = co_await scope->taskListRepository().create(ownerName, ownerUlid, title, options);
             if (!*alive || !_open) co_return;
-            if (_wide && *scopeAlive) scope->selectedTaskList().set(ulid);
+            if (*scopeAlive) {
+                scope->listToFill() = ulid;
+                if (_wide) scope->selectedTaskList().set(ulid);
+            }
             _close();
             if (!_wide && _router) _router->pushTo("/list/" + ulid);
         } else {

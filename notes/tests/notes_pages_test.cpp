@@ -204,6 +204,94 @@ TEST_F(NotesPages, PinAndArchiveFromTheKeyboardThroughTheTilesMenu) {
     EXPECT_TRUE(runTask(scope().noteRepository().find(ulid))->archived);
 }
 
+// The note's More sheet opened by keys takes them: Pin first, then Tab through Archive,
+// the colours and Move to trash, and Space moves the note to the trash.
+TEST_F(NotesPages, TheMoreSheetOfANoteTakesTheKeys) {
+    load(700, 600);
+    signedIn();
+    const std::string ulid = addNote("Old receipts");
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Old receipts"; }));
+    press("note-more");
+    ASSERT_TRUE(waitUntil([&] { return shown("note-more-sheet"); }));
+    const auto focusedName = [&] {
+        QQuickItem* now = qml.window()->activeFocusItem();
+        return now ? now->objectName() : QStringLiteral("<none>");
+    };
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "pin-button"; })) << focusedName().toStdString();
+    QStringList seen;
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(qml.window(), Qt::Key_Tab);
+        seen << focusedName();
+        if (focusedName() == "note-trash") break;
+    }
+    for (const char* name : {"archive-button", "color-amber", "note-trash"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " not in " << seen.join(' ').toStdString();
+    ASSERT_EQ(focusedName(), "note-trash");
+    QTest::keyClick(qml.window(), Qt::Key_Space);
+    // The question opens on its safe choice; the confirm button moves the note.
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "confirm-cancel"; })) << focusedName().toStdString();
+    QTest::keyClick(qml.window(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedName(), "confirm-ok");
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return storedText(*db, "SELECT deleted_at FROM notes WHERE ulid = ?1", ulid) != "<null>";
+    }));
+}
+
+// The friend rows of the share sheet, the Share itself, are reached by Tab and share on Enter.
+TEST_F(NotesPages, TabReachesTheShareSheetsFriendRows) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Trip", "ferry at 9");
+    server.befriend(kAnna, kBen);
+    push(ulid);
+    runTask(scope().sync().syncNow());
+    click(QString::fromStdString("note-card-" + ulid));
+    press("note-share");
+    const QString friendRow = "friend-" + QString(kBen);
+    ASSERT_TRUE(waitUntil([&] { return shown("share-sheet") && shown(friendRow); }));
+    QStringList seen;
+    for (int step = 0; step < 6 && !seen.contains(friendRow); ++step) {
+        QTest::keyClick(qml.window(), Qt::Key_Tab);
+        QQuickItem* now = qml.window()->activeFocusItem();
+        seen << (now ? now->objectName() : QStringLiteral("<none>"));
+    }
+    ASSERT_TRUE(seen.contains(friendRow)) << seen.join(' ').toStdString();
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("shared-" + QString(kBen)); }));
+}
+
+// Scrolled so that the "Pinned" heading passes under the bar, the bar's title stands alone:
+// the bar looks the same whether the list is drawn or not.
+TEST_F(NotesPages, NothingOfTheListShowsThroughTheCollapsedBar) {
+    load(700, 600);
+    signedIn();
+    for (int i = 0; i < 12; ++i) {
+        const std::string ulid = addNote("Note " + std::to_string(i), "text");
+        if (i < 6) runTask(scope().noteRepository().setPinned(ulid, true));
+    }
+    ASSERT_TRUE(waitUntil([&] { return shownItem("notes-list")->property("count").toInt() == 14; }));
+    QQuickItem* list = shownItem("notes-list");
+    // The "Pinned" heading (the first row) sits under the bar; the rows arriving late make
+    // the view anew at its top, so it is put there again until the bar shows.
+    ASSERT_TRUE(waitUntil([&] {
+        list->setProperty("contentY", list->property("originY").toDouble() - 20);
+        return shown("notes-bar-title");
+    }));
+    QQuickItem* bar = shownItem("notes-bar");
+    const QRect barArea = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())).toRect();
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return clock.elapsed() > 400; }, std::chrono::seconds(2));  // the fades end
+    const QImage withList = qml.window()->grabWindow().copy(barArea);
+    list->setVisible(false);
+    testkit::drainEvents();
+    const QImage without = qml.window()->grabWindow().copy(barArea);
+    list->setVisible(true);
+    EXPECT_EQ(withList, without);
+}
+
 TEST_F(NotesPages, TheNotesListSyncsByF5ItsSyncButtonAndAPullPastTheTop) {
     load(700, 600);
     signedIn();
@@ -302,6 +390,26 @@ TEST_F(NotesPages, EachNewNotePressOpensAFreshEditorInThePane) {
     ASSERT_TRUE(waitUntil([&] {
         return storedText(*db, "SELECT title FROM notes WHERE ?1 = ?1 LIMIT 1", "x") == "First";
     }));
+}
+
+// Leaving the section ends the pane; opening it again shows the new note being typed in
+// the pane, not a second empty editor.
+TEST_F(NotesPages, ANewNoteInThePaneIsShownAgainWhenTheSectionOpensAgain) {
+    load(1000, 800);
+    signedIn();
+    click("new-note-fab");
+    ASSERT_TRUE(waitUntil([&] { return shown("note-pane-new:0"); }));
+    typeText("Draft");
+    ASSERT_TRUE(waitUntil([&] {
+        return storedText(*db, "SELECT title FROM notes WHERE ?1 = ?1 LIMIT 1", "x") == "Draft";
+    }));
+    qml.root()->setProperty("paneShown", false);
+    ASSERT_TRUE(waitUntil([&] { return !item("pane"); }));
+    qml.root()->setProperty("paneShown", true);
+    signedIn();
+    ASSERT_TRUE(waitUntil([&] { return shown("note-pane-new:0"); }));
+    ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Draft"; })) << text("note-title").toStdString();
+    EXPECT_EQ(storedText(*db, "SELECT COUNT(*) FROM notes WHERE ?1 = ?1", "x"), "1");
 }
 
 TEST_F(NotesPages, AReadOnlyNoteCannotChange) {

@@ -387,6 +387,28 @@ TEST_F(SocialPages, ARestoreOutlivesADeleteWhoseAnswerWasLost) {
     EXPECT_EQ(storedText(*db, "SELECT dirty FROM notes WHERE ulid = ?1", ulid), "0");
 }
 
+// Restore on Recently deleted is reached by Tab and restores on Enter.
+TEST_F(SocialPages, TabReachesRestoreOnRecentlyDeleted) {
+    load(700, 800);
+    signedIn();
+    const std::string ulid = addNote("Keep me");
+    syncAfter();
+    runTask(scope().noteRepository().softDelete(ulid));
+    syncAfter();
+    openPage("/trash");
+    const QString restore = key("restore-", ulid);
+    ASSERT_TRUE(waitUntil([&] { return shown(restore); }));
+    QStringList seen;
+    for (int step = 0; step < 10 && !seen.contains(restore); ++step) {
+        QTest::keyClick(qml.window(), Qt::Key_Tab);
+        QQuickItem* now = qml.window()->activeFocusItem();
+        seen << (now ? now->objectName() : QStringLiteral("<none>"));
+    }
+    ASSERT_TRUE(seen.contains(restore)) << seen.join(' ').toStdString();
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Note restored"; }));
+}
+
 TEST_F(SocialPages, TwoRestoresRunSideBySideAndAnOddTimeKeepsItsRow) {
     load(700, 800);
     signedIn();

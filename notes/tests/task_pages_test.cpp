@@ -223,6 +223,115 @@ TEST_F(TaskPages, TheTaskFormByKeysAndWithItsPickers) {
     EXPECT_FALSE(shown("confirm-sheet"));
 }
 
+// What the user types after naming a new list goes into its "New task" line, narrow (the
+// list's page opens) and wide (the list opens in the pane).
+TEST_F(TaskPages, ANewListNamedWithEnterTakesTheNextTypingAsItsFirstTask) {
+    load(700, 800);
+    signedIn();
+    click("tab-tasks");
+    for (const int width : {700, 1100}) {
+        SCOPED_TRACE(width);
+        qml.root()->setProperty("paneWidth", width);
+        click(width == 700 ? "new-list-button" : "new-list-fab");  // the empty tab's button, then the floating one
+        ASSERT_TRUE(waitUntil([&] { return focused("list-title"); }));
+        const std::string title = "Chores " + std::to_string(width);
+        typeText(title.c_str());
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return text("list-heading") == QString::fromStdString(title); }))
+            << text("list-heading").toStdString();
+        ASSERT_TRUE(waitUntil([&] { return focused("quick-add"); }))
+            << (qml.window()->activeFocusItem() ? qml.window()->activeFocusItem()->objectName().toStdString() : "none");
+        typeText("Dishes");
+        key(Qt::Key_Return);
+        const std::string list = storedText(*db, "SELECT ulid FROM task_lists WHERE title = ?1", title);
+        ASSERT_TRUE(waitUntil([&] { return taskCount(list) == 1; }));
+        EXPECT_EQ(tasksIn(list).at(0).title, "Dishes");
+        // Narrow, the list's page goes back to the tabs.
+        if (width == 700) press("page-back");
+        ASSERT_TRUE(waitUntil([&] { return shown("new-list-fab"); }));
+    }
+}
+
+// Space on a focused task ticks it and the keys stay on its row, now among the completed.
+TEST_F(TaskPages, ATaskTickedWithSpaceKeepsTheFocusOnItsRow) {
+    load(700, 800);
+    signedIn();
+    const std::string list = newList("Errands");
+    const std::string first = addTask(list, "Post");
+    addTask(list, "Bank");
+    openPage("/list/" + list);
+    const QString row = QString::fromStdString("task-" + first);
+    ASSERT_TRUE(waitUntil([&] { return shown(row); }));
+    shownItem(row)->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = tasksIn(list);
+        return !t.empty() && t[0].completedAt.has_value();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return shown("completed") && focused(row); }))
+        << (qml.window()->activeFocusItem() ? qml.window()->activeFocusItem()->objectName().toStdString() : "none");
+    // And back: Space again reopens it, still on its row.
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = tasksIn(list);
+        return !t.empty() && !t[0].completedAt.has_value();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return focused(row); }));
+}
+
+// Tab from the title reaches every control of the task form, the reminder, the priority and
+// the bar's Cancel and Add included.
+TEST_F(TaskPages, TabReachesEveryControlOfTheTaskForm) {
+    load(700, 800);
+    signedIn();
+    const std::string list = newList("Errands");
+    openPage("/list/" + list);
+    click("quick-add");
+    typeText("Call mum");
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return focused("task-details"); }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return focused("task-title"); }));
+    QStringList seen;
+    for (int step = 0; step < 30; ++step) {
+        key(Qt::Key_Tab);
+        QQuickItem* now = qml.window()->activeFocusItem();
+        seen << (now ? now->objectName() : QStringLiteral("<none>"));
+    }
+    for (const char* name : {"task-notes", "row-Due", "row-Reminder", "priority-0", "priority-3", "task-cancel",
+                             "save-task"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " not in " << seen.join(' ').toStdString();
+    // Shift+Tab goes the other way round to the same controls.
+    seen.clear();
+    for (int step = 0; step < 30; ++step) {
+        QTest::keyClick(qml.window(), Qt::Key_Tab, Qt::ShiftModifier);
+        QQuickItem* now = qml.window()->activeFocusItem();
+        seen << (now ? now->objectName() : QStringLiteral("<none>"));
+    }
+    for (const char* name : {"row-Reminder", "priority-2", "task-cancel", "save-task"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name << " not in " << seen.join(' ').toStdString();
+    // Space on Add adds it.
+    ASSERT_TRUE(waitUntil([&] { return shown("save-task"); }));
+    shownItem("save-task")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return taskCount(list) == 1; }));
+}
+
+// The task list page is the notes page frame: its title moves into the bar once scrolled.
+TEST_F(TaskPages, TheTaskListTitleMovesIntoTheBarOnceScrolled) {
+    load(700, 500);
+    signedIn();
+    const std::string list = newList("Long list");
+    for (int i = 0; i < 14; ++i) addTask(list, "Task " + std::to_string(i));
+    openPage("/list/" + list);
+    ASSERT_TRUE(waitUntil([&] { return shownItem("list-tasks") && shownItem("list-tasks")->property("count").toInt() == 14; }));
+    EXPECT_FALSE(shown("list-bar-title"));
+    QQuickItem* view = shownItem("list-tasks");
+    view->setProperty("contentY", view->property("originY").toDouble() - view->property("topMargin").toDouble() + 120);
+    ASSERT_TRUE(waitUntil([&] { return shown("list-bar-title"); }));
+    EXPECT_EQ(text("list-bar-title"), "Long list");
+}
+
 TEST_F(TaskPages, AViewOnlyListInTheWidePane) {
     load(1100, 800);
     signedIn();

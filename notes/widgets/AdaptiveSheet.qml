@@ -1,4 +1,5 @@
 import QtQuick
+import Zavrik.Kit
 
 // A sheet inside the notes pane (never a window popup): from the bottom on narrow panes;
 // on wide ones a dialog at most 520 wide and 0.85 of the pane high, 20 from the top.
@@ -30,6 +31,11 @@ FocusScope {
     }
 
     Keys.onEscapePressed: dismiss()
+    // While open, Tab and Shift+Tab cycle inside it and Escape closes it from any control.
+    FocusTrap {
+        active: sheet.opened
+        onEscapePressed: sheet.dismiss()
+    }
 
     Rectangle {
         anchors.fill: parent

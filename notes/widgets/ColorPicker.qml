@@ -25,8 +25,12 @@ Row {
                 radius: 14
                 color: modelData === "default" ? Qt.rgba(NotesLook.muted.r, NotesLook.muted.g, NotesLook.muted.b, 0.35)
                                                : NotesLook.tint(modelData)
-                border.width: picker.value === modelData || parent.visualFocus ? 2 : 0
+                border.width: picker.value === modelData ? 2 : 0
                 border.color: NotesLook.foreground
+                FocusMark {
+                    control: parent.parent
+                    radius: 16
+                }
                 KitIcon {
                     anchors.centerIn: parent
                     visible: picker.value === modelData

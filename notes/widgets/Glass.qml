@@ -1,10 +1,12 @@
 import QtQuick
 
-// A translucent bar: the page colour at 78 % with one hairline on its `border` side.
+// A bar over content that scrolls under it: the page colour with one hairline on its
+// `border` side. No blur is drawn behind it, so it is the page colour itself: at 78 %
+// without the blur the text passing under it showed through the bar's own title.
 Rectangle {
     id: glass
     property bool borderTop: true
-    color: Qt.rgba(NotesLook.background.r, NotesLook.background.g, NotesLook.background.b, 0.78)
+    color: NotesLook.background
 
     Rectangle {
         width: parent.width

@@ -11,6 +11,8 @@ FocusScope {
     property color titleColor: NotesLook.foreground
     // Names the parts: "<key>-title", "<key>-bar-title", "<key>-bar", "<key>-refreshing".
     property string key: "page"
+    // The large title's own name, when not "<key>-title".
+    property string titleKey: key + "-title"
     // The page's scrolling view; its top margin makes room for the title and the header.
     property Flickable flickable: null
     default property alias content: body.data
@@ -76,7 +78,7 @@ FocusScope {
             spacing: 8
             onHeightChanged: frame._fit()
             Text {
-                objectName: frame.key + "-title"
+                objectName: frame.titleKey
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16

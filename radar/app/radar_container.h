@@ -3,6 +3,7 @@
 // container lives. The host sets its overrides before anything is used: inside the
 // workspace the embedding gives its config, preferences, token store and API client.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +90,10 @@ public:
     const std::string& digestPeriod() const { return _digestPeriod; }
     void setDigestPeriod(std::string period) { _digestPeriod = std::move(period); }
 
+    // The advisory shown beside list 0, 1 or 2 on wide layouts ("" for none); kept while
+    // the container lives, so the pane shows it again when the section opens again.
+    std::string& wideSelection(int list) { return _wideSelections.at(static_cast<std::size_t>(list)); }
+
     // True once the API client has been made (it is made lazily).
     bool hasApiClient() const { return static_cast<bool>(_apiClient); }
 
@@ -105,6 +110,7 @@ private:
     LinkOpener _linkOpener;
     std::unique_ptr<RadarRouter> _router;
     std::string _digestPeriod = "daily";
+    std::array<std::string, 3> _wideSelections;
 };
 
 }  // namespace radar

@@ -15,7 +15,12 @@ FocusScope {
     // Opens an advisory above the tabs (narrow layouts).
     signal openItem(string ulid)
 
+    // Which list this is (0 Needs action, 1 Watching, 2 Resolved): the pane keeps its
+    // chosen advisory across visits to the section.
+    property int listIndex: -1
     property string selectedUlid
+    Component.onCompleted: if (pane && listIndex >= 0) selectedUlid = pane.selectedIn(listIndex)
+    onSelectedUlidChanged: if (pane && listIndex >= 0) pane.select(listIndex, selectedUlid)
     // Where the sheets sit: the Radar pane, so they centre on it rather than the window.
     property Item sheetHost: null
     readonly property alias list: list
@@ -40,6 +45,42 @@ FocusScope {
     SnoozeSheet {
         id: snoozeSheet
         host: screen.sheetHost
+    }
+
+    // A card's menu, the desktop's way to what its swipes do: the Menu key, Shift+F10 or a
+    // right click on a card of a list whose cards swipe.
+    function openCardMenu(card, row, x, y) {
+        if (!page.swipeable)
+            return;
+        cardMenu.ulid = row.ulid;
+        cardMenu.canAcknowledge = row.canAcknowledge;
+        cardMenu.popup(card, x, y);
+    }
+    Menu {
+        id: cardMenu
+        objectName: "card-menu"
+        property string ulid
+        property bool canAcknowledge: false
+
+        MenuItem {
+            objectName: "card-menu-acknowledge"
+            text: "Acknowledge"
+            visible: cardMenu.canAcknowledge
+            height: visible ? implicitHeight : 0
+            onTriggered: screen.page.acknowledge(cardMenu.ulid)
+        }
+        MenuItem {
+            objectName: "card-menu-snooze"
+            text: "Snooze\u2026"
+            onTriggered: {
+                const ulid = cardMenu.ulid;
+                const page = screen.page;
+                snoozeSheet.ask(function (choice) {
+                    if (choice)
+                        page.snooze(ulid, choice.hours, choice.label);
+                });
+            }
+        }
     }
 
     ColumnLayout {
@@ -231,6 +272,16 @@ FocusScope {
                     sourceComponent: screen.page.swipeable ? swipeCard : plainCard
                     Keys.onReturnPressed: screen.open(model.ulid)
                     Keys.onEnterPressed: screen.open(model.ulid)
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                            screen.openCardMenu(entry, entry.model, 24, entry.height / 2);
+                            event.accepted = true;
+                        }
+                    }
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: (point, button) => screen.openCardMenu(entry, entry.model, point.position.x, point.position.y)
+                    }
 
                     // A card that stays after its swipe is made again once the swipe's
                     // own handling has returned.

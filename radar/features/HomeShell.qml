@@ -170,6 +170,7 @@ FocusScope {
                     sourceComponent: FeedScreen {
                         focus: true
                         pane: shell.pane
+                        listIndex: index
                         page: shell.pane.feedPage(index)
                         wide: shell.wide
                         sheetHost: shell.sheetHost

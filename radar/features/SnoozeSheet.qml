@@ -64,10 +64,17 @@ Popup {
 
                 required property var modelData
 
+                required property int index
+
                 objectName: "snooze-" + modelData.hours
                 Layout.fillWidth: true
                 leftPadding: 20
                 text: modelData.label
+                // Tab goes through the choices; the first has the keys at the start.
+                focusPolicy: Qt.StrongFocus
+                focus: index === 0
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 contentItem: Row {
                     spacing: 12
 

@@ -144,6 +144,18 @@ void RadarPaneModel::goBranch(int index) {
     if (RadarContainer* container = _container()) container->router().goBranch(index);
 }
 
+QString RadarPaneModel::selectedIn(int list) const {
+    RadarContainer* container = _container();
+    if (!container || list < 0 || list > 2) return {};
+    return QString::fromStdString(container->wideSelection(list));
+}
+
+void RadarPaneModel::select(int list, const QString& ulid) {
+    RadarContainer* container = _container();
+    if (!container || list < 0 || list > 2) return;
+    container->wideSelection(list) = ulid.toStdString();
+}
+
 void RadarPaneModel::openItem(const QString& ulid) {
     RadarContainer* container = _container();
     if (!container || ulid.isEmpty()) return;

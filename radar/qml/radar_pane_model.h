@@ -67,6 +67,9 @@ public:
     Q_INVOKABLE void goBranch(int index);
     Q_INVOKABLE void openItem(const QString& ulid);
     Q_INVOKABLE void pop();
+    // The advisory chosen beside list 0, 1 or 2 on wide layouts ("" for none).
+    Q_INVOKABLE QString selectedIn(int list) const;
+    Q_INVOKABLE void select(int list, const QString& ulid);
 
 signals:
     void controllerChanged();

@@ -55,9 +55,13 @@ protected:
         const QString path = dir.file("pane.qml").c_str();
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // The pane sits in a loader, as in the workspace, which ends it on leaving the section.
         file.write("import QtQuick\nimport Zavrik.Radar\n"
-                   "Item {\n  property alias paneWidth: pane.width\n  property alias paneX: pane.x\n"
-                   "  RadarEmbedded { id: pane; objectName: 'pane'; height: parent.height; focus: true; controller: radarController }\n}\n");
+                   "Item {\n  id: root\n  property real paneWidth: 0\n  property real paneX: 0\n"
+                   "  property bool paneShown: true\n"
+                   "  Loader { x: root.paneX; width: root.paneWidth; height: root.height; focus: true;\n"
+                   "    active: root.paneShown; sourceComponent: RadarEmbedded {\n"
+                   "      objectName: 'pane'; anchors.fill: parent; focus: true; controller: radarController } }\n}\n");
         file.close();
         qml.engine().addImportPath(QStringLiteral("qrc:/"));
         qml.setContextObject(QStringLiteral("radarController"), controller.get());

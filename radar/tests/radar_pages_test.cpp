@@ -636,6 +636,54 @@ TEST_F(RadarKeys, EscapeCancelsEitherSheetAndF5Refreshes) {
     EXPECT_EQ(requests("GET", "/feed"), before + 1);
 }
 
+// The desktop's way to what a swipe does: the Menu key (or a right click) on a card opens
+// its menu, whose Acknowledge and Snooze do what the swipes do.
+TEST_F(RadarKeys, TheMenuKeyOnACardAcknowledgesOrSnoozes) {
+    signIn();
+    for (int n = 1; n <= 3; ++n) addItem(n);
+    loadFocused(1000);
+    key(Qt::Key_Menu);
+    ASSERT_TRUE(waitUntil([&] { return shown("card-menu-acknowledge"); }));
+    EXPECT_EQ(text("card-menu-acknowledge"), "Acknowledge");
+    EXPECT_EQ(text("card-menu-snooze"), QString::fromUtf8("Snooze\u2026"));
+    click("card-menu-acknowledge");
+    ASSERT_TRUE(noticeReads("Acknowledged"));
+    EXPECT_EQ(server.item(ulidOf(1))->value("status", ""), "acknowledged");
+    ASSERT_TRUE(waitUntil([&] { return rows() == 2; }));
+
+    // A right click on a card opens the same menu.
+    const QString second = "swipe-" + QString::fromStdString(ulidOf(2));
+    ASSERT_TRUE(waitUntil([&] { return shown(second); }));
+    QQuickItem* card = testkit::waitAtRest(qml.window(), [&] { return item(second); });
+    ASSERT_TRUE(card);
+    QTest::mouseClick(qml.window(), Qt::RightButton, {},
+                      card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return shown("card-menu-snooze"); }));
+    click("card-menu-snooze");
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-72"); }));
+    click("snooze-72");
+    ASSERT_TRUE(noticeReads("Snoozed for 3 days"));
+    EXPECT_EQ(server.item(ulidOf(2))->value("status", ""), "snoozed");
+}
+
+// Leaving the section ends the pane; opening it again shows the advisory chosen beside the list.
+TEST_F(RadarPages, TheChosenAdvisoryIsShownAgainWhenTheSectionOpensAgain) {
+    signIn();
+    addItem(1);
+    addItem(2);
+    load(1000);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 2; }));
+    const QString ulid = QString::fromStdString(ulidOf(2));
+    click("swipe-" + ulid);
+    ASSERT_TRUE(waitUntil([&] { return item("pane-" + ulid); }));
+    qml.root()->setProperty("paneShown", false);
+    ASSERT_TRUE(waitUntil([&] { return !item("pane"); }));
+    qml.root()->setProperty("paneShown", true);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return item("pane-" + ulid); }));
+    EXPECT_FALSE(shown("detail-pane-empty"));
+}
+
 TEST_F(RadarPages, BadgeFollowsTheServerCount) {
     signIn();
     server.setPageSize(20);

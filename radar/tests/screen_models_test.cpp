@@ -697,4 +697,23 @@ TEST_F(ScreenModels, WhatsNewOncePerVersionStandaloneOnly) {
     }
 }
 
+// The sheet names what a desktop user does: no touch words, and the card menu that does
+// what the swipes do.
+TEST_F(ScreenModels, WhatsNewSaysWhatADesktopUserDoes) {
+    for (const bool returning : {false, true}) {
+        const WhatsNewSheet sheet = whatsNewSheet(returning);
+        for (const auto& point : sheet.points) {
+            for (const std::string& words : {point.title, point.text}) {
+                QString lower = QString::fromStdString(words).toLower();
+                for (const char* touch : {"swipe", "tap", "pinch", "finger"})
+                    EXPECT_FALSE(lower.contains(QLatin1String(touch))) << words;
+            }
+        }
+    }
+    const WhatsNewSheet welcome = whatsNewSheet(false);
+    ASSERT_GE(welcome.points.size(), 3u);
+    EXPECT_EQ(welcome.points[1].title, "Acknowledge from a card's menu");
+    EXPECT_EQ(welcome.points[2].title, "Snooze from the same menu");
+}
+
 }  // namespace

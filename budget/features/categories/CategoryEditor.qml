@@ -53,25 +53,17 @@ ColumnLayout {
         onTextEdited: editorModel.name = text
         onAccepted: editorModel.save()
     }
-    RowLayout {
+    SlidingSegments {
+        objectName: "category-kind"
         Layout.fillWidth: true
-        spacing: 2
-        Repeater {
-            model: [
-                { "value": "expense", "label": "Expense" },
-                { "value": "income", "label": "Income" },
-                { "value": "both", "label": "Both" }
-            ]
-            delegate: Button {
-                required property var modelData
-                objectName: "category-kind-" + modelData.value
-                Layout.fillWidth: true
-                flat: editorModel.kind !== modelData.value
-                highlighted: editorModel.kind === modelData.value
-                text: modelData.label
-                onClicked: editorModel.kind = modelData.value
-            }
-        }
+        theme: editor.theme
+        selected: editorModel.kind
+        segments: [
+            { "value": "expense", "label": "Expense" },
+            { "value": "income", "label": "Income" },
+            { "value": "both", "label": "Both" }
+        ]
+        onChanged: value => editorModel.kind = value
     }
     Flow {
         Layout.fillWidth: true

@@ -29,7 +29,8 @@ FocusScope {
         theme: page.theme
         title: "Zavrik Budget"
         caption: dashboard.caption
-        bottomSpace: 120
+        // Narrow, the add button floats over the end of the page.
+        bottomSpace: page.wide ? 32 : BudgetKit.roomUnderAddButton
         refreshable: true
         onRefresh: {
             dashboard.refresh();

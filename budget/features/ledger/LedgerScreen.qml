@@ -71,7 +71,8 @@ FocusScope {
                     anchors.fill: parent
                     clip: true
                     model: ledger
-                    bottomMargin: page.wide ? 32 : 110
+                    // Narrow, the add button floats over the end of the list.
+                    bottomMargin: page.wide ? 32 : BudgetKit.roomUnderAddButton
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
                     // Title, search, type segments and month scroll with the rows.

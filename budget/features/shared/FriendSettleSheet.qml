@@ -72,6 +72,8 @@ FocusScope {
                     }
                     amount: column.model.amountText
                     onTextChanged: column.model.amountText = text
+                    // Enter records the payment, as the sheet's button does.
+                    onAccepted: if (!column.model.busy) column.model.save()
                 }
                 DateChips {
                     objectName: "friend-settle-day"
@@ -89,6 +91,7 @@ FocusScope {
                     field.inputMethodHints: Qt.ImhNone
                     text: column.model.note
                     field.onTextEdited: column.model.note = field.text
+                    field.onAccepted: if (!column.model.busy) column.model.save()
                 }
             }
 

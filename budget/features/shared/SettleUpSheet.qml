@@ -102,6 +102,8 @@ FocusScope {
                     }
                     amount: column.model.amountText
                     onTextChanged: column.model.amountText = text
+                    // Enter records the payment, as the sheet's button does.
+                    onAccepted: column.model.save()
                 }
                 DateChips {
                     objectName: "settle-day"
@@ -119,6 +121,7 @@ FocusScope {
                     field.inputMethodHints: Qt.ImhNone
                     text: column.model.note
                     field.onTextEdited: column.model.note = field.text
+                    field.onAccepted: column.model.save()
                 }
             }
 

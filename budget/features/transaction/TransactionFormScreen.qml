@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // Adds an expense, an income or a transfer, or edits or deletes one: the type, the
 // amount (typed on wide panes, on the pad on narrow ones), the receipt scan, folios,
@@ -78,10 +79,15 @@ FocusScope {
     }
     Component {
         id: deleteComponent
-        ColumnLayout {
+        // Opens with the keys on "Cancel", like every destructive confirmation.
+        FocusScope {
             id: confirm
             property var sheet: null
             objectName: "tx-delete-sheet"
+            implicitHeight: confirmColumn.implicitHeight
+        ColumnLayout {
+            id: confirmColumn
+            width: parent.width
             spacing: 14
             Text {
                 Layout.fillWidth: true
@@ -119,11 +125,34 @@ FocusScope {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 flat: true
+                focus: true
                 font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: confirm.sheet.finish(false)
             }
         }
+        }
+    }
+
+    // A new error (a save pressed at the bottom) scrolls into view under the amount.
+    property string _shownError: ""
+    Connections {
+        target: form
+        function onChanged() {
+            if (form.error === page._shownError)
+                return;
+            page._shownError = form.error;
+            if (form.error.length > 0)
+                Qt.callLater(page._showError);
+        }
+    }
+    function _showError() {
+        focusScroller.reveal(errorRow);
+    }
+    // The focused control stays in view; the keys scroll the form where a control does not use them.
+    FocusScroller {
+        id: focusScroller
+        flickable: scroller
     }
 
     // Until an edit form has its row: a progress ring alone, or a note that the row is gone.
@@ -236,12 +265,15 @@ FocusScope {
                     keypadOpen: form.keypadOpen
                     tapToChange: !page.wide
                     onEdited: text => form.amountText = text
+                    // Enter saves, as the form's button does.
+                    onSubmitted: if (form.saveEnabled) form.save()
                     onTappedHero: {
                         focusSink.forceActiveFocus();
                         form.toggleKeypad();
                     }
                 }
                 RowLayout {
+                    id: errorRow
                     objectName: "tx-error-row"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.maximumWidth: body.width

@@ -227,6 +227,23 @@ TEST_F(SharedSheetsPages, ADebtBetweenOthersOffersNoFolio) {
     EXPECT_FALSE(rows[0].pendingLedgerAccountUlid);
 }
 
+// Enter in the amount records the payment, as the sheet's button does.
+TEST_F(SharedSheetsPages, EnterInTheAmountRecordsThePayment) {
+    server.setSharedEndpoints(false);
+    load(1100);
+    const budget::SharedGroupBundle group = trip();
+    start(budget::showSettleUp(context(), group, {{kAnn, kBenMember, 500}}));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        return focused && focused->objectName() == "settle-amount";
+    }));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    waitClosed("settle-up-sheet");
+    const auto rows = settlements();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].amountMinor, 500);
+}
+
 TEST_F(SharedSheetsPages, ErrorsComeInOrderAndAFailedWriteKeepsWhatWasTyped) {
     server.setSharedEndpoints(false);
     load(1100);

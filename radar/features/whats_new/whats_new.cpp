@@ -17,13 +17,15 @@ WhatsNewSheet whatsNewSheet(bool returning) {
     if (!returning) {
         sheet.points = {
             {"priority", "critical", "Needs action", "What to fix, where, and the exact version to move to."},
-            {"swipe-right", "ok", "Swipe right to acknowledge", "It moves to Watching."},
-            {"swipe-left", "headsUp", "Swipe left to snooze", "For 24 hours, 3 days or a week. Undo is one tap."},
+            {"swipe-right", "ok", "Acknowledge from a card's menu",
+             "Right-click a card, or press the Menu key on it. It moves to Watching."},
+            {"swipe-left", "headsUp", "Snooze from the same menu",
+             "For 24 hours, 3 days or a week. Undo is one click."},
             {"summary", "important", "Digest", "Today and this week at a glance."},
         };
     }
     sheet.points.push_back({"done-all", "ok", "Mark everything as seen",
-                            "In the \u2022\u2022\u2022 menu: clear the backlog in one step. Undo is one tap."});
+                            "In the \u2022\u2022\u2022 menu: clear the backlog in one step. Undo is one click."});
     sheet.points.push_back({"new", "important", "New / All",
                             "New shows only what arrived or really changed since you last looked."});
     sheet.points.push_back({"bell", "critical", "Alerts that matter",
