@@ -23,7 +23,7 @@
 
 namespace {
 
-// Faults known on this branch, each with why; a fault whose text holds the key is reported
+// Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no longer matches any fault fails: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     // The apps' own screens, mended on their own: controls drawn without the kit's focus mark
