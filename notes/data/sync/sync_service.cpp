@@ -628,7 +628,7 @@ QCoro::Task<Response> getCollection(std::shared_ptr<SyncService::Parts> parts, s
 SyncService::SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> apiClient,
                          ReadCursor readCursor, WriteCursor writeCursor, MyUlid myUlid, StillWanted stillWanted)
     : _parts(std::make_shared<Parts>(Parts{std::move(database), std::move(apiClient), std::move(readCursor),
-                                           std::move(writeCursor), std::move(myUlid), std::move(stillWanted)})) {}
+                                           std::move(writeCursor), std::move(myUlid), std::move(stillWanted), {}})) {}
 
 bool SyncService::isCanonicalUlid(const std::string& text) { return notes::isCanonicalUlid(text); }
 
