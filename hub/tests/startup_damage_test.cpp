@@ -125,7 +125,9 @@ TEST(StartupOverDamage, TheDataFolderAndItsFilesArePrivateAfterAStart) {
     EXPECT_EQ(modeOf(data), folderMode);
     EXPECT_EQ(modeOf(data / "budget" / "receipt_outbox"), folderMode);
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
-        if (entry.is_regular_file()) EXPECT_EQ(modeOf(entry.path()), fileMode) << entry.path();
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(modeOf(entry.path()), fileMode) << entry.path();
+        }
     }
     for (const char* name : {"settings.json", "notes.sqlite", "budget.sqlite"}) {
         ASSERT_TRUE(fs::exists(data / name)) << name;
