@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
@@ -15,6 +16,7 @@
 #include "budget/qml/transaction_form_model.h"
 #include "budget/tests/budget_app_support.h"
 #include "budget/tests/refusing_prefs.h"
+#include "testkit/full_folder.h"
 #include "testkit/run_task.h"
 
 namespace {
@@ -588,3 +590,89 @@ TEST_F(TransactionFormModelTest, DeleteAsksFirstAndRemovesTheRowOnlyOnYes) {
 }
 
 }  // namespace
+
+// ---- a full data folder ----
+
+class TransactionFormFullDisk : public TransactionFormModelTest {
+protected:
+    void SetUp() override {
+        db = std::make_unique<AppDatabase>(file);
+        TransactionFormModelTest::SetUp();
+    }
+
+    std::string integrity() const {
+        SQLite::Database look(file, SQLite::OPEN_READONLY);
+        return look.execAndGet("PRAGMA integrity_check").getString();
+    }
+    // Note and amount of every live row, as a fresh connection reads the file.
+    std::vector<std::pair<std::string, std::int64_t>> storedRows() const {
+        SQLite::Database look(file, SQLite::OPEN_READONLY);
+        SQLite::Statement q(look, "SELECT note, amount_minor FROM transactions WHERE deleted_at IS NULL ORDER BY note");
+        std::vector<std::pair<std::string, std::int64_t>> rows;
+        while (q.executeStep()) rows.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getInt64());
+        return rows;
+    }
+    std::unique_ptr<TransactionFormModel> filled(const std::string& card, const std::string& food, const char* amount,
+                                                 const char* note, const QString& ulid = {}) {
+        auto f = form({}, ulid);
+        if (!ulid.isEmpty()) {
+            EXPECT_TRUE(waitUntil([&] { return f->ready(); }));
+        }
+        f->setAmountText(amount);
+        f->pickFolio(QString::fromStdString(card));
+        f->pickCategory(QString::fromStdString(food));
+        f->setNote(note);
+        return f;
+    }
+
+    testkit::FullFolder folder{dir.path()};
+    std::string file = dir.file("budget.sqlite");
+};
+
+// A new transaction and an edit saved while the folder is full: the form stays open with
+// what was typed and says it could not save; the file stays whole and keeps the row saved
+// before. Once space is freed the same Save stores both.
+TEST_F(TransactionFormFullDisk, ASaveThatFindsNoSpaceKeepsTheFormAndStoresOnceFreed) {
+    const std::string card = folio("Card");
+    const std::string food = category("Food");
+    auto first = filled(card, food, "12.50", "Lunch");
+    first->save();
+    ASSERT_TRUE(waitUntil([&] { return closedWith.has_value(); }));
+    ASSERT_EQ(closedWith, true);
+    const std::string lunch = ledger(1)[0].ulid;
+    ASSERT_EQ(storedRows(), (std::vector<std::pair<std::string, std::int64_t>>{{"Lunch", 1250}}));
+    closedWith.reset();
+
+    folder.fill();
+    struct Case {
+        const char* what;
+        QString ulid;
+        const char* amount;
+        const char* note;
+    };
+    for (const Case& c : {Case{"new", {}, "9", "Coffee"}, Case{"edit", QString::fromStdString(lunch), "13", "Lunch"}}) {
+        SCOPED_TRACE(c.what);
+        auto f = filled(card, food, c.amount, c.note, c.ulid);
+        const auto before = storedRows();
+        f->save();
+        ASSERT_TRUE(waitUntil([&] { return closedWith.has_value() || !f->error().isEmpty(); }));
+        EXPECT_FALSE(closedWith.has_value());
+        EXPECT_EQ(f->error(), "Could not save. database or disk is full");
+        EXPECT_FALSE(f->saving());
+        EXPECT_EQ(f->amountText(), c.amount);
+        EXPECT_EQ(f->note(), c.note);
+        EXPECT_EQ(integrity(), "ok");
+        EXPECT_EQ(storedRows(), before);
+
+        folder.free();
+        f->save();
+        ASSERT_TRUE(waitUntil([&] { return closedWith.has_value(); })) << f->error().toStdString();
+        EXPECT_EQ(closedWith, true);
+        closedWith.reset();
+        folder.fill();
+    }
+    EXPECT_GT(folder.refusedWrites(), 0);
+    folder.free();
+    EXPECT_EQ(integrity(), "ok");
+    EXPECT_EQ(storedRows(), (std::vector<std::pair<std::string, std::int64_t>>{{"Coffee", 900}, {"Lunch", 1300}}));
+}

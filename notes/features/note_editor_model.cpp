@@ -31,6 +31,12 @@ NoteContent contentOf(const NoteRow& row) {
     return {cleanText(row.title), row.parsedBody().toJsonString(), row.color, row.pinned, row.archived};
 }
 
+// The text stays in the editor and the save is tried again after the delay.
+void showSaveFailure(Notices& notices, QTimer& autosave, const std::string& what) {
+    notices.showError(QStringLiteral("Could not save. ") + qtext(what));
+    if (!autosave.isActive()) autosave.start();
+}
+
 }  // namespace
 
 // ---- NoteSaver
@@ -409,9 +415,7 @@ QCoro::Task<> NoteEditorModel::_autosaveNow() {
         failure = e.what();
     }
     if (!failure || !*alive) co_return;
-    // The text stays in the editor and the save is tried again.
-    _notices->showError(QStringLiteral("Could not save. ") + qtext(*failure));
-    if (!_autosave.isActive()) _autosave.start();
+    showSaveFailure(*_notices, _autosave, *failure);
 }
 
 QCoro::Task<> NoteEditorModel::saveNow() {
@@ -435,8 +439,18 @@ void NoteEditorModel::leave() { platform::async::detach(leaveNow(), "leave a not
 
 QCoro::Task<> NoteEditorModel::leaveNow() {
     auto alive = _alive;
-    co_await saveNow();
+    std::optional<std::string> failure;
+    try {
+        co_await saveNow();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
     if (!*alive) co_return;
+    // A save that failed keeps the page, and the text on it.
+    if (failure) {
+        showSaveFailure(*_notices, _autosave, *failure);
+        co_return;
+    }
     _close();
 }
 
@@ -444,7 +458,16 @@ void NoteEditorModel::attach() { platform::async::detach(attachNow(), "attach a 
 
 QCoro::Task<> NoteEditorModel::attachNow() {
     auto alive = _alive;
-    co_await saveNow();
+    std::optional<std::string> failure;
+    try {
+        co_await saveNow();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) {
+        if (*alive) showSaveFailure(*_notices, _autosave, *failure);
+        co_return;
+    }
     // Signed out meanwhile: the attach flow works on the scope, which has gone.
     if (!*alive || !*_scopeAlive) co_return;
     const auto ulid = _saver->ulid();

@@ -5,6 +5,7 @@
 #include "notes/data/task_list_repository.h"
 #include "notes/data/task_repository.h"
 #include "notes/domain/participant.h"
+#include "notes/features/error_text.h"
 #include "notes/features/router.h"
 #include "notes/features/task_texts.h"
 #include "notes/scope.h"
@@ -16,6 +17,11 @@ namespace notes {
 namespace {
 
 using platform::qtext;
+
+// A write the list showed (a task added, a tick) that the database refused.
+void showWriteFailure(const TaskListScreenModel::Options& options, const std::exception_ptr& failure) {
+    if (options.showError) options.showError(QStringLiteral("Could not save. ") + errorText(failure));
+}
 
 // The row as the repository's tick writes it: in a per-user list only the user's own
 // tick (everyone's completion time is the server's), otherwise the completion for all.
@@ -175,9 +181,20 @@ bool TaskListScreenModel::quickAdd(const QString& text) {
 
 QCoro::Task<> TaskListScreenModel::quickAddNow(std::string title) {
     if (!canEdit()) co_return;
+    auto alive = _alive;
     const auto me = _me();
     const std::string list = _options.ulid;
-    co_await _scope->taskRepository().create(me.first, me.second, list, std::move(title));
+    std::exception_ptr failure;
+    try {
+        auto write = _scope->taskRepository().create(me.first, me.second, list, std::move(title));
+        co_await write;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    // The line was cleared as the task went in: the refusal is said, not left unseen.
+    if (*alive) showWriteFailure(_options, failure);
+    std::rethrow_exception(failure);
 }
 
 void TaskListScreenModel::toggle(const QString& taskUlid, bool done) {
@@ -247,8 +264,10 @@ QCoro::Task<> TaskListScreenModel::_writeTick(std::string taskUlid, bool done, s
         failure = std::current_exception();
     }
     if (*alive) _tickWritten(taskUlid, generation, !failure);
-    // Reported where detached ticks are reported.
-    if (failure) std::rethrow_exception(failure);
+    if (!failure) co_return;
+    if (*alive) showWriteFailure(_options, failure);
+    // Also logged where detached ticks are reported.
+    std::rethrow_exception(failure);
 }
 
 void TaskListScreenModel::_tickWritten(const std::string& taskUlid, std::uint64_t generation, bool stored) {

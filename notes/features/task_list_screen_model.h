@@ -54,6 +54,8 @@ public:
         OpenListSheet openListSheet;
         OpenListShare openListShare;
         TaskTilesModel::Clock clock;
+        // Shows a write that failed (the pane's error notice).
+        std::function<void(QString)> showError;
     };
 
     TaskListScreenModel(Scope& scope, Router* router, Options options, QObject* parent = nullptr);

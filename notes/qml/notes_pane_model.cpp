@@ -252,6 +252,9 @@ TaskListScreenModel* NotesPaneModel::newTaskListScreen(QObject* owner, const QSt
     options.openListShare = [this, alive](const TaskListRow& list) {
         if (*alive) openListShare(list);
     };
+    options.showError = [this, alive](QString text) {
+        if (*alive) _notices.showError(std::move(text));
+    };
     return new TaskListScreenModel(*scope, _router.data(), std::move(options), owner);
 }
 

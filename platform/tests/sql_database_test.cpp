@@ -12,6 +12,7 @@
 #include <QtCore/QTimer>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 #include "platform/sql/database.h"
@@ -20,6 +21,7 @@
 #include "platform/sql/statements.h"
 #include "platform/sql/watch.h"
 #include "sql_test_tables.h"
+#include "testkit/full_folder.h"
 #include "testkit/run_task.h"
 #include "testkit/temp_dir.h"
 
@@ -574,4 +576,64 @@ TEST(SqlDatabaseFile, AFileHeldBrieflyIsWaitedFor) {
     // is nothing to wait for and the read succeeds all the same).
     QTimer::singleShot(50, [&other] { other.exec("COMMIT"); });
     EXPECT_EQ(runTask(allPals(&db)), (std::vector<PalRow>{{7, "Held"}}));
+}
+
+namespace {
+
+bool fullError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SQLite::Exception& e) {
+        return (e.getErrorCode() & 0xff) == SQLITE_FULL;
+    } catch (...) {
+        return false;
+    }
+}
+
+template <class T>
+std::exception_ptr failureOf(QCoro::Task<T> task) {
+    try {
+        runTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
+}
+
+std::string integrity(const std::string& file) {
+    SQLite::Database look(file, SQLite::OPEN_READONLY);
+    return look.execAndGet("PRAGMA integrity_check").getString();
+}
+
+}  // namespace
+
+// A data folder with no room left: the file that cannot be set up, or a write that grows
+// it, fails with "full" and changes nothing; once space is freed the same object opens
+// and writes again, and everything stored before is there.
+TEST(SqlDatabaseFile, AFullFolderRefusesGrowthAndTheSameObjectWritesOnceSpaceIsFreed) {
+    testkit::TempDir dir;
+    testkit::FullFolder folder(dir.path());
+    const std::string file = dir.file("app.sqlite");
+    const Migration v1{1, [](SQLite::Database& c) { createTable(c, pals); }, {}};
+    Database db(file, [&v1](SQLite::Database& c) { migrate(c, v1); });
+
+    folder.fill();
+    EXPECT_TRUE(fullError(failureOf(allPals(&db))));  // the schema cannot be written
+    folder.free();
+    runTask(addPal(&db, 1, "Ann"));
+
+    // One large change that does not fit: nothing of it is kept, the earlier row is.
+    folder.fill();
+    const auto batch = [](SQLite::Database& c) {
+        for (std::int64_t id = 100; id < 400; ++id) insert(c, pal(id, std::string(200, 'x')));
+    };
+    EXPECT_TRUE(fullError(failureOf(db.transaction({"pals"}, batch))));
+    EXPECT_TRUE(fullError(failureOf(db.write({"pals"}, batch))));
+    EXPECT_GT(folder.refusedWrites(), 0);
+    EXPECT_EQ(integrity(file), "ok");
+
+    folder.free();
+    runTask(addPal(&db, 2, "Bo"));
+    EXPECT_EQ(runTask(allPals(&db)), (std::vector<PalRow>{{1, "Ann"}, {2, "Bo"}}));
+    EXPECT_EQ(integrity(file), "ok");
 }
