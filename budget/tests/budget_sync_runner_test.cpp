@@ -73,7 +73,9 @@ protected:
         deps.storedCursor = [this, text = storedCursor](SyncNotifier::Deps::CursorListener onText) {
             auto read = std::make_shared<bool>(true);
             std::weak_ptr<bool> open = read;
-            auto answer = [this, text, open, onText] {
+            // A read still queued when the test ends answers nothing: the fixture is gone.
+            auto answer = [this, text, open, onText, fixture = std::weak_ptr<bool>(fixtureAlive)] {
+                if (!fixture.lock()) return;
                 ++cursorReads;
                 if (open.lock()) onText(text);
             };
@@ -95,6 +97,7 @@ protected:
     bool holdCursor = false;  // cursor reads wait in heldCursors until a test answers them
     std::vector<std::function<void()>> heldCursors;
     int cursorReads = 0;
+    std::shared_ptr<bool> fixtureAlive = std::make_shared<bool>(true);
 };
 
 TEST_F(SyncRunnerTest, FirstStateReadsTheStoredCursor) {

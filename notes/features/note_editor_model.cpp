@@ -134,17 +134,33 @@ NoteChange NoteSaver::_changeFor(const Draft& draft) const {
     return change;
 }
 
-void NoteSaver::saveOnClose(Draft draft) {
+namespace {
+
+// A closing save that fails is told, not only logged: what was typed last did not reach the
+// database and no editor is left to keep it.
+QCoro::Task<> toldOnFailure(QCoro::Task<> save, QPointer<Notices> notices) {
+    try {
+        co_await std::move(save);
+    } catch (const std::exception& e) {
+        if (notices) notices->showError(QStringLiteral("Could not save. ") + qtext(e.what()));
+        throw;
+    }
+}
+
+}  // namespace
+
+void NoteSaver::saveOnClose(Draft draft, QPointer<Notices> notices) {
     if (!_canWrite()) return;
     const std::optional<std::string> target = _ulid ? _ulid : _creating;
     if (_busy && target) {
         // The event loop may have stopped: rather than wait for the running save, the
         // write goes to the database's queue now, behind that save's own (an update, or
         // the insert of a new note).
-        platform::async::detach(_repo->update(*target, _changeFor(draft)), "save a note on close");
+        platform::async::detach(toldOnFailure(_repo->update(*target, _changeFor(draft)), notices),
+                                "save a note on close");
         return;
     }
-    platform::async::detach(save(std::move(draft)), "save a note on close");
+    platform::async::detach(toldOnFailure(save(std::move(draft)), notices), "save a note on close");
 }
 
 // ---- ChecklistItemsModel
@@ -246,7 +262,7 @@ NoteEditorModel::~NoteEditorModel() {
     // saver outlives it for that.
     if (_autosave.isActive() && !_dropped && _canEdit && _loaded) {
         _autosave.stop();
-        _saver->saveOnClose(_draft());
+        _saver->saveOnClose(_draft(), _notices);
     }
 }
 

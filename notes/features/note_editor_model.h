@@ -69,8 +69,9 @@ public:
 
     QCoro::Task<> save(Draft draft);
     // The closing save, not awaited: never left waiting on the event loop behind a running
-    // save, whether it updates a stored note or creates a new one.
-    void saveOnClose(Draft draft);
+    // save, whether it updates a stored note or creates a new one. Its failure is shown in
+    // `notices` while they last, as the editor that could say so is gone.
+    void saveOnClose(Draft draft, QPointer<Notices> notices);
     // Completes once no save runs.
     QCoro::Task<> settled();
 

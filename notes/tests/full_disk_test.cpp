@@ -136,6 +136,26 @@ TEST_F(NotesFullDisk, ANoteEditedInAFullFolderStaysInTheEditorAndIsStoredOnceSpa
     }
 }
 
+// An editor that goes away before its autosave (another note opened in the pane) saves on
+// closing; when that save finds no space the loss is said, not only logged.
+TEST_F(NotesFullDisk, AClosingSaveThatFindsNoSpaceIsShown) {
+    const std::string ulid = addNote("Plan", "first part");
+    {
+        NoteEditorModel::Options o;
+        o.ulid = ulid;
+        o.autosaveDelay = std::chrono::hours(1);  // still waiting when the editor goes
+        NoteEditorModel m(*scope, &router, notices, std::move(o));
+        ASSERT_TRUE(testkit::waitUntil([&] { return m.loaded(); }));
+        folder.fill();
+        notices.hide();
+        m.setText("Plan\nfirst part\ntyped last");
+    }
+    ASSERT_TRUE(testkit::waitUntil([&] { return notices.visible(); }));
+    EXPECT_TRUE(notices.error());
+    EXPECT_EQ(notices.text(), "Could not save. database or disk is full");
+    EXPECT_EQ(integrity(), "ok");
+}
+
 // A task added or ticked while the folder is full is refused in sight: an error is shown and
 // the list shows what is stored. After space is freed the same steps are stored.
 TEST_F(NotesFullDisk, TasksAddedOrTickedInAFullFolderAreVisiblyRefused) {
