@@ -271,7 +271,8 @@ TEST(AllocateSplit, AmountsPastTheRangeAreRefused) {
     EXPECT_EQ(allocateSplit(1000, "exact", {{"A", 1e15}}).problem, SplitProblem::range);
     EXPECT_EQ(allocateSplit(1000, "adjust", {{"A", -1e15}}).problem, SplitProblem::range);
     EXPECT_EQ(allocateSplit(1000, "shares", {{"A", nan}}).problem, SplitProblem::range);
-    EXPECT_THROW((void)ItemsSplit{{"A"}, huge}.toJson("members"), std::out_of_range);
+    const ItemsSplit hugeSplit{{"A"}, huge};
+    EXPECT_THROW((void)hugeSplit.toJson("members"), std::out_of_range);
 
     using nlohmann::json;
     for (const char* stored : {R"({"items":[{"amount":1e300,"members":["A"]},{"amount":2,"members":["A"]}]})",
