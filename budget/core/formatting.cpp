@@ -1,6 +1,7 @@
 #include "budget/core/formatting.h"
 
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include <QtCore/QString>
 
 #include "budget/core/money_range.h"
+#include "budget/core/money_sum.h"
 #include "platform/time/calendar.h"
 
 namespace budget {
@@ -162,15 +164,30 @@ date::year_month_day localDay(TimePoint when, const date::time_zone* zone) { ret
 }  // namespace
 
 std::string money(std::int64_t minor, const std::string& code) {
+    if (!isKnownMinor(minor)) return kUnknownMoneyText;
     return formatMoney(minor < 0, magnitude(minor), code);
 }
 
 std::string moneyAbs(std::int64_t minor, const std::string& code) {
+    if (!isKnownMinor(minor)) return kUnknownMoneyText;
     return formatMoney(false, magnitude(minor), code);
 }
 
 std::string moneySigned(std::int64_t minor, const std::string& code) {
+    if (!isKnownMinor(minor)) return kUnknownMoneyText;
     return (minor < 0 ? "\u2212" : "+") + moneyAbs(minor, code);
+}
+
+double shownMinor(std::int64_t minor) {
+    return isKnownMinor(minor) ? static_cast<double>(minor) : std::numeric_limits<double>::quiet_NaN();
+}
+
+std::int64_t minorOfShown(double minor) {
+    // 2^63 itself does not fit; every double below it in magnitude does.
+    constexpr double kLimit = 9223372036854775808.0;
+    const double rounded = std::round(minor);
+    if (!std::isfinite(rounded) || rounded >= kLimit || rounded <= -kLimit) return kUnknownMinor;
+    return static_cast<std::int64_t>(rounded);
 }
 
 std::string currencySymbol(const std::string& code) {

@@ -10,6 +10,10 @@
 
 namespace budget {
 
+// What money(), moneyAbs() and moneySigned() show for a figure that cannot be told
+// (kUnknownMinor, see money_sum.h).
+inline constexpr const char* kUnknownMoneyText = "Out of range";
+
 // The amount in the locale's currency format with the code's short symbol,
 // e.g. money(123456, "USD") == "$1,234.56"; a negative amount gets "-" before the symbol.
 std::string money(std::int64_t minor, const std::string& code);
@@ -17,6 +21,12 @@ std::string money(std::int64_t minor, const std::string& code);
 std::string moneyAbs(std::int64_t minor, const std::string& code);
 // "−" (U+2212) for a negative amount, else "+", followed by moneyAbs().
 std::string moneySigned(std::int64_t minor, const std::string& code);
+
+// A figure as a screen takes it, a number it can animate: NaN when it cannot be told.
+double shownMinor(std::int64_t minor);
+// Such a number back in whole minor units, rounded half away from zero: kUnknownMinor for
+// NaN, an infinity or a number past 64 bits.
+std::int64_t minorOfShown(double minor);
 
 // The short symbol for a currency code ("$", "€", "kr", ...), or the code itself.
 std::string currencySymbol(const std::string& code);

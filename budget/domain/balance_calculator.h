@@ -14,6 +14,7 @@
 
 #include <nlohmann/ordered_map.hpp>
 
+#include "budget/core/money_sum.h"
 #include "budget/domain/transaction_rules.h"
 
 namespace budget {
@@ -25,13 +26,14 @@ class BalanceCalculator {
 public:
     // One entry per distinct folio ulid: its starting balance, plus live incomes, minus
     // live expenses and transfers out, plus live transfers in. No currency conversion.
+    // A balance with a stored amount beyond range, or past 64 bits, is kUnknownMinor.
     template <class Accounts, class Transactions>
     static BalanceMap forAccounts(const Accounts& accounts, const Transactions& transactions) {
         std::vector<std::string> order;
         std::map<std::string, std::int64_t, std::less<>> balances;
         for (const auto& account : accounts) {
             // A later folio with the same ulid replaces the value, not the position.
-            const auto [at, inserted] = balances.insert_or_assign(std::string(account.ulid), account.startingBalanceMinor);
+            const auto [at, inserted] = balances.insert_or_assign(std::string(account.ulid), rowMinor(account.startingBalanceMinor));
             if (inserted) order.push_back(at->first);
         }
         for (const auto& txn : transactions) {
@@ -39,15 +41,15 @@ public:
             const TxnType type = TxnTypeName::fromWire(txn.type);
             if (const auto source = balances.find(std::string_view(txn.accountUlid)); source != balances.end()) {
                 if (type == TxnType::income) {
-                    source->second += txn.amountMinor;
+                    addRow(source->second, txn.amountMinor);
                 } else {
-                    source->second -= txn.amountMinor;
+                    subtractRow(source->second, txn.amountMinor);
                 }
             }
             // Independent of the source: a transfer from an unlisted folio still credits.
             if (type == TxnType::transfer && txn.destAccountUlid) {
                 if (const auto dest = balances.find(std::string_view(*txn.destAccountUlid)); dest != balances.end()) {
-                    dest->second += txn.amountMinor;
+                    addRow(dest->second, txn.amountMinor);
                 }
             }
         }
@@ -64,13 +66,14 @@ public:
 
     // The sum of the balances of the folios that are your money. Balances come from all
     // listed folios, so a transfer to any other listed folio counts on both sides.
+    // kUnknownMinor when one of them is.
     template <class Accounts, class Transactions>
     static std::int64_t inFolios(const Accounts& accounts, const Transactions& transactions) {
         const BalanceMap balances = forAccounts(accounts, transactions);
         std::int64_t sum = 0;
         for (const auto& account : accounts) {
             if (!isYourMoney(account)) continue;
-            if (const auto at = balances.find(std::string(account.ulid)); at != balances.end()) sum += at->second;
+            if (const auto at = balances.find(std::string(account.ulid)); at != balances.end()) sum = plusMinor(sum, at->second);
         }
         return sum;
     }

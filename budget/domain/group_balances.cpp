@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "budget/core/money_sum.h"
 #include "budget/domain/split_allocation.h"
 
 namespace budget {
@@ -39,20 +40,28 @@ NetBalances netBalances(const std::vector<SharedExpenseFact>& expenses,
     for (const auto& member : members) net[member];
     for (const auto& expense : expenses) {
         if (expense.payers.empty()) {
-            net[expense.paidBy] += expense.amount;
+            addRow(net[expense.paidBy], expense.amount);
         } else {
-            for (const auto& [payer, paid] : expense.payers) net[payer] += paid;
+            for (const auto& [payer, paid] : expense.payers) addRow(net[payer], paid);
         }
-        for (const auto& [member, share] : expense.shares) net[member] -= share;
+        for (const auto& [member, share] : expense.shares) subtractRow(net[member], share);
     }
     for (const auto& settlement : settlements) {
-        net[settlement.from] += settlement.amount;
-        net[settlement.to] -= settlement.amount;
+        addRow(net[settlement.from], settlement.amount);
+        subtractRow(net[settlement.to], settlement.amount);
     }
     return net;
 }
 
+bool balancesKnown(const NetBalances& net) {
+    for (const auto& [_, amount] : net)
+        if (!isKnownMinor(amount)) return false;
+    return true;
+}
+
 std::vector<Debt> simplifyDebts(const NetBalances& net) {
+    // Who pays whom depends on every balance; with one that cannot be told there is no answer.
+    if (!balancesKnown(net)) return {};
     std::vector<Party> debtors;
     std::vector<Party> creditors;
     for (const auto& [member, amount] : net) {
@@ -86,15 +95,15 @@ MyBalance myBalance(const std::string& me, const NetBalances& net, const std::ve
 int64_t pairwiseDebt(const std::vector<Debt>& debts, const std::string& me, const std::string& friendUlid) {
     int64_t owed = 0;
     for (const auto& debt : debts) {
-        if (debt.from == friendUlid && debt.to == me) owed += debt.amount;
-        if (debt.from == me && debt.to == friendUlid) owed -= debt.amount;
+        if (debt.from == friendUlid && debt.to == me) owed = plusMinor(owed, debt.amount);
+        if (debt.from == me && debt.to == friendUlid) owed = minusMinor(owed, debt.amount);
     }
     return owed;
 }
 
 OrderedMap<std::string, int64_t> friendTotals(const std::vector<FriendGroupBalance>& balances) {
     OrderedMap<std::string, int64_t> totals;
-    for (const auto& balance : balances) totals[balance.currency] += balance.amount;
+    for (const auto& balance : balances) totals[balance.currency] = plusMinor(totals[balance.currency], balance.amount);
     for (const auto& currency : totals.keys())
         if (totals.at(currency) == 0) totals.erase(currency);
     return totals;

@@ -62,7 +62,13 @@ NetBalances netBalances(const std::vector<SharedExpenseFact>& expenses,
                         const std::vector<SettlementFact>& settlements,
                         const std::vector<std::string>& members);
 
-// Greedy: the largest debtor pays the largest creditor until everyone is even.
+// A member's net is kUnknownMinor when one of its amounts is beyond range or the sum does
+// not fit; see money_sum.h.
+// Whether every net can be told.
+bool balancesKnown(const NetBalances& net);
+
+// Greedy: the largest debtor pays the largest creditor until everyone is even. None when
+// a net cannot be told.
 std::vector<Debt> simplifyDebts(const NetBalances& net);
 
 MyBalance myBalance(const std::string& me, const NetBalances& net, const std::vector<Debt>& debts);
@@ -70,7 +76,8 @@ MyBalance myBalance(const std::string& me, const NetBalances& net, const std::ve
 // What the friend owes me after simplification (negative: what I owe the friend).
 int64_t pairwiseDebt(const std::vector<Debt>& debts, const std::string& me, const std::string& friendUlid);
 
-// Per currency in first-seen order; currencies that net to zero are dropped.
+// Per currency in first-seen order; currencies that net to zero are dropped. A currency
+// with an amount that cannot be told stays, as kUnknownMinor.
 OrderedMap<std::string, int64_t> friendTotals(const std::vector<FriendGroupBalance>& balances);
 
 // Keeps the callers' ULIDs; ordered by upper-cased ULID, the first take the odd cents.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "budget/core/money_sum.h"
 #include "budget/domain/split_allocation.h"
 
 namespace budget {
@@ -23,9 +24,9 @@ SharedMonthSummary summarise(const std::vector<const SharedExpenseFact*>& expens
     summary.budget = budget;
 
     for (const SharedExpenseFact* expense : expenses) {
-        categories[expense->categoryUlid] += expense->amount;
+        addRow(categories[expense->categoryUlid], expense->amount);
         auto credit = [&](const std::string& payer, int64_t amount) {
-            paid[payer] += amount;
+            addRow(paid[payer], amount);
             share[payer];
         };
         if (expense->payers.empty()) {
@@ -35,11 +36,11 @@ SharedMonthSummary summarise(const std::vector<const SharedExpenseFact*>& expens
         }
         // Former members and payers outside the member list still appear.
         for (const auto& [member, owed] : expense->shares) {
-            share[member] += owed;
+            addRow(share[member], owed);
             paid[member];
         }
         days[date::floor<date::days>(expense->occurredOn)].push_back(*expense);
-        summary.total += expense->amount;
+        addRow(summary.total, expense->amount);
     }
 
     for (const auto& [ulid, amount] : categories) summary.categories.push_back({ulid, amount});
@@ -63,7 +64,7 @@ SharedMonthSummary summarise(const std::vector<const SharedExpenseFact*>& expens
                          [](const SharedExpenseFact& a, const SharedExpenseFact& b) {
                              return upperKey(a.ulid) > upperKey(b.ulid);
                          });
-        for (const auto& expense : day.expenses) day.total += expense.amount;
+        for (const auto& expense : day.expenses) addRow(day.total, expense.amount);
         summary.days.push_back(std::move(day));
     }
     return summary;

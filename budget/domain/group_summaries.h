@@ -34,6 +34,8 @@ struct DayExpenses {
     int64_t total = 0;
 };
 
+// Sums and totals here are kUnknownMinor where one of their amounts is beyond range or
+// they do not fit (money_sum.h).
 struct SharedMonthSummary {
     int64_t total = 0;
     std::optional<int64_t> budget;  // a household's monthly budget; none otherwise

@@ -17,7 +17,7 @@ bool codeUnitLess(const std::string& a, const std::string& b) {
 
 std::string ReportSummary::toString() const {
     return "ReportSummary(spent: " + std::to_string(spent) + ", earned: " + std::to_string(earned) +
-           ", net: " + std::to_string(earned - spent) + ", count: " + std::to_string(count) + ")";
+           ", net: " + std::to_string(minusMinor(earned, spent)) + ", count: " + std::to_string(count) + ")";
 }
 
 std::string DailyTotal::toString() const {
@@ -34,9 +34,14 @@ ReportBucket ReportService::uncategorizedBucket() {
 
 void ReportService::rank(std::vector<ReportBucket>& buckets) {
     std::int64_t whole = 0;
-    for (const auto& bucket : buckets) whole += bucket.total;
+    for (const auto& bucket : buckets) whole = plusMinor(whole, bucket.total);
     if (whole == 0) whole = 1;
     for (auto& bucket : buckets) {
+        // A share of a total that cannot be told is not shown as a figure.
+        if (!isKnownMinor(whole) || !isKnownMinor(bucket.total)) {
+            bucket.pct = 0;
+            continue;
+        }
         // std::round: halves away from zero, so 12.5 % shows as 13.
         bucket.pct = static_cast<int>(std::round(static_cast<double>(bucket.total) / static_cast<double>(whole) * 100.0));
     }

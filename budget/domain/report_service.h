@@ -3,6 +3,7 @@
 // Transaction rows need `type`, `amountMinor`, `occurredOn` (an instant), an optional
 // `categoryUlid` and an optional `deletedAt`; category rows `ulid`, `name`, `icon`, `color`.
 // Days are local calendar days in `zone` (null: the machine's zone); both end days count.
+// A sum with a stored amount beyond range, or past 64 bits, is kUnknownMinor.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <date/date.h>
 
 #include "budget/core/local_date.h"
+#include "budget/core/money_sum.h"
 #include "budget/domain/transaction_rules.h"
 
 namespace budget {
@@ -55,8 +57,8 @@ public:
             if (!range.holds(txn)) continue;
             ++out.count;
             switch (TxnTypeName::fromWire(txn.type)) {
-                case TxnType::expense: out.spent += txn.amountMinor; break;
-                case TxnType::income: out.earned += txn.amountMinor; break;
+                case TxnType::expense: addRow(out.spent, txn.amountMinor); break;
+                case TxnType::income: addRow(out.earned, txn.amountMinor); break;
                 case TxnType::transfer: break;
             }
         }
@@ -71,7 +73,7 @@ public:
         const Range range(from, to, zone);
         std::map<date::sys_days, std::int64_t> perDay;
         for (const auto& txn : transactions) {
-            if (range.holds(txn) && isExpense(txn)) perDay[range.dayOf(txn)] += txn.amountMinor;
+            if (range.holds(txn) && isExpense(txn)) addRow(perDay[range.dayOf(txn)], txn.amountMinor);
         }
         std::vector<DailyTotal> out;
         for (date::sys_days day = range.first; day <= range.last; day += date::days{1}) {
@@ -113,7 +115,7 @@ public:
                 position.emplace(known->first, sums.size());
                 sums.push_back(known->second);
             }
-            sums[*slot].total += txn.amountMinor;
+            addRow(sums[*slot].total, txn.amountMinor);
         }
         rank(sums);
         return sums;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <set>
+#include <stdexcept>
 
 namespace budget {
 
@@ -39,7 +40,9 @@ SplitResult allocateItems(int64_t total, const Keyed& restSharers,
     std::vector<std::pair<int64_t, std::vector<std::string>>> parts;
     int64_t itemSum = 0;
     for (const auto& item : items) {
-        const int64_t minor = majorToMinor(item.amount);
+        const std::optional<int64_t> amount = majorToMinor(item.amount);
+        if (!amount) return failed(SplitProblem::range);
+        const int64_t minor = *amount;
         if (minor < 0) return failed(SplitProblem::negative);
         std::vector<std::string> people;
         for (const auto& person : item.people) {
@@ -68,7 +71,9 @@ SplitResult allocateAdjusted(int64_t total, const Keyed& keys) {
     std::vector<int64_t> adjustments;
     int64_t adjusted = 0;
     for (const auto& [_, value] : keys) {
-        adjustments.push_back(majorToMinor(value));
+        const std::optional<int64_t> adjustment = majorToMinor(value);
+        if (!adjustment) return failed(SplitProblem::range);
+        adjustments.push_back(*adjustment);
         adjusted += adjustments.back();
     }
     if (total - adjusted < 0) return failed(SplitProblem::over);
@@ -88,7 +93,9 @@ SplitResult allocateExact(int64_t total, const Keyed& keys) {
     SplitResult result;
     int64_t sum = 0;
     for (const auto& [key, value] : keys) {
-        const int64_t amount = majorToMinor(value);
+        const std::optional<int64_t> typed = majorToMinor(value);
+        if (!typed) return failed(SplitProblem::range);
+        const int64_t amount = *typed;
         if (amount < 0) return failed(SplitProblem::negative);
         result.shares[key] = amount;
         sum += amount;
@@ -101,7 +108,9 @@ SplitResult allocateWeighted(int64_t total, const std::string& mode, const Keyed
     std::vector<int64_t> weights;
     int64_t weightSum = 0;
     for (const auto& [_, value] : keys) {
-        const int64_t weight = mode == "equal" ? 1 : majorToMinor(value);
+        const std::optional<int64_t> typed = mode == "equal" ? 1 : majorToMinor(value);
+        if (!typed) return failed(SplitProblem::range);
+        const int64_t weight = *typed;
         if (weight < 0 || (mode == "shares" && weight <= 0)) return failed(SplitProblem::negative);
         weights.push_back(weight);
         weightSum += weight;
@@ -171,6 +180,8 @@ std::optional<ItemsSplit> readItemsSplit(const Json& json) {
                                                        : amount->dump();
             item.amount = parseNumber(trimText(text)).value_or(0.0);
         }
+        // Stored server input: an amount past the range makes the whole split unreadable.
+        if (!majorToMinor(item.amount)) return std::nullopt;
         auto members = element.find("members");
         if (members != element.end() && !members->is_null()) {
             item.people = stringsOf(*members);
@@ -223,7 +234,9 @@ nlohmann::ordered_json ItemsSplit::toJson(const std::string& peopleKey) const {
         nlohmann::ordered_json entry = nlohmann::ordered_json::object();
         if (item.item) entry["item"] = *item.item;
         if (item.name) entry["name"] = *item.name;
-        entry["amount"] = minorAsDecimal(majorToMinor(item.amount));
+        const std::optional<int64_t> amount = majorToMinor(item.amount);
+        if (!amount) throw std::out_of_range("a split item's amount is out of range");
+        entry["amount"] = minorAsDecimal(*amount);
         entry[peopleKey] = item.people;
         list.push_back(std::move(entry));
     }
@@ -330,14 +343,18 @@ std::optional<double> parseNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-int64_t majorToMinor(double major) { return std::llround(major * 100.0); }
-
-std::optional<int64_t> majorToMinorInRange(double major) {
+std::optional<int64_t> majorToMinor(double major) {
     // Checked on the scaled double, before llround: past the 64-bit range its result is
     // undefined (in practice the smallest 64-bit number).
     const double scaled = std::round(major * 100.0);
     if (!std::isfinite(scaled) || std::fabs(scaled) > static_cast<double>(kMaxAmountMinor)) return std::nullopt;
     return static_cast<int64_t>(scaled);
+}
+
+int64_t savedItemMinor(const SplitItemShare& item) {
+    const std::optional<int64_t> minor = majorToMinor(item.amount);
+    if (!minor) throw std::out_of_range("a saved split item's amount is out of range");
+    return *minor;
 }
 
 std::string minorAsDecimal(int64_t minor) {

@@ -21,6 +21,7 @@ enum class SplitProblem {
     sum,       // exact amounts do not add up to the total
     percent,   // percentages do not add up to exactly 100.00
     negative,  // a negative value, a share count of zero or less, or a share below zero
+    range,     // a value past what an amount field holds (see majorToMinor), or not a number
 };
 
 struct SplitResult {
@@ -48,8 +49,10 @@ struct ItemsSplit {
     std::vector<SplitItemShare> items;
 
     SplitResult allocate(int64_t total) const;
-    // peopleKey is "members" for group expenses and "who" for split requests.
+    // peopleKey is "members" for group expenses and "who" for split requests. Throws
+    // std::out_of_range for an item amount that majorToMinor refuses.
     nlohmann::ordered_json toJson(const std::string& peopleKey) const;
+    // None when it is not an items split, or an item's amount is out of range.
     static std::optional<ItemsSplit> fromJson(const nlohmann::json& json);
     static std::optional<ItemsSplit> fromJson(const nlohmann::ordered_json& json);
 
@@ -87,11 +90,11 @@ std::optional<double> parseNumber(std::string_view text);
 // A number typed into a split or payer field: trimmed, commas (pasted thousands
 // separators) dropped, then parseNumber.
 std::optional<double> parseTypedNumber(std::string_view text);
-// Typed major units to minor units: x100, nearest, halves away from zero.
-int64_t majorToMinor(double major);
-// majorToMinor of a finite number whose result lies within ±kMaxAmountMinor; none for
-// anything else, never a clamped or wrapped value.
-std::optional<int64_t> majorToMinorInRange(double major);
+// Major units to minor units: x100, nearest, halves away from zero. None for a number that
+// is not finite or whose result lies beyond ±kMaxAmountMinor, never a clamped or wrapped value.
+std::optional<int64_t> majorToMinor(double major);
+// The amount of an item read by ItemsSplit::fromJson, which refuses any out of range.
+int64_t savedItemMinor(const SplitItemShare& item);
 // Minor units as major-unit text with exactly two decimals (1250 -> "12.50").
 std::string minorAsDecimal(int64_t minor);
 

@@ -82,6 +82,16 @@ SplitEvaluation evaluateSplit(const std::string& currency, const std::vector<std
 
     SplitEvaluation evaluation;
 
+    // A number past what an amount field holds (typed, or read from a stored split) is
+    // refused here, so the figures below never see one.
+    for (const auto& key : people)
+        if (auto number = readTyped(typed, key); number && !majorToMinor(*number))
+            return refuse(evaluation, "That amount is too large.");
+    if (mode == "items")
+        for (const auto& item : items)
+            if (!majorToMinor(item.amount)) return refuse(evaluation, "That amount is too large.");
+    auto minorOf = [](double checked) { return *majorToMinor(checked); };
+
     if (mode == "equal") {
         for (const auto& key : chosen) evaluation.values.insertOrAssign(key, 0.0);
         if (chosen.empty()) return refuse(evaluation, "Pick at least one person.");
@@ -119,7 +129,7 @@ SplitEvaluation evaluateSplit(const std::string& currency, const std::vector<std
         std::set<std::string> everyone;
         for (const auto& key : chosen) everyone.insert(upperKey(key));
         for (const auto& item : items) {
-            itemSum += majorToMinor(item.amount);
+            itemSum += minorOf(item.amount);
             for (const auto& person : item.people) everyone.insert(upperKey(person));
         }
         auto shares = mapBack(result, people);
@@ -135,7 +145,7 @@ SplitEvaluation evaluateSplit(const std::string& currency, const std::vector<std
         OrderedMap<std::string, int64_t> amounts;
         int64_t sum = 0;
         for (const auto& [key, value] : positive) {
-            amounts.insertOrAssign(key, majorToMinor(value));
+            amounts.insertOrAssign(key, minorOf(value));
             sum += amounts.at(key);
         }
         if (sum == total) return accept(evaluation, amounts, "Adds up to " + money(total) + ".");
@@ -147,14 +157,14 @@ SplitEvaluation evaluateSplit(const std::string& currency, const std::vector<std
     if (mode == "percent") {
         if (total < 1) return refuse(evaluation, "Enter the amount first.");
         int64_t basisPoints = 0;
-        for (const auto& [_, value] : positive) basisPoints += majorToMinor(value);
+        for (const auto& [_, value] : positive) basisPoints += minorOf(value);
         if (basisPoints == 10000)
             return accept(evaluation, mapBack(allocateSplit(total, "percent", positive), positive.keys()),
                           "Adds up to 100%.");
         // What the typed percentages would give, rounded down, while they are off.
         for (const auto& [key, value] : positive)
             evaluation.shares.insertOrAssign(
-                key, static_cast<int64_t>(static_cast<__int128>(majorToMinor(value)) * total / 10000));
+                key, static_cast<int64_t>(static_cast<__int128>(minorOf(value)) * total / 10000));
         evaluation.message = basisPoints < 10000 ? percentText(10000 - basisPoints) + " left"
                                                  : percentText(basisPoints - 10000) + " over";
         return evaluation;
@@ -166,7 +176,7 @@ SplitEvaluation evaluateSplit(const std::string& currency, const std::vector<std
     // Only reachable with more decimals than the fields allow; never call that savable.
     if (!result.isOk()) return refuse(evaluation, "Give someone a share.");
     int64_t hundredths = 0;
-    for (const auto& [_, value] : positive) hundredths += majorToMinor(value);
+    for (const auto& [_, value] : positive) hundredths += minorOf(value);
     return accept(evaluation, mapBack(result, positive.keys()),
                   countText(hundredths) + (hundredths == 100 ? " share" : " shares") + " in total.");
 }

@@ -108,7 +108,9 @@ std::optional<std::string> SplitHowController::fillTarget(int64_t total, const s
     OrderedMap<std::string, int64_t> amounts;
     int64_t sum = 0;
     for (const auto& key : keys) {
-        amounts.insertOrAssign(key, typedMinor(key));
+        const std::optional<int64_t> minor = typedMinor(key);
+        if (!minor) return std::nullopt;  // a typed amount out of range: nothing to fill
+        amounts.insertOrAssign(key, *minor);
         sum += amounts.at(key);
     }
     if (sum == total) return std::nullopt;
@@ -128,9 +130,10 @@ std::optional<std::string> SplitHowController::fillTarget(int64_t total, const s
 bool SplitHowController::fillTheRest(int64_t total, const std::vector<std::string>& keys) {
     const auto target = fillTarget(total, keys);
     if (!target) return false;
+    // fillTarget found every typed amount in range.
     int64_t sum = 0;
-    for (const auto& key : keys) sum += typedMinor(key);
-    const int64_t amount = typedMinor(*target) + (total - sum);
+    for (const auto& key : keys) sum += typedMinor(key).value_or(0);
+    const int64_t amount = typedMinor(*target).value_or(0) + (total - sum);
     typed(*target)->setText(amount % 100 == 0 ? std::to_string(amount / 100) : minorAsDecimal(amount));
     return true;
 }
@@ -160,7 +163,7 @@ const SplitTypedField* SplitHowController::existingField(const std::string& mode
     return it == byMode->second.end() ? nullptr : it->second.get();
 }
 
-int64_t SplitHowController::typedMinor(const std::string& key) const {
+std::optional<int64_t> SplitHowController::typedMinor(const std::string& key) const {
     const auto* field = existingField(_mode, key);
     if (!field) return 0;
     const auto number = parseTypedNumber(field->text());

@@ -87,7 +87,8 @@ signals:
 private:
     SplitTypedField* fieldOf(const std::string& mode, const std::string& key);
     const SplitTypedField* existingField(const std::string& mode, const std::string& key) const;
-    int64_t typedMinor(const std::string& key) const;
+    // 0 for no field or unreadable text; none for a number past what an amount field holds.
+    std::optional<int64_t> typedMinor(const std::string& key) const;
 
     std::string _mode;
     std::vector<std::string> _included;

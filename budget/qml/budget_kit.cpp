@@ -23,7 +23,7 @@ QVariantList folioChoiceList(const std::vector<AccountRow>& folios) {
 
 namespace {
 
-std::int64_t minorOf(double minor) { return static_cast<std::int64_t>(std::llround(minor)); }
+std::int64_t minorOf(double minor) { return budget::minorOfShown(minor); }
 
 }  // namespace
 

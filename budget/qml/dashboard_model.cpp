@@ -165,7 +165,7 @@ bool DashboardModel::syncing() const {
 }
 
 QString DashboardModel::money(double minor) const {
-    return qtext(budget::money(static_cast<std::int64_t>(std::llround(minor)), _currency));
+    return qtext(budget::money(budget::minorOfShown(minor), _currency));
 }
 
 void DashboardModel::quickAdd(const QString& type) {

@@ -10,6 +10,7 @@
 #include <QtCore/QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "budget/core/formatting.h"
 #include "budget/features/dashboard/dashboard_figures.h"
 #include "budget/qml/budget_app_model.h"
 
@@ -49,8 +50,8 @@ public:
     bool loading() const { return _loading; }
     QString caption() const { return _caption; }
     QString monthName() const { return QString::fromStdString(_figures.monthName); }
-    double spent() const { return static_cast<double>(_figures.spent); }
-    double earned() const { return static_cast<double>(_figures.earned); }
+    double spent() const { return shownMinor(_figures.spent); }
+    double earned() const { return shownMinor(_figures.earned); }
     QVariantList yourMoney() const;
     QVariant inFolios() const;
     QVariant shared() const;

@@ -4,6 +4,7 @@
 
 #include "budget/app/scope.h"
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/features/shared/friend_detail.h"
 #include "budget/features/shared/run_online.h"
 #include "budget/features/shared/shared_tab.h"
@@ -148,7 +149,10 @@ QString FriendDetailModel::heroCaption() const {
 }
 
 bool FriendDetailModel::canSettle() const {
-    return _view && !_view->pending() && _view->primary(_currency()).has_value();
+    if (!_view || _view->pending()) return false;
+    // A balance that cannot be told cannot be paid off.
+    const auto main = _view->primary(_currency());
+    return main && isKnownMinor(main->first);
 }
 
 bool FriendDetailModel::canSplit() const { return _view && !_view->pending(); }

@@ -6,6 +6,7 @@
 #include <QtGui/QColor>
 
 #include "budget/app/scope.h"
+#include "budget/core/formatting.h"
 #include "budget/qml/confirm_sheet.h"
 #include "budget/qml/shared_sheets.h"
 #include "platform/async/detach.h"
@@ -152,7 +153,7 @@ QVariantMap GroupDetailModel::hero() const {
     const GroupDetailPage& p = _shown();
     return {{"title", qtext(p.heroTitle)},
             {"total", qtext(p.total)},
-            {"totalMinor", static_cast<double>(p.totalMinor)},
+            {"totalMinor", shownMinor(p.totalMinor)},
             {"hasBudget", p.budgetMinor.has_value()},
             {"budgetMinor", static_cast<double>(p.budgetMinor.value_or(0))},
             {"budgetSuffix", qtext(p.budgetSuffix)},

@@ -84,7 +84,8 @@ bool ReportsModel::netNegative() const { return netLine(_summary, _currency).neg
 
 bool ReportsModel::hasSpending() const {
     for (const DailyTotal& d : _trend) {
-        if (d.total > 0) return true;
+        // A day that cannot be told is shown, with its tip, rather than an empty chart.
+        if (d.total > 0 || !isKnownMinor(d.total)) return true;
     }
     return false;
 }
@@ -107,7 +108,7 @@ QVariantList ReportsModel::buckets() const {
         out.push_back(QVariantMap{{"name", qtext(b.name)},
                                   {"icon", qtext(b.icon)},
                                   {"color", qtext(b.color)},
-                                  {"total", static_cast<double>(b.total)},
+                                  {"total", shownMinor(b.total)},
                                   {"totalText", qtext(budget::money(b.total, _currency))},
                                   {"pct", b.pct}});
     }
@@ -128,7 +129,7 @@ void ReportsModel::stepMonth(int step) {
 }
 
 QString ReportsModel::money(double minor) const {
-    return qtext(budget::money(static_cast<std::int64_t>(std::llround(minor)), _currency));
+    return qtext(budget::money(budget::minorOfShown(minor), _currency));
 }
 
 void ReportsModel::touchDonut(const QString& event, int slice) {
@@ -151,7 +152,7 @@ QString ReportsModel::tooltip(double x) const {
     const auto day = localDate(d.day, _zone);
     const auto name = platform::time::monthAbbreviation(day.month());
     return QString::fromUtf8(name.data(), static_cast<int>(name.size())) + " " + QString::number(static_cast<unsigned>(day.day())) + "\n" +
-           money(static_cast<double>(d.total));
+           qtext(budget::money(d.total, _currency));
 }
 
 int ReportsModel::dayNear(double pointerX, double firstX, double step) const {
@@ -160,7 +161,7 @@ int ReportsModel::dayNear(double pointerX, double firstX, double step) const {
 
 double ReportsModel::dayTotal(int day) const {
     if (day < 0 || day >= dayCount()) return 0;
-    return static_cast<double>(_trend[static_cast<std::size_t>(day)].total);
+    return trendY(_trend[static_cast<std::size_t>(day)].total);
 }
 
 int ReportsModel::sliceAt(double dx, double dy) const {
@@ -174,7 +175,7 @@ void ReportsModel::fillChart(QObject* line, QObject* area, QObject* xAxis, QObje
                              const QColor& primary) const {
     std::vector<double> ys;
     ys.reserve(_trend.size());
-    for (const DailyTotal& d : _trend) ys.push_back(static_cast<double>(d.total));
+    for (const DailyTotal& d : _trend) ys.push_back(trendY(d.total));
     QList<QPointF> points;
     for (const CurvePoint& p : trendCurve(ys)) points.push_back({p.x, p.y});
     if (auto* series = qobject_cast<QXYSeries*>(line)) series->replace(points);

@@ -12,6 +12,7 @@
 #include <QtCore/QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "budget/core/formatting.h"
 #include "budget/domain/report_service.h"
 #include "budget/features/reports/report_view.h"
 #include "budget/qml/budget_app_model.h"
@@ -52,7 +53,7 @@ public:
     void setZone(const date::time_zone* zone);
 
     QString monthLabel() const;
-    double spent() const { return static_cast<double>(_summary.spent); }
+    double spent() const { return shownMinor(_summary.spent); }
     QString earnedText() const;
     QString netText() const;
     bool netNegative() const;

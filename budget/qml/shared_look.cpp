@@ -1,6 +1,7 @@
 #include "budget/qml/shared_look.h"
 
 #include <array>
+#include <cmath>
 
 #include <QtCore/QTextBoundaryFinder>
 #include <QtQuick/QQuickItem>
@@ -46,7 +47,11 @@ int SharedLook::paletteIndexOf(const QString& name) {
 
 QColor SharedLook::colorOf(const QString& name) { return QColor::fromRgba(kSharedAvatarPalette[paletteIndexOf(name)]); }
 
-double SharedLook::meterRatio(double spent, double budget) { return budget > 0 ? spent / budget : 1.0; }
+double SharedLook::meterRatio(double spent, double budget) {
+    // A spent figure that cannot be told (NaN) fills nothing; its text says why.
+    if (std::isnan(spent)) return 0.0;
+    return budget > 0 ? spent / budget : 1.0;
+}
 
 MeterTone SharedLook::meterTone(double spent, double budget) {
     const double ratio = meterRatio(spent, budget);

@@ -3,6 +3,7 @@
 #include <QtCore/QLoggingCategory>
 
 #include "budget/app/scope.h"
+#include "budget/core/formatting.h"
 #include "budget/core/local_date.h"
 #include "budget/features/shared/shared_tab.h"
 #include "budget/qml/shared_sheets.h"
@@ -133,7 +134,7 @@ void SharedScreenModel::_rebuild() {
             {"household", look.household},
             {"summary", qtext(look.summary)},
             {"meter", look.meter},
-            {"spent", static_cast<double>(look.spent)},
+            {"spent", shownMinor(look.spent)},
             {"budget", static_cast<double>(look.budget)},
             {"myLine", look.myLine ? qtext(*look.myLine) : QString()},
             {"hasMyLine", look.myLine.has_value()},

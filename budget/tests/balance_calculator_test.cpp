@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "budget/core/local_date.h"
+#include "budget/core/money_sum.h"
 #include "budget/domain/balance_calculator.h"
 
 using namespace budget;
@@ -124,6 +126,49 @@ TEST(BalanceCalculator, SharedBalanceOfTheFirstSharedFolio) {
 
     const std::vector<Folio> noShared{{"CHK", 10000}, {"X", 0, true, false, "loan"}};
     EXPECT_EQ(BalanceCalculator::sharedBalance(noShared, txns), std::nullopt);
+}
+
+// Rows stored before amounts were bounded can hold any 64-bit number. A balance that takes
+// one in is unknown, never a wrapped figure; the other folios keep theirs.
+TEST(BalanceCalculator, ABalanceWithAnAmountBeyondRangeIsUnknownNotWrapped) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kTop = kMaxAmountMinor;
+    constexpr std::int64_t kUnknown = kUnknownMinor;
+    struct Case {
+        const char* what;
+        std::vector<Folio> folios;
+        std::vector<Txn> txns;
+        Entries balances;
+        std::int64_t inFolios;
+        std::optional<std::int64_t> shared;
+    };
+    const Case cases[] = {
+        {"an expense of the smallest number", {{"A", 1000}, {"B", 500}}, {{"A", "expense", kMin}},
+         {{"A", kUnknown}, {"B", 500}}, kUnknown, std::nullopt},
+        {"an income of the largest number", {{"A", 1000}, {"B", 500}}, {{"A", "income", kMax}},
+         {{"A", kUnknown}, {"B", 500}}, kUnknown, std::nullopt},
+        {"one minor unit past the range", {{"A", 0}}, {{"A", "income", kTop + 1}}, {{"A", kUnknown}}, kUnknown,
+         std::nullopt},
+        {"a starting balance of the smallest number", {{"A", kMin}, {"B", 500}}, {{"A", "income", 100}},
+         {{"A", kUnknown}, {"B", 500}}, kUnknown, std::nullopt},
+        {"a transfer beyond range, both sides", {{"A", 0}, {"B", 0}}, {{"A", "transfer", kMax, "B"}},
+         {{"A", kUnknown}, {"B", kUnknown}}, kUnknown, std::nullopt},
+        {"the range's ends add up exactly", {{"A", kTop}, {"B", -kTop}},
+         {{"A", "income", kTop}, {"B", "expense", kTop}, {"A", "income", kTop}},
+         {{"A", 3 * kTop}, {"B", -2 * kTop}}, kTop, std::nullopt},
+        {"a deleted row beyond range counts for nothing", {{"A", 1000}}, {deleted({"A", "expense", kMin})},
+         {{"A", 1000}}, 1000, std::nullopt},
+        {"an archived folio's unknown balance stays out of your money", {{"A", 1000}, {"OLD", 0, true, true}},
+         {{"OLD", "expense", kMin}}, {{"A", 1000}, {"OLD", kUnknown}}, 1000, std::nullopt},
+        {"the shared folio's balance", {{"A", 1000}, {"S", 0, true, false, "shared"}},
+         {{"S", "expense", kMin}, {"S", "income", 700}}, {{"A", 1000}, {"S", kUnknown}}, 1000, kUnknown},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(entries(BalanceCalculator::forAccounts(c.folios, c.txns)), c.balances) << c.what;
+        EXPECT_EQ(BalanceCalculator::inFolios(c.folios, c.txns), c.inFolios) << c.what;
+        if (c.shared) EXPECT_EQ(BalanceCalculator::sharedBalance(c.folios, c.txns), c.shared) << c.what;
+    }
 }
 
 }  // namespace

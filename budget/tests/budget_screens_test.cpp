@@ -2,6 +2,7 @@
 // the fake budget server: swiping with Undo, a second swipe committing the first, a refused
 // folio delete's snack, the editor's checks, and the empty and content states. Any QML
 // warning fails a test.
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -189,6 +190,54 @@ TEST_F(BudgetScreens, TheLedgerBuildsOnlyTheRowsOnScreen) {
 
 // The ledger makes delegates only for what its list shows: a month of 10,000 rows opens with
 // a screenful of them, not one per row.
+// A row stored before amounts were bounded can hold the smallest 64-bit number. Each figure
+// that would take it in reads "Out of range" instead of a wrapped amount; the row stays stored.
+TEST_F(BudgetScreens, FiguresWithAStoredAmountBeyondRangeReadOutOfRange) {
+    signIn();
+    load(1000);
+    const std::string card = folio("Card", 1000);
+    folio("Cash", 500);
+    spend(card, 1250, "Lunch");
+    const std::string broken = budget::newUlid();
+    runTask(db->connection().write(
+        {"transactions"},
+        [](SQLite::Database& c, const std::string& ulid, const std::string& folioUlid,
+           const platform::sql::DateTime& now) {
+            SQLite::Statement insert(c,
+                                     "INSERT INTO transactions (ulid, account_ulid, type, amount_minor, currency, "
+                                     "occurred_on, has_image, updated_at, version, dirty) VALUES "
+                                     "(?, ?, 'expense', ?, 'USD', ?, 0, ?, 1, 0)");
+            insert.bind(1, ulid);
+            insert.bind(2, folioUlid);
+            insert.bind(3, std::numeric_limits<std::int64_t>::min());
+            insert.bind(4, platform::sql::encodeDateTime(now));
+            insert.bind(5, platform::sql::encodeDateTime(now));
+            insert.exec();
+        },
+        broken, card, budget::localNow()));
+    ASSERT_TRUE(waitUntil([&] { return pane->scope()->allTransactions().get().size() == 2u; }));
+    const QString out = QStringLiteral("Out of range");
+
+    ASSERT_TRUE(waitUntil([&] { return shown("month-spent-value") && textOf("month-spent-value") == out; }))
+        << textOf("month-spent-value").toStdString();
+    click("nav-tab-accounts");
+    ASSERT_TRUE(waitUntil([&] { return textOf("folios-in-your-folios") == "In your folios: " + out; }))
+        << textOf("folios-in-your-folios").toStdString();
+    click("nav-tab-reports");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-spent") && textOf("reports-spent") == out; }))
+        << textOf("reports-spent").toStdString();
+    EXPECT_EQ(textOf("reports-net"), out);
+    EXPECT_EQ(textOf("reports-donut-amount"), out);
+    click("nav-tab-transactions");
+    const QString dayTotal = "day-total-" + dayKeyOfToday();
+    ASSERT_TRUE(waitUntil([&] { return shown(dayTotal) && textOf(dayTotal) == out; })) << textOf(dayTotal).toStdString();
+
+    const auto stored = runTask(db->connection().read(
+        [](SQLite::Database& c, const std::string& u) { return budget::ledger::transactionByUlid(c, u); }, broken));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->amountMinor, std::numeric_limits<std::int64_t>::min());
+}
+
 TEST_F(BudgetScreens, AMonthOfTenThousandRowsOpensWithOnlyTheRowsOnScreen) {
     signIn();
     load(600);

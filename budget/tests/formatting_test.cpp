@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/tests/new_york.h"
 
 using namespace budget;
@@ -38,7 +40,9 @@ TEST(Money, FormatsInTheCurrencyPatternWithItsDigits) {
         {-5, "USD", "-$0.05"},
         {100000000000, "USD", "$1,000,000,000.00"},
         {std::numeric_limits<std::int64_t>::max(), "USD", "$92,233,720,368,547,758.07"},
-        {std::numeric_limits<std::int64_t>::min(), "USD", "-$92,233,720,368,547,758.08"},
+        {std::numeric_limits<std::int64_t>::min() + 1, "USD", "-$92,233,720,368,547,758.07"},
+        // The smallest number stands for a figure that cannot be told (money_sum.h).
+        {std::numeric_limits<std::int64_t>::min(), "USD", "Out of range"},
         {123456, "EUR", "€1,234.56"},
         {-99, "EUR", "-€0.99"},
         {0, "EUR", "€0.00"},
@@ -69,7 +73,9 @@ TEST(Money, FormatsInTheCurrencyPatternWithItsDigits) {
 TEST(Money, AbsAndSigned) {
     EXPECT_EQ(moneyAbs(-123456, "USD"), "$1,234.56");
     EXPECT_EQ(moneyAbs(123456, "EUR"), "€1,234.56");
-    EXPECT_EQ(moneyAbs(std::numeric_limits<std::int64_t>::min(), "USD"), "$92,233,720,368,547,758.08");
+    EXPECT_EQ(moneyAbs(std::numeric_limits<std::int64_t>::min() + 1, "USD"), "$92,233,720,368,547,758.07");
+    EXPECT_EQ(moneyAbs(kUnknownMinor, "USD"), "Out of range");
+    EXPECT_EQ(moneySigned(kUnknownMinor, "USD"), "Out of range");
 
     EXPECT_EQ(moneySigned(0, "USD"), "+$0.00");
     EXPECT_EQ(moneySigned(-5, "USD"), "\u2212$0.05");
@@ -101,6 +107,64 @@ TEST(Money, EveryOfferedCurrencyIsKnown) {
     EXPECT_EQ(money(100, "VND"), "₫1");
     EXPECT_EQ(money(100, "TWD"), "NT$1.00");
     EXPECT_EQ(money(100, "AED"), "AED 1.00");
+}
+
+// Sums never wrap: past 64 bits, or with an addend beyond the amount range, they are unknown,
+// and unknown stays unknown.
+TEST(MoneySum, ChecksEveryStep) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kTop = kMaxAmountMinor;
+    constexpr std::int64_t kUnknown = kUnknownMinor;
+    struct Case {
+        std::int64_t sum;
+        std::int64_t row;
+        std::int64_t added;
+        std::int64_t subtracted;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {100, 250, 350, -150},
+        {0, kTop, kTop, -kTop},
+        {0, -kTop, -kTop, kTop},
+        {0, kTop + 1, kUnknown, kUnknown},
+        {0, -kTop - 1, kUnknown, kUnknown},
+        {0, kMin, kUnknown, kUnknown},
+        {0, kMax, kUnknown, kUnknown},
+        {kMax - kTop + 1, kTop, kUnknown, kMax - 2 * kTop + 1},
+        {kMin + kTop, -kTop, kUnknown, kMin + 2 * kTop},
+        {kMin + kTop + 1, -kTop, kMin + 1, kMin + 2 * kTop + 1},
+        {kUnknown, 5, kUnknown, kUnknown},
+    };
+    for (const auto& c : cases) {
+        std::int64_t added = c.sum;
+        addRow(added, c.row);
+        EXPECT_EQ(added, c.added) << c.sum << " + " << c.row;
+        std::int64_t subtracted = c.sum;
+        subtractRow(subtracted, c.row);
+        EXPECT_EQ(subtracted, c.subtracted) << c.sum << " - " << c.row;
+    }
+    EXPECT_EQ(plusMinor(kMax, 1), kUnknown);
+    EXPECT_EQ(plusMinor(kMax - 1, 1), kMax);
+    EXPECT_EQ(minusMinor(0, kMax), kMin + 1);
+    EXPECT_EQ(negMinor(kUnknown), kUnknown);
+}
+
+// Figures reach the screens as numbers they can animate; an unknown one as NaN, read back
+// as unknown, like any number past 64 bits.
+TEST(MoneySum, ShownNumbersRoundTrip) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(std::isnan(shownMinor(kUnknownMinor)));
+    EXPECT_EQ(shownMinor(-1250), -1250.0);
+    const std::pair<double, std::int64_t> cases[] = {
+        {1250.0, 1250},           {1249.5, 1250},       {-1249.5, -1250},
+        {nan, kUnknownMinor},     {inf, kUnknownMinor}, {-inf, kUnknownMinor},
+        {9.3e18, kUnknownMinor},  {-9223372036854775808.0, kUnknownMinor},
+        {-9.2e18, -9200000000000000000},
+    };
+    for (const auto& [shown, minor] : cases) EXPECT_EQ(minorOfShown(shown), minor) << shown;
+    EXPECT_EQ(money(minorOfShown(nan), "USD"), "Out of range");
 }
 
 TEST(AmountText, WholeAmountsHaveNoDecimals) {

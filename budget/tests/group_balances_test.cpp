@@ -1,3 +1,4 @@
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "budget/core/money_sum.h"
 #include "budget/domain/group_balances.h"
+#include "budget/domain/group_summaries.h"
 
 using namespace budget;
 
@@ -203,4 +206,58 @@ TEST(Debt, EqualityHashAndText) {
                                     Debt{"01HA", "01HB", 3000}};
     EXPECT_EQ(set.size(), 3u);
     EXPECT_NE(debt, (Debt{"01HB", "01HC", 3000}));
+}
+
+// Rows stored before amounts were bounded can hold any 64-bit number. A balance that takes
+// one in is unknown, never wrapped; with an unknown balance nobody is told whom to pay.
+TEST(NetBalances, AnAmountBeyondRangeLeavesThatBalanceUnknownAndNoDebts) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kTop = kMaxAmountMinor;
+    constexpr int64_t kUnknown = kUnknownMinor;
+    struct Case {
+        const char* what;
+        std::vector<SharedExpenseFact> expenses;
+        std::vector<SettlementFact> settlements;
+        Minor net;
+        std::vector<Debt> debts;
+    };
+    const std::vector<Case> cases = {
+        {"the amount paid is the smallest number", {expense("A", kMin, {{"A", 100}, {"B", 100}})}, {},
+         {{"A", kUnknown}, {"B", -100}}, {}},
+        {"a share is the largest number", {expense("A", 200, {{"A", 100}, {"B", kMax}})}, {},
+         {{"A", 100}, {"B", kUnknown}}, {}},
+        {"a payer's part is one past the range", {expense("A", 200, {{"A", 100}, {"B", 100}}, {{"B", kTop + 1}})}, {},
+         {{"A", -100}, {"B", kUnknown}}, {}},
+        {"a settle-up of the smallest number", {expense("A", 200, {{"A", 100}, {"B", 100}})}, {{"B", "A", kMin}},
+         {{"A", kUnknown}, {"B", kUnknown}}, {}},
+        {"the range's ends add up exactly",
+         {expense("A", kTop, {{"B", kTop}}), expense("A", kTop, {{"B", kTop}})}, {},
+         {{"A", 2 * kTop}, {"B", -2 * kTop}}, {{"B", "A", 2 * kTop}}},
+    };
+    for (const auto& c : cases) {
+        const NetBalances net = netBalances(c.expenses, c.settlements, {"A", "B"});
+        EXPECT_EQ(net, c.net) << c.what;
+        EXPECT_EQ(simplifyDebts(net), c.debts) << c.what;
+    }
+    // A friend's total over groups: one unknown group makes that currency unknown, not zero.
+    EXPECT_EQ(friendTotals({{"EUR", 500}, {"EUR", kUnknown}, {"USD", 200}}), (Minor{{"EUR", kUnknown}, {"USD", 200}}));
+    EXPECT_EQ(friendTotals({{"EUR", kTop}, {"EUR", kTop}}), (Minor{{"EUR", 2 * kTop}}));
+}
+
+// The month's figures of a shared group: each sum an amount beyond range goes into is unknown.
+TEST(GroupSummaries, AnAmountBeyondRangeLeavesEachSumItGoesIntoUnknown) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kUnknown = kUnknownMinor;
+    SharedExpenseFact broken = expense("A", kMin, {{"A", 100}, {"B", 100}});
+    broken.categoryUlid = "FOOD";
+    SharedExpenseFact lunch = expense("B", 300, {{"A", 150}, {"B", 150}});
+    lunch.ulid = "01ELUNCH";
+    lunch.categoryUlid = "RENT";
+    const SharedMonthSummary summary = totalSummary({broken, lunch}, {"A", "B"});
+    EXPECT_EQ(summary.total, kUnknown);
+    EXPECT_EQ(summary.categories, (std::vector<CategoryTotal>{{"RENT", 300}, {"FOOD", kUnknown}}));
+    EXPECT_EQ(summary.people, (std::vector<MemberMonth>{{"B", 300, 250}, {"A", kUnknown, 250}}));
+    ASSERT_EQ(summary.days.size(), 1u);
+    EXPECT_EQ(summary.days[0].total, kUnknown);
 }

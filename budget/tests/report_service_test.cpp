@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
+#include "budget/core/money_sum.h"
 #include "budget/domain/report_service.h"
 
 using namespace budget;
@@ -169,6 +171,76 @@ TEST(ReportService, ByCategoryPercentsRoundHalfAwayAndTiesSortByName) {
     const auto ordered = ReportService::byCategory(same, wide, instant(kApr1), instant(kApr1), zone());
     ASSERT_EQ(ordered.size(), 2u);
     EXPECT_EQ(ordered[0].name, "\U0001F600");
+}
+
+// A stored amount beyond range makes each figure it would go into unknown, never wrapped;
+// the figures it stays out of are exact. A bucket's share of an unknown whole is 0.
+TEST(ReportService, FiguresWithAnAmountBeyondRangeAreUnknownNotWrapped) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kTop = kMaxAmountMinor;
+    constexpr std::int64_t kUnknown = kUnknownMinor;
+    const std::vector<Category> categories{{"FOOD", "Food"}, {"RENT", "Rent"}};
+    const TimePoint day2 = instant(2024_y / 4 / 2);
+    const TimePoint day3 = instant(2024_y / 4 / 3);
+    struct Case {
+        const char* what;
+        std::vector<Txn> txns;
+        ReportSummary summary;
+        std::int64_t day2;
+        std::int64_t day3;
+        std::vector<std::string> buckets;
+    };
+    const Case cases[] = {
+        {"an expense of the smallest number",
+         {{"expense", kMin, day2, "FOOD"}, {"expense", 1000, day3, "RENT"}, {"income", 500, day3}},
+         {kUnknown, 500, 3},
+         kUnknown,
+         1000,
+         {"ReportBucket(Rent, total: 1000, pct: 0)", "ReportBucket(Food, total: " + std::to_string(kUnknown) + ", pct: 0)"}},
+        {"an income of the largest number",
+         {{"income", kMax, day2}, {"expense", 300, day2, "FOOD"}},
+         {300, kUnknown, 2},
+         300,
+         0,
+         {"ReportBucket(Food, total: 300, pct: 100)"}},
+        {"two of the largest number in one bucket",
+         {{"expense", kMax, day2, "FOOD"}, {"expense", kMax, day2, "FOOD"}},
+         {kUnknown, 0, 2},
+         kUnknown,
+         0,
+         {"ReportBucket(Food, total: " + std::to_string(kUnknown) + ", pct: 0)"}},
+        {"one minor unit past the range",
+         {{"expense", kTop + 1, day3}},
+         {kUnknown, 0, 1},
+         0,
+         kUnknown,
+         {"ReportBucket(Uncategorized, total: " + std::to_string(kUnknown) + ", pct: 0)"}},
+        {"the range's ends add up exactly",
+         {{"expense", kTop, day2, "FOOD"}, {"expense", kTop, day2, "FOOD"}, {"expense", kTop, day3, "RENT"}},
+         {3 * kTop, 0, 3},
+         2 * kTop,
+         kTop,
+         {"ReportBucket(Food, total: " + std::to_string(2 * kTop) + ", pct: 67)",
+          "ReportBucket(Rent, total: " + std::to_string(kTop) + ", pct: 33)"}},
+        {"a deleted row beyond range",
+         {deleted({"expense", kMin, day2, "FOOD"}), {"expense", 100, day2, "FOOD"}},
+         {100, 0, 1},
+         100,
+         0,
+         {"ReportBucket(Food, total: 100, pct: 100)"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReportService::summary(c.txns, instant(kApr1), instant(kApr30), zone()), c.summary) << c.what;
+        const auto trend = ReportService::dailyTrend(c.txns, instant(kApr1), instant(kApr30), zone());
+        ASSERT_EQ(trend.size(), 30u);
+        EXPECT_EQ(trend[1].total, c.day2) << c.what;
+        EXPECT_EQ(trend[2].total, c.day3) << c.what;
+        EXPECT_EQ(trend[0].total, 0) << c.what;
+        EXPECT_EQ(bucketTexts(ReportService::byCategory(c.txns, categories, instant(kApr1), instant(kApr30), zone())),
+                  c.buckets)
+            << c.what;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -179,7 +181,7 @@ TEST(AllocateSplit, SharesAlwaysAddUpOverRandomInputs) {
         if (mode == "equal" || mode == "percent" || mode == "shares") {
             // Weighted modes: each share is the exact proportion rounded down or up.
             std::map<std::string, int64_t> weights;
-            for (const auto& [key, value] : values) weights[upperKey(key)] = mode == "equal" ? 1 : majorToMinor(value);
+            for (const auto& [key, value] : values) weights[upperKey(key)] = mode == "equal" ? 1 : majorToMinor(value).value();
             int64_t weightSum = 0;
             for (const auto& [_, w] : weights) weightSum += w;
             for (const auto& [key, share] : result.shares) {
@@ -242,6 +244,42 @@ TEST(ItemsSplitJson, WritesKeysInOrderUnderThePeopleKey) {
               R"({"items":[{"item":"01ITEM","name":"Pizza","amount":"6.00","who":["A"]},)"
               R"({"amount":"12.50","who":["A","B"]}]})");
     EXPECT_EQ(ItemsSplit::fromJson(split.toJson("members")), split);
+}
+
+// Past what an amount field holds, or not a number: refused, never rounded into a wrapped
+// value; the allocation says so, and a stored items split holding one is unreadable.
+TEST(AllocateSplit, AmountsPastTheRangeAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, std::optional<int64_t>>> cases = {
+        {999999999.99, 99999999999},
+        {-999999999.99, -99999999999},
+        {999999999.994, 99999999999},
+        {1000000000, std::nullopt},
+        {-9223372036854775808.99, std::nullopt},
+        {92233720368547758.07, std::nullopt},
+        {1e300, std::nullopt},
+        {-1e300, std::nullopt},
+        {nan, std::nullopt},
+        {inf, std::nullopt},
+        {-inf, std::nullopt},
+    };
+    for (const auto& [major, minor] : cases) EXPECT_EQ(majorToMinor(major), minor) << major;
+
+    const std::vector<SplitItemShare> huge{SplitItemShare{1e300, {"A"}, {}, {}}};
+    EXPECT_EQ(allocateSplit(1000, "items", {{"A", 0}}, huge).problem, SplitProblem::range);
+    EXPECT_EQ(allocateSplit(1000, "exact", {{"A", 1e15}}).problem, SplitProblem::range);
+    EXPECT_EQ(allocateSplit(1000, "adjust", {{"A", -1e15}}).problem, SplitProblem::range);
+    EXPECT_EQ(allocateSplit(1000, "shares", {{"A", nan}}).problem, SplitProblem::range);
+    const ItemsSplit hugeSplit{{"A"}, huge};
+    EXPECT_THROW((void)hugeSplit.toJson("members"), std::out_of_range);
+
+    using nlohmann::json;
+    for (const char* stored : {R"({"items":[{"amount":1e300,"members":["A"]},{"amount":2,"members":["A"]}]})",
+                               R"({"items":[{"amount":"-9223372036854775808.99","members":["A"]}]})",
+                               R"({"items":[{"amount":"1000000000","who":["A"]}]})"}) {
+        EXPECT_EQ(ItemsSplit::fromJson(json::parse(stored)), std::nullopt) << stored;
+    }
 }
 
 TEST(ItemsSplitJson, ReadsLeniently) {

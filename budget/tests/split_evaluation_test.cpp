@@ -109,6 +109,17 @@ TEST(EvaluateSplit, EveryRowWordForWord) {
          "3 shares in total."},
         {"other modes weigh like shares", "weights", 1000, {}, {{"A", "1"}, {"B", "3"}}, {}, true,
          {{"A", 250}, {"B", 750}}, "4 shares in total."},
+
+        // Numbers past what an amount field holds, typed or from a stored split.
+        {"exact, one past the range", "exact", 1000, {}, {{"A", "1000000000"}}, {}, false, {},
+         "That amount is too large."},
+        {"exact, the range's end", "exact", 1000, {}, {{"A", "999999999.99"}}, {}, false,
+         {{"A", 99999999999}}, "$999,999,989.99 over"},
+        {"adjust, far below", "adjust", 1000, {"A", "B"}, {{"A", "-1e12"}}, {}, false, {},
+         "That amount is too large."},
+        {"percent, huge", "percent", 1000, {}, {{"A", "1e300"}}, {}, false, {}, "That amount is too large."},
+        {"items, an item of 1e300", "items", 1000, {"A"}, {}, {shareOf(1e300, {"A"})}, false, {},
+         "That amount is too large."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The budget page's figures as one pure step over rows, clock, zone and currency.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,45 @@ TEST(BudgetFigures, BalanceCardsShowYourMoneyInEachFoliosCurrencyAndTheTotalOnly
     EXPECT_EQ(labelled.cards[1].label, "💶  Euro card");
     EXPECT_TRUE(labelled.cards[2].total);
     EXPECT_EQ(labelled.cards[2].label, "In your folios");
+}
+
+// Rows stored before amounts were bounded can hold any 64-bit number. Each figure that
+// would take one in reads "Out of range", never a wrapped amount; the others stay exact.
+TEST(BudgetFigures, FiguresWithAnAmountBeyondRangeReadOutOfRange) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const std::vector<AccountRow> folios{folio("CARD", "Card", 1000), folio("SAVE", "Savings", 500)};
+    struct Case {
+        const char* name;
+        std::vector<TransactionRow> txns;
+        std::string spent;
+        std::string earned;
+        std::vector<std::string> cards;
+        std::string others;
+        std::string firstLine;
+    };
+    const std::vector<Case> cases{
+        {"an expense of the smallest number",
+         {txn("T1", "expense", kMin, day(2026, 12, 14)), txn("T2", "expense", 250, day(2026, 12, 13), "SAVE")},
+         "Out of range", "$0.00", {"Out of range", "$2.50", "Out of range"}, "", "Out of range"},
+        {"an income of the largest number", {txn("T1", "income", kMax, day(2026, 12, 14))}, "$0.00",
+         "Out of range", {"Out of range", "$5.00", "Out of range"}, "", "Out of range"},
+        {"another currency's sum", {txn("T1", "expense", kMin, day(2026, 12, 14), "SAVE", "EUR"),
+                                    txn("T2", "expense", 100, day(2026, 12, 13), "SAVE", "EUR")},
+         "$0.00", "$0.00", {"$10.00", "Out of range", "Out of range"},
+         "Other currencies this month: EUR spent: Out of range", "Out of range"},
+    };
+    for (const auto& c : cases) {
+        const auto figures = derive(folios, c.txns);
+        EXPECT_EQ(figures.spent, c.spent) << c.name;
+        EXPECT_EQ(figures.earned, c.earned) << c.name;
+        std::vector<std::string> cards;
+        for (const auto& card : figures.cards) cards.push_back(card.amount);
+        EXPECT_EQ(cards, c.cards) << c.name;
+        EXPECT_EQ(figures.otherCurrencies, c.others) << c.name;
+        ASSERT_FALSE(figures.recent.empty()) << c.name;
+        EXPECT_EQ(figures.recent[0].amount, c.firstLine) << c.name;
+    }
 }
 
 TEST(BudgetFigures, TheSharedCardNeedsASharedFolioWithABalanceOtherThanZero) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
+#include "budget/core/money_sum.h"
 #include "hub/src/data/glance.h"
 #include "hub/src/data/hub_data.h"
 #include "platform/sql/date_time.h"
@@ -186,6 +188,35 @@ TEST_F(GlanceTest, SpentTodaySumsTodaysExpensesInTheGivenCurrencyOnly) {
         EXPECT_EQ(usd.next(seenUsd), step.usd) << step.txn.what;
     }
     EXPECT_TRUE(eur.errors.empty());
+}
+
+// Rows stored before amounts were bounded can hold any 64-bit number. Today's sum with one
+// of them is unknown: no wrapped figure, and no integer overflow error from the database.
+TEST_F(GlanceTest, SpentTodayWithAnAmountBeyondRangeIsUnknownNotWrapped) {
+    setNow(2025_y / 6 / 12, 15h);
+    const auto today = at(2025_y / 6 / 12);
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kTop = budget::kMaxAmountMinor;
+    struct Case {
+        const char* currency;
+        std::vector<std::int64_t> amounts;
+        std::int64_t sum;
+    };
+    const Case cases[] = {
+        {"GBP", {kMin, 500}, budget::kUnknownMinor},
+        {"CHF", {kMax, 1}, budget::kUnknownMinor},
+        {"SEK", {kMin, kMin}, budget::kUnknownMinor},
+        {"NOK", {kTop + 1}, budget::kUnknownMinor},
+        {"DKK", {kTop, kTop, kTop}, 3 * kTop},
+    };
+    for (const auto& c : cases) {
+        for (const std::int64_t amount : c.amounts) write(Txn{c.currency, "expense", amount, c.currency, today});
+        Emissions spent;
+        auto watch = glance().spentToday(c.currency, spent.listener(), spent.errorListener());
+        EXPECT_EQ(spent.next(0), c.sum) << c.currency;
+        EXPECT_EQ(spent.errors, std::vector<std::string>{}) << c.currency;
+    }
 }
 
 // Today ends at the next calendar midnight, not 24 hours after the last one: a 23-hour

@@ -24,7 +24,7 @@ std::int64_t minor(const Json& value) {
         number = parseNumber(trimText(value.get<std::string>()));
     }
     // Stored as anything else, the row would show a different amount than the server has.
-    const auto out = number ? majorToMinorInRange(*number) : std::nullopt;
+    const auto out = number ? majorToMinor(*number) : std::nullopt;
     if (!out) {
         const std::string shown = value.is_string() ? value.get_ref<const std::string&>().substr(0, 40)
                                   : value.is_number() ? value.dump()

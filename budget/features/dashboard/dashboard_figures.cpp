@@ -5,6 +5,7 @@
 
 #include "budget/app/filters.h"
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/domain/report_service.h"
 #include "budget/domain/transaction_rules.h"
 #include "platform/time/calendar.h"
@@ -31,11 +32,14 @@ std::string dayKey(date::year_month_day day) {
 }
 
 MoneyLine balanceLine(std::int64_t minor, const std::string& currency) {
+    if (!isKnownMinor(minor)) return {money(minor, currency), false};
     if (minor < 0) return {"\u2212" + moneyAbs(minor, currency), true};
     return {money(minor, currency), false};
 }
 
 std::string tileAmount(const std::string& type, std::int64_t minor, const std::string& currency) {
+    minor = rowMinor(minor);
+    if (!isKnownMinor(minor)) return money(minor, currency);
     switch (TxnTypeName::fromWire(type)) {
         case TxnType::expense: return "\u2212" + moneyAbs(minor, currency);
         case TxnType::income: return "+" + moneyAbs(minor, currency);
@@ -103,7 +107,9 @@ DashboardFigures buildDashboard(const DashboardInputs& in) {
     }
     if (out.yourMoney.size() >= 2) out.inFolios = balanceLine(in.inFolios, in.currency);
 
-    if (in.sharedBalance && *in.sharedBalance != 0) {
+    if (in.sharedBalance && !isKnownMinor(*in.sharedBalance)) {
+        out.shared = SharedLine{"Shared balance: " + money(*in.sharedBalance, in.currency), false};
+    } else if (in.sharedBalance && *in.sharedBalance != 0) {
         const bool owe = *in.sharedBalance < 0;
         out.shared = SharedLine{(owe ? "You owe " : "You're owed ") + moneyAbs(*in.sharedBalance, in.currency), owe};
     }

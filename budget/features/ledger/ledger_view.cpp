@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/domain/transaction_rules.h"
 #include "budget/features/dashboard/dashboard_figures.h"
 
@@ -107,10 +108,11 @@ std::vector<LedgerDay> groupByDay(const std::vector<TransactionRow>& rows, TimeP
         }
         days[at].rows.push_back(i);
         // Only the type's own text counts: incomes and transfers never add to the total.
-        if (txn.type == "expense") spent[at] += txn.amountMinor;
+        if (txn.type == "expense") addRow(spent[at], txn.amountMinor);
     }
     for (std::size_t d = 0; d < days.size(); ++d) {
-        if (spent[d] >= 1) days[d].total = "\u2212" + moneyAbs(spent[d], currency);
+        if (!isKnownMinor(spent[d])) days[d].total = money(spent[d], currency);
+        else if (spent[d] >= 1) days[d].total = "\u2212" + moneyAbs(spent[d], currency);
     }
     return days;
 }

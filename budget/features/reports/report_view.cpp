@@ -5,8 +5,14 @@
 #include <numbers>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 
 namespace budget {
+
+double trendY(std::int64_t total) {
+    // The day's tip names the figure that cannot be told; the line stays on the axis.
+    return isKnownMinor(total) ? static_cast<double>(total) : 0.0;
+}
 
 TrendScale trendScale(const std::vector<DailyTotal>& days) {
     std::int64_t largest = 0;
@@ -102,7 +108,8 @@ DonutCentre donutCentre(const std::vector<ReportBucket>& buckets, std::optional<
 }
 
 NetLine netLine(const ReportSummary& summary, const std::string& currency) {
-    const std::int64_t net = summary.earned - summary.spent;
+    const std::int64_t net = minusMinor(summary.earned, summary.spent);
+    if (!isKnownMinor(net)) return {money(net, currency), false};
     return {moneySigned(net, currency), net < 0};
 }
 

@@ -17,6 +17,8 @@ struct TrendScale {
     double step = 1;  // horizontal grid lines every step
 };
 TrendScale trendScale(const std::vector<DailyTotal>& days);
+// A day's height on the trend line: its total, or 0 for one that cannot be told.
+double trendY(std::int64_t total);
 
 // Indices of the labelled days: the first, every k-th after it (k = ⌈n ÷ 5⌉ within 1..31)
 // and the last.

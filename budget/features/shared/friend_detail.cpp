@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 
 namespace budget {
 
@@ -71,7 +72,8 @@ std::vector<std::string> friendCurrencyLines(const FriendView& view) {
     std::vector<std::string> lines;
     if (view.totals().size() < 2) return lines;
     for (const auto& [currency, amount] : view.totals())
-        lines.push_back((amount > 0 ? "Owes you " : "You owe ") + moneyAbs(amount, currency));
+        lines.push_back((!isKnownMinor(amount) ? "Balance: " : amount > 0 ? "Owes you " : "You owe ") +
+                        moneyAbs(amount, currency));
     return lines;
 }
 
@@ -84,7 +86,8 @@ std::vector<FriendPart> friendParts(const FriendView& view) {
         part.title = pair ? "Between you two" : entry.group->group.name;
         part.opensGroup = !pair;
         const std::int64_t amount = entry.balance.amount;
-        part.value = (amount < 1 ? "you owe " : "owes you ") + moneyAbs(amount, entry.balance.currency);
+        part.value = (!isKnownMinor(amount) ? "balance: " : amount < 1 ? "you owe " : "owes you ") +
+                     moneyAbs(amount, entry.balance.currency);
         parts.push_back(std::move(part));
     }
     return parts;

@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/features/shared/group_money.h"
 
 namespace budget {
@@ -32,6 +33,7 @@ std::string FriendView::line(const std::string& currency) const {
     if (!main) return "Settled up";
     const std::string more = _totals.size() >= 2 ? " · and more" : "";
     const std::string amount = moneyAbs(main->first, main->second);
+    if (!isKnownMinor(main->first)) return "Balance with " + _friend.name + ": " + amount + more;
     if (main->first < 0) return "You owe " + _friend.name + " " + amount + more;
     return _friend.name + " owes you " + amount + more;
 }
@@ -86,10 +88,13 @@ std::vector<FriendView> FriendsBuilder::build(const std::vector<SharedGroupBundl
         if (!entry.bundle) entry.bundle = std::make_shared<const SharedGroupBundle>(bundles[index]);
         return entry;
     };
-    auto debts = [&](std::size_t index) -> const std::vector<Debt>& {
+    auto debts = [&](std::size_t index) -> const std::optional<std::vector<Debt>>& {
         Entry& entry = entryOf(index);
-        if (!entry.debts) entry.debts = groupDebts(*entry.bundle);
-        return *entry.debts;
+        if (!entry.figured) {
+            entry.debts = groupDebts(*entry.bundle);
+            entry.figured = true;
+        }
+        return entry.debts;
     };
 
     std::vector<FriendView> out;
@@ -103,7 +108,9 @@ std::vector<FriendView> FriendsBuilder::build(const std::vector<SharedGroupBundl
             auto addBalance = [&](std::size_t index, const std::string& friendMember) {
                 const SharedGroupBundle& group = bundles[index];
                 if (friendMember == group.group.myMemberUlid) return;
-                const int64_t amount = pairwiseDebt(debts(index), group.group.myMemberUlid, friendMember);
+                const auto& known = debts(index);
+                const int64_t amount =
+                    known ? pairwiseDebt(*known, group.group.myMemberUlid, friendMember) : kUnknownMinor;
                 if (amount != 0) balances.push_back({{group.group.currency, amount}, entryOf(index).bundle});
             };
             addBalance(p, friendRow->ulid);

@@ -62,7 +62,8 @@ public:
 private:
     struct Entry {
         std::shared_ptr<const SharedGroupBundle> bundle;
-        std::optional<std::vector<Debt>> debts;
+        bool figured = false;
+        std::optional<std::vector<Debt>> debts;  // none: a balance in the group cannot be told
     };
     std::map<std::string, Entry> _cache;
 };

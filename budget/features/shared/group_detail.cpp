@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/domain/split_evaluation.h"
 #include "budget/widgets/colors.h"
 
@@ -132,9 +133,9 @@ GroupDetailPage buildGroupDetail(const GroupMoney& money, const GroupDetailState
         page.budgetMinor = summary.budget;
         if (summary.budget) {
             page.budgetSuffix = "  of " + moneyAbs(*summary.budget, currency);
-            const std::int64_t left = *summary.budget - summary.total;
-            page.overBudget = left < 0;
-            page.leftText = moneyAbs(left, currency) + (left < 0 ? " over budget" : " left");
+            const std::int64_t left = minusMinor(*summary.budget, summary.total);
+            page.overBudget = isKnownMinor(left) && left < 0;
+            page.leftText = moneyAbs(left, currency) + (!isKnownMinor(left) ? "" : left < 0 ? " over budget" : " left");
         }
     } else {
         page.heroTitle = page.byMonth ? "Spent as a group in " + page.monthLabel : "Spent as a group";
@@ -157,7 +158,7 @@ GroupDetailPage buildGroupDetail(const GroupMoney& money, const GroupDetailState
             "settled.";
     page.myLine = money.myLine();
     const std::int64_t net = money.mine().net;
-    page.myTone = net < 0 ? -1 : net > 0 ? 1 : 0;
+    page.myTone = !money.balancesKnown() ? 0 : net < 0 ? -1 : net > 0 ? 1 : 0;
     page.settleShown = !money.debts().empty();
     for (const auto& debt : money.debts())
         if (debt.from != me && debt.to != me) page.debtLines.push_back(money.debtLine(debt));

@@ -69,8 +69,10 @@ std::vector<std::string> activeMemberUlids(const SharedGroupBundle& bundle) {
 
 }  // namespace
 
-std::vector<Debt> groupDebts(const SharedGroupBundle& bundle) {
-    return simplifyDebts(netBalances(expenseFacts(bundle), settlementFacts(bundle), activeMemberUlids(bundle)));
+std::optional<std::vector<Debt>> groupDebts(const SharedGroupBundle& bundle) {
+    const NetBalances net = netBalances(expenseFacts(bundle), settlementFacts(bundle), activeMemberUlids(bundle));
+    if (!balancesKnown(net)) return std::nullopt;
+    return simplifyDebts(net);
 }
 
 GroupMoney::GroupMoney(SharedGroupBundle bundle) : _bundle(std::move(bundle)), _facts(expenseFacts(_bundle)) {
@@ -89,6 +91,7 @@ SharedMonthSummary GroupMoney::month(YearMonth month) const {
 
 std::string GroupMoney::myLine() const {
     const std::string& currency = _bundle.group.currency;
+    if (!balancesKnown()) return std::string("Balances: ") + kUnknownMoneyText;
     if (_mine.iOwe.size() == 1)
         return "You owe " + memberLabel(_bundle.member(_mine.iOwe[0].to)) + " " + moneyAbs(_mine.iOwe[0].amount, currency);
     if (_mine.iOwe.size() > 1) return "You owe " + moneyAbs(_mine.net, currency);

@@ -23,8 +23,9 @@ std::string paidLine(const SharedGroupBundle& bundle, const SharedExpenseRow& ex
 
 std::vector<SharedExpenseFact> expenseFacts(const SharedGroupBundle& bundle);
 std::vector<SettlementFact> settlementFacts(const SharedGroupBundle& bundle);
-// The group's simplified debts among its active members, without keeping a copy of it.
-std::vector<Debt> groupDebts(const SharedGroupBundle& bundle);
+// The group's simplified debts among its active members, without keeping a copy of it;
+// none when a member's balance cannot be told.
+std::optional<std::vector<Debt>> groupDebts(const SharedGroupBundle& bundle);
 
 // One group's balances, computed once from a bundle.
 class GroupMoney {
@@ -35,6 +36,8 @@ public:
     const NetBalances& net() const { return _net; }
     const std::vector<Debt>& debts() const { return _debts; }
     const MyBalance& mine() const { return _mine; }
+    // False when an amount beyond range leaves a member's balance unknown: no debts then.
+    bool balancesKnown() const { return budget::balancesKnown(_net); }
 
     SharedMonthSummary month(YearMonth month) const;
     std::string myLine() const;

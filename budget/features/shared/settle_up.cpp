@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/features/shared/group_money.h"
 
 namespace budget {
@@ -96,7 +97,7 @@ std::optional<SettlementDraft> SettleUpState::save() {
 
 FriendSettleState::FriendSettleState(const FriendView& view, const std::string& appCurrency, DateTime today)
     : day(today), _pair(view.ulid()), _name(view.friendRow().name), _currency(appCurrency) {
-    if (const auto primary = view.primary(appCurrency)) {
+    if (const auto primary = view.primary(appCurrency); primary && isKnownMinor(primary->first)) {
         _balance = primary->first;
         _currency = primary->second;
     }

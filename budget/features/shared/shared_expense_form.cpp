@@ -79,7 +79,7 @@ bool SharedExpenseForm::load(const SharedGroupBundle& b, const std::optional<std
             _how->include(items->members);
             std::vector<SplitItemDraft> drafts;
             for (const SplitItemShare& item : items->items) {
-                drafts.push_back({item.item, item.name.value_or(""), majorToMinor(item.amount), item.people});
+                drafts.push_back({item.item, item.name.value_or(""), savedItemMinor(item), item.people});
             }
             _how->setItems(std::move(drafts));
             _how->setMode("items");

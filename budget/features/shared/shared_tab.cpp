@@ -1,10 +1,14 @@
 #include "budget/features/shared/shared_tab.h"
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 
 namespace budget {
 
-int toneOf(std::int64_t signedAmount) { return signedAmount < 0 ? -1 : signedAmount > 0 ? 1 : 0; }
+int toneOf(std::int64_t signedAmount) {
+    if (!isKnownMinor(signedAmount)) return 0;
+    return signedAmount < 0 ? -1 : signedAmount > 0 ? 1 : 0;
+}
 
 namespace {
 
@@ -33,15 +37,15 @@ GroupRowLook groupRowLook(const GroupMoney& money, YearMonth month) {
         const std::string& currency = group.currency;
         look.spent = summary.total;
         if (summary.budget) {
-            const std::int64_t left = *summary.budget - summary.total;
+            const std::int64_t left = minusMinor(*summary.budget, summary.total);
             look.meter = true;
             look.budget = *summary.budget;
             look.summary = moneyAbs(summary.total, currency) + " of " + moneyAbs(*summary.budget, currency) + " · " +
-                           moneyAbs(left, currency) + (left < 0 ? " over" : " left");
+                           moneyAbs(left, currency) + (!isKnownMinor(left) ? "" : left < 0 ? " over" : " left");
         } else {
             look.summary = moneyAbs(summary.total, currency) + " spent this month";
         }
-        if (net != 0) look.myLine = money.myLine();
+        if (net != 0 || !money.balancesKnown()) look.myLine = money.myLine();
         return look;
     }
     look.summary = groupRowCount(bundle.activeMembers().size(), " person", " people") + " · " +
@@ -91,7 +95,7 @@ FriendRequestLook friendRequestLook(const SharedInviteRow& request) {
 int friendTone(const FriendView& view, const std::string& currency) {
     if (view.pending()) return 0;
     const auto main = view.primary(currency);
-    if (!main) return 0;
+    if (!main || !isKnownMinor(main->first)) return 0;
     return main->first < 1 ? -1 : 1;
 }
 

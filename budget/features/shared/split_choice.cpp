@@ -315,7 +315,7 @@ std::vector<SplitItemDraft> splitItemDrafts(const std::vector<SplitFormItem>& fo
     if (formItems.empty()) {
         if (!keepSaved) return out;
         for (const auto& share : saved)
-            out.push_back({share.item, share.name.value_or(""), majorToMinor(share.amount), share.people});
+            out.push_back({share.item, share.name.value_or(""), savedItemMinor(share), share.people});
         return out;
     }
     auto firstSaved = [&](auto&& hit) -> const SplitItemShare* {

@@ -126,23 +126,29 @@ std::vector<std::string> PayerSheetState::_keys() const {
     return out;
 }
 
-OrderedMap<std::string, int64_t> PayerSheetState::typedPayments() const {
+std::optional<OrderedMap<std::string, int64_t>> PayerSheetState::typedPayments() const {
     OrderedMap<std::string, int64_t> out;
     const auto texts = _how.typedTexts(_keys());
     for (const auto& [key, text] : texts) {
-        const int64_t minor = majorToMinor(parseTypedNumber(text).value_or(0.0));
-        if (minor != 0) out.insertOrAssign(key, minor);
+        const std::optional<int64_t> minor = majorToMinor(parseTypedNumber(text).value_or(0.0));
+        if (!minor) return std::nullopt;
+        if (*minor != 0) out.insertOrAssign(key, *minor);
     }
     return out;
 }
 
 std::string PayerSheetState::line() const {
     std::vector<int64_t> amounts;
-    for (const auto& [_, minor] : typedPayments()) amounts.push_back(minor);
+    const auto payments = typedPayments();
+    if (!payments) return "That amount is too large.";
+    for (const auto& [_, minor] : *payments) amounts.push_back(minor);
     return amountsLine(amounts, _total, _currency, std::string("Enter the amount first."), " paid");
 }
 
-bool PayerSheetState::addsUp() const { return _total >= 1 && payersLeft(_total, typedPayments()) == 0; }
+bool PayerSheetState::addsUp() const {
+    const auto payments = typedPayments();
+    return _total >= 1 && payments && payersLeft(_total, *payments) == 0;
+}
 
 std::optional<std::string> PayerSheetState::fillTarget() const { return _how.fillTarget(_total, _keys()); }
 
@@ -151,7 +157,8 @@ void PayerSheetState::fillTheRest() { _how.fillTheRest(_total, _keys()); }
 bool PayerSheetState::doneEnabled() const { return addsUp(); }
 
 PayerResult PayerSheetState::done() const {
-    auto payments = typedPayments();
+    // Reached only once the payments add up, so each is in range.
+    auto payments = typedPayments().value_or(OrderedMap<std::string, int64_t>{});
     if (payments.size() == 1) return {{}, payments.begin()->first};
     return {std::move(payments), std::nullopt};
 }

@@ -92,7 +92,8 @@ public:
     const std::optional<std::string>& severalBlocked() const { return _blocked; }
     bool checked(const std::string& key) const { return key == _paidBy && _given < 2; }
 
-    OrderedMap<std::string, int64_t> typedPayments() const;
+    // None when a typed payment is past what an amount field holds.
+    std::optional<OrderedMap<std::string, int64_t>> typedPayments() const;
     std::string line() const;
     bool addsUp() const;
     std::optional<std::string> fillTarget() const;

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/data/remote/api_exception.h"
 #include "budget/features/shared/friends.h"
 #include "budget/features/shared/group_money.h"
@@ -336,6 +338,32 @@ TEST(BuildFriends, TotalsAndLinesPerCurrency) {
         EXPECT_EQ(ann.settled(), c.settled) << c.name;
         EXPECT_EQ(ann.balances().size(), c.owed.size()) << c.name;
     }
+}
+
+// A shared amount stored beyond range (before amounts were bounded): the group names its
+// balances as out of range and suggests no payments; a friend in it is neither settled
+// nor shown a wrapped figure.
+TEST(GroupMoneyLines, ABalanceBeyondRangeIsNamedNotWrapped) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    SharedGroupBundle group = trio();
+    addExpense(group, "E1", "ANN", kMin, {{"ME", 500}, {"ANN", 500}});
+    addExpense(group, "E2", "BEN", 1000, {{"ME", 500}, {"BEN", 500}});
+    const GroupMoney money(group);
+    EXPECT_EQ(money.myLine(), "Balances: Out of range");
+    EXPECT_TRUE(money.debts().empty());
+
+    SharedGroupBundle pair = pairWith("P", "F", "Ann", "active", "U-ANN");
+    addExpense(pair, "E1", "F", 800, {{"ME-P", 400}, {"F", 400}});
+    SharedGroupBundle trip = groupBundle("T", "trip", "ME-T",
+                                         {memberRow("ME-T", "Me", "active", "U-ME"),
+                                          memberRow("T-ANN", "Ann", "active", "U-ANN")},
+                                         "EUR", "Trip");
+    addExpense(trip, "E2", "T-ANN", kMin, {{"ME-T", 1000}, {"T-ANN", 1000}});
+    const auto friends = buildFriends({pair, trip});
+    ASSERT_EQ(friends.size(), 1u);
+    EXPECT_EQ(friends[0].totals().at("EUR"), kUnknownMinor);
+    EXPECT_EQ(friends[0].line("EUR"), "Balance with Ann: Out of range");
+    EXPECT_FALSE(friends[0].settled());
 }
 
 TEST(FriendsProviderTest, FollowsTheGroups) {

@@ -6,6 +6,8 @@
 #include <date/date.h>
 #include <date/tz.h>
 
+#include "budget/core/money_sum.h"
+
 namespace hub {
 
 namespace {
@@ -18,8 +20,9 @@ constexpr const char* kTasksDueSql =
     "SELECT COUNT(ulid) FROM tasks WHERE deleted_at IS NULL AND completed_at IS NULL "
     "AND completed_by_me = 0 AND due_at IS NOT NULL AND julianday(due_at) < julianday(?)";
 
+// The rows, not SUM(): the sum is checked the way every budget figure is (money_sum.h).
 constexpr const char* kSpentTodaySql =
-    "SELECT SUM(amount_minor) FROM transactions WHERE deleted_at IS NULL AND type = ? AND currency = ? "
+    "SELECT amount_minor FROM transactions WHERE deleted_at IS NULL AND type = ? AND currency = ? "
     "AND julianday(occurred_on) >= julianday(?) AND julianday(occurred_on) < julianday(?)";
 
 std::string utcText(const DateTime& value) { return platform::sql::encodeDateTime(value.toUtc()); }
@@ -56,9 +59,9 @@ platform::sql::Watch<std::int64_t> Glance::spentToday(std::string currency, List
         statement.bind(2, currency);
         statement.bind(3, start);
         statement.bind(4, end);
-        statement.executeStep();
-        const auto sum = statement.getColumn(0);
-        return sum.isNull() ? 0 : sum.getInt64();
+        std::int64_t sum = 0;
+        while (statement.executeStep()) budget::addRow(sum, statement.getColumn(0).getInt64());
+        return sum;
     };
     return {_data.budgetDb().connection(), {"transactions"}, std::move(query), std::move(onSum), std::move(onError)};
 }

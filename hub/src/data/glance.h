@@ -37,7 +37,8 @@ public:
     // Live tasks that are open, not completed by this user and due before today ends.
     platform::sql::Watch<std::int64_t> tasksDue(Listener onCount, ErrorListener onError = {});
     // The sum in minor units of today's live expenses in `currency`; 0 when there is none.
-    // Other currencies are not converted, only left out.
+    // Other currencies are not converted, only left out. kUnknownMinor (money_sum.h) when
+    // a row is beyond range or the sum does not fit.
     platform::sql::Watch<std::int64_t> spentToday(std::string currency, Listener onSum, ErrorListener onError = {});
 
 private:

@@ -8,6 +8,7 @@
 #include <date/tz.h>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/domain/balance_calculator.h"
 #include "budget/domain/transaction_rules.h"
 
@@ -96,14 +97,19 @@ BudgetFigures deriveBudgetFigures(const std::vector<budget::AccountRow>& folios,
             auto& pair = others[code];
             sum = type == TxnType::income ? &pair.second : &pair.first;
         }
-        *sum += row.amountMinor;
+        budget::addRow(*sum, row.amountMinor);
     }
     out.spent = budget::money(out.spentMinor, currency);
     out.earned = budget::money(out.earnedMinor, currency);
     std::vector<std::string> otherParts;
     for (const auto& [code, sums] : others) {
-        if (sums.first != 0) otherParts.push_back(budget::money(sums.first, code) + " spent");
-        if (sums.second != 0) otherParts.push_back(budget::money(sums.second, code) + " earned");
+        // A sum that cannot be told is named, not left out.
+        auto part = [&code](std::int64_t sum, const char* what) {
+            if (!budget::isKnownMinor(sum)) return code + " " + what + ": " + budget::money(sum, code);
+            return budget::money(sum, code) + " " + what;
+        };
+        if (sums.first != 0) otherParts.push_back(part(sums.first, "spent"));
+        if (sums.second != 0) otherParts.push_back(part(sums.second, "earned"));
     }
     if (!otherParts.empty()) out.otherCurrencies = "Other currencies this month: " + join(otherParts, ", ");
 
@@ -115,7 +121,7 @@ BudgetFigures deriveBudgetFigures(const std::vector<budget::AccountRow>& folios,
         const auto found = balances.find(folio.ulid);
         const std::int64_t balance = found == balances.end() ? 0 : found->second;
         const std::string& code = currencyOf(folio.currency, currency);
-        if (code == currency) inFolios += balance;
+        if (code == currency) inFolios = budget::plusMinor(inFolios, balance);
         out.cards.push_back({folio.ulid, labelled(folio.icon, folio.name), balance, budget::money(balance, code), false});
     }
     if (out.cards.size() >= 2) {
@@ -131,7 +137,9 @@ BudgetFigures deriveBudgetFigures(const std::vector<budget::AccountRow>& folios,
                 break;
             }
         }
-        out.sharedLead = *out.shared > 0 ? "You're owed " : "You owe ";
+        out.sharedLead = !budget::isKnownMinor(*out.shared) ? "Shared balance: "
+                         : *out.shared > 0                 ? "You're owed "
+                                                           : "You owe ";
         out.sharedAmount = budget::moneyAbs(*out.shared, code);
     }
 
@@ -167,16 +175,16 @@ BudgetFigures deriveBudgetFigures(const std::vector<budget::AccountRow>& folios,
             }
             line.icon = "↔";
             line.title = "Transfer to " + (dest ? dest->name : std::string("folio"));
-            line.amount = budget::moneyAbs(row->amountMinor, code);
+            line.amount = budget::moneyAbs(budget::rowMinor(row->amountMinor), code);
             line.tone = BudgetTone::muted;
         } else {
             line.icon = category && !category->icon.empty() ? category->icon : std::string("•");
             line.title = category ? category->name : std::string(type == TxnType::income ? "Income" : "Expense");
             if (type == TxnType::income) {
-                line.amount = budget::moneySigned(row->amountMinor, code);
+                line.amount = budget::moneySigned(budget::rowMinor(row->amountMinor), code);
                 line.tone = BudgetTone::success;
             } else {
-                line.amount = budget::moneySigned(-row->amountMinor, code);
+                line.amount = budget::moneySigned(budget::negMinor(budget::rowMinor(row->amountMinor)), code);
                 line.tone = BudgetTone::foreground;
             }
         }

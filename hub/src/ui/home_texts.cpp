@@ -1,6 +1,7 @@
 #include "hub/src/ui/home_texts.h"
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "hub/focus/focus_models.h"
 #include "hub/src/ui/time_of_day.h"
 #include "hub/src/ui/workspace_app.h"
@@ -48,6 +49,7 @@ std::string criticalLine(std::optional<std::int64_t> count) {
 std::string spentTodayLine(std::optional<std::int64_t> minorUnits, const std::string& currency) {
     if (!minorUnits) return std::string(tagline(WorkspaceApp::budget));
     if (*minorUnits == 0) return "Nothing spent today";
+    if (!budget::isKnownMinor(*minorUnits)) return "Spent today: " + budget::money(*minorUnits, currency);
     return budget::money(*minorUnits, currency) + " spent today";
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/data/repositories/repository_errors.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/page_time.h"
@@ -399,7 +400,7 @@ QVariantList BudgetPageModel::folioCards() const {
         out.push_back(QVariantMap{{"key", qtext(card.key)},
                                   {"label", qtext(card.label)},
                                   {"amount", qtext(card.amount)},
-                                  {"negative", card.amountMinor < 0},
+                                  {"negative", budget::isKnownMinor(card.amountMinor) && card.amountMinor < 0},
                                   {"total", card.total}});
     }
     return out;
