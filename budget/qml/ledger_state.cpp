@@ -33,6 +33,10 @@ LedgerState& LedgerState::of(Scope& scope) {
     scope.addDisposer([key = &scope, state] {
         registry().erase(key);
         state->_flush();
+        // What was submitted stays submitted; nothing a deletion in flight does after its
+        // next wait reaches the closed pane's database.
+        state->_transactions->cancel();
+        state->_splits->cancel();
         delete state;
     });
     return *state;

@@ -13,8 +13,18 @@
 #include <qcoro/qcorotimer.h>
 
 #include "budget/core/ulid.h"
+#include "budget/features/shared/split_choice.h"
 #include "budget/qml/budget_app_model.h"
+#include "budget/qml/categories_model.h"
+#include "budget/qml/folios_model.h"
+#include "budget/qml/group_form_model.h"
+#include "budget/qml/members_model.h"
+#include "budget/qml/shared_expense_form_model.h"
+#include "budget/qml/ledger_state.h"
+#include "budget/qml/sheet_host.h"
+#include "budget/qml/snack_host.h"
 #include "budget/qml/transaction_form_model.h"
+#include "kit/qml/kit_request.h"
 #include "budget/tests/budget_app_support.h"
 #include "platform/async/detach.h"
 #include "platform/sql/job_hook.h"
@@ -61,7 +71,9 @@ public:
     }
     ~PaneSubject() override {
         unwatch();
+        models.clear();
         form.reset();
+        snacks.reset();
         app.reset();
         scope.reset();
         platform::sql::setLocalZone(nullptr);
@@ -108,11 +120,52 @@ public:
         return r;
     }
 
+    // The pane's screens, as the pane shows them.
+    BudgetAppModel& screens() {
+        if (!app) {
+            app = std::make_unique<BudgetAppModel>();
+            app->setScope(scope.get());
+        }
+        return *app;
+    }
+
+    template <class M>
+    M* keep(M* model) {
+        models.emplace_back(model);
+        return model;
+    }
+
+    // Ben as a friend, for a split with him.
+    std::optional<SplitChoice> splitWithBen() {
+        runTask(scope->sharedRepository().addFriend("ben@example.com"), 30s);
+        EXPECT_TRUE(waitUntil([&] { return !scope->friends().get().empty(); }));
+        if (scope->friends().get().empty()) return std::nullopt;
+        return buildSplitChoice({scope->friends().get().front().ulid()}, scope->friends().get(),
+                                scope->sharedGroups().get(), {});
+    }
+
+    // A screen action runs detached: it has ended once `finished` holds, or, once the pane
+    // closed, when two database round trips found nothing more queued behind it.
+    QCoro::Task<> until(std::function<bool()> finished) {
+        while (!ended && !finished()) co_await QCoro::sleepFor(5ms);
+        if (!ended) co_return;
+        for (int i = 0; i < 2; ++i) {
+            QCoro::Task<int> round = db->connection().read([](SQLite::Database&) { return 0; });
+            co_await round;
+        }
+    }
+
+    // Answers the sheet the action asks with, yes.
+    QCoro::Task<> confirmSheet() {
+        while (!ended && !screens().sheets()->top()) co_await QCoro::sleepFor(5ms);
+        if (kit::SheetRequest* asked = screens().sheets()->top()) asked->finish(true);
+    }
+
     // The transaction form on this pane, ready to save.
     TransactionFormModel& openForm(const std::string& ulid = {}) {
-        app = std::make_unique<BudgetAppModel>();
-        app->setScope(scope.get());
+        screens();
         form = std::make_unique<TransactionFormModel>();
+        QObject::connect(form.get(), &TransactionFormModel::closed, [this](bool) { formClosed = true; });
         form->setApp(app.get());
         form->setUlid(QString::fromStdString(ulid));
         form->start();
@@ -137,9 +190,14 @@ public:
 
     std::unique_ptr<Scope> scope;
     std::unique_ptr<BudgetAppModel> app;
+    std::unique_ptr<SnackHost> snacks;
     std::unique_ptr<TransactionFormModel> form;
+    std::vector<std::unique_ptr<QObject>> models;
+    QObject* model = nullptr;
+    std::optional<TransactionRow> row;
     std::string folio, spare, category, txn, splitRow, group, member, expense;
     bool ended = false;
+    bool formClosed = false;
 
 private:
     Ending _ending;
@@ -152,6 +210,47 @@ struct Row {
     // Runs before the action is started (outside the count): opens a form.
     std::function<void(PaneSubject&)> prepare = {};
 };
+
+// The screens' actions, each until it has ended.
+QCoro::Task<> deleteInForm(PaneSubject* s) {
+    s->form->confirmDelete();
+    co_await s->confirmSheet();
+    std::function<bool()> ended = [s] { return s->formClosed || (!s->form->saving() && !s->form->error().isEmpty()); };
+    co_await s->until(std::move(ended));
+    if (!s->ended) EXPECT_TRUE(s->formClosed) << "the delete failed: " << s->form->error().toStdString();
+}
+
+// A split save that nothing ends closes the form as saved.
+QCoro::Task<> saveSplitInForm(PaneSubject* s) {
+    co_await s->saveForm();
+    if (!s->ended) EXPECT_TRUE(s->formClosed) << "the split was not saved: " << s->form->error().toStdString();
+}
+
+QCoro::Task<> deleteInLedger(PaneSubject* s) {
+    Scope* scope = s->scope.get();
+    const std::string ulid = s->row->ulid;
+    LedgerState::of(*scope).remove(*s->row, s->snacks.get());
+    // The snack goes without Undo: the deletion is written.
+    s->snacks->swipe();
+    // Named: GCC 12 destroys a lambda temporary in a co_await expression twice.
+    std::function<bool()> written = [s, ulid] { return LedgerState::of(*s->scope).pending()->count(ulid) == 0; };
+    co_await s->until(std::move(written));
+}
+
+template <class Editor>
+QCoro::Task<> saveIn(PaneSubject* s) {
+    auto* editor = static_cast<Editor*>(s->model);
+    editor->save();
+    std::function<bool()> saved = [editor] { return !editor->saving(); };
+    co_await s->until(std::move(saved));
+}
+
+bool hasCategory(PaneSubject* s, const std::string& ulid, bool archived) {
+    for (const CategoryRow& row : s->scope->categories().get()) {
+        if (row.ulid == ulid) return row.archived == archived;
+    }
+    return archived;
+}
 
 void sweep(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
@@ -239,6 +338,199 @@ TEST(LifetimeSweep, BudgetTransactionForm) {
          [](PaneSubject& s) { s.openForm(); }},
         {"transaction form: save an edit", [](PaneSubject& s) { return s.saveForm(); },
          [](PaneSubject& s) { s.openForm(s.txn); }},
+    });
+}
+
+TEST(LifetimeSweep, BudgetTransactionFormSplitAndDelete) {
+    sweep({
+        {"transaction form: save a new split", [](PaneSubject& s) { return saveSplitInForm(&s); },
+         [](PaneSubject& s) {
+             s.connection->set(true);
+             s.openForm();
+             s.form->setSplit(s.splitWithBen());
+             EXPECT_TRUE(s.form->hasSplit());
+         }},
+        {"transaction form: delete after its question", [](PaneSubject& s) { return deleteInForm(&s); },
+         [](PaneSubject& s) { s.openForm(s.txn); }},
+    });
+}
+
+TEST(LifetimeSweep, BudgetLedgerDeleteOnceTheUndoSnackCloses) {
+    sweep({
+        {"ledger: delete a row",
+         [](PaneSubject& s) { return deleteInLedger(&s); },
+         [](PaneSubject& s) {
+             s.snacks = std::make_unique<SnackHost>();
+             s.row = runTask(s.scope->transactionRepository().find(s.txn));
+         }},
+        {"ledger: delete a split's row",
+         [](PaneSubject& s) { return deleteInLedger(&s); },
+         [](PaneSubject& s) {
+             s.snacks = std::make_unique<SnackHost>();
+             s.row = runTask(s.scope->transactionRepository().find(s.splitRow));
+             s.row->splitUlid = "01HS0000000000000000000002";
+         }},
+    });
+}
+
+TEST(LifetimeSweep, BudgetFolioAndCategoryScreens) {
+    sweep({
+        {"folio form: create", [](PaneSubject& s) { return saveIn<FolioEditorModel>(&s); },
+         [](PaneSubject& s) {
+             auto* m = s.keep(new FolioEditorModel);
+             m->setApp(&s.screens());
+             m->setName("Savings");
+             s.model = m;
+         }},
+        {"folio form: rename", [](PaneSubject& s) { return saveIn<FolioEditorModel>(&s); },
+         [](PaneSubject& s) {
+             auto* m = s.keep(new FolioEditorModel);
+             m->setApp(&s.screens());
+             EXPECT_TRUE(waitUntil([&] {
+                 m->setUlid(QString::fromStdString(s.folio));
+                 return !m->ulid().isEmpty();
+             }));
+             m->setName("Card 2");
+             s.model = m;
+         }},
+        {"folios: delete",
+         [](PaneSubject& s) {
+             static_cast<FoliosModel*>(s.model)->remove(QString::fromStdString(s.spare));
+             return s.until([&s] {
+                 for (const AccountRow& row : s.scope->accounts().get()) {
+                     if (row.ulid == s.spare) return false;
+                 }
+                 return true;
+             });
+         },
+         [](PaneSubject& s) {
+             auto* m = s.keep(new FoliosModel);
+             m->setApp(&s.screens());
+             EXPECT_TRUE(waitUntil([&] {
+                 for (const AccountRow& row : s.scope->accounts().get()) {
+                     if (row.ulid == s.spare) return true;
+                 }
+                 return false;
+             }));
+             s.model = m;
+         }},
+        {"folios: count a folio's rows for its actions",
+         [](PaneSubject& s) {
+             auto* m = static_cast<FoliosModel*>(s.model);
+             auto asked = std::make_shared<bool>(false);
+             QObject::connect(m, &FoliosModel::actions, [asked](const QVariantMap&) { *asked = true; });
+             m->tap(QString::fromStdString(s.folio));
+             return s.until([asked] { return *asked; });
+         },
+         [](PaneSubject& s) {
+             auto* m = s.keep(new FoliosModel);
+             m->setApp(&s.screens());
+             EXPECT_TRUE(waitUntil([&] { return !s.scope->accounts().get().empty(); }));
+             s.model = m;
+         }},
+        {"category form: create", [](PaneSubject& s) { return saveIn<CategoryEditorModel>(&s); },
+         [](PaneSubject& s) {
+             auto* m = s.keep(new CategoryEditorModel);
+             m->setApp(&s.screens());
+             m->setName("Rent");
+             s.model = m;
+         }},
+        {"category form: edit", [](PaneSubject& s) { return saveIn<CategoryEditorModel>(&s); },
+         [](PaneSubject& s) {
+             auto* m = s.keep(new CategoryEditorModel);
+             m->setApp(&s.screens());
+             m->setExisting({{"ulid", QString::fromStdString(s.category)},
+                             {"name", "Food"},
+                             {"kind", "expense"},
+                             {"color", "#888888"},
+                             {"icon", "x"}});
+             m->setName("Meals");
+             s.model = m;
+         }},
+        {"categories: archive",
+         [](PaneSubject& s) {
+             static_cast<CategoriesModel*>(s.model)->act("archive", QString::fromStdString(s.category));
+             return s.until([&s] { return hasCategory(&s, s.category, true); });
+         },
+         [](PaneSubject& s) {
+             auto* m = s.keep(new CategoriesModel);
+             m->setApp(&s.screens());
+             EXPECT_TRUE(waitUntil([&] { return hasCategory(&s, s.category, false); }));
+             s.model = m;
+         }},
+        {"categories: delete",
+         [](PaneSubject& s) {
+             static_cast<CategoriesModel*>(s.model)->act("delete", QString::fromStdString(s.category));
+             return s.until([&s] {
+                 for (const CategoryRow& row : s.scope->categories().get()) {
+                     if (row.ulid == s.category) return false;
+                 }
+                 return true;
+             });
+         },
+         [](PaneSubject& s) {
+             auto* m = s.keep(new CategoriesModel);
+             m->setApp(&s.screens());
+             EXPECT_TRUE(waitUntil([&] { return hasCategory(&s, s.category, false); }));
+             s.model = m;
+         }},
+    });
+}
+
+// A shared screen opened on the trip, once it shows it.
+template <class Screen>
+Screen* openOnTrip(PaneSubject& s) {
+    s.connection->set(true);
+    auto* m = s.keep(new Screen);
+    m->setApp(&s.screens());
+    if (!s.snacks) s.snacks = std::make_unique<SnackHost>();
+    if constexpr (!std::is_same_v<Screen, SharedExpenseFormModel>) m->setSnackHost(s.snacks.get());
+    m->setGroupUlid(QString::fromStdString(s.group));
+    m->start();
+    EXPECT_TRUE(waitUntil([m] { return m->status() == QLatin1String("ready"); })) << m->status().toStdString();
+    s.model = m;
+    return m;
+}
+
+template <class Screen>
+QCoro::Task<> runUntilIdle(PaneSubject* s, std::function<void(Screen*)> act) {
+    auto* m = static_cast<Screen*>(s->model);
+    auto closed = std::make_shared<bool>(false);
+    QObject::connect(m, &Screen::closed, [closed] { *closed = true; });
+    act(m);
+    std::function<bool()> idle = [m] { return !m->saving(); };
+    co_await s->until(std::move(idle));
+    if (!s->ended) EXPECT_TRUE(*closed) << "the save did not go through";
+}
+
+QCoro::Task<> inviteBen(PaneSubject* s) {
+    auto* m = static_cast<MembersModel*>(s->model);
+    m->setInviteText("ben@example.com");
+    m->invite();
+    std::function<bool()> idle = [m] { return !m->busy(); };
+    co_await s->until(std::move(idle));
+}
+
+TEST(LifetimeSweep, BudgetSharedScreens) {
+    sweep({
+        {"shared expense form: save",
+         [](PaneSubject& s) {
+             return runUntilIdle<SharedExpenseFormModel>(&s, [](SharedExpenseFormModel* m) {
+                 m->setAmountText("10");
+                 m->save();
+             });
+         },
+         [](PaneSubject& s) { openOnTrip<SharedExpenseFormModel>(s); }},
+        {"group form: rename",
+         [](PaneSubject& s) {
+             return runUntilIdle<GroupFormModel>(&s, [](GroupFormModel* m) {
+                 m->setName("Trip 2");
+                 m->save();
+             });
+         },
+         [](PaneSubject& s) { openOnTrip<GroupFormModel>(s); }},
+        {"members: invite", [](PaneSubject& s) { return inviteBen(&s); },
+         [](PaneSubject& s) { openOnTrip<MembersModel>(s); }},
     });
 }
 

@@ -16,6 +16,7 @@
 #include "notes/data/statements.h"
 #include "notes/data/sync/sync_notifier.h"
 #include "notes/data/task_list_repository.h"
+#include "notes/data/task_repository.h"
 #include "notes/features/activity_screen_model.h"
 #include "notes/features/friends_screen_model.h"
 #include "notes/features/note_attachments_model.h"
@@ -423,6 +424,55 @@ std::vector<Row> rows() {
              f.model = m;
          },
          [](LifetimeSweep& f) -> QCoro::Task<> { co_await static_cast<notes::TaskFormModel*>(f.model)->saveNow(); }},
+        {"task list: tick a task",
+         {{W::Job}},
+         [](LifetimeSweep& f) {
+             notes::TaskListScreenModel::Options o;
+             o.ulid = runTask(f.scope->taskListRepository().create("Anna", kAnna, "Groceries"));
+             f.subject = runTask(f.scope->taskRepository().create("Anna", kAnna, o.ulid, "Milk"));
+             o.inPane = true;
+             auto* m = f.keep(new notes::TaskListScreenModel(*f.scope, &f.router, std::move(o)));
+             EXPECT_TRUE(testkit::waitUntil([m] { return m->found(); }));
+             testkit::settle(f.db->executor());
+             f.model = m;
+         },
+         [](LifetimeSweep& f) -> QCoro::Task<> {
+             static_cast<notes::TaskListScreenModel*>(f.model)->toggle(QString::fromStdString(f.subject), true);
+             // Queued behind the tick's write.
+             co_await f.db->executor().read([](SQLite::Database&) { return 0; });
+         }},
+        {"task form: edit a task",
+         {{W::Job}},
+         [](LifetimeSweep& f) {
+             notes::TaskFormRequest request;
+             request.taskListUlid = runTask(f.scope->taskListRepository().create("Anna", kAnna, "Groceries"));
+             const std::string task = runTask(f.scope->taskRepository().create("Anna", kAnna, request.taskListUlid, "Milk"));
+             request.existing = runTask(f.db->executor().read(&notes::statements::taskByUlid, task));
+             auto* m = f.keep(new notes::TaskFormModel(*f.scope, request));
+             m->setTitle(QStringLiteral("Oat milk"));
+             f.model = m;
+         },
+         [](LifetimeSweep& f) -> QCoro::Task<> { co_await static_cast<notes::TaskFormModel*>(f.model)->saveNow(); }},
+        {"task form: delete a task",
+         {{W::Job}},
+         [](LifetimeSweep& f) {
+             notes::TaskFormRequest request;
+             request.taskListUlid = runTask(f.scope->taskListRepository().create("Anna", kAnna, "Groceries"));
+             const std::string task = runTask(f.scope->taskRepository().create("Anna", kAnna, request.taskListUlid, "Milk"));
+             request.existing = runTask(f.db->executor().read(&notes::statements::taskByUlid, task));
+             f.model = f.keep(new notes::TaskFormModel(*f.scope, request));
+         },
+         [](LifetimeSweep& f) -> QCoro::Task<> { co_await static_cast<notes::TaskFormModel*>(f.model)->removeNow(); }},
+        {"list sheet: rename a list",
+         {{W::Job}},
+         [](LifetimeSweep& f) {
+             const std::string list = runTask(f.scope->taskListRepository().create("Anna", kAnna, "Groceries"));
+             auto row = runTask(f.db->executor().read(&notes::statements::taskListByUlid, list));
+             auto* m = f.keep(new notes::TaskListSheetModel(*f.scope, &f.router, row, true));
+             m->setTitle(QStringLiteral("Shopping"));
+             f.model = m;
+         },
+         [](LifetimeSweep& f) -> QCoro::Task<> { co_await static_cast<notes::TaskListSheetModel*>(f.model)->saveNow(); }},
     };
 }
 
