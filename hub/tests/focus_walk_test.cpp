@@ -22,6 +22,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtQml/QJSValue>
 
+#include "hub/src/ui/qml/budget_page_model.h"
 #include "hub/src/ui/section.h"
 #include "hub/tests/focus_pages_fixture.h"
 #include "hub/tests/workspace_pages_fixture.h"
@@ -200,6 +201,12 @@ protected:
             const QString name = sectionName(part);
             crawl.crawl(theme + " " + name.toStdString(), [this, name] {
                 if (section() != name) shell()->go(name);
+                // The workspace's own budget page offers its add once its first read is in.
+                if (name == "budget" && GetParam().setup == Setup::ownPages)
+                    testkit::waitUntil([&] {
+                        auto* page = object<hub::BudgetPageModel>(QStringLiteral("budget.model"));
+                        return page && page->ready();
+                    });
             });
         }
         for (const Route& route : GetParam().routes) {
