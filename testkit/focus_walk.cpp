@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlProperty>
@@ -93,11 +94,12 @@ QString placeOf(const QObject* object) {
     return at >= 0 ? path.mid(at) : context->baseUrl().fileName();
 }
 
-void collectFiles(QQuickItem* item, QQuickItem* skip, QSet<QString>& files) {
+// The files (by name, or by place in their module) whose items show.
+void collectFiles(QQuickItem* item, QQuickItem* skip, QSet<QString>& files, bool places = false) {
     if (!item->isVisible() || item == skip) return;
-    const QString file = fileOf(item);
+    const QString file = places ? placeOf(item) : fileOf(item);
     if (!file.isEmpty()) files.insert(file);
-    for (QQuickItem* child : item->childItems()) collectFiles(child, skip, files);
+    for (QQuickItem* child : item->childItems()) collectFiles(child, skip, files, places);
 }
 
 bool isMark(const QObject* object) {
@@ -276,7 +278,7 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     FocusWalk walk;
     QQuickItem* layer = topLayer(window);
     const std::vector<QQuickItem*> expected = actingControls(layer);
-    collectFiles(layer, layer == window->contentItem() ? overlayOf(window) : nullptr, walk.files);
+    collectFiles(layer, layer == window->contentItem() ? overlayOf(window) : nullptr, walk.files, true);
     const std::string where = isSheet(window, layer) ? describe(layer) : std::string("the window");
     auto fault = [&](const std::string& text) { walk.faults.push_back(where + ": " + text); };
 
@@ -364,6 +366,165 @@ std::vector<std::string> escapeCloses(QQuickWindow* window) {
     const bool closed = waitUntil([&] { return !open || !open->isVisible() || topLayer(window) != open.data(); }, 3s);
     if (!closed) return {name + ": Escape does not close it"};
     return {};
+}
+
+ScreenCrawl::ScreenCrawl(QQuickWindow* window, Options options) : _window(window), _options(std::move(options)) {}
+
+void ScreenCrawl::settleShort() {
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return clock.elapsed() > 250; }, 2s);
+}
+
+// A sheet by what it shows: the same sheet opened again has the same key.
+static std::string layerKey(QQuickItem* layer) {
+    QStringList shows = screenFiles(layer).values();
+    shows.sort();
+    return shows.join(',').toStdString() + " " + describe(layer);
+}
+
+// Lets what loads on its own (an app's pane and its first page) come in: waits until the
+// screens shown stay the same for a while, or a few seconds at most.
+void ScreenCrawl::settleScreens() {
+    QSet<QString> last = screenFiles(_window->contentItem());
+    int same = 0;
+    for (int i = 0; i < 20 && same < 3; ++i) {
+        settleShort();
+        const QSet<QString> now = screenFiles(_window->contentItem());
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+}
+
+void ScreenCrawl::walk(const std::string& where) {
+    FocusWalk walk = walkTopLayer(_window);
+    for (const auto& text : walk.faults) faults.push_back(where + ": " + text);
+    files.unite(walk.files);
+}
+
+void ScreenCrawl::closeSheets() {
+    // What Escape leaves open goes the hard way: the sheet's own fault is already counted.
+    for (int i = 0; i < 4 && isSheet(_window, topLayer(_window)); ++i) {
+        QTest::keyClick(_window, Qt::Key_Escape);
+        settleShort();
+    }
+}
+
+QQuickItem* ScreenCrawl::nextControl(QQuickItem* layer, std::set<std::string>& pressed) const {
+    for (QQuickItem* control : actingControls(layer)) {
+        if (isField(control)) continue;
+        const std::string name = describe(control);
+        if (pressed.count(name) || !_options.pressable(name)) continue;
+        pressed.insert(name);
+        return control;
+    }
+    return nullptr;
+}
+
+QQuickItem* ScreenCrawl::controlNamed(QQuickItem* layer, const std::string& name) const {
+    for (QQuickItem* control : actingControls(layer))
+        if (describe(control) == name) return control;
+    return nullptr;
+}
+
+void ScreenCrawl::press(QQuickItem* control) {
+    control->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(_window, Qt::Key_Return);
+    settleShort();
+}
+
+// Back at the root with nothing open over it (as far as `toRoot` brings it back), then
+// presses the controls of `path` in turn.
+bool ScreenCrawl::reopen(const Path& path) {
+    closeSheets();
+    if (screenFiles(_window->contentItem()) != _rootFiles) {
+        _toRoot();
+        settleScreens();
+    }
+    for (const auto& name : path) {
+        QQuickItem* control = controlNamed(topLayer(_window), name);
+        if (!control) return false;
+        press(control);
+    }
+    return true;
+}
+
+void ScreenCrawl::crawl(const std::string& where, const std::function<void()>& toRoot) {
+    _toRoot = toRoot;
+    closeSheets();
+    _toRoot();
+    settleScreens();
+    _rootFiles = screenFiles(_window->contentItem());
+    if (_seen.insert(where).second) walk(where);
+    std::set<std::string> pressed;
+    for (int presses = 0; presses < _options.pressesPerRoot; ++presses) {
+        reopen({});
+        QQuickItem* control = nextControl(topLayer(_window), pressed);
+        if (!control) break;
+        const std::string name = describe(control);
+        QQuickItem* layer = topLayer(_window);
+        const QSet<QString> before = screenFiles(_window->contentItem());
+        press(control);
+        opened(where, {name}, before, layer, true);
+    }
+    closeSheets();
+}
+
+void ScreenCrawl::opened(const std::string& where, const Path& path, const QSet<QString>& before,
+                         QQuickItem* beforeLayer, bool deeper, bool sheetsOnly) {
+    QQuickItem* layer = topLayer(_window);
+    if (isSheet(_window, layer) && layer != beforeLayer) {
+        const std::string name = where + " > " + describe(layer);
+        const std::string key = layerKey(layer);
+        if (!_seen.insert(key).second) return;
+        walk(name);
+        if (deeper) {
+            auto there = [this, key] {
+                QQuickItem* top = topLayer(_window);
+                return isSheet(_window, top) && layerKey(top) == key;
+            };
+            descend(name, path, there);
+            if (!there() && (!reopen(path) || !there())) return;
+        }
+        for (const auto& text : escapeCloses(_window)) faults.push_back(where + ": " + text);
+        settleShort();
+        return;
+    }
+    const QSet<QString> now = screenFiles(_window->contentItem());
+    QSet<QString> added = now;
+    added.subtract(before);
+    if (added.isEmpty() || isSheet(_window, layer)) return;
+    QStringList names = added.values();
+    names.sort();
+    const std::string name = where + " > " + names.join(',').toStdString();
+    if (!_seen.insert(names.join(',').toStdString()).second) return;
+    walk(name);
+    if (deeper && !sheetsOnly)
+        descend(name, path, [this, added] {
+            return !isSheet(_window, topLayer(_window)) && screenFiles(_window->contentItem()).contains(added);
+        });
+}
+
+void ScreenCrawl::descend(const std::string& where, const Path& path, const std::function<bool()>& there) {
+    std::set<std::string> pressed;
+    for (int presses = 0; presses < _options.pressesPerLayer; ++presses) {
+        if (!there() && (!reopen(path) || !there())) return;
+        QQuickItem* layer = topLayer(_window);
+        QQuickItem* control = nextControl(layer, pressed);
+        if (!control) return;
+        Path deeper = path;
+        deeper.push_back(describe(control));
+        const QSet<QString> before = screenFiles(_window->contentItem());
+        press(control);
+        // A page's menu or sheet is pressed through as well, one level more.
+        opened(where, deeper, before, layer, !isSheet(_window, layer), true);
+        // A sheet opened over this layer goes; the layer itself stays for the next press.
+        QQuickItem* top = topLayer(_window);
+        if (isSheet(_window, top) && top != layer) {
+            QTest::keyClick(_window, Qt::Key_Escape);
+            settleShort();
+        }
+    }
 }
 
 }  // namespace testkit

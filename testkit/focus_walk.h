@@ -12,6 +12,8 @@
 // - Escape from a control of an open sheet closes it.
 // A screen passes when the walk lists no faults.
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ struct FocusWalk {
     std::vector<std::string> faults;
     // The stops Tab visited, in order.
     std::vector<QPointer<QQuickItem>> stops;
-    // The QML files (names) whose items the walked layer showed.
+    // The QML files whose items the walked layer showed, by their place in their module:
+    // "Zavrik/Notes/features/NotesScreen.qml".
     QSet<QString> files;
 };
 
@@ -57,5 +60,51 @@ std::string describe(const QQuickItem* item);
 
 // The screen files the layer shows: names ending in Screen, Page, Sheet, Dialog or Pane.
 QSet<QString> screenFiles(QQuickItem* layer);
+
+// Presses its way through the screens under a root: walks the root, presses each of its
+// controls with Enter in turn, and walks what opens (a sheet, a dialog, another page); on a
+// layer seen for the first time it goes one level deeper, pressing that layer's controls and
+// walking what they open (and, on a page, pressing through what its controls open). Each
+// layer is walked once; sheets are closed with Escape.
+class ScreenCrawl {
+public:
+    struct Options {
+        // Whether a control (by describe()) may be pressed: some leave the program or sign out.
+        std::function<bool(const std::string&)> pressable = [](const std::string&) { return true; };
+        int pressesPerRoot = 40;
+        int pressesPerLayer = 14;
+    };
+
+    ScreenCrawl(QQuickWindow* window, Options options);
+
+    // Walks the top-most layer as it stands, under the name `where`.
+    void walk(const std::string& where);
+    // Brings the root up with `toRoot`, then crawls under it.
+    void crawl(const std::string& where, const std::function<void()>& toRoot);
+
+    // "where: fault", one a line.
+    std::vector<std::string> faults;
+    // The QML files (places in their modules) shown on the layers walked.
+    QSet<QString> files;
+
+private:
+    using Path = std::vector<std::string>;
+    void opened(const std::string& where, const Path& path, const QSet<QString>& before, QQuickItem* beforeLayer,
+                bool deeper, bool sheetsOnly = false);
+    void descend(const std::string& where, const Path& path, const std::function<bool()>& there);
+    bool reopen(const Path& path);
+    void closeSheets();
+    QQuickItem* nextControl(QQuickItem* layer, std::set<std::string>& pressed) const;
+    QQuickItem* controlNamed(QQuickItem* layer, const std::string& name) const;
+    void press(QQuickItem* control);
+    void settleShort();
+    void settleScreens();
+
+    QQuickWindow* _window;
+    Options _options;
+    std::function<void()> _toRoot;
+    QSet<QString> _rootFiles;
+    std::set<std::string> _seen;
+};
 
 }  // namespace testkit

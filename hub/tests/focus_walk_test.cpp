@@ -5,26 +5,33 @@
 // sheet or dialog keeps the keyboard); each shows the kit's focus mark while focused; Enter
 // or Space activates it; Escape closes the open sheet. (testkit/focus_walk.h checks one layer.)
 //
-// The screens are found, not listed: every section of the shell is opened, and on each page
-// every control is pressed with Enter in turn; what opens (a sheet, a dialog, another page) is
-// walked as well and closed with Escape. A screen added later is walked the same way, and the
-// last check fails while a screen file of a module (…Screen, …Page, …Sheet, …Dialog, …Pane)
-// was never shown during the walk.
+// The screens are found, not listed: each case opens one section (or one state of the
+// workspace) and presses every control with Enter in turn, then one level deeper in what
+// opens; each sheet, dialog and page shown is walked. A screen added later is walked the
+// same way. Each case leaves the files it showed in a record beside the test program; the
+// last case fails while a screen file of a module (…Screen, …Page, …Sheet, …Dialog, …Pane)
+// was shown by no case, or while a case has not run since the program was built.
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QRegularExpression>
+#include <QtQml/QJSValue>
 
+#include "hub/src/ui/qml/budget_page_model.h"
 #include "hub/src/ui/section.h"
+#include "hub/tests/focus_pages_fixture.h"
 #include "hub/tests/workspace_pages_fixture.h"
 #include "testkit/focus_walk.h"
 
 namespace {
 
 // Faults still open, each with why; a fault whose text holds the key is reported
-// but does not fail. A key that no longer matches any fault fails: remove it.
+// but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     // The apps' own screens, mended on their own: controls drawn without the kit's focus mark
     // (tab bars, segments, quick actions, back buttons, rows), rows and lists Tab does not
@@ -32,8 +39,10 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     {"in Zavrik/Budget/", "the budget screens' controls: no focus mark, some not reached by Tab"},
     {"in Zavrik/Notes/", "the notes screens' controls: no focus mark, some not reached by Tab"},
     {"in Zavrik/Radar/", "the radar screens' controls: no focus mark, some not reached by Tab"},
+    // The kit's composite controls are one Tab stop each, and arrows move inside them.
+    {"in Zavrik/Hub/kit/SegmentedChoice.qml", "a segmented choice: one Tab stop, arrows move between its segments"},
+    {"in Zavrik/Hub/kit/DatePicker.qml", "the date picker's month: one Tab stop, arrows move between the days"},
     {"never shown by the walk: AddFriendSheet.qml", "budget: opened from a friend's page, not yet pressed"},
-    {"never shown by the walk: CalendarSheet.qml", "budget: the form's date, not yet pressed"},
     {"never shown by the walk: FriendDetailScreen.qml", "budget: needs a friend"},
     {"never shown by the walk: FriendSettleSheet.qml", "budget: needs a friend"},
     {"never shown by the walk: GroupDetailScreen.qml", "budget: the shared tab's group row is not pressable"},
@@ -46,179 +55,306 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     {"never shown by the walk: SplitMoreSheet.qml", "budget: behind the split sheet"},
     {"never shown by the walk: SplitSheet.qml", "budget: the form's split, not yet pressed"},
     {"never shown by the walk: SettingsDialog.qml", "budget: the standalone app's settings dialog"},
-    {"never shown by the walk: LoginScreen.qml", "the apps on their own (not embedded): their sign-in"},
-    {"never shown by the walk: RegisterScreen.qml", "the apps on their own (not embedded): registration"},
-    {"never shown by the walk: SignedOutScreen.qml", "budget on its own, signed out"},
-    {"never shown by the walk: NotFoundPage.qml", "budget: an unknown route"},
-    {"never shown by the walk: NoAccessScreen.qml", "radar: an account without Radar"},
+    {"never shown by the walk: LoginScreen.qml", "notes and radar: their sign-in shows only when they run on their own"},
+    {"never shown by the walk: RegisterScreen.qml", "notes: registration shows only when it runs on its own"},
+    {"never shown by the walk: WhatsNewSheet.qml", "budget and radar: what's new shows only when they run on their own"},
+    {"never shown by the walk: SettingsScreen.qml (Zavrik/Notes/", "notes: its settings page, not reached by the presses"},
+    {"never shown by the walk: HelpScreen.qml (Zavrik/Budget/", "budget: help, behind its settings page"},
+    {"never shown by the walk: HelpPageScreen.qml (Zavrik/Budget/", "budget: help, behind its settings page"},
+    {"never shown by the walk: NoAccessScreen.qml", "radar on its own: embedded, losing Radar goes back to Home"},
     {"never shown by the walk: PlaceholderPage.qml", "notes: an unknown route"},
     {"never shown by the walk: ConfirmSheet.qml", "notes and budget confirmations, behind rows Tab does not reach"},
     {"never shown by the walk: ShareSheet.qml", "notes: a note's share, behind the editor"},
     {"never shown by the walk: TaskFormSheet.qml", "notes: a list's task form"},
     {"never shown by the walk: TaskListScreen.qml", "notes: a task list, its row not reached by Tab"},
-    {"never shown by the walk: TaskListSheet.qml", "notes: a list's sheet"},
-    {"never shown by the walk: TrashScreen.qml", "notes: the trash, its entry not reached by Tab"},
     {"never shown by the walk: ItemDetailScreen.qml", "radar: an advisory, its row not reached by Tab"},
     {"never shown by the walk: MarkAllSheet.qml", "radar: behind the feed's menu"},
     {"never shown by the walk: SnoozeSheet.qml", "radar: behind an advisory"},
-    // The workspace's own notes, tasks and budget pages show only while the apps' panes do
-    // not, and this walk runs in the signed-in workspace with the panes.
-    {"never shown by the walk: BudgetScreen.qml", "the workspace's budget page: only without the budget pane"},
-    {"never shown by the walk: TransactionSheet.qml", "the workspace's budget page: only without the budget pane"},
-    {"never shown by the walk: TaskPane.qml", "the workspace's tasks page: only without the notes pane"},
-    {"never shown by the walk: TaskSheet.qml", "the workspace's tasks page: only without the notes pane"},
-    {"never shown by the walk: SideSheet.qml", "the workspace's side sheet: only without the apps' panes"},
-    {"never shown by the walk: AskTextDialog.qml", "the workspace's tasks page: only without the notes pane"},
-    {"never shown by the walk: PasswordDialog.qml", "asked only when an app's stored sign-in is refused"},
-    {"never shown by the walk: ConfirmDialog.qml", "Focus: asks before deleting a list or schedule, none here"},
+    {"never shown by the walk: ConfirmDialog.qml", "Focus: behind a list's menu, whose entries the walk does not press"},
+    {"never shown by the walk: TaskSheet.qml", "the workspace's tasks page: behind a task row, none here"},
 };
 
 // Controls the walk does not press: they leave the program (a browser, an installer) or
-// sign the user out without asking.
+// sign the user out.
 bool pressable(const std::string& name) {
-    static const std::vector<std::string> leaves{"download", "install", "manageWeb", "checkUpdates", "update.",
-                                                 "register", "forgot",  "submit",    "learnMore",    "link",
-                                                 "http",     "privacy", "help.",     "frame.home"};
+    static const std::vector<std::string> leaves{
+        "download", "install", "manageWeb", "checkUpdates", "update.", "register",   "forgot",         "submit",
+        "learnMore", "link",   "http",      "privacy",      "help.",   "frame.home", "signOut.confirm"};
     for (const auto& word : leaves)
         if (name.find(word) != std::string::npos) return false;
     return true;
 }
 
-class FocusWalk : public WorkspacePages {
-protected:
-    struct Fault {
-        std::string where;
-        std::string text;
-    };
+testkit::ScreenCrawl::Options crawlOptions() {
+    testkit::ScreenCrawl::Options options;
+    options.pressable = pressable;
+    return options;
+}
 
-    void record(const std::string& where, const testkit::FocusWalk& walk) {
-        for (const auto& text : walk.faults) faults.push_back({where, text});
-        walked.unite(walk.files);
-    }
+std::string themeName(hub::ThemeMode mode) { return mode == hub::ThemeMode::light ? "light" : "dark"; }
 
-    void settleShort() {
-        QElapsedTimer clock;
-        clock.start();
-        testkit::waitUntil([&] { return clock.elapsed() > 250; }, 2s);
-    }
+QString sectionName(hub::Section section) {
+    return QString::fromLatin1(hub::name(section).data(), static_cast<int>(hub::name(section).size()));
+}
 
-    QQuickItem* content() const { return window()->contentItem(); }
+// Where the cases leave what they showed: beside the test program, in its build folder.
+std::filesystem::path recordsDir() {
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "focus_walk";
+}
 
-    // Walks what opened after a press: a sheet (then closes it with Escape) or another page.
-    void walkOpened(const std::string& where, const QSet<QString>& before) {
-        QQuickItem* layer = testkit::topLayer(window());
-        if (testkit::isSheet(window(), layer)) {
-            const std::string name = where + " > " + testkit::describe(layer);
-            if (visitedLayers.insert(testkit::screenFiles(layer).values().join(',').toStdString() + name).second)
-                record(name, testkit::walkTopLayer(window()));
-            for (const auto& text : testkit::escapeCloses(window())) faults.push_back({name, text});
-            settleShort();
-            // What Escape left open goes the hard way, so the walk goes on.
-            for (int i = 0; i < 3 && testkit::isSheet(window(), testkit::topLayer(window())); ++i) {
-                QTest::keyClick(window(), Qt::Key_Escape);
-                settleShort();
-            }
-            return;
-        }
-        const QSet<QString> now = testkit::screenFiles(content());
-        if (now != before) {
-            QSet<QString> added = now;
-            added.subtract(before);
-            const std::string name = where + " > " + QStringList(added.values()).join(',').toStdString();
-            if (!added.isEmpty() && visitedLayers.insert(name).second) record(name, testkit::walkTopLayer(window()));
-        }
-    }
+std::filesystem::path recordOf(const std::string& suite, const std::string& name) {
+    std::string file = suite + "." + name + ".txt";
+    for (char& c : file)
+        if (c == '/') c = '_';
+    return recordsDir() / file;
+}
 
-    // Opens a section, walks it, then presses each of its controls in turn.
-    void crawl(const QString& sectionName, const std::string& theme) {
-        shell()->go(sectionName);
-        settle();
-        const std::string where = theme + " " + sectionName.toStdString();
-        const QSet<QString> page = testkit::screenFiles(content());
-        record(where, testkit::walkTopLayer(window()));
-        std::set<std::string> pressed;
-        for (int presses = 0; presses < 40; ++presses) {
-            if (section() != sectionName) {
-                shell()->go(sectionName);
-                settleShort();
-            }
-            QQuickItem* next = nullptr;
-            for (QQuickItem* control : testkit::actingControls(content())) {
-                const std::string name = testkit::describe(control);
-                if (pressed.count(name) || !pressable(name)) continue;
-                if (control->inherits("QQuickTextInput") || control->inherits("QQuickTextEdit")) continue;
-                next = control;
-                pressed.insert(name);
-                break;
-            }
-            if (!next) break;
-            const QSet<QString> before = testkit::screenFiles(content());
-            next->forceActiveFocus(Qt::TabFocusReason);
-            QTest::keyClick(window(), Qt::Key_Return);
-            settleShort();
-            walkOpened(where, before);
-            if (section() != sectionName) {
-                const std::string other = theme + " " + section().toStdString();
-                if (visitedLayers.insert(other).second) record(other, testkit::walkTopLayer(window()));
-            }
-        }
-        (void)page;
-    }
-
-    std::vector<Fault> faults;
-    QSet<QString> walked;
-    std::set<std::string> visitedLayers;
-};
-
-TEST_F(FocusWalk, EveryScreenKeepsTheKeyboardRule) {
-    showWindow();
-    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
-        const std::string theme = mode == hub::ThemeMode::light ? "light" : "dark";
-        if (!shown("signin.page")) {
-            testkit::runTask(hub->signOut(true));
-            ASSERT_TRUE(testkit::waitUntil([&] { return shown("signin.page"); }));
-        }
-        hub->setThemeMode(mode);
-        settle();
-        record(theme + " sign-in", testkit::walkTopLayer(window()));
-        signInThroughPage();
-        useFakeSyncs();
-        for (const auto section : {hub::Section::home, hub::Section::notes, hub::Section::tasks, hub::Section::budget,
-                                   hub::Section::focus, hub::Section::radar, hub::Section::settings,
-                                   hub::Section::help}) {
-            crawl(QString::fromLatin1(hub::name(section).data(), static_cast<int>(hub::name(section).size())), theme);
-            ASSERT_FALSE(HasFatalFailure());
-        }
-    }
-
-    // Every screen file of the modules was shown during the walk.
-    static const QRegularExpression screen(QStringLiteral("(Screen|Page|Sheet|Dialog|Pane)\\.qml$"));
-    for (const char* module : {":/Zavrik/Hub", ":/Zavrik/Notes", ":/Zavrik/Budget", ":/Zavrik/Radar", ":/Zavrik/Kit"}) {
-        QDirIterator files(QString::fromLatin1(module), QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = QFileInfo(files.next()).fileName();
-            if (screen.match(file).hasMatch() && !walked.contains(file))
-                faults.push_back({module, "never shown by the walk: " + file.toStdString()});
-        }
-    }
-
-    std::set<std::string> used;
+// Fails the case for each fault no known failure holds; records the files shown and the
+// known failures seen, for the last case.
+void finish(const testkit::ScreenCrawl& crawl) {
     std::string failing;
     std::string known;
-    for (const auto& fault : faults) {
-        const std::string line = fault.where + ": " + fault.text + "\n";
+    std::set<std::string> used;
+    for (const auto& fault : crawl.faults) {
         bool isKnown = false;
         for (const auto& [key, reason] : kKnownFailures) {
-            if (line.find(key) == std::string::npos) continue;
+            if (fault.find(key) == std::string::npos) continue;
             used.insert(key);
             isKnown = true;
         }
-        (isKnown ? known : failing) += line;
+        (isKnown ? known : failing) += fault + "\n";
+    }
+    if (!known.empty()) std::cout << "Known failures of the walk:\n" << known;
+    EXPECT_TRUE(failing.empty()) << failing;
+
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::create_directories(recordsDir());
+    const auto path = recordOf(info->test_suite_name(), info->name());
+    const auto partial = std::filesystem::path(path.string() + ".part");
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        for (const QString& file : crawl.files) out << "file " << file.toStdString() << "\n";
+        for (const auto& key : used) out << "known " << key << "\n";
+    }
+    std::filesystem::rename(partial, path);
+}
+
+// ---- The workspace's sections, each in its own workspace ----
+
+enum class Setup {
+    // Signed in: the section with the apps' panes.
+    section,
+    // Signed in with a stored user and the apps not started: the workspace's own pages.
+    ownPages,
+};
+
+// A page an app opens by its route, through the object of its own that routes: screens
+// the app opens only in a state of its own (signed out, an unknown route).
+struct Route {
+    // An item's property holding the app's router, its class, and how it is sent.
+    const char* property;
+    const char* className;
+    const char* method;
+    const char* location;
+};
+
+struct WalkCase {
+    std::string name;
+    hub::ThemeMode mode;
+    Setup setup;
+    std::vector<hub::Section> sections;
+    std::vector<Route> routes = {};
+};
+// Names the case in the test's name.
+void PrintTo(const WalkCase& walking, std::ostream* out) { *out << walking.name; }
+
+std::vector<WalkCase> walkCases() {
+    std::vector<WalkCase> cases;
+    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
+        for (const auto section : {hub::Section::home, hub::Section::notes, hub::Section::tasks, hub::Section::budget,
+                                   hub::Section::focus, hub::Section::radar, hub::Section::settings,
+                                   hub::Section::help})
+            cases.push_back({themeName(mode) + "_" + std::string(hub::name(section)), mode, Setup::section, {section}});
+        // Budget's pages of an unknown route and of its own sign-in; the notes page of a
+        // location that has no page of its own.
+        for (const auto& [part, locations] : std::vector<std::pair<std::string, std::vector<const char*>>>{
+                 {"_budget_routes", {"/nowhere", "/signed-out"}}, {"_budget_sign_in", {"/login", "/register"}}}) {
+            WalkCase walking{themeName(mode) + part, mode, Setup::section, {hub::Section::budget}};
+            for (const char* location : locations)
+                walking.routes.push_back({"app", "budget::BudgetAppModel", "go", location});
+            cases.push_back(walking);
+        }
+        cases.push_back({themeName(mode) + "_notes_routes", mode, Setup::section, {hub::Section::notes},
+                         {{"router", "notes::Router", "push", "/activity"}}});
+        cases.push_back({themeName(mode) + "_own_pages", mode, Setup::ownPages,
+                         {hub::Section::notes, hub::Section::tasks, hub::Section::budget}});
+    }
+    return cases;
+}
+
+class FocusWalk : public WorkspacePages, public testing::WithParamInterface<WalkCase> {
+protected:
+    void crawlSections(testkit::ScreenCrawl& crawl) {
+        const std::string theme = themeName(GetParam().mode);
+        // A case of routes walks only the routes' pages.
+        for (const auto part : GetParam().routes.empty() ? GetParam().sections : std::vector<hub::Section>{}) {
+            const QString name = sectionName(part);
+            crawl.crawl(theme + " " + name.toStdString(), [this, name] {
+                if (section() != name) shell()->go(name);
+                // The workspace's own budget page offers its add once its first read is in.
+                if (name == "budget" && GetParam().setup == Setup::ownPages)
+                    testkit::waitUntil([&] {
+                        auto* page = object<hub::BudgetPageModel>(QStringLiteral("budget.model"));
+                        return page && page->ready();
+                    });
+            });
+        }
+        for (const Route& route : GetParam().routes) {
+            const QString name = sectionName(GetParam().sections.front());
+            crawl.crawl(theme + " " + name.toStdString() + " " + route.location, [this, name, route] {
+                if (section() != name) shell()->go(name);
+                QObject* router = held(window()->contentItem(), route.property, route.className);
+                ASSERT_NE(router, nullptr) << "no " << route.className;
+                QMetaObject::invokeMethod(router, route.method, Q_ARG(QString, QString::fromLatin1(route.location)));
+            });
+        }
+    }
+
+    // The first object an item under `item` holds in `property` that is a `className`.
+    static QObject* held(QQuickItem* item, const char* property, const char* className) {
+        const QVariant value = item->property(property);
+        QObject* object = value.canConvert<QJSValue>() ? value.value<QJSValue>().toQObject() : nullptr;
+        if (!object) object = value.value<QObject*>();
+        if (object && object->inherits(className)) return object;
+        for (QQuickItem* child : item->childItems())
+            if (QObject* found = held(child, property, className)) return found;
+        return nullptr;
+    }
+};
+
+TEST_P(FocusWalk, KeepsTheKeyboardRule) {
+    const WalkCase& walking = GetParam();
+    const std::string theme = themeName(walking.mode);
+    showWindow();
+    hub->setThemeMode(walking.mode);
+    settle();
+    testkit::ScreenCrawl crawl(window(), crawlOptions());
+    if (walking.setup == Setup::section) {
+        if (walking.sections.front() == hub::Section::home) crawl.walk(theme + " sign-in");
+        signInThroughPage();
+        useFakeSyncs();
+        // The settings page offers to reconnect an app whose stored sign-in was refused.
+        if (walking.sections.front() == hub::Section::settings) hub->session().markNeedsSignIn(HubApp::budget);
+    } else {
+        // Signed in once; the next start has the stored user and never starts the apps.
+        signInThroughPage();
+        qml.reset();
+        hub.reset();
+        hub = openHub();
+        ASSERT_EQ(hub->budgetEmbed(), nullptr);
+        ASSERT_EQ(hub->notesEmbed(), nullptr);
+        // A folio, so that a transaction can be added, and a task list, so that it shows.
+        hub->settings().set(hub::Hub::kCurrencyKey, std::string("USD"));
+        testkit::runTask(hub->data().accountRepo().create("Card", "card", "USD", "", 0, true));
+        testkit::runTask(hub->data().taskListRepo().create(ana.name, ana.ulid, "Home"));
+        hub->setThemeMode(walking.mode);
+        showWindow();
+        settle();
+        crawl = testkit::ScreenCrawl(window(), crawlOptions());
+    }
+    crawlSections(crawl);
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalk, testing::ValuesIn(walkCases()),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+
+// ---- Focus with its service running, two lists and a schedule ----
+
+class FocusWalkFocus : public FocusPages, public testing::WithParamInterface<std::string> {};
+
+TEST_P(FocusWalkFocus, KeepsTheKeyboardRule) {
+    const std::string theme = GetParam();
+    const hub::ThemeMode mode = theme == "light" ? hub::ThemeMode::light : hub::ThemeMode::dark;
+    auto& focusService = standardService();
+    focusService.on("schedule.list",
+                    ServiceReply::ok({{"schedules",
+                                       {{{"id", "w1"}, {"name", "Work"}, {"days_of_week", {1, 2, 3, 4, 5}},
+                                         {"start_time", "09:00"}, {"end_time", "17:00"}, {"blocklist_ids", {"l1"}}}}}}));
+    openSignedIn();
+    hub->setThemeMode(mode);
+    openFocus();
+    settle();
+    testkit::ScreenCrawl crawl(window(), crawlOptions());
+    crawl.crawl(theme + " focus with its service", [this] {
+        if (shell()->sectionName() != "focus") shell()->go("focus");
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkFocus, testing::Values("light", "dark"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// ---- Last: every screen file was shown by some case ----
+
+class FocusWalkCoverage : public testing::TestWithParam<std::string> {};
+
+TEST_P(FocusWalkCoverage, EveryScreenWasShown) {
+    std::string failing;
+    QSet<QString> walked;
+    std::set<std::string> used;
+    const auto built = std::filesystem::last_write_time(QCoreApplication::applicationFilePath().toStdString());
+    const auto* unit = testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+        const testing::TestSuite* suite = unit->GetTestSuite(i);
+        const std::string suiteName = suite->name();
+        if (suiteName.find("FocusWalk") == std::string::npos || suiteName.find("FocusWalkCoverage") != std::string::npos)
+            continue;
+        for (int j = 0; j < suite->total_test_count(); ++j) {
+            const std::string name = suite->GetTestInfo(j)->name();
+            const auto path = recordOf(suiteName, name);
+            std::error_code error;
+            if (!std::filesystem::exists(path) || std::filesystem::last_write_time(path, error) < built) {
+                failing += suiteName + "." + name + " has not run to its end since the program was built\n";
+                continue;
+            }
+            std::ifstream in(path);
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("file ", 0) == 0) walked.insert(QString::fromStdString(line.substr(5)));
+                if (line.rfind("known ", 0) == 0) used.insert(line.substr(6));
+            }
+        }
+    }
+
+    static const QRegularExpression screen(QStringLiteral("(Screen|Page|Sheet|Dialog|Pane)\\.qml$"));
+    std::string known;
+    for (const char* module : {":/Zavrik/Hub", ":/Zavrik/Notes", ":/Zavrik/Budget", ":/Zavrik/Radar", ":/Zavrik/Kit"}) {
+        QDirIterator files(QString::fromLatin1(module), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString file = QFileInfo(path).fileName();
+            // By place: the apps' screens of one name (LoginScreen.qml) are each shown.
+            if (!screen.match(file).hasMatch() || walked.contains(path.mid(2))) continue;
+            const std::string fault =
+                "never shown by the walk: " + file.toStdString() + " (" + path.mid(2).toStdString() + ")";
+            bool isKnown = false;
+            for (const auto& [key, reason] : kKnownFailures) {
+                if (fault.find(key) == std::string::npos) continue;
+                used.insert(key);
+                isKnown = true;
+            }
+            (isKnown ? known : failing) += fault + "\n";
+        }
     }
     for (const auto& [key, reason] : kKnownFailures)
         if (!used.count(key)) failing += "known failure no longer seen, remove it: " + key + "\n";
     if (!known.empty()) std::cout << "Known failures of the walk:\n" << known;
     EXPECT_TRUE(failing.empty()) << failing;
 }
+
+INSTANTIATE_TEST_SUITE_P(Last, FocusWalkCoverage, testing::Values("all_cases"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -47,6 +47,8 @@ GlassCard {
                 topPadding: 14
                 bottomPadding: 14
                 Accessible.name: card.name
+                // A delegate is no Tab stop by default; the header opens the card.
+                focusPolicy: Qt.StrongFocus
                 onClicked: card.expanded = !card.expanded
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()

@@ -126,6 +126,8 @@ Item {
                             topPadding: 10
                             bottomPadding: 10
                             Accessible.name: name
+                            // A delegate is no Tab stop by default; the row opens its editor.
+                            focusPolicy: Qt.StrongFocus
                             onClicked: schedules.open(page, scheduleId, page.editorSheet)
                             Keys.onReturnPressed: clicked()
                             Keys.onEnterPressed: clicked()
