@@ -190,8 +190,6 @@ FocusScope {
         background: Rectangle {
             radius: width / 2
             color: shell.theme.primary
-            border.width: parent.visualFocus ? 2 : 0
-            border.color: shell.theme.foreground
         }
         contentItem: BudgetIcon {
             implicitWidth: 28

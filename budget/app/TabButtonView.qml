@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Budget
+import Zavrik.Kit
 
 // One tab of the bar or the rail: its icon over its label, marked when selected.
 AbstractButton {
-    id: control
+    id: tabButton
 
     property string label
     property string iconName
@@ -19,8 +20,6 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.name: label
     onClicked: activated()
-    Keys.onReturnPressed: activated()
-    Keys.onEnterPressed: activated()
 
     contentItem: Column {
         spacing: 2
@@ -29,25 +28,28 @@ AbstractButton {
             width: 52
             height: 28
             radius: 14
-            color: control.selected ? Qt.rgba(control.theme.primary.r, control.theme.primary.g, control.theme.primary.b, 0.16) : "transparent"
+            color: tabButton.selected ? Qt.rgba(tabButton.theme.primary.r, tabButton.theme.primary.g, tabButton.theme.primary.b, 0.16) : "transparent"
             BudgetIcon {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
-                name: control.selected ? control.selectedIconName : control.iconName
-                color: control.selected ? control.theme.primary : control.theme.foreground
+                name: tabButton.selected ? tabButton.selectedIconName : tabButton.iconName
+                color: tabButton.selected ? tabButton.theme.primary : tabButton.theme.foreground
             }
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: control.label
+            text: tabButton.label
             font.pixelSize: 12
-            font.weight: control.selected ? Font.DemiBold : Font.Normal
-            color: control.selected ? control.theme.primary : control.theme.foreground
+            font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
+            color: tabButton.selected ? tabButton.theme.primary : tabButton.theme.foreground
         }
     }
-    background: Rectangle {
-        color: control.visualFocus ? Qt.rgba(control.theme.primary.r, control.theme.primary.g, control.theme.primary.b, 0.10) : "transparent"
-        radius: 12
+    background: Item {
+        FocusMark {
+            control: tabButton
+            radius: 12
+            outset: 0
+        }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Named, so that Material's own controls do not hide the style's (which draw the focus mark).
+import QtQuick.Controls.Material as M
 import Zavrik.Kit
 import Zavrik.Budget
 
@@ -24,8 +25,8 @@ FocusScope {
     readonly property SnackHost snackHost: snacks
 
     objectName: "budget-pane"
-    Material.theme: paneTheme.dark ? Material.Dark : Material.Light
-    Material.accent: paneTheme.primary
+    M.Material.theme: paneTheme.dark ? M.Material.Dark : M.Material.Light
+    M.Material.accent: paneTheme.primary
 
     BudgetAppModel {
         id: appModel

@@ -170,11 +170,17 @@ public:
         QTest::mouseMove(qml.window(), centre.toPoint());
         QTest::mouseClick(qml.window(), Qt::LeftButton, {}, centre.toPoint());
     }
+    // Whether the keys are on the item of that name or on a control inside it (a row's button).
+    bool holdsKeys(const QString& name) const {
+        QQuickItem* item = shownItem(name);
+        for (QQuickItem* at = qml.window()->activeFocusItem(); item && at; at = at->parentItem())
+            if (at == item) return true;
+        return false;
+    }
     // Presses Tab until the item of that name has the keys; false when it never gets them.
     bool tabTo(const QString& name, int most = 200) {
         for (int i = 0;; ++i) {
-            QQuickItem* item = shownItem(name);
-            if (item && item->hasActiveFocus()) return true;
+            if (holdsKeys(name)) return true;
             if (i == most) return false;
             QTest::keyClick(qml.window(), Qt::Key_Tab);
         }

@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The large amount: the currency symbol, raised and muted, then the amount. Wide panes
-// type into it directly; narrow ones show the pad's text grouped, with "Tap to change".
-AbstractButton {
+// type into it directly; narrow ones show the pad's text grouped, with "Tap to change",
+// and the whole amount is then a button (Tab reaches it, Enter or Space opens the pad).
+Control {
     id: hero
 
     required property BudgetTheme theme
@@ -23,13 +25,22 @@ AbstractButton {
     signal submitted
 
     implicitHeight: column.implicitHeight + 16
-    focusPolicy: tapToChange ? Qt.StrongFocus : Qt.NoFocus
     Accessible.name: "Amount"
-    Accessible.role: tapToChange ? Accessible.Button : Accessible.StaticText
-    onClicked: if (tapToChange) tappedHero()
-    Keys.onReturnPressed: if (tapToChange) tappedHero()
-    Keys.onEnterPressed: if (tapToChange) tappedHero()
-    background: Item {}
+    Accessible.role: Accessible.StaticText
+    // Only a button where a tap has something to do; the typed amount is its own field.
+    background: AbstractButton {
+        id: press
+        visible: hero.tapToChange
+        enabled: hero.tapToChange
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: "Amount"
+        Accessible.role: Accessible.Button
+        onClicked: hero.tappedHero()
+        FocusMark {
+            control: press
+            radius: 12
+        }
+    }
 
     contentItem: ColumnLayout {
         id: column

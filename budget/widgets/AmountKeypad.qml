@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The number pad: four rows of three keys. A long press on "<" sends "clear". With the
 // pad focused, typed digits, "." (or ",") and Backspace act as its keys.
@@ -58,13 +59,13 @@ GridLayout {
                 if (modelData === "<")
                     pad.key("clear");
             }
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             background: Rectangle {
                 radius: 12
                 color: keyButton.down ? Qt.rgba(pad.theme.muted.r, pad.theme.muted.g, pad.theme.muted.b, 0.2) : pad.theme.surface
-                border.width: keyButton.visualFocus ? 2 : 0
-                border.color: pad.theme.primary
+                FocusMark {
+                    control: keyButton
+                    radius: 12
+                }
             }
             contentItem: Item {
                 Text {

@@ -23,8 +23,6 @@ AbstractButton {
     ToolTip.visible: hovered && toolTip.length > 0
     ToolTip.text: toolTip
     onClicked: pressedAction()
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     background: Rectangle {
         radius: width / 2

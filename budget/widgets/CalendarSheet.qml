@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // A month calendar for an adaptive sheet: it answers [year, month, day] of the picked
 // day, from `firstDay` to `lastDay` (each [year, month 1-12, day]).
@@ -93,6 +94,9 @@ ColumnLayout {
         month: calendar.month
         year: calendar.year
         locale: Qt.locale("en_US")
+        // The days are the Tab stops, not the grid.
+        focusPolicy: Qt.NoFocus
+        activeFocusOnTab: false
         delegate: AbstractButton {
             id: cell
             required property var model
@@ -104,8 +108,6 @@ ColumnLayout {
             implicitHeight: 36
             enabled: usable
             focusPolicy: Qt.StrongFocus
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: {
                 if (calendar.sheet)
                     calendar.sheet.finish([model.year, model.month + 1, model.day]);
@@ -115,8 +117,10 @@ ColumnLayout {
                 color: cell.initial && cell.inMonth ? calendar.theme.primary
                      : cell.hovered && cell.usable ? Qt.rgba(calendar.theme.primary.r, calendar.theme.primary.g, calendar.theme.primary.b, 0.12)
                      : "transparent"
-                border.width: cell.visualFocus ? 2 : 0
-                border.color: calendar.theme.primary
+                FocusMark {
+                    control: cell
+                    radius: cell.height / 2
+                }
             }
             contentItem: Text {
                 text: cell.model.day

@@ -25,8 +25,6 @@ AbstractButton {
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: selected
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     background: Rectangle {
         radius: height / 2

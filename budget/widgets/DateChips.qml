@@ -76,8 +76,6 @@ Flickable {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.checked: selected
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: {
                     if (modelData.state === "today")
                         chips.picked(dayState.today());

@@ -66,8 +66,6 @@ ColumnLayout {
             radius: height / 2
             color: emptyState.theme.primary
             opacity: parent.down ? 0.85 : 1
-            border.width: parent.visualFocus ? 2 : 0
-            border.color: emptyState.theme.foreground
         }
         contentItem: Text {
             text: parent.text
@@ -79,7 +77,5 @@ ColumnLayout {
         }
         focus: emptyState.actionFocus
         onClicked: emptyState.action()
-        Keys.onReturnPressed: emptyState.action()
-        Keys.onEnterPressed: emptyState.action()
     }
 }

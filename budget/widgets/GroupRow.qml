@@ -5,8 +5,9 @@ import Zavrik.Budget
 import Zavrik.Kit
 
 // One row of a grouped card: leading, title (and subtitle), value, trailing and chevron.
-// Tapping does nothing unless `tappable`.
-AbstractButton {
+// Only a `tappable` row is a button (Tab reaches it, Enter or Space taps it); any other is
+// plain text beside the controls it holds.
+Control {
     id: row
 
     required property BudgetTheme theme
@@ -18,21 +19,30 @@ AbstractButton {
     property bool tappable: false
     property Component leading: null
     property Component trailing: null
+    readonly property bool down: press.down
+
+    signal clicked
 
     Layout.fillWidth: true
     implicitHeight: Math.max(50, body.implicitHeight + 16)
-    focusPolicy: tappable ? Qt.StrongFocus : Qt.NoFocus
-    hoverEnabled: tappable
     Accessible.name: title
-    Keys.onReturnPressed: if (tappable) clicked()
-    Keys.onEnterPressed: if (tappable) clicked()
 
-    background: Rectangle {
-        color: row.tappable && (row.down || row.hovered)
-               ? Qt.rgba(row.theme.muted.r, row.theme.muted.g, row.theme.muted.b, 0.10) : "transparent"
-        FocusMark {
-            control: row
-            outset: 0
+    background: AbstractButton {
+        id: press
+        visible: row.tappable
+        enabled: row.tappable
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        Accessible.role: Accessible.Button
+        Accessible.name: row.title
+        onClicked: row.clicked()
+        background: Rectangle {
+            color: press.down || press.hovered
+                   ? Qt.rgba(row.theme.muted.r, row.theme.muted.g, row.theme.muted.b, 0.10) : "transparent"
+            FocusMark {
+                control: press
+                outset: 0
+            }
         }
     }
     contentItem: RowLayout {

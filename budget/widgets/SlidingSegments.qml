@@ -67,8 +67,6 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: modelData.label
                 onClicked: control.choose(modelData.value)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 contentItem: Text {
                     text: segment.modelData.label
                     textFormat: Text.PlainText

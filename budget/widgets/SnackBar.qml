@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Named, so that Material's own controls do not hide the style's (which draw the focus mark).
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Budget
 
@@ -44,7 +45,7 @@ Rectangle {
             visible: bar.host.actionLabel.length > 0
             flat: true
             // The app's ink is the page's, which does not show on this bar.
-            Material.foreground: bar.ink
+            M.Material.foreground: bar.ink
             text: bar.host.actionLabel
             onClicked: bar.host.act()
         }

@@ -1,8 +1,9 @@
 import QtQuick
 import Zavrik.Budget
+import Zavrik.Kit
 
 // A round choice of a palette (a colour or an icon): a click picks it, and so do Enter and
-// Space once Tab has reached it; a ring shows where the keys are.
+// Space once Tab has reached it; the kit's mark shows where the keys are.
 Rectangle {
     id: swatch
 
@@ -23,14 +24,7 @@ Rectangle {
     TapHandler {
         onTapped: swatch.picked()
     }
-    Rectangle {
-        objectName: "swatch-focus"
-        anchors.fill: parent
-        anchors.margins: -4
-        radius: width / 2
-        color: "transparent"
-        border.width: 2
-        border.color: swatch.theme.primary
-        visible: swatch.activeFocus
+    FocusMark {
+        radius: swatch.radius
     }
 }

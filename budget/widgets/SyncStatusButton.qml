@@ -21,8 +21,6 @@ AbstractButton {
     ToolTip.visible: hovered
     ToolTip.text: look.tooltip
     onClicked: look.syncNow()
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     SyncButtonModel {
         id: look

@@ -29,6 +29,8 @@ ItemDelegate {
 
     implicitHeight: Math.max(64, column.implicitHeight + 20)
     padding: 12
+    // A row opens on Enter or Space once Tab reaches it, as on a click.
+    focusPolicy: Qt.StrongFocus
 
     contentItem: RowLayout {
         spacing: 12

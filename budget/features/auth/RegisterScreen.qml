@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Named, so that Material's own controls do not hide the style's (which draw the focus mark).
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Budget
 
@@ -132,7 +133,7 @@ FocusScope {
                 width: height
                 running: register.busy
                 visible: running
-                Material.accent: "white"
+                M.Material.accent: "white"
             }
         }
         Button {

@@ -132,16 +132,12 @@ FocusScope {
             Button {
                 id: deleteCancel
                 objectName: "category-delete-cancel"
-                Keys.onReturnPressed: deleteDialog.reject()
-                Keys.onEnterPressed: deleteDialog.reject()
                 flat: true
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "category-delete-confirm"
-                Keys.onReturnPressed: deleteDialog.accept()
-                Keys.onEnterPressed: deleteDialog.accept()
                 flat: true
                 text: "Delete"
                 contentItem: Text {

@@ -44,6 +44,7 @@ ColumnLayout {
                     objectName: "category-" + ulid
                     Layout.fillWidth: true
                     implicitHeight: 60
+                    focusPolicy: Qt.StrongFocus
                     onClicked: group.open(ulid)
                     contentItem: RowLayout {
                         spacing: 12

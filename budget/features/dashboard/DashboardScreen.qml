@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The budget app's home: this month's figures, quick add, your money, the Shared line
 // and the month's recent rows. Everything it shows comes from its view-model.
@@ -131,13 +132,13 @@ FocusScope {
                             focusPolicy: Qt.StrongFocus
                             Accessible.name: modelData.label
                             onClicked: dashboard.quickAdd(modelData.type)
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
                             background: Rectangle {
                                 radius: 18
                                 color: page.theme.surface
-                                border.width: quick.visualFocus ? 2 : 0
-                                border.color: page.theme.primary
+                                FocusMark {
+                                    control: quick
+                                    radius: 18
+                                }
                             }
                             contentItem: Column {
                                 spacing: 6
@@ -233,6 +234,7 @@ FocusScope {
                             objectName: "your-money-add"
                             visible: dashboard.yourMoney.length === 0
                             Layout.fillWidth: true
+                            focusPolicy: Qt.StrongFocus
                             onClicked: page.app.go("/accounts")
                             contentItem: ColumnLayout {
                                 spacing: 2
@@ -264,6 +266,7 @@ FocusScope {
                     objectName: "shared-balance-line"
                     visible: dashboard.shared !== undefined
                     Layout.fillWidth: true
+                    focusPolicy: Qt.StrongFocus
                     onClicked: page.app.go("/shared")
                     background: Rectangle {
                         radius: 18

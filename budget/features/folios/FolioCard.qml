@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Zavrik.Kit
 
 // One folio as a card: its colour as a diagonal gradient, the icon, the name and the
 // balance (or "Payment tag" with a "Tag" pill for a folio without a balance).
@@ -33,15 +34,8 @@ Rectangle {
     TapHandler {
         onTapped: card.tapped()
     }
-    Rectangle {
-        objectName: "folio-card-focus"
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: card.radius + 3
-        color: "transparent"
-        border.width: 2
-        border.color: card.tint
-        visible: card.activeFocus
+    FocusMark {
+        radius: card.radius
     }
 
     ColumnLayout {

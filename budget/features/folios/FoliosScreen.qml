@@ -118,6 +118,7 @@ FocusScope {
                         objectName: "folio-menu-" + model.ulid
                         Layout.fillWidth: true
                         implicitHeight: 56
+                        focusPolicy: Qt.StrongFocus
                         onClicked: folios.tap(tagRow.model.ulid)
                         contentItem: RowLayout {
                             spacing: 12

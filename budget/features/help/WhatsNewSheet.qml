@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Named, so that Material's own controls do not hide the style's (which draw the focus mark).
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Budget
 
@@ -69,7 +70,7 @@ ColumnLayout {
                     padding: 0
                     font.capitalization: Font.MixedCase
                     text: "Learn more"
-                    Material.foreground: sheetBody.theme.primary
+                    M.Material.foreground: sheetBody.theme.primary
                     onClicked: {
                         if (sheetBody.sheet)
                             sheetBody.sheet.finish(entry.modelData.helpSlug);

@@ -286,13 +286,7 @@ FocusScope {
                             background: Rectangle {
                                 color: row.selected ? Qt.rgba(page.theme.primary.r, page.theme.primary.g, page.theme.primary.b, 0.08)
                                                     : page.theme.surface
-                                border.width: tile.visualFocus ? 2 : 0
-                                border.color: page.theme.primary
                             }
-                            // Rows take the keys: Tab reaches them, Enter opens one.
-                            focusPolicy: Qt.StrongFocus
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
                             onClicked: ledger.activate(row.ulid)
                             Component.onCompleted: x = 16
                             // The swipe's desktop twins: Delete, and a context menu by

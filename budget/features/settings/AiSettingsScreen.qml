@@ -336,16 +336,12 @@ FocusScope {
             Button {
                 id: removeCancel
                 objectName: "ai-key-remove-cancel"
-                Keys.onReturnPressed: removeDialog.reject()
-                Keys.onEnterPressed: removeDialog.reject()
                 flat: true
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "ai-key-remove-confirm"
-                Keys.onReturnPressed: removeDialog.accept()
-                Keys.onEnterPressed: removeDialog.accept()
                 flat: true
                 text: "Remove"
                 contentItem: Text {

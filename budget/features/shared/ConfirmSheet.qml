@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Named, so that Material's own controls do not hide the style's (which draw the focus mark).
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Budget
 
@@ -58,12 +59,10 @@ FocusScope {
                 Layout.rightMargin: 20
                 Layout.topMargin: 8
                 highlighted: true
-                Material.accent: theme.expense
+                M.Material.accent: theme.expense
                 font.capitalization: Font.MixedCase
                 text: model.confirmLabel
                 onClicked: sheetBody.sheet.finish(true)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
             Button {
                 objectName: "confirm-cancel"
@@ -75,8 +74,6 @@ FocusScope {
                 font.capitalization: Font.MixedCase
                 text: "Cancel"
                 onClicked: sheetBody.sheet.finish(false)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
         }
     }

@@ -139,8 +139,6 @@ FocusScope {
                             radius: height / 2
                             color: page.theme.primary
                             opacity: parent.down ? 0.85 : 1
-                            border.width: parent.visualFocus ? 2 : 0
-                            border.color: page.theme.foreground
                         }
                         contentItem: Text {
                             text: parent.text
@@ -164,8 +162,6 @@ FocusScope {
                             radius: height / 2
                             color: Qt.rgba(page.theme.primary.r, page.theme.primary.g, page.theme.primary.b,
                                            parent.down ? 0.22 : 0.14)
-                            border.width: parent.visualFocus ? 2 : 0
-                            border.color: page.theme.primary
                         }
                         contentItem: Text {
                             text: parent.text

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The Shared tab's friends: incoming friend requests, each friend with our balance, and
 // an invitation to add someone while there is neither.
@@ -103,12 +104,14 @@ ColumnLayout {
                 hoverEnabled: true
                 Accessible.name: modelData.name
                 onClicked: section.shared.openFriend(modelData.ulid)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 background: Rectangle {
-                    color: friendRow.down || friendRow.hovered || friendRow.visualFocus
+                    color: friendRow.down || friendRow.hovered
                            ? Qt.rgba(section.theme.muted.r, section.theme.muted.g, section.theme.muted.b, 0.10)
                            : "transparent"
+                    FocusMark {
+                        control: friendRow
+                        outset: 0
+                    }
                 }
                 contentItem: RowLayout {
                     id: friendBody

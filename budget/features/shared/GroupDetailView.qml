@@ -285,8 +285,6 @@ FocusScope {
                             radius: height / 2
                             color: Qt.rgba(view.theme.primary.r, view.theme.primary.g, view.theme.primary.b,
                                            settleButton.down ? 0.24 : 0.14)
-                            border.width: settleButton.visualFocus ? 2 : 0
-                            border.color: view.theme.primary
                         }
                         contentItem: Text {
                             text: settleButton.text
@@ -492,8 +490,6 @@ FocusScope {
         background: Rectangle {
             radius: width / 2
             color: view.theme.primary
-            border.width: parent.visualFocus ? 2 : 0
-            border.color: view.theme.foreground
         }
         contentItem: BudgetIcon {
             implicitWidth: 28
@@ -502,7 +498,5 @@ FocusScope {
             color: view.theme.onPrimary
         }
         onClicked: detail.addExpense()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // One group of the Shared tab: its emoji, name, the month (households) or the people and
 // expenses (trips), and my balance in it. The whole row is one tap target.
@@ -23,15 +24,17 @@ AbstractButton {
     hoverEnabled: true
     Accessible.name: group.name
     onClicked: opened()
-    Keys.onReturnPressed: opened()
-    Keys.onEnterPressed: opened()
 
     background: Rectangle {
         color: row.selected ? Qt.rgba(row.theme.primary.r, row.theme.primary.g, row.theme.primary.b, 0.08)
-             : (row.down || row.hovered || row.visualFocus)
+             : (row.down || row.hovered)
                ? Qt.rgba(row.theme.muted.r, row.theme.muted.g, row.theme.muted.b, 0.08) : "transparent"
         Behavior on color {
             ColorAnimation { duration: 200 }
+        }
+        FocusMark {
+            control: row
+            outset: 0
         }
     }
     contentItem: RowLayout {

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Named, so that Material's own controls do not hide the style's (which draw the focus mark).
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // Who paid: one person (a tap answers at once) or several people with what each paid
 // ("Done" answers once the payments add up to the total).
@@ -56,13 +58,15 @@ Item {
                         implicitHeight: 52
                         focusPolicy: Qt.StrongFocus
                         Accessible.name: modelData.label
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
                         onClicked: column.model.pickOne(modelData.key)
                         background: Rectangle {
-                            color: payerRow.down || payerRow.visualFocus
+                            color: payerRow.down
                                    ? Qt.rgba(column.theme.muted.r, column.theme.muted.g, column.theme.muted.b, 0.10)
                                    : "transparent"
+                            FocusMark {
+                                control: payerRow
+                                outset: 0
+                            }
                         }
                         contentItem: RowLayout {
                             spacing: 12
@@ -91,15 +95,19 @@ Item {
                     objectName: "split-payer-several"
                     Layout.fillWidth: true
                     implicitHeight: Math.max(52, severalBody.implicitHeight + 16)
-                    focusPolicy: column.model.severalBlocked ? Qt.NoFocus : Qt.StrongFocus
+                    // Blocked, it only says why: not a button then.
+                    enabled: !column.model.severalBlocked
+                    focusPolicy: Qt.StrongFocus
                     Accessible.name: "Several people"
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     onClicked: column.model.showSeveral()
                     background: Rectangle {
-                        color: !column.model.severalBlocked && (severalRow.down || severalRow.visualFocus)
+                        color: severalRow.down
                                ? Qt.rgba(column.theme.muted.r, column.theme.muted.g, column.theme.muted.b, 0.10)
                                : "transparent"
+                        FocusMark {
+                            control: severalRow
+                            outset: 0
+                        }
                     }
                     contentItem: RowLayout {
                         id: severalBody
@@ -237,7 +245,7 @@ Item {
                     Layout.preferredWidth: 1
                     // Outlined.
                     flat: true
-                    Material.foreground: column.theme.primary
+                    M.Material.foreground: column.theme.primary
                     font.capitalization: Font.MixedCase
                     text: "One person"
                     background: Rectangle {

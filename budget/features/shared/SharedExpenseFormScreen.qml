@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Named, so that Material's own controls do not hide the style's (which draw the focus mark).
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Budget
 
@@ -396,7 +397,7 @@ FocusScope {
             Layout.bottomMargin: 16
             Layout.minimumHeight: 50
             highlighted: true
-            Material.accent: page.theme.expense
+            M.Material.accent: page.theme.expense
             enabled: !form.saving
             font.capitalization: Font.MixedCase
             text: form.saving ? "" : form.saveLabel
@@ -407,7 +408,7 @@ FocusScope {
                 visible: running
                 implicitWidth: 22
                 implicitHeight: 22
-                Material.accent: "white"
+                M.Material.accent: "white"
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // How one expense is shared: the mode segments, the items with who had them, the people
 // with a tick or an input each, the hint line and "Fill the rest". Everything it shows
@@ -135,13 +136,15 @@ Item {
                             implicitHeight: 52
                             focusPolicy: Qt.StrongFocus
                             Accessible.name: personRow.row.label
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
                             onClicked: column.model.toggle(personRow.row.key)
                             background: Rectangle {
-                                color: tickRow.down || tickRow.visualFocus
+                                color: tickRow.down
                                        ? Qt.rgba(column.theme.muted.r, column.theme.muted.g, column.theme.muted.b, 0.10)
                                        : "transparent"
+                                FocusMark {
+                                    control: tickRow
+                                    outset: 0
+                                }
                             }
                             contentItem: RowLayout {
                                 spacing: 12
@@ -182,6 +185,7 @@ Item {
                             implicitHeight: 56
                             spacing: 10
                             AbstractButton {
+                                id: adjustTick
                                 objectName: column.model.adjust ? "split-person-" + personRow.row.key : ""
                                 visible: column.model.adjust
                                 Layout.leftMargin: 10
@@ -194,7 +198,12 @@ Item {
                                     theme: column.theme
                                     checked: personRow.row.ticked
                                 }
-                                background: null
+                                background: Item {
+                                    FocusMark {
+                                        control: adjustTick
+                                        radius: adjustTick.width / 2
+                                    }
+                                }
                             }
                             MemberAvatar {
                                 Layout.leftMargin: column.model.adjust ? 0 : 12

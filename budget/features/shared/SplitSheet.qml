@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // Whether a ledger expense is shared and how: not split, with friends or with one group;
 // then who paid and how the total is divided. "Done" answers true once the model kept
@@ -32,15 +32,20 @@ Item {
         objectName: row.key || ""
         Layout.fillWidth: true
         implicitHeight: Math.max(56, pickBody.implicitHeight + 16)
-        focusPolicy: inert ? Qt.NoFocus : Qt.StrongFocus
-        hoverEnabled: !inert
+        // The empty row only says there is no one to pick: not a button then.
+        enabled: !inert
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
         Accessible.name: row.title || ""
-        onClicked: if (!inert) pickRow.sheetModel.pick(row.kind, row.ulid)
-        Keys.onReturnPressed: clicked()
+        onClicked: pickRow.sheetModel.pick(row.kind, row.ulid)
         background: Rectangle {
-            color: !pickRow.inert && (pickRow.down || pickRow.hovered || pickRow.visualFocus)
+            color: pickRow.down || pickRow.hovered
                    ? Qt.rgba(pickRow.look.muted.r, pickRow.look.muted.g, pickRow.look.muted.b, 0.10)
                    : "transparent"
+            FocusMark {
+                control: pickRow
+                outset: 0
+            }
         }
         contentItem: RowLayout {
             id: pickBody

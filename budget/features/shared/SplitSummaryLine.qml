@@ -1,5 +1,6 @@
 import QtQuick
 import Zavrik.Budget
+import Zavrik.Kit
 
 // "Paid by <payer> · split <how> · <detail>" on one wrapping line; the payer and how parts
 // are tappable, and reachable with Tab, when their action is on.
@@ -30,8 +31,7 @@ Flow {
         font.pixelSize: 15
         lineHeight: 1.3
         font.weight: strong ? Font.DemiBold : Font.Normal
-        // A tappable part is a button for the keyboard too, underlined while it has focus.
-        font.underline: activeFocus
+        // A tappable part is a button for the keyboard too: Tab reaches it, Enter or Space taps it.
         color: !look ? "black" : tappable ? look.primary : strong ? look.foreground : look.muted
         activeFocusOnTab: tappable
         Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
@@ -39,6 +39,9 @@ Flow {
         Keys.onReturnPressed: tapped()
         Keys.onEnterPressed: tapped()
         Keys.onSpacePressed: tapped()
+        FocusMark {
+            radius: 4
+        }
         MouseArea {
             anchors.fill: parent
             enabled: parent.tappable

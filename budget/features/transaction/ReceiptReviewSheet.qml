@@ -193,6 +193,7 @@ Item {
             ItemDelegate {
                 objectName: "review-date"
                 Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
                 text: review.dateLabel
                 icon.source: "icons/calendar.svg"
                 icon.color: sheetBody.theme.muted

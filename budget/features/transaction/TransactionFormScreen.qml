@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+// Named, so that Material's own controls do not hide the style's (which draw the focus mark).
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Budget
 import Zavrik.Kit
@@ -114,7 +115,7 @@ FocusScope {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 highlighted: true
-                Material.accent: page.theme.expense
+                M.Material.accent: page.theme.expense
                 font.capitalization: Font.MixedCase
                 text: "Delete transaction"
                 onClicked: confirm.sheet.finish(true)
@@ -586,7 +587,7 @@ FocusScope {
             Layout.bottomMargin: 16
             Layout.minimumHeight: 50
             highlighted: true
-            Material.accent: page.tone
+            M.Material.accent: page.tone
             enabled: form.saveEnabled
             font.capitalization: Font.MixedCase
             text: form.saving ? "" : form.saveLabel
@@ -597,7 +598,7 @@ FocusScope {
                 visible: running
                 implicitWidth: 22
                 implicitHeight: 22
-                Material.accent: "white"
+                M.Material.accent: "white"
             }
         }
     }

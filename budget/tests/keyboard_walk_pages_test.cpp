@@ -1,0 +1,220 @@
+// The keyboard over the budget pane's screens and sheets, light and dark, wide and narrow:
+// on each, Tab and Shift+Tab reach every control that acts and only those of the open
+// layer, each shows the kit's focus mark, Enter or Space activates it, and an open sheet
+// keeps the keys and closes on Escape (testkit/focus_walk.h holds the rule). Sheets are
+// opened the way a keyboard user opens them: Tab to the control, then Enter.
+#include <string>
+#include <vector>
+
+#include <QtCore/QDate>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "budget/core/local_date.h"
+#include "budget/data/local/shared_store.h"
+#include "budget/tests/budget_pane_support.h"
+#include "budget/tests/budget_sync_support.h"
+#include "testkit/focus_walk.h"
+#include "testkit/run_task.h"
+
+namespace {
+
+using testkit::runTask;
+using testkit::waitUntil;
+
+constexpr char kGroup[] = "01HGROUP000000000000000001";
+constexpr char kMe[] = "01HMEMBERME000000000000001";
+constexpr char kAnn[] = "01HMEMBERANN00000000000001";
+
+struct Look {
+    int width;
+    bool dark;
+    const char* name;
+};
+
+class KeyboardPane : public budgettest::PaneFixture {
+protected:
+    void load(int width, bool dark = false) {
+        signIn();
+        loadSignedIn(width, dark);
+    }
+
+    // A trip with me and Ann, in the local store alone (no shared endpoints: the sync keeps it).
+    void trip() {
+        budget::SharedStore& store = pane->scope()->sharedStore();
+        auto row = budget::tables::sharedGroups.companion()
+                       .set(&budget::SharedGroupRow::ulid, std::string(kGroup))
+                       .set(&budget::SharedGroupRow::kind, std::string("trip"))
+                       .set(&budget::SharedGroupRow::name, std::string("Lisbon"))
+                       .set(&budget::SharedGroupRow::currency, std::string("EUR"))
+                       .set(&budget::SharedGroupRow::myMemberUlid, std::string(kMe))
+                       .set(&budget::SharedGroupRow::myRole, std::string("owner"))
+                       .set(&budget::SharedGroupRow::updatedAt, budget::localNow());
+        runTask(store.upsertSharedGroup(row));
+        auto member = [](const char* ulid, const char* name, bool me) {
+            return budget::tables::sharedMembers.companion()
+                .set(&budget::SharedMemberRow::ulid, std::string(ulid))
+                .set(&budget::SharedMemberRow::groupUlid, std::string(kGroup))
+                .set(&budget::SharedMemberRow::status, std::string("active"))
+                .set(&budget::SharedMemberRow::name, std::string(name))
+                .set(&budget::SharedMemberRow::isMe, me);
+        };
+        runTask(store.replaceSharedMembers(kGroup, {member(kMe, "Me", true), member(kAnn, "Ann", false)}));
+    }
+
+    QQuickItem* layer() const { return testkit::topLayer(qml.window()); }
+    bool sheetOpen() const { return testkit::isSheet(qml.window(), layer()); }
+
+    // The faults of the layer shown now, each line led by `where`.
+    std::string walk(const std::string& where) {
+        std::string out;
+        for (const auto& fault : testkit::walkTopLayer(qml.window()).faults) out += where + ": " + fault + "\n";
+        return out;
+    }
+
+    // Opens the page at `route` and waits for the item `shows`.
+    void go(const QString& route, const QString& shows) {
+        app()->push(route);
+        ASSERT_TRUE(waitUntil([&] { return shown(shows); })) << route.toStdString();
+        settleItem(shows);
+        // A form's number pad has slid fully in or out, and stays so for a few frames.
+        for (const char* pad : {"tx-keypad", "shared-expense-keypad"}) {
+            QQuickItem* keypad = qml.item(QString::fromLatin1(pad));
+            if (!keypad) continue;
+            for (int still = 0, frame = 0; still < 5; ++frame) {
+                ASSERT_LT(frame, 300) << pad << " keeps sliding";
+                const double part = keypad->property("shownPart").toDouble();
+                nextFrame();
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                still = (part == 0 || part == 1) && part == keypad->property("shownPart").toDouble() ? still + 1 : 0;
+            }
+        }
+    }
+
+    // Tab to `opener`, Enter, and the sheet it opens: walked, then closed with Escape.
+    std::string walkSheet(const QString& opener, const std::string& where) {
+        if (!tabTo(opener)) return where + ": Tab never reaches " + opener.toStdString() + "\n";
+        QTest::keyClick(qml.window(), Qt::Key_Return);
+        if (!waitUntil([&] { return sheetOpen(); })) return where + ": Enter on " + opener.toStdString() + " opens no sheet\n";
+        std::string out = walk(where);
+        for (const auto& fault : testkit::escapeCloses(qml.window())) out += where + ": " + fault + "\n";
+        return out;
+    }
+
+    bool BudgetWide() const { return qml.root()->property("paneWidth").toInt() >= 840; }
+
+    std::string walkAll(const std::string& look) {
+        struct Page {
+            const char* route;
+            const char* shows;
+            std::vector<const char*> sheets;
+            // Shown as a page of its own only on narrow panes (wide ones show it beside the list).
+            bool narrowOnly = false;
+        };
+        const std::vector<Page> pages = {
+            {"/dashboard", "dashboard", {}},
+            {"/transactions", "ledger", {}},
+            {"/shared", "shared-screen", {"friends-add"}},
+            {"/reports", "reports", {}},
+            {"/accounts", "folios", {"folio-add"}},
+            {"/settings", "settings", {}},
+            {"/settings/categories", "categories", {"category-add"}},
+            {"/settings/ai", "ai-settings", {}},
+            {"/settings/help", "help", {}},
+            {"/tx", "tx-cancel", {"date-other", "chip-new-category"}},
+            {"/group/new", "group-form", {}},
+            {"/shared/01HGROUP000000000000000001", "group-detail", {}, true},
+            {"/group/01HGROUP000000000000000001/members", "members", {}, true},
+            {"/group/01HGROUP000000000000000001/edit", "group-form", {}},
+            {"/group/01HGROUP000000000000000001/expense", "shared-expense-cancel", {"split-summary-payer"}},
+        };
+        std::string out;
+        for (const auto& page : pages) {
+            if (page.narrowOnly && BudgetWide()) continue;
+            go(QString::fromLatin1(page.route), QString::fromLatin1(page.shows));
+            if (::testing::Test::HasFatalFailure()) return out;
+            const std::string where = look + " " + page.route;
+            out += walk(where);
+            for (const char* opener : page.sheets) out += walkSheet(QString::fromLatin1(opener), where + " > " + opener);
+            app()->pop();
+        }
+        return out;
+    }
+};
+
+class KeyboardWalkPages : public ::testing::TestWithParam<Look>, public KeyboardPane {};
+class KeyboardPages : public ::testing::Test, public KeyboardPane {};
+
+TEST_P(KeyboardWalkPages, EveryScreenAndSheetKeepsTheKeyboardRule) {
+    server.setSharedEndpoints(false);
+    load(GetParam().width, GetParam().dark);
+    ASSERT_FALSE(HasFatalFailure());
+    // The sync's status button comes and goes while a pass runs: the walk looks at a still page.
+    ASSERT_TRUE(waitUntil([&] { return *started; }));
+    runTask(controller.cancelSync());
+    trip();
+    const std::string faults = walkAll(GetParam().name);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, KeyboardWalkPages,
+                         ::testing::Values(Look{1100, false, "wide light"}, Look{420, true, "narrow dark"}),
+                         [](const auto& info) { return std::string(info.param.dark ? "NarrowDark" : "WideLight"); });
+
+// What a keyboard user opens from a page: Tab to the control, then Enter or Space.
+TEST_F(KeyboardPages, EnterAndSpaceOpenWhatAClickOpens) {
+    server.setSharedEndpoints(false);
+    load(1100);
+    ASSERT_FALSE(HasFatalFailure());
+    trip();
+    struct Case {
+        const char* route;
+        const char* shows;
+        const char* control;
+        Qt::Key key;
+        const char* opens;
+    };
+    const std::string groupRow = std::string("shared-group-") + kGroup;
+    const std::vector<Case> cases = {
+        {"/shared", "shared-screen", groupRow.c_str(), Qt::Key_Return, "group-detail"},
+        {"/shared", "shared-screen", "shared-new", Qt::Key_Space, "group-form"},
+        {"/dashboard", "dashboard", "your-money-add", Qt::Key_Return, "folios"},
+        {"/tx", "tx-form", "date-other", Qt::Key_Return, "calendar"},
+        {"/tx", "tx-form", "tx-split", Qt::Key_Space, "split-sheet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + " " + c.control);
+        go(QString::fromLatin1(c.route), QString::fromLatin1(c.shows));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(tabTo(QString::fromLatin1(c.control)));
+        QTest::keyClick(qml.window(), c.key);
+        EXPECT_TRUE(waitUntil([&] { return shown(QString::fromLatin1(c.opens)); }));
+        if (sheetOpen()) {
+            QTest::keyClick(qml.window(), Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] { return !sheetOpen(); }));
+        }
+        app()->go("/dashboard");
+    }
+}
+
+// A day of the calendar is picked by Enter, as by a click.
+TEST_F(KeyboardPages, EnterPicksTheCalendarsDay) {
+    load(1100);
+    ASSERT_FALSE(HasFatalFailure());
+    go("/tx", "tx-form");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(tabTo("date-other"));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("calendar"); }));
+    ASSERT_TRUE(tabTo("calendar-day-1"));
+    QTest::keyClick(qml.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); }));
+    // Only a day before yesterday is "other".
+    if (QDate::currentDate().day() > 2) {
+        EXPECT_TRUE(shownItem("date-other")->property("selected").toBool());
+    }
+}
+
+}  // namespace
