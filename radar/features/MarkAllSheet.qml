@@ -44,16 +44,19 @@ Popup {
         radius: 18
     }
 
-    contentItem: ColumnLayout {
+    // A column of set widths, not a layout: the texts wrap at the sheet's width and the sheet
+    // takes their height, so nothing here sizes itself from its own size.
+    contentItem: Column {
         objectName: "mark-all-sheet"
+        topPadding: 24
+        bottomPadding: 20
+        leftPadding: 24
+        rightPadding: 24
         spacing: 0
 
         Text {
             objectName: "mark-all-title"
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 24
+            width: parent.width - parent.leftPadding - parent.rightPadding
             text: sheet.page.markAllTitle
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -63,22 +66,20 @@ Popup {
         }
         Text {
             objectName: "mark-all-text"
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 8
+            width: parent.width - parent.leftPadding - parent.rightPadding
+            topPadding: 8
             text: sheet.page.markAllText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             lineHeight: 1.4
             color: RadarTheme.muted
         }
+        Item {
+            width: 1
+            height: 20
+        }
         RowLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 20
-            Layout.bottomMargin: 20
+            width: parent.width - parent.leftPadding - parent.rightPadding
             spacing: 12
 
             RadarButton {
