@@ -13,15 +13,13 @@ FocusScope {
     // The row's roles (ulid, title, titleMuted, when, preview, checklist, faces,
     // sharedLabel, unsynced, pinned, archived, canEdit, tint, selected).
     required property var note
-    // A Tab stop of its own; false in a list that is one stop and gives its current row the keys.
-    property bool ownStop: true
     signal open()
     signal pin()
     signal archive()
 
     objectName: "swipe-" + note.ulid
     implicitHeight: 84
-    activeFocusOnTab: ownStop
+    activeFocusOnTab: true
     Keys.onReturnPressed: open()
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: open()

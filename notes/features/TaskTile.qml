@@ -14,8 +14,6 @@ FocusScope {
     required property var task
     signal toggled(bool done)
     signal open()
-    // A Tab stop of its own; false in a list that is one stop and gives its current row the keys.
-    property bool ownStop: true
     // Made anew for a task ticked from the keyboard: it takes the focus back (`focusTaken`).
     property bool takeFocus: false
     signal focusTaken()
@@ -28,7 +26,7 @@ FocusScope {
 
     objectName: "task-" + task.ulid
     implicitHeight: Math.max(52, column.implicitHeight + 20)
-    activeFocusOnTab: ownStop
+    activeFocusOnTab: true
     Keys.onReturnPressed: open()
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: if (task.checkEnabled) toggled(!task.done)
