@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Zavrik.Kit
@@ -33,8 +33,8 @@ FocusScope {
 
     objectName: "notes-pane"
     clip: true
-    Material.theme: NotesLook.dark ? Material.Dark : Material.Light
-    Material.accent: NotesLook.primary
+    M.Material.theme: NotesLook.dark ? M.Material.Dark : M.Material.Light
+    M.Material.accent: NotesLook.primary
 
     NotesPaneModel {
         id: paneModel
@@ -114,8 +114,8 @@ FocusScope {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Reconnect"
                     // Filled in the primary colour with its own ink, readable in both looks.
-                    Material.background: NotesLook.primary
-                    Material.foreground: NotesLook.primaryInk
+                    M.Material.background: NotesLook.primary
+                    M.Material.foreground: NotesLook.primaryInk
                     focus: true
                     onClicked: paneModel.requestSignIn()
                 }

@@ -67,8 +67,12 @@ FocusScope {
                 clip: true
                 focus: true
                 model: screen.model
-                activeFocusOnTab: true
+                // One Tab stop for the feed, the current item: Up and Down move between the
+                // items; Enter or Space acknowledges it where it offers Acknowledge.
                 keyNavigationEnabled: true
+                // What took the focus inside the list (an Acknowledge) is not remembered once
+                // the focus leaves: Tab back into the list lands on the current item.
+                onActiveFocusChanged: if (!activeFocus && currentItem) currentItem.focus = true
                 // The feed's one card, as a grouped section draws it, under the rows.
                 Rectangle {
                     objectName: "activity-card"
@@ -102,6 +106,21 @@ FocusScope {
                     width: ListView.view.width
                     implicitHeight: content.implicitHeight + 24
 
+                    function acknowledge() {
+                        if (card.model.ackAction === "button")
+                            screen.model.acknowledge(card.model.ulid);
+                    }
+                    activeFocusOnTab: ListView.isCurrentItem
+                    Keys.onReturnPressed: acknowledge()
+                    Keys.onEnterPressed: acknowledge()
+                    Keys.onSpacePressed: acknowledge()
+
+                    FocusMark {
+                        x: 16
+                        width: card.width - 32
+                        outset: 0
+                        radius: 8
+                    }
                     Rectangle {
                         visible: card.index > 0
                         x: 32
@@ -206,7 +225,6 @@ FocusScope {
                                     visible: card.model.ackAction === "button"
                                     text: "Acknowledge"
                                     flat: true
-                                    Keys.onReturnPressed: clicked()
                                     onClicked: screen.model.acknowledge(card.model.ulid)
                                     background: Rectangle {
                                         radius: height / 2

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Notes
+import Zavrik.Kit
 
 // A day from a month grid within a range, then (with `withTime`) an hour and minute on
 // two tumblers. Cancelling the day answers nothing; cancelling only the time answers
@@ -158,12 +159,13 @@ FocusScope {
                     focusPolicy: Qt.StrongFocus
                     text: model.day
                     onClicked: picker.dayPicked(model.year, model.month, model.day)
-                    Keys.onReturnPressed: clicked()
                     background: Rectangle {
                         radius: height / 2
                         color: cell.isStart && cell.inMonth ? NotesLook.primary : "transparent"
-                        border.width: cell.visualFocus ? 2 : 0
-                        border.color: NotesLook.primary
+                    }
+                    FocusMark {
+                        shape: cell.background
+                        radius: cell.height / 2
                     }
                     contentItem: Text {
                         text: cell.text
@@ -231,7 +233,6 @@ FocusScope {
                     visible: picker.choosingTime
                     text: "OK"
                     highlighted: true
-                    Keys.onReturnPressed: clicked()
                     onClicked: {
                         picker.visible = false;
                         picker.pickedDateTime(picker.pickedYear, picker.pickedMonth, picker.pickedDay,

@@ -171,8 +171,10 @@ FocusScope {
                                 background: Rectangle {
                                     radius: 18
                                     color: accept.enabled ? NotesLook.primary : NotesLook.muted
-                                    border.width: accept.visualFocus ? 2 : 0
-                                    border.color: NotesLook.foreground
+                                }
+                                FocusMark {
+                                    shape: accept.background
+                                    radius: 18
                                 }
                                 contentItem: Item {
                                     KitIcon {
@@ -186,7 +188,6 @@ FocusScope {
                                 ToolTip.text: "Accept"
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 500
-                                Keys.onReturnPressed: clicked()
                                 onClicked: screen.model.accept(modelData.id)
                             }
                         }

@@ -74,7 +74,6 @@ FocusScope {
                         objectName: "help-" + modelData.slug
                         Layout.fillWidth: true
                         focusPolicy: Qt.StrongFocus
-                        Keys.onReturnPressed: clicked()
                         onClicked: screen.model.openPage(modelData.slug)
                         contentItem: RowLayout {
                             spacing: 12

@@ -28,8 +28,6 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         Accessible.name: modelData.label
         onClicked: shell.router.goBranch(index)
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         implicitWidth: 72
         implicitHeight: 56
         contentItem: Column {
@@ -70,8 +68,8 @@ FocusScope {
                 color: tab.current ? NotesLook.primary : NotesLook.muted
             }
         }
-        background: Rectangle {
-            color: tab.visualFocus ? Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.12) : "transparent"
+        FocusMark {
+            outset: 0
             radius: 12
         }
     }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Notes
 
@@ -60,8 +60,8 @@ AuthScaffold {
         // Filled in the primary colour with its own ink: a highlighted button would take
         // the style's text colour, unreadable on the dark look's light primary.
         font.capitalization: Font.MixedCase
-        Material.background: NotesLook.primary
-        Material.foreground: NotesLook.primaryInk
+        M.Material.background: NotesLook.primary
+        M.Material.foreground: NotesLook.primaryInk
         onClicked: screen.model.submit()
         BusyIndicator {
             objectName: "sign-in-busy"
@@ -70,7 +70,7 @@ AuthScaffold {
             height: 20
             running: screen.model.busy
             visible: running
-            Material.accent: "white"
+            M.Material.accent: "white"
         }
     }
     Button {

@@ -36,12 +36,11 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            Keys.onReturnPressed: clicked()
             onClicked: section.model.open(ulid)
             background: Rectangle {
                 radius: 12
                 color: NotesLook.surface
-                border.color: row.visualFocus ? NotesLook.primary : NotesLook.hairline
+                border.color: NotesLook.hairline
             }
             contentItem: RowLayout {
                 spacing: 10

@@ -232,7 +232,6 @@ FocusScope {
                         Layout.leftMargin: 16
                         text: "+  Add item"
                         flat: true
-                        Keys.onReturnPressed: clicked()
                         onClicked: root.editor.addItem(itemRow.list, itemRow.item, false)
                     }
                 }
@@ -307,7 +306,6 @@ FocusScope {
                 Accessible.name: "Colour"
                 ToolTip.text: "Colour"
                 ToolTip.visible: hovered
-                Keys.onReturnPressed: clicked()
                 onClicked: more.open()
                 background: Rectangle {
                     anchors.centerIn: parent
@@ -315,8 +313,11 @@ FocusScope {
                     height: 22
                     radius: 11
                     color: root.editor.color === "default" ? "transparent" : NotesLook.tint(root.editor.color)
-                    border.width: root.editor.color === "default" || parent.visualFocus ? 2 : 0
+                    border.width: root.editor.color === "default" ? 2 : 0
                     border.color: NotesLook.muted
+                }
+                FocusMark {
+                    radius: 18
                 }
             }
         }
@@ -336,7 +337,6 @@ FocusScope {
                 Layout.fillWidth: true
                 text: root.editor.pinLabel
                 focus: true
-                Keys.onReturnPressed: clicked()
                 onClicked: {
                     more.finish();
                     root.editor.moreChosen("pin");
@@ -347,7 +347,6 @@ FocusScope {
                 objectName: "archive-button"
                 Layout.fillWidth: true
                 text: root.editor.archiveLabel
-                Keys.onReturnPressed: clicked()
                 onClicked: {
                     more.finish();
                     root.editor.moreChosen("archive");
@@ -369,7 +368,6 @@ FocusScope {
                 objectName: "note-trash"
                 visible: root.editor.canTrash
                 Layout.fillWidth: true
-                Keys.onReturnPressed: clicked()
                 contentItem: Row {
                     spacing: 10
                     KitIcon {

@@ -6,8 +6,8 @@ import Zavrik.Kit
 
 // One note of the list with its swipes: towards the end past 0.3 of the width pins or
 // unpins and springs back; towards the start past 0.4 archives. Read-only notes do not
-// move. Enter opens the note; the menu key, Shift+F10 or a right click offer the same
-// pin and archive as the swipes.
+// move. Enter or Space opens the note; the menu key, Shift+F10 or a right click offer the
+// same pin and archive as the swipes.
 FocusScope {
     id: tile
     // The row's roles (ulid, title, titleMuted, when, preview, checklist, faces,

@@ -95,8 +95,36 @@ FocusScope {
                     clip: true
                     model: screen.model
                     reuseItems: true
-                    activeFocusOnTab: true
+                    // Each note is a Tab stop; Up and Down move between them, passing over the
+                    // headings; the focused one takes Enter, Space and its menu key.
+                    onCountChanged: {
+                        if (screen.model.ulidAt(currentIndex).length === 0) {
+                            currentIndex = -1;
+                            step(1);
+                        }
+                    }
                     keyNavigationEnabled: true
+                    function step(by) {
+                        for (let at = currentIndex + by; at >= 0 && at < count; at += by) {
+                            if (screen.model.ulidAt(at).length > 0) {
+                                currentIndex = at;
+                                return;
+                            }
+                        }
+                    }
+                    Keys.onUpPressed: step(-1)
+                    Keys.onDownPressed: step(1)
+                    // What took the focus inside the list (a row of More) is not remembered once
+                    // the focus leaves: Tab back into the list lands on the current note.
+                    onActiveFocusChanged: {
+                        if (!activeFocus) {
+                            if (currentItem)
+                                currentItem.focus = true;
+                        } else if (screen.model.ulidAt(currentIndex).length === 0) {
+                            currentIndex = -1;
+                            step(1);
+                        }
+                    }
                     header: EmptyState {
                         objectName: "notes-empty"
                         width: list.width
@@ -129,8 +157,12 @@ FocusScope {
                         Component {
                             id: tile
                             NoteTile {
+                                focus: true
                                 note: row.model
-                                onOpen: screen.model.open(row.ulid)
+                                onOpen: {
+                                    list.currentIndex = row.index;
+                                    screen.model.open(row.ulid);
+                                }
                                 onPin: screen.model.togglePin(row.ulid)
                                 onArchive: screen.model.archive(row.ulid)
                             }
@@ -156,7 +188,6 @@ FocusScope {
                                     required property var modelData
                                     objectName: modelData.key
                                     Layout.fillWidth: true
-                                    Keys.onReturnPressed: clicked()
                                     onClicked: {
                                         if (modelData.key === "open-archive") {
                                             search.clear();
@@ -205,12 +236,9 @@ FocusScope {
                     background: Rectangle {
                         radius: 28
                         color: NotesLook.primary
-                        border.width: parent.visualFocus ? 3 : 0
-                        border.color: NotesLook.foreground
                     }
                     ToolTip.text: "New note"
                     ToolTip.visible: hovered
-                    Keys.onReturnPressed: clicked()
                     onClicked: screen.model.newNote()
                 }
             }

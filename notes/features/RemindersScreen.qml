@@ -66,8 +66,12 @@ FocusScope {
                 clip: true
                 focus: true
                 model: screen.model.tiles
-                activeFocusOnTab: true
+                // Each reminder is a Tab stop; Up and Down move between them; the focused one
+                // takes Enter (open) and Space (tick).
                 keyNavigationEnabled: true
+                // What took the focus inside the list (the header's row) is not remembered once
+                // the focus leaves: Tab back into the list lands on the current reminder.
+                onActiveFocusChanged: if (!activeFocus && currentItem) currentItem.focus = true
                 header: ColumnLayout {
                     width: list.width
                     spacing: 0
@@ -77,7 +81,6 @@ FocusScope {
                         ItemDelegate {
                             objectName: "reminders-off"
                             Layout.fillWidth: true
-                            Keys.onReturnPressed: clicked()
                             onClicked: screen.model.openSettings()
                             contentItem: RowLayout {
                                 spacing: 12
@@ -163,10 +166,14 @@ FocusScope {
                 }
                 delegate: TaskTile {
                     required property var model
+                    required property int index
                     width: ListView.view.width
                     task: model
                     onToggled: done => screen.model.toggle(model.ulid, done)
-                    onOpen: screen.model.openTask(model.ulid)
+                    onOpen: {
+                        list.currentIndex = index;
+                        screen.model.openTask(model.ulid);
+                    }
                 }
                 footer: Item { width: 1; height: 48 }
             }

@@ -13,7 +13,62 @@ FocusScope {
 
     Keys.onEscapePressed: screen.model.back()
 
-    // One row of a section: a tile, a title with an optional subtitle, and what ends it.
+    // What a row shows: a tile, a title with an optional subtitle, and what ends it.
+    component RowBody: RowLayout {
+        id: body
+        // The row's key, which names its title and subtitle.
+        property string key: ""
+        property string iconName: ""
+        property color tone: NotesLook.accent
+        property string title: ""
+        property string subtitle: ""
+        property color subtitleColor: NotesLook.muted
+        property bool chevron: false
+        property string trailingIcon: ""
+        default property alias trailing: end.data
+        spacing: 12
+        IconTile {
+            visible: body.iconName.length > 0
+            iconName: body.iconName
+            tone: body.tone
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: body.key + "-title"
+                Layout.fillWidth: true
+                text: body.title
+                textFormat: Text.PlainText
+                font.pixelSize: 16
+                color: NotesLook.foreground
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: body.key + "-subtitle"
+                visible: body.subtitle.length > 0
+                Layout.fillWidth: true
+                text: body.subtitle
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: body.subtitleColor
+                wrapMode: Text.Wrap
+            }
+        }
+        Row {
+            id: end
+            Layout.alignment: Qt.AlignVCenter
+        }
+        KitIcon {
+            visible: body.chevron || body.trailingIcon.length > 0
+            name: body.trailingIcon.length > 0 ? body.trailingIcon : "chevron-right"
+            size: 16
+            color: NotesLook.muted
+            opacity: 0.7
+        }
+    }
+
+    // One row of a section that acts: a click, Enter or Space runs it.
     component SettingsRow: ItemDelegate {
         id: row
         property string iconName: ""
@@ -23,51 +78,19 @@ FocusScope {
         property color subtitleColor: NotesLook.muted
         property bool chevron: false
         property string trailingIcon: ""
-        default property alias trailing: end.data
+        default property alias trailing: rowBody.trailing
         Layout.fillWidth: true
         focusPolicy: Qt.StrongFocus
-        Keys.onReturnPressed: clicked()
-        contentItem: RowLayout {
-            spacing: 12
-            IconTile {
-                visible: row.iconName.length > 0
-                iconName: row.iconName
-                tone: row.tone
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Text {
-                    objectName: row.objectName + "-title"
-                    Layout.fillWidth: true
-                    text: row.title
-                    textFormat: Text.PlainText
-                    font.pixelSize: 16
-                    color: NotesLook.foreground
-                    elide: Text.ElideRight
-                }
-                Text {
-                    objectName: row.objectName + "-subtitle"
-                    visible: row.subtitle.length > 0
-                    Layout.fillWidth: true
-                    text: row.subtitle
-                    textFormat: Text.PlainText
-                    font.pixelSize: 13
-                    color: row.subtitleColor
-                    wrapMode: Text.Wrap
-                }
-            }
-            Row {
-                id: end
-                Layout.alignment: Qt.AlignVCenter
-            }
-            KitIcon {
-                visible: row.chevron || row.trailingIcon.length > 0
-                name: row.trailingIcon.length > 0 ? row.trailingIcon : "chevron-right"
-                size: 16
-                color: NotesLook.muted
-                opacity: 0.7
-            }
+        contentItem: RowBody {
+            id: rowBody
+            key: row.objectName
+            iconName: row.iconName
+            tone: row.tone
+            title: row.title
+            subtitle: row.subtitle
+            subtitleColor: row.subtitleColor
+            chevron: row.chevron
+            trailingIcon: row.trailingIcon
         }
     }
 
@@ -190,20 +213,26 @@ FocusScope {
                     Layout.fillWidth: true
                     title: "Sync"
                     footer: screen.model.syncFooter
-                    SettingsRow {
+                    // Only shows: its "Sync now" acts.
+                    Control {
                         objectName: "sync-row"
-                        iconName: screen.model.syncIcon === "cloud-sync" ? "sync" : screen.model.syncIcon
-                        tone: screen.model.syncError ? NotesLook.danger : NotesLook.tint("sky")
-                        title: screen.model.syncTitle
-                        subtitle: screen.model.syncSubtitle
-                        subtitleColor: screen.model.syncError ? NotesLook.danger : NotesLook.muted
-                        focusPolicy: Qt.NoFocus
-                        Button {
-                            objectName: "sync-now"
-                            text: "Sync now"
-                            flat: true
-                            enabled: screen.model.syncNowEnabled
-                            onClicked: screen.model.syncNow()
+                        Layout.fillWidth: true
+                        horizontalPadding: 16
+                        verticalPadding: 8
+                        contentItem: RowBody {
+                            key: "sync-row"
+                            iconName: screen.model.syncIcon === "cloud-sync" ? "sync" : screen.model.syncIcon
+                            tone: screen.model.syncError ? NotesLook.danger : NotesLook.tint("sky")
+                            title: screen.model.syncTitle
+                            subtitle: screen.model.syncSubtitle
+                            subtitleColor: screen.model.syncError ? NotesLook.danger : NotesLook.muted
+                            Button {
+                                objectName: "sync-now"
+                                text: "Sync now"
+                                flat: true
+                                enabled: screen.model.syncNowEnabled
+                                onClicked: screen.model.syncNow()
+                            }
                         }
                     }
                 }
@@ -260,13 +289,16 @@ FocusScope {
                                 implicitHeight: 36
                                 text: modelData.label
                                 focusPolicy: Qt.StrongFocus
-                                Keys.onReturnPressed: clicked()
                                 onClicked: screen.model.setThemeMode(modelData.value)
                                 background: Rectangle {
                                     radius: 10
                                     color: segment.chosen ? NotesLook.primary : "transparent"
-                                    border.width: segment.visualFocus ? 2 : 1
-                                    border.color: segment.visualFocus ? NotesLook.foreground : NotesLook.hairline
+                                    border.width: 1
+                                    border.color: NotesLook.hairline
+                                }
+                                FocusMark {
+                                    shape: segment.background
+                                    radius: 10
                                 }
                                 contentItem: Text {
                                     text: segment.text
@@ -310,7 +342,6 @@ FocusScope {
                         objectName: "sign-out"
                         Layout.fillWidth: true
                         focusPolicy: Qt.StrongFocus
-                        Keys.onReturnPressed: clicked()
                         onClicked: screen.model.signOut()
                         contentItem: Text {
                             text: "Sign out"

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Notes
 import Zavrik.Kit
@@ -49,13 +49,12 @@ AdaptiveSheet {
                     text: modelData.label
                     checked: sheet.share && sheet.share.permission === modelData.value
                     // The chosen one filled in the primary colour, its label in the ink on it.
-                    Material.background: checked ? NotesLook.primary : "transparent"
-                    Material.foreground: checked ? NotesLook.primaryInk : NotesLook.foreground
+                    M.Material.background: checked ? NotesLook.primary : "transparent"
+                    M.Material.foreground: checked ? NotesLook.primaryInk : NotesLook.foreground
                     icon.source: KitImages.icon(modelData.icon, checked ? NotesLook.primaryInk : NotesLook.foreground)
                     icon.width: 16
                     icon.height: 16
                     focus: modelData.value === "write"
-                    Keys.onReturnPressed: clicked()
                     onClicked: sheet.share.permission = modelData.value
                 }
             }
@@ -119,7 +118,6 @@ AdaptiveSheet {
             visible: sheet.share && sheet.share.noFriends
             Layout.fillWidth: true
             text: "Add friends"
-            Keys.onReturnPressed: clicked()
             onClicked: {
                 sheet.finish();
                 sheet.share.addFriends();
@@ -136,7 +134,6 @@ AdaptiveSheet {
                 objectName: "friend-" + modelData.userUlid
                 width: ListView.view.width
                 enabled: sheet.share.busyUser.length === 0
-                Keys.onReturnPressed: clicked()
                 onClicked: sheet.share.share(modelData.userUlid)
                 contentItem: RowLayout {
                     spacing: 10

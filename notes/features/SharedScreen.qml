@@ -82,7 +82,6 @@ FocusScope {
                         id: emptyFriends
                         objectName: "shared-empty-friends"
                         text: "Friends"
-                        Keys.onReturnPressed: clicked()
                         onClicked: screen.model.openFriends()
                         contentItem: Row {
                             spacing: 6

@@ -35,7 +35,6 @@ AdaptiveSheet {
         signal cleared()
         objectName: "row-" + label
         Layout.fillWidth: true
-        Keys.onReturnPressed: clicked()
         contentItem: RowLayout {
             spacing: 12
             IconTile {
@@ -89,7 +88,6 @@ AdaptiveSheet {
                 objectName: "task-cancel"
                 text: sheet.form.cancelLabel
                 flat: true
-                Keys.onReturnPressed: clicked()
                 onClicked: {
                     sheet.finish();
                     sheet.form.dismiss();
@@ -110,7 +108,6 @@ AdaptiveSheet {
                 text: sheet.form.saveLabel
                 font.bold: true
                 flat: true
-                Keys.onReturnPressed: clicked()
                 onClicked: sheet.save()
             }
             Item {
@@ -250,7 +247,6 @@ AdaptiveSheet {
                             focusPolicy: Qt.StrongFocus
                             implicitWidth: 54
                             implicitHeight: 30
-                            Keys.onReturnPressed: clicked()
                             onClicked: sheet.form.setPriority(index)
                             background: Rectangle {
                                 radius: 8
@@ -278,7 +274,6 @@ AdaptiveSheet {
                 focusPolicy: Qt.StrongFocus
                 objectName: "delete-task"
                 Layout.fillWidth: true
-                Keys.onReturnPressed: clicked()
                 onClicked: sheet.form.remove()
                 contentItem: Text {
                     text: "Delete task"

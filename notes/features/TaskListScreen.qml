@@ -265,7 +265,6 @@ FocusScope {
                         text: screen.model.completedAction
                         flat: true
                         onClicked: screen.model.toggleCompleted()
-                        Keys.onReturnPressed: clicked()
                     }
                     Repeater {
                         model: screen.model.doneTasks
@@ -303,7 +302,6 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.topMargin: modelData.group > 0 ? 16 : 0
                     focus: modelData.key === "toggle-done"
-                    Keys.onReturnPressed: clicked()
                     onClicked: {
                         more.finish();
                         screen.model.runMore(modelData.key);

@@ -32,7 +32,6 @@ AdaptiveSheet {
                 objectName: "list-cancel"
                 text: "Cancel"
                 flat: true
-                Keys.onReturnPressed: clicked()
                 onClicked: {
                     sheet.finish();
                     sheet.form.dismiss();
@@ -52,7 +51,6 @@ AdaptiveSheet {
                 text: sheet.form.saveLabel
                 font.bold: true
                 flat: true
-                Keys.onReturnPressed: clicked()
                 onClicked: sheet.save()
             }
         }
@@ -127,13 +125,16 @@ AdaptiveSheet {
                     text: modelData.label
                     enabled: sheet.form.modeEnabled
                     focusPolicy: Qt.StrongFocus
-                    Keys.onReturnPressed: clicked()
                     onClicked: sheet.form.setMode(modelData.value)
                     background: Rectangle {
                         radius: 10
                         color: segment.chosen ? NotesLook.primary : "transparent"
-                        border.width: segment.visualFocus ? 2 : 1
-                        border.color: segment.visualFocus ? NotesLook.foreground : NotesLook.hairline
+                        border.width: 1
+                        border.color: NotesLook.hairline
+                    }
+                    FocusMark {
+                        shape: segment.background
+                        radius: 10
                     }
                     contentItem: Item {
                         opacity: segment.enabled ? 1 : 0.5

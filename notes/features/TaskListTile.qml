@@ -23,8 +23,10 @@ FocusScope {
         color: tile.list.selected ? Qt.rgba(NotesLook.primary.r, NotesLook.primary.g, NotesLook.primary.b, 0.1)
                                   : "transparent"
         Behavior on color { ColorAnimation { duration: 200 } }
-        border.width: tile.activeFocus ? 2 : 0
-        border.color: NotesLook.primary
+        radius: 8
+    }
+    FocusMark {
+        outset: 0
         radius: 8
     }
     MouseArea {

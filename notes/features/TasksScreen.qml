@@ -86,7 +86,6 @@ FocusScope {
                         text: "+  New list"
                         highlighted: true
                         onClicked: screen.model.newList()
-                        Keys.onReturnPressed: clicked()
                     }
                 }
 
@@ -138,12 +137,9 @@ FocusScope {
                     background: Rectangle {
                         radius: 28
                         color: NotesLook.primary
-                        border.width: parent.visualFocus ? 3 : 0
-                        border.color: NotesLook.foreground
                     }
                     ToolTip.text: "New list"
                     ToolTip.visible: hovered
-                    Keys.onReturnPressed: clicked()
                     onClicked: screen.model.newList()
                 }
             }

@@ -117,7 +117,6 @@ FocusScope {
                                     visible: !row.modelData.restoring
                                     flat: true
                                     text: "Restore"
-                                    Keys.onReturnPressed: clicked()
                                     onClicked: screen.model.restore(row.modelData.ulid)
                                 }
                                 BusyIndicator {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Notes
 import Zavrik.Kit
@@ -82,14 +82,15 @@ AdaptiveSheet {
                                 id: learn
                                 objectName: "learn-more-" + entry.modelData.id
                                 focusPolicy: Qt.StrongFocus
-                                Keys.onReturnPressed: clicked()
                                 onClicked: sheet.form.learnMore(entry.index)
                                 contentItem: Text {
                                     text: "Learn more"
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
-                                    font.underline: learn.visualFocus
                                     color: NotesLook.violet
+                                }
+                                FocusMark {
+                                    radius: 4
                                 }
                             }
                         }
@@ -105,8 +106,8 @@ AdaptiveSheet {
             // the style's text colour, unreadable on the dark look's light primary.
             focus: true
             font.capitalization: Font.MixedCase
-            Material.background: NotesLook.primary
-            Material.foreground: NotesLook.primaryInk
+            M.Material.background: NotesLook.primary
+            M.Material.foreground: NotesLook.primaryInk
             onClicked: sheet.form.close()
         }
     }

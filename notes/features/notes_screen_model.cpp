@@ -84,6 +84,12 @@ int NotesScreenModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(_entries.size());
 }
 
+QString NotesScreenModel::ulidAt(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
+    const NoteListEntry& e = _entries[static_cast<std::size_t>(row)];
+    return e.note ? qtext(e.note->ulid) : QString();
+}
+
 QVariant NotesScreenModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const NoteListEntry& e = _entries[static_cast<std::size_t>(index.row())];

@@ -131,6 +131,8 @@ public:
     Q_INVOKABLE void openSettings();
     // The row's swipe actions exist (the user may edit the note).
     Q_INVOKABLE bool canSwipe(const QString& ulid) const;
+    // The note of row `row`, or "" for a heading or a row past the end (the keys pass over headings).
+    Q_INVOKABLE QString ulidAt(int row) const;
 
 signals:
     void changed();

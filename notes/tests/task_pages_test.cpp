@@ -16,6 +16,7 @@
 #include "notes/data/task_repository.h"
 #include "notes/features/router.h"
 #include "notes/tests/task_pages_support.h"
+#include "testkit/focus_walk.h"
 #include "pages_support.h"
 
 namespace notestest {
@@ -451,6 +452,41 @@ TEST_F(TaskPages, RemindersThatCannotBeSetUpOnThisDeviceSaySo) {
     scope().settings().setRemindersEnabled(false);
     ASSERT_TRUE(waitUntil([&] { return shown("reminders-off"); }));
     EXPECT_FALSE(shown("reminders-unavailable"));
+}
+
+// The notes tab with notes and their headings keeps the keyboard rule: Tab and Shift+Tab
+// reach every control and note, each shows the kit's mark, Enter or Space acts.
+class NotesKeys : public TaskPages {
+protected:
+    void expectRuleKept(const std::string& where) {
+        const testkit::FocusWalk walk = testkit::walkTopLayer(qml.window());
+        std::string faults;
+        for (const auto& fault : walk.faults) faults += fault + "\n";
+        EXPECT_TRUE(walk.faults.empty()) << where << ":\n" << faults;
+    }
+    // Gives the list (its current row) the focus as Tab does.
+    void focusList(const QString& name) {
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* list = shownItem(name);
+            QQuickItem* row = list ? list->property("currentItem").value<QQuickItem*>() : nullptr;
+            return row && row->isVisible();
+        })) << name.toStdString();
+        shownItem(name)->forceActiveFocus(Qt::TabFocusReason);
+    }
+};
+
+TEST_F(NotesKeys, TheNotesTabWithRowsKeepsTheKeyboardRule) {
+    load(700, 800);
+    signedIn();
+    const std::string pinned = addNote("Pinned one");
+    addNote("Another");
+    runTask(scope().noteRepository().setPinned(pinned, true));
+    runTask(scope().sync().syncNow());
+
+    // Notes: each note is a stop of its own.
+    focusList("notes-list");
+    ASSERT_FALSE(HasFatalFailure());
+    expectRuleKept("the notes tab");
 }
 
 }  // namespace

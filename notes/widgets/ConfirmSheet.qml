@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 
 // The pane's confirmation: title, message, a danger button and "Cancel"; any other
 // dismissal answers none, which the asker reads as no. It opens on "Cancel", so a stray
@@ -43,9 +43,7 @@ AdaptiveSheet {
             Layout.fillWidth: true
             text: confirm.request ? confirm.request.confirmLabel : ""
             highlighted: true
-            Material.background: NotesLook.danger
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            M.Material.background: NotesLook.danger
             onClicked: {
                 confirm.finish();
                 if (confirm.request)
@@ -56,8 +54,6 @@ AdaptiveSheet {
             font.capitalization: Font.MixedCase
             objectName: "confirm-cancel"
             focus: true
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             Layout.fillWidth: true
             text: "Cancel"
             flat: true

@@ -13,8 +13,6 @@ ToolButton {
     ToolTip.text: tip
     ToolTip.visible: tip.length > 0 && hovered
     ToolTip.delay: 500
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     contentItem: Item {
         implicitWidth: 20
         implicitHeight: 20

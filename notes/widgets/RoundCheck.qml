@@ -16,7 +16,6 @@ AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.checked: value
     onClicked: check.toggled(!value)
-    Keys.onReturnPressed: check.toggled(!value)
 
     background: Rectangle {
         radius: check.size / 2
@@ -33,13 +32,9 @@ AbstractButton {
             opacity: check.value ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 150 } }
         }
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: width / 2
-            color: "transparent"
-            border.color: NotesLook.primary
-            visible: check.visualFocus
-        }
+    }
+    FocusMark {
+        shape: check.background
+        radius: check.size / 2
     }
 }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import Zavrik.Radar
 
 // Radar inside the workspace: shows the radar app of one embed controller with the
@@ -23,8 +23,8 @@ FocusScope {
 
     objectName: "radar-pane"
     // The controls' own look follows the workspace's mode too.
-    Material.theme: look.dark ? Material.Dark : Material.Light
-    Material.accent: RadarTheme.primary
+    M.Material.theme: look.dark ? M.Material.Dark : M.Material.Light
+    M.Material.accent: RadarTheme.primary
 
     RadarPaneModel {
         id: paneModel

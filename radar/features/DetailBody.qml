@@ -25,7 +25,8 @@ ColumnLayout {
     component LinkRow: RadarRow {
         required property var modelData
         required property int index
-        actionable: modelData.openable
+        // A link that cannot be opened only shows.
+        enabled: modelData.openable
         trailingIcon: modelData.openable ? "open-in-new" : ""
         onClicked: body.m.openLink(modelData.url)
         onActiveFocusChanged: if (activeFocus) body.revealed(this)
@@ -166,8 +167,6 @@ ColumnLayout {
                     color: RadarTheme.muted
                 }
                 onClicked: body.m.copyFix()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onActiveFocusChanged: if (activeFocus) body.revealed(this)
             }
         }
@@ -183,11 +182,10 @@ ColumnLayout {
 
         Repeater {
             model: body.d.assets
-            delegate: RadarRow {
+            delegate: RadarInfoRow {
                 required property var modelData
                 required property int index
                 objectName: "asset-" + index
-                actionable: false
                 leadingIcon: "computer"
                 text: modelData.name
                 subtitle: modelData.line

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Radar
+import Zavrik.Kit
 
 // The Digest tab: today's or this week's advisories by severity, then the period's news.
 FocusScope {
@@ -79,14 +80,16 @@ FocusScope {
                                 implicitWidth: 120
                                 implicitHeight: 40
                                 onClicked: page.m.period = modelData.value
-                                Keys.onReturnPressed: clicked()
-                                Keys.onEnterPressed: clicked()
                                 background: Rectangle {
                                     radius: 20
                                     color: segment.checked ? Qt.rgba(RadarTheme.primary.r, RadarTheme.primary.g,
                                                                      RadarTheme.primary.b, 0.16) : "transparent"
-                                    border.width: segment.visualFocus ? 2 : 1
-                                    border.color: segment.visualFocus ? RadarTheme.primary : RadarTheme.line
+                                    border.width: 1
+                                    border.color: RadarTheme.line
+                                }
+                                FocusMark {
+                                    shape: segment.background
+                                    radius: 20
                                 }
                                 contentItem: Text {
                                     text: segment.text
@@ -220,7 +223,8 @@ FocusScope {
                                 leadingIcon: "sticky-note"
                                 text: modelData.title
                                 subtitle: modelData.openable ? modelData.subtitle : modelData.subtitle + "  " + modelData.url
-                                actionable: modelData.openable
+                                // A link that cannot be opened only shows.
+                                enabled: modelData.openable
                                 trailingIcon: modelData.openable ? "open-in-new" : ""
                                 onClicked: page.m.openLink(modelData.url)
                             }

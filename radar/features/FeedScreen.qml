@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Radar
+import Zavrik.Kit
 
 // One advisory list: title and menu, All / New, status line, the cards with paging and
 // pull to refresh, and on wide layouts the detail pane beside the list.
@@ -144,7 +145,24 @@ FocusScope {
                 height: body.height
                 clip: true
                 focus: true
-                activeFocusOnTab: true
+                // Cards that swipe are buttons, each a Tab stop; plain cards make the list one
+                // stop. Up and Down move between the cards, Enter or Space opens the current
+                // one, the menu key offers its acknowledge and snooze.
+                activeFocusOnTab: count > 0 && !screen.page.swipeable
+                function step(by) {
+                    const at = currentIndex + by;
+                    if (at < 0 || at >= count)
+                        return;
+                    currentIndex = at;
+                    // The keyboard moved: the card shows the mark as it does after Tab.
+                    if (screen.page.swipeable && currentItem && currentItem.item) {
+                        // The view gave it the focus already, for no reason the mark shows.
+                        currentItem.item.focus = false;
+                        currentItem.item.forceActiveFocus(Qt.TabFocusReason);
+                    }
+                }
+                Keys.onUpPressed: step(-1)
+                Keys.onDownPressed: step(1)
                 spacing: 12
                 leftMargin: 16
                 rightMargin: 16
@@ -160,11 +178,26 @@ FocusScope {
                     if (currentIndex < 0 && count > 0)
                         currentIndex = 0;
                 }
-                // The ring on the current card shows once the keyboard is used here.
+                // The mark on the current card shows once the keyboard is used here: a key
+                // pressed in the list, or the focus coming back to it (by Tab) after the
+                // page gave it the focus on opening.
                 property bool keyboardUsed: false
+                property bool focusedBefore: false
                 Keys.onPressed: event => {
                     list.keyboardUsed = true;
                     event.accepted = false;
+                }
+                onActiveFocusChanged: {
+                    // What took the focus inside the list (a filter) is not remembered once the
+                    // focus leaves: Tab back into the list lands on the current card.
+                    if (!activeFocus) {
+                        if (currentItem)
+                            currentItem.focus = true;
+                        return;
+                    }
+                    if (focusedBefore)
+                        keyboardUsed = true;
+                    focusedBefore = true;
                 }
 
                 // Within 400 of the end asks for the next page; the feed decides whether one goes out.
@@ -272,11 +305,18 @@ FocusScope {
                     sourceComponent: screen.page.swipeable ? swipeCard : plainCard
                     Keys.onReturnPressed: screen.open(model.ulid)
                     Keys.onEnterPressed: screen.open(model.ulid)
+                    Keys.onSpacePressed: screen.open(model.ulid)
                     Keys.onPressed: event => {
                         if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
                             screen.openCardMenu(entry, entry.model, 24, entry.height / 2);
                             event.accepted = true;
                         }
+                    }
+                    // A card that has the focus by Tab is the current one, kept in view.
+                    onActiveFocusChanged: if (activeFocus) list.currentIndex = index
+                    FocusMark {
+                        control: !screen.page.swipeable && entry.ListView.isCurrentItem && list.keyboardUsed ? list : null
+                        radius: 18
                     }
                     TapHandler {
                         acceptedButtons: Qt.RightButton
@@ -297,10 +337,10 @@ FocusScope {
                     Component {
                         id: swipeCard
                         SwipeableItem {
+                            focus: true
                             row: entry.model
                             page: screen.page
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
-                            keyFocus: entry.activeFocus && list.keyboardUsed
                             askSnooze: function (callback) { snoozeSheet.ask(callback); }
                             onOpened: screen.open(entry.model.ulid)
                             onSettled: remake.restart()
@@ -312,7 +352,6 @@ FocusScope {
                             objectName: "card-" + entry.model.ulid
                             row: entry.model
                             selected: screen.wide && screen.selectedUlid === entry.model.ulid
-                            keyFocus: entry.activeFocus && list.keyboardUsed
                             onTapped: screen.open(entry.model.ulid)
                         }
                     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Radar
+import Zavrik.Kit
 
 // The five tabs around the current branch: a side rail on wide layouts, a bottom bar on
 // narrow ones; Needs action carries the badge. Each branch keeps its page while another
@@ -54,8 +55,6 @@ FocusScope {
         Accessible.role: Accessible.PageTab
         Accessible.name: text
         onClicked: shell.pane.goBranch(index)
-        Keys.onReturnPressed: shell.pane.goBranch(index)
-        Keys.onEnterPressed: shell.pane.goBranch(index)
         Keys.onUpPressed: event => { if (shell.wide) _focusTab(-1); else event.accepted = false; }
         Keys.onDownPressed: event => { if (shell.wide) _focusTab(1); else event.accepted = false; }
         Keys.onLeftPressed: event => { if (!shell.wide) _focusTab(-1); else event.accepted = false; }
@@ -68,8 +67,10 @@ FocusScope {
             radius: 14
             color: destination.checked ? Qt.rgba(RadarTheme.primary.r, RadarTheme.primary.g, RadarTheme.primary.b, 0.14)
                                        : "transparent"
-            border.width: destination.visualFocus ? 2 : 0
-            border.color: RadarTheme.primary
+        }
+        FocusMark {
+            shape: destination.background
+            radius: 14
         }
 
         contentItem: Item {

@@ -9,8 +9,6 @@ Rectangle {
 
     required property var row
     property bool selected: false
-    // The keyboard is on this card.
-    property bool keyFocus: false
     // Off inside a swipe wrapper, which takes the taps itself.
     property bool handlesTaps: true
     signal tapped()
@@ -18,8 +16,8 @@ Rectangle {
     implicitHeight: content.implicitHeight + 28
     radius: 18
     color: RadarTheme.surface
-    border.width: keyFocus ? 2 : selected ? 1.5 : 1
-    border.color: selected || keyFocus ? RadarTheme.primary : RadarTheme.line
+    border.width: selected ? 1.5 : 1
+    border.color: selected ? RadarTheme.primary : RadarTheme.line
     clip: true
     Accessible.role: Accessible.Button
     Accessible.name: row.title

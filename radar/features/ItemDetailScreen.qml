@@ -83,8 +83,6 @@ FocusScope {
                             color: RadarTheme.foreground
                         }
                         onClicked: screen.pane.pop()
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
                     }
                     Text {
                         Layout.fillWidth: true
@@ -188,8 +186,6 @@ FocusScope {
                             text: modelData === "detail-acknowledge" ? "Acknowledge"
                                 : modelData === "detail-snooze" ? "Snooze" : "Reopen"
                             onClicked: page.act(modelData)
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
                         }
                     }
                 }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import Zavrik.Radar
 
@@ -105,14 +105,10 @@ FocusScope {
             focusPolicy: Qt.StrongFocus
             text: "Sign in"
             onClicked: screen.submit()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             background: Rectangle {
                 radius: 12
                 color: RadarTheme.primary
                 opacity: signIn.enabled ? 1 : 0.7
-                border.width: signIn.visualFocus ? 2 : 0
-                border.color: RadarTheme.foreground
             }
             contentItem: Item {
                 implicitHeight: 20
@@ -132,7 +128,7 @@ FocusScope {
                     height: 22
                     visible: !!screenModel.model && screenModel.model.busy
                     running: visible
-                    Material.accent: "white"
+                    M.Material.accent: "white"
                 }
             }
         }

@@ -30,8 +30,6 @@ FocusScope {
             focusPolicy: Qt.StrongFocus
             text: "Use a different account"
             onClicked: if (screenModel.model) screenModel.model.backToSignIn()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
 }

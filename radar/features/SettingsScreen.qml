@@ -99,7 +99,6 @@ FocusScope {
                         filled: false
                         text: "Cancel"
                         onClicked: signOutDialog.reject()
-                        Keys.onReturnPressed: clicked()
                     }
                     RadarButton {
                         objectName: "sign-out-confirm"
@@ -107,7 +106,6 @@ FocusScope {
                         Layout.rightMargin: 16
                         text: "Sign out"
                         onClicked: signOutDialog.accept()
-                        Keys.onReturnPressed: clicked()
                     }
                 }
             }
@@ -180,11 +178,10 @@ FocusScope {
                             text: page.m.settingsError
                         }
 
-                        RadarRow {
+                        RadarInfoRow {
                             id: quietRow
                             objectName: "quiet-row"
                             visible: page.m.hasSettings
-                            actionable: false
                             leadingIcon: "timer"
                             text: "Quiet hours"
                             subtitle: "Hold alerts during these hours"
@@ -224,18 +221,16 @@ FocusScope {
                             trailingBold: true
                             onClicked: page.pick(false)
                         }
-                        RadarRow {
+                        RadarInfoRow {
                             objectName: "timezone-row"
                             visible: page.m.hasSettings
-                            actionable: false
                             leadingIcon: "globe"
                             text: "Time zone"
                             trailingText: page.m.timezone
                         }
-                        RadarRow {
+                        RadarInfoRow {
                             objectName: "cap-row"
                             visible: page.m.hasSettings
-                            actionable: false
                             leadingIcon: "stopwatch"
                             text: "Daily alert limit"
                             subtitle: "Most push alerts per day"
@@ -252,7 +247,6 @@ FocusScope {
                                     focusPolicy: Qt.StrongFocus
                                     Accessible.name: "Fewer alerts"
                                     onClicked: page.m.stepCap(-1)
-                                    Keys.onReturnPressed: clicked()
                                 }
                                 Text {
                                     objectName: "cap-value"
@@ -272,7 +266,6 @@ FocusScope {
                                     focusPolicy: Qt.StrongFocus
                                     Accessible.name: "More alerts"
                                     onClicked: page.m.stepCap(1)
-                                    Keys.onReturnPressed: clicked()
                                 }
                             }
                         }
@@ -305,20 +298,18 @@ FocusScope {
                             visible: !page.m.sourcesLoading && text.length > 0
                             text: page.m.sourcesError
                         }
-                        RadarRow {
+                        RadarInfoRow {
                             objectName: "sources-empty"
                             visible: !page.m.sourcesLoading && page.m.sourcesError.length === 0
                                      && page.m.sources.length === 0
-                            actionable: false
                             text: "No sources configured"
                         }
                         Repeater {
                             model: page.m.sources
-                            delegate: RadarRow {
+                            delegate: RadarInfoRow {
                                 required property var modelData
                                 required property int index
                                 objectName: "source-row-" + index
-                                actionable: false
                                 mark: page.statusColour(modelData.status)
                                 text: modelData.name
                                 subtitle: modelData.subtitle
@@ -337,10 +328,9 @@ FocusScope {
                         objectName: "account-card"
                         Layout.fillWidth: true
 
-                        RadarRow {
+                        RadarInfoRow {
                             objectName: "account-user"
                             visible: page.m.hasUser
-                            actionable: false
                             leadingIcon: "person"
                             text: page.m.userTitle
                             subtitle: page.m.userSubtitle

@@ -73,8 +73,6 @@ Popup {
                 // Tab goes through the choices; the first has the keys at the start.
                 focusPolicy: Qt.StrongFocus
                 focus: index === 0
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 contentItem: Row {
                     spacing: 12
 

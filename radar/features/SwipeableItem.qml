@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Radar
+import Zavrik.Kit
 
 // The swipe wrapper of one card: right acknowledges (only while the advisory can be),
 // left asks how long to snooze. On Needs action the card leaves; on Watching it stays.
@@ -10,7 +11,6 @@ SwipeDelegate {
     required property var row
     required property var page
     property bool selected: false
-    property bool keyFocus: false
     // Asks the snooze sheet; the answer comes to `callback` as {label, hours} or null.
     property var askSnooze: function (callback) { callback(null); }
     signal opened()
@@ -20,6 +20,8 @@ SwipeDelegate {
     signal settled()
 
     objectName: "swipe-" + row.ulid
+    // Each card of a list that swipes is a Tab stop (delegates take no focus by default).
+    focusPolicy: Qt.StrongFocus
     // The style pads delegates vertically; the card brings its own padding.
     padding: 0
     horizontalPadding: 0
@@ -33,10 +35,13 @@ SwipeDelegate {
         id: card
         row: swipeable.row
         selected: swipeable.selected
-        keyFocus: swipeable.keyFocus
         handlesTaps: false
     }
     onClicked: swipeable.opened()
+
+    FocusMark {
+        radius: 18
+    }
 
     // The directions change only while the card rests: acknowledging on Watching keeps the
     // card, which then may only go left.

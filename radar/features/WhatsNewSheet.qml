@@ -133,8 +133,6 @@ Popup {
             focusPolicy: Qt.StrongFocus
             text: "Got it"
             onClicked: sheet.close()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "radar_test_support.h"
 #include "testkit/qml_harness.h"
 #include "testkit/temp_dir.h"
+#include "testkit/focus_walk.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_RadarPlugin)
@@ -554,6 +555,21 @@ protected:
     }
     void key(Qt::Key key) { QTest::keyClick(qml.window(), key); }
     int currentCard() const { return item("feed-list")->property("currentIndex").toInt(); }
+    // Whether the kit's focus mark shows on the card.
+    bool markOn(const QString& card) const {
+        QQuickItem* at = item(card);
+        if (!at || !at->parentItem()) return false;
+        for (QQuickItem* holder : {at, at->parentItem()})
+            for (QQuickItem* child : holder->childItems())
+                if (child->objectName() == "kit.focusMark" && child->isVisible()) return true;
+        return false;
+    }
+    void expectRuleKept(const std::string& where) {
+        const testkit::FocusWalk walk = testkit::walkTopLayer(qml.window());
+        std::string faults;
+        for (const auto& fault : walk.faults) faults += fault + "\n";
+        EXPECT_TRUE(walk.faults.empty()) << where << ":\n" << faults;
+    }
     // Presses Tab until `name` has the focus, at most `limit` times.
     bool tabTo(const QString& name, int limit = 12) {
         for (int i = 0; i < limit && focusedName() != name; ++i) key(Qt::Key_Tab);
@@ -571,7 +587,8 @@ TEST_F(RadarKeys, ArrowsMoveBetweenCardsAndEnterOpensOne) {
     key(Qt::Key_Up);
     EXPECT_EQ(currentCard(), 1);
     const QString second = QString::fromStdString(ulidOf(2));
-    EXPECT_TRUE(item("swipe-" + second)->property("keyFocus").toBool()) << "the current card shows the ring";
+    EXPECT_TRUE(markOn("swipe-" + second)) << "the current card shows the mark";
+    EXPECT_FALSE(markOn("swipe-" + QString::fromStdString(ulidOf(1))));
 
     // Wide: Enter shows it beside the list; narrow: above the tabs.
     key(Qt::Key_Return);
@@ -664,6 +681,36 @@ TEST_F(RadarKeys, TheMenuKeyOnACardAcknowledgesOrSnoozes) {
     click("snooze-72");
     ASSERT_TRUE(noticeReads("Snoozed for 3 days"));
     EXPECT_EQ(server.item(ulidOf(2))->value("status", ""), "snoozed");
+}
+
+// Every Radar screen keeps the keyboard rule: Tab and Shift+Tab reach each control of the
+// top layer (the list of cards as one stop), each shows the kit's mark, Enter or Space acts.
+TEST_F(RadarKeys, EveryScreenKeepsTheKeyboardRule) {
+    signIn();
+    for (int n = 1; n <= 3; ++n) addItem(n);
+    loadFocused(700);
+    expectRuleKept("the feed");
+    // Space opens the current card as Enter does.
+    item("feed-list")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("item-page"); }));
+    expectRuleKept("the advisory");
+    controller->container()->router().pop();
+    ASSERT_TRUE(waitUntil([&] { return !shown("item-page"); }));
+
+    click("tab-digest");
+    ASSERT_TRUE(waitUntil([&] { return shown("period-weekly"); }));
+    expectRuleKept("the digest");
+    click("tab-settings");
+    ASSERT_TRUE(waitUntil([&] { return shown("account-user"); }));
+    expectRuleKept("the settings");
+
+    // The mark-all sheet, over the feed.
+    click("tab-needs-action");
+    ASSERT_TRUE(waitUntil([&] { return rows() == 3; }));
+    QMetaObject::invokeMethod(paneModelPage(0), "markEverythingSeen");
+    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    expectRuleKept("the mark-all sheet");
 }
 
 // Leaving the section ends the pane; opening it again shows the advisory chosen beside the list.
