@@ -29,11 +29,12 @@ inline nlohmann::json json(const std::uint8_t* data, std::size_t size) {
     return platform::json::read(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
-// A 200 answer with `body`, its document set as the HTTP client sets it: only when the
-// client's reader reads the body.
+// A 200 answer with `body`, labelled JSON, its document set as the HTTP client sets it:
+// only when the client's reader reads the body.
 inline platform::http::Response answer(std::string body) {
     platform::http::Response out;
     out.status = 200;
+    out.headers.set("Content-Type", "application/json");
     out.body = std::move(body);
     auto parsed = platform::json::readOrdered(out.body);
     if (!parsed.is_discarded()) out.json = std::move(parsed);

@@ -1,7 +1,8 @@
-// The notes sync's pulled collections: an answer's envelope, then every row read as a
-// note, a list, a task, an activity and a friend request. A body the client's reader
-// refuses, one that is not an object and one without a "data" list are a SyncFormatError; a row is read whatever it holds,
-// and what it reads as fits the tables except for a title past their length.
+// The notes sync's pulled collections: an answer's envelope, its rows read one by one, then
+// every row read as a note, a list, a task, an activity and a friend request. A body the
+// client's reader refuses, one not labelled JSON, one that is not an object and one without
+// a "data" list are a SyncFormatError; a row is read whatever it holds, and what it reads
+// as fits the tables except for a title past their length.
 #include <QtCore/QtGlobal>
 
 #include "fuzz_support.h"
@@ -41,9 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     fuzz::alsoLargeInputs(LLVMFuzzerTestOneInput, R"({"data":[)", R"(],"server_time":"2025-01-01T00:00:00Z"})");
     const Response answer = fuzz::answer(fuzz::text(data, size));
+    // Rows are read one by one from the body; what they make is the document the client's
+    // reader reads whole, and a body it refuses is unreadable.
     const auto envelope = read(answer);
-    // Only the client's reader reads a body: without its document the answer is unreadable.
     if (!answer.json) fuzz::require(!envelope);
+    if (envelope) {
+        const Json* rows = platform::json::member(*answer.json, "data");
+        fuzz::require(rows && *rows == envelope->data);
+    }
+    // An answer not labelled JSON is not read as JSON.
     Response bare;
     bare.status = 200;
     bare.body = answer.body;

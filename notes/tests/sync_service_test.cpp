@@ -662,6 +662,11 @@ TEST_F(SyncServiceTest, AnswersTheReaderRefusesEndThePassAsAFormatError) {
         {"tasks nested 100,000 deep", "/tasks", R"({"data":[)" + testkit::HostileServer::deepArray(100000) + tail},
         {"a title past the text bound", "/notes",
          R"({"data":[{"ulid":")" + std::string(kNoteB) + R"(","title":")" + longText + "\"}" + tail},
+        // Rows are written as they are read: those read before the fault go back.
+        {"good rows before a broken end", "/notes",
+         R"({"data":[{"ulid":")" + std::string(kNoteB) + R"(","title":"B"}],"server_time":)"},
+        {"the rows' list named twice", "/notes",
+         R"({"data":[{"ulid":")" + std::string(kNoteB) + R"(","title":"B"}],"data":[)" + tail},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -137,6 +137,8 @@ bool AnswerParser::_readHead() {
             _state = State::done;
             return false;
         }
+        // Within a bound: its room at once, so a large body does not grow by copies.
+        if (_max > 0) _body.reserve(static_cast<std::size_t>(n));
     } else {
         _framing = Framing::untilClose;
     }

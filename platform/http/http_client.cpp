@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/http/json_answer.h"
 #include "platform/http/network_transport.h"
 #include "platform/json/json_reader.h"
 
@@ -20,6 +21,8 @@ bool isJsonContentType(const std::optional<std::string>& header) {
 }
 
 }  // namespace
+
+bool labelledJson(const Response& answer) { return isJsonContentType(answer.headers.get("Content-Type")); }
 
 HttpClient::HttpClient(BaseOptions options, std::shared_ptr<Transport> transport)
     : _options(std::move(options)),

@@ -214,20 +214,25 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
 
     const std::uint64_t limit = options.maxAnswerBytes;
     const auto passesLimit = [limit](std::uint64_t size) { return limit > 0 && size > limit; };
-    // An announced length past the bound is refused before a byte of the body is read.
+    // A successful download goes to disk as it arrives; anything else is gathered in
+    // memory, straight into the answer's body: a large answer is never held twice. Either
+    // stops as soon as it passes the bound.
+    QFile file;
+    std::string gathered;
+
+    // An announced length past the bound is refused before a byte of the body is read. One
+    // within it is room taken at once, so the body does not grow by copies.
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, context.get(), [&, abortLater] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!oversized && length.isValid() && length.toLongLong() > 0 &&
-            passesLimit(static_cast<std::uint64_t>(length.toLongLong()))) {
+        if (oversized || !length.isValid() || length.toLongLong() <= 0) return;
+        const auto announced = static_cast<std::uint64_t>(length.toLongLong());
+        if (passesLimit(announced)) {
             oversized = true;
             abortLater();
+        } else if (limit > 0 && !request.downloadTo) {
+            gathered.reserve(static_cast<std::size_t>(announced));
         }
     });
-
-    // A successful download goes to disk as it arrives; anything else is gathered in
-    // memory. Either stops as soon as it passes the bound.
-    QFile file;
-    QByteArray gathered;
     std::uint64_t received = 0;
     bool streaming = false;
     bool decided = false;
@@ -236,13 +241,13 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
         received += static_cast<std::uint64_t>(chunk.size());
         if (passesLimit(received)) {
             oversized = true;
-            gathered.clear();
+            std::string().swap(gathered);
             return;
         }
         if (streaming) {
             if (file.write(chunk) != chunk.size()) writeFailed = true;
         } else {
-            gathered.append(chunk);
+            gathered.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
         }
     };
     if (request.downloadTo) file.setFileName(QString::fromStdString(*request.downloadTo));
@@ -326,7 +331,7 @@ QCoro::Task<Response> NetworkTransport::exchange(Request request, SendOptions op
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         response.headers.add(name.toStdString(), value.toStdString());
     }
-    if (!streaming) response.body = gathered.toStdString();
+    if (!streaming) response.body = std::move(gathered);
     response.request = std::move(request);
     co_return response;
 }

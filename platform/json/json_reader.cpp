@@ -1,6 +1,8 @@
 #include "platform/json/json_reader.h"
+#include "platform/json/json_items.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,8 +56,14 @@ Json readAs(std::string_view text) {
 class OrderedBuilder {
 public:
     using Json = nlohmann::ordered_json;
+    using Item = std::function<void(Json&&)>;
+
+    OrderedBuilder() = default;
+    OrderedBuilder(std::string_view list, const Item& item) : _streamed(list), _item(&item) {}
 
     Json result;
+    // How many times the streamed list was opened in the outermost object.
+    int listsStreamed() const { return _listsSeen; }
 
     bool null() { return value(Json(nullptr)); }
     bool boolean(bool v) { return value(Json(v)); }
@@ -88,8 +96,17 @@ public:
         level.members.clear();
         return value(std::move(object));
     }
-    bool start_array(std::size_t) { return open(false); }
+    bool start_array(std::size_t) {
+        if (!open(false)) return false;
+        // The named list of the outermost object: its items go out one by one.
+        if (_depth == 2 && _streamed && _levels[0].object && _levels[0].key == *_streamed) {
+            if (++_listsSeen > 1) return false;
+            _streamLevel = 1;
+        }
+        return true;
+    }
     bool end_array() {
+        if (_depth - 1 == _streamLevel) _streamLevel = 0;
         Level& level = _levels[--_depth];
         Json array(Json::value_t::array);
         *array.get_ptr<Json::array_t*>() = std::move(level.items);
@@ -119,6 +136,10 @@ private:
             result = std::move(v);
             return true;
         }
+        if (_streamLevel != 0 && _depth - 1 == _streamLevel) {
+            (*_item)(std::move(v));
+            return true;
+        }
         Level& level = _levels[_depth - 1];
         if (level.object) {
             level.members.emplace_back(std::move(level.key), std::move(v));
@@ -130,6 +151,11 @@ private:
 
     std::vector<Level> _levels;
     std::size_t _depth = 0;
+    std::optional<std::string_view> _streamed;
+    const Item* _item = nullptr;
+    // The level whose items go to `_item`; 0 while none does (the outermost level never does).
+    std::size_t _streamLevel = 0;
+    int _listsSeen = 0;
 };
 
 }  // namespace
@@ -142,6 +168,21 @@ nlohmann::ordered_json readOrdered(std::string_view text) {
     OrderedBuilder builder;
     if (!nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder)) {
         return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    }
+    return std::move(builder.result);
+}
+
+nlohmann::ordered_json readOrderedItems(std::string_view text, std::string_view list,
+                                        const std::function<void(nlohmann::ordered_json&&)>& item) {
+    using Json = nlohmann::ordered_json;
+    if (!withinBounds(text)) return Json(Json::value_t::discarded);
+    OrderedBuilder builder(list, item);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder) || builder.listsStreamed() != 1) {
+        return Json(Json::value_t::discarded);
+    }
+    // A later member of the same name would have replaced the list.
+    if (const Json* kept = member(builder.result, list); !kept || !kept->is_array()) {
+        return Json(Json::value_t::discarded);
     }
     return std::move(builder.result);
 }

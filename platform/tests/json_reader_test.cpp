@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/json/json_items.h"
 #include "platform/json/json_reader.h"
 #include "testkit/hostile_server.h"
 
@@ -85,4 +86,53 @@ TEST(JsonReader, MemberFindsByWholeNameOnlyInObjects) {
     EXPECT_EQ(platform::json::member(doc, "b"), nullptr);
     EXPECT_EQ(platform::json::member(readOrdered(R"(["a"])"), "a"), nullptr);
     EXPECT_EQ(platform::json::member(readOrdered(R"("a")"), "a"), nullptr);
+}
+
+// Items of the named list go out one at a time; what is kept is the document without them,
+// and a text the whole reader refuses is refused here too.
+TEST(JsonReader, ItemsOfTheNamedListGoOutAsTheyAreRead) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"rows and other members", R"({"data":[{"a":1},[2,{"b":[]}],"x",null],"deleted":["u"],"server_time":"t"})", true},
+        {"the list last", R"({"server_time":"t","data":[1,2]})", true},
+        {"an empty list", R"({"data":[]})", true},
+        {"a list of the same name deeper down", R"({"data":[{"data":[1,2]}],"x":{"data":[3]}})", true},
+        {"no list", R"({"deleted":[]})", false},
+        {"the list not an array", R"({"data":{"a":1}})", false},
+        {"the list named twice", R"({"data":[1],"data":[2]})", false},
+        {"the list replaced by a later member", R"({"data":[1],"data":5})", false},
+        {"not an object", R"([{"data":[1]}])", false},
+        {"broken after the rows", R"({"data":[1,2],"deleted":)", false},
+        {"nested past the bound", "{\"data\":[" + HostileServer::deepArray() + "]}", false},
+        {"a text past the bound", "{\"data\":[\"" + std::string(kMaxTextBytes + 1, 'x') + "\"]}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<nlohmann::ordered_json> items;
+        const auto rest = platform::json::readOrderedItems(c.text, "data", [&](nlohmann::ordered_json&& item) {
+            items.push_back(std::move(item));
+        });
+        ASSERT_EQ(!rest.is_discarded(), c.readable);
+        if (!c.readable) continue;
+        // The same as reading it whole, the list's items handed over in their order.
+        auto whole = readOrdered(c.text);
+        EXPECT_EQ(nlohmann::ordered_json(items), whole["data"]);
+        whole["data"] = nlohmann::ordered_json::array();
+        EXPECT_EQ(rest.dump(), whole.dump());
+    }
+}
+
+TEST(JsonReader, AnItemThatThrowsEndsTheReading) {
+    int seen = 0;
+    EXPECT_THROW(platform::json::readOrderedItems(R"({"data":[1,2,3]})", "data",
+                                                  [&](nlohmann::ordered_json&& item) {
+                                                      ++seen;
+                                                      if (item == 2) throw std::runtime_error("full disk");
+                                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 2);
 }

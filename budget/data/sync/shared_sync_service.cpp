@@ -453,15 +453,27 @@ SharedApplyOutcome applySharedChanges(SQLite::Database& c, const Json& changes, 
     return outcome;
 }
 
-Json readSharedChanges(const Response& answer) {
+namespace {
+
+// The changes object, taken from the answer rather than copied: a large group's changes are
+// a large document.
+Json takeSharedChanges(Response& answer) {
     // Read as "nothing changed", an answer without the groups list would move the cursor past
     // changes never seen, and in a full pull drop every group.
     // The client's reader is the only one: a body it refused is no object.
-    const Json* parsed = answer.json ? &*answer.json : nullptr;
-    if (!parsed || !parsed->is_object()) throw wire::FormatError("GET /shared/changes answered without a JSON object");
-    if (!parsed->contains("groups") && at(*parsed, "data").is_object()) parsed = &at(*parsed, "data");
-    if (!at(*parsed, "groups").is_array()) throw wire::FormatError("GET /shared/changes answered without a \"groups\" list");
-    return *parsed;
+    if (!answer.json || !answer.json->is_object())
+        throw wire::FormatError("GET /shared/changes answered without a JSON object");
+    Json parsed = std::move(*answer.json);
+    if (!parsed.contains("groups") && at(parsed, "data").is_object()) parsed = Json(std::move(parsed["data"]));
+    if (!at(parsed, "groups").is_array()) throw wire::FormatError("GET /shared/changes answered without a \"groups\" list");
+    return parsed;
+}
+
+}  // namespace
+
+Json readSharedChanges(const Response& answer) {
+    Response copy = answer;
+    return takeSharedChanges(copy);
 }
 
 struct SharedSyncService::Run {
@@ -902,7 +914,7 @@ QCoro::Task<std::optional<int>> pullWith(RunPtr run) {
         if (failure->status() == 404) co_return std::nullopt;
         throw ApiException::from(*failure);
     }
-    Json body = readSharedChanges(*answer);
+    Json body = takeSharedChanges(*answer);
     const Json serverTime = at(body, "server_time");
 
     run->signal->check();

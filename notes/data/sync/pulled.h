@@ -3,6 +3,7 @@
 // answer and every row in it turned into the row to store. No database work here; the
 // sync decides what to write.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,14 +16,19 @@ namespace notes::pulled {
 using Json = platform::http::Json;
 
 struct Envelope {
-    Json data = Json::array();
+    Json data = Json::array();  // empty when the rows went out one by one
     std::vector<std::string> deleted;  // canonical ulids; other entries are dropped
     std::optional<std::string> serverTime;
 };
 
-// The "data", "deleted" and "server_time" of an answer to `path`. Throws SyncFormatError
-// when the body is not a JSON object. The answer's parsed body is taken, not copied.
-Envelope readEnvelope(platform::http::Response response, const std::string& path);
+// The "data", "deleted" and "server_time" of an answer to `path`, read from its body by the
+// bounded reader; each row of "data" goes to `row` as soon as it is read, and none is kept,
+// so a large answer never stands whole in memory. Throws SyncFormatError when the body is
+// not labelled JSON or is no object with a "data" list, possibly after some rows went out.
+Envelope readEnvelope(const platform::http::Response& response, const std::string& path,
+                      const std::function<void(Json&&)>& row);
+// The same, the rows kept in `data`.
+Envelope readEnvelope(const platform::http::Response& response, const std::string& path);
 
 template <class C>
 struct Pulled {

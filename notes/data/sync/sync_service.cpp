@@ -18,7 +18,9 @@
 #include "notes/domain/assignee.h"
 #include "notes/domain/note_body.h"
 #include "notes/domain/participant.h"
+#include "platform/http/json_answer.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_items.h"
 #include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
 
@@ -131,27 +133,31 @@ namespace pulled {
 
 // ---- the envelope of a pulled collection --------------------------------------------
 
-Envelope readEnvelope(Response response, const std::string& path) {
-    // Moved, not copied: an answer may hold tens of thousands of rows. No document means the
-    // client's reader refused the body (or it was not JSON); it is never read another way.
-    Json body = response.json ? std::move(*response.json) : Json();
-    // Not even an object: reading it as empty would wipe rows the server still holds.
-    if (!body.is_object()) throw SyncFormatError("The server's answer to " + path + " could not be read.");
-    // A missing or unreadable "data" is not an empty list: the cursor would pass rows never pulled.
-    const auto rows = body.find("data");
-    if (rows == body.end() || !rows->is_array())
-        throw SyncFormatError("The server's answer to " + path + " could not be read.");
+Envelope readEnvelope(const Response& response, const std::string& path, const std::function<void(Json&&)>& row) {
+    // The body is read here, a row at a time, and only by the client's bounded reader; one
+    // it refuses is never read another way.
+    Json rest = platform::http::labelledJson(response) ? platform::json::readOrderedItems(response.body, "data", row)
+                                                        : Json(Json::value_t::discarded);
+    // Not even an object: reading it as empty would wipe rows the server still holds. A
+    // missing or unreadable "data" is not an empty list: the cursor would pass rows never pulled.
+    if (rest.is_discarded()) throw SyncFormatError("The server's answer to " + path + " could not be read.");
     Envelope out;
-    out.data = std::move(*rows);
-    if (const auto it = body.find("deleted"); it != body.end() && it->is_array()) {
+    if (const auto it = rest.find("deleted"); it != rest.end() && it->is_array()) {
         for (const auto& entry : *it) {
             std::string text = entry.is_string() ? entry.get<std::string>() : entry.dump();
             text = canonicalUlid(text);
             if (SyncService::isCanonicalUlid(text)) out.deleted.push_back(std::move(text));
         }
     }
-    if (const auto it = body.find("server_time"); it != body.end() && it->is_string())
+    if (const auto it = rest.find("server_time"); it != rest.end() && it->is_string())
         out.serverTime = it->get<std::string>();
+    return out;
+}
+
+Envelope readEnvelope(const Response& response, const std::string& path) {
+    Json rows = Json::array();
+    Envelope out = readEnvelope(response, path, [&rows](Json&& row) { rows.push_back(std::move(row)); });
+    out.data = std::move(rows);
     return out;
 }
 
@@ -387,36 +393,29 @@ bool keepsLocal(const std::optional<LocalFlags>& local, const Refused& refused, 
     return local && local->dirty && !takesServerCopy(refused, ulid, local->version);
 }
 
-int applyNotes(SQLite::Database& db, std::vector<Pulled<NotesCompanion>>& rows, const Refused& refused) {
-    SQLite::Statement query(db, "SELECT dirty, version FROM notes WHERE ulid = ?");
-    int changed = 0;
-    for (auto& pulled : rows) {
-        const auto local = localFlags(query, pulled.ulid, false);
-        if (keepsLocal(local, refused, pulled.ulid)) continue;
-        if (pulled.deleted) {
-            if (local) statements::purgeNote(db, pulled.ulid), ++changed;
-            continue;
-        }
-        upsertWithVersion(db, pulled.row, local ? local->version : 1, &NoteRow::version);
-        ++changed;
+bool applyNote(SQLite::Database& db, SQLite::Statement& query, Pulled<NotesCompanion>& pulled, const Refused& refused) {
+    const auto local = localFlags(query, pulled.ulid, false);
+    if (keepsLocal(local, refused, pulled.ulid)) return false;
+    if (pulled.deleted) {
+        if (!local) return false;
+        statements::purgeNote(db, pulled.ulid);
+        return true;
     }
-    return changed;
+    upsertWithVersion(db, pulled.row, local ? local->version : 1, &NoteRow::version);
+    return true;
 }
 
-int applyLists(SQLite::Database& db, std::vector<Pulled<TaskListsCompanion>>& rows, const Refused& refused) {
-    SQLite::Statement query(db, "SELECT dirty, version FROM task_lists WHERE ulid = ?");
-    int changed = 0;
-    for (auto& pulled : rows) {
-        const auto local = localFlags(query, pulled.ulid, false);
-        if (keepsLocal(local, refused, pulled.ulid)) continue;
-        if (pulled.deleted) {
-            if (local) statements::purgeTaskList(db, pulled.ulid), ++changed;
-            continue;
-        }
-        upsertWithVersion(db, pulled.row, local ? local->version : 1, &TaskListRow::version);
-        ++changed;
+bool applyList(SQLite::Database& db, SQLite::Statement& query, Pulled<TaskListsCompanion>& pulled,
+               const Refused& refused) {
+    const auto local = localFlags(query, pulled.ulid, false);
+    if (keepsLocal(local, refused, pulled.ulid)) return false;
+    if (pulled.deleted) {
+        if (!local) return false;
+        statements::purgeTaskList(db, pulled.ulid);
+        return true;
     }
-    return changed;
+    upsertWithVersion(db, pulled.row, local ? local->version : 1, &TaskListRow::version);
+    return true;
 }
 
 bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pulled, bool force,
@@ -437,13 +436,6 @@ bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pu
     return true;
 }
 
-int applyTasks(SQLite::Database& db, std::vector<PulledTask>& rows, const Refused& refused) {
-    SQLite::Statement query(db, "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?");
-    int changed = 0;
-    for (auto& pulled : rows) changed += applyOneTask(db, query, pulled, false, refused) ? 1 : 0;
-    return changed;
-}
-
 // The server's echo of a pushed task and the clean mark, both only while the row still
 // has the version that was sent: an edit made meanwhile stays dirty for the next pass.
 bool applyTaskEcho(SQLite::Database& db, std::optional<PulledTask>& echo, const std::string& ulid,
@@ -458,17 +450,13 @@ bool applyTaskEcho(SQLite::Database& db, std::optional<PulledTask>& echo, const 
     return statements::markTaskClean(db, ulid, version);
 }
 
-int applyActivities(SQLite::Database& db, const std::vector<Pulled<ActivitiesCompanion>>& rows, const Refused&) {
-    SQLite::Statement query(db, "SELECT ack_pending FROM activities WHERE ulid = ?");
-    int changed = 0;
-    for (const auto& pulled : rows) {
-        query.reset();
-        query.bind(1, pulled.ulid);
-        if (query.executeStep() && query.getColumn(0).getInt() != 0) continue;
-        sql::upsert(db, pulled.row);
-        ++changed;
-    }
-    return changed;
+// An activity whose acknowledgement is not sent yet keeps its own state.
+bool applyActivity(SQLite::Database& db, SQLite::Statement& query, const Pulled<ActivitiesCompanion>& pulled) {
+    query.reset();
+    query.bind(1, pulled.ulid);
+    if (query.executeStep() && query.getColumn(0).getInt() != 0) return false;
+    sql::upsert(db, pulled.row);
+    return true;
 }
 
 void purgeRow(SQLite::Database& db, const std::string& ulid, int kind) {
@@ -514,17 +502,79 @@ int applyRefusedNotShown(SQLite::Database& db, const Refused& refused, int kind)
     return changed;
 }
 
-// One answer of a pulled collection, its rows and then its deletions, in one transaction:
-// a failure part way leaves none of it applied, and watches hear of it once. The answer's
-// parsed rows come along only to be let go on the worker, after the caller has resumed.
-// `notShown` are the refused rows that neither the rows nor the deletions name.
-template <class T, auto apply, int kind>
-int applyAnswer(SQLite::Database& db, std::vector<T>& rows, const std::vector<std::string>& deleted,
-                const Refused& refused, const Refused& notShown, const Json&) {
-    int changed = apply(db, rows, refused);
-    if (!deleted.empty()) changed += applyDeletions(db, deleted, kind, refused);
-    if (!notShown.empty()) changed += applyRefusedNotShown(db, notShown, kind);
-    return changed;
+}  // namespace
+
+// Thrown by an answer that held nothing to write, so that its empty transaction is rolled
+// back and watches are not told of a change that is not one. Not file-local: a coroutine's
+// frame holds it.
+struct NothingPulled {
+    std::optional<std::string> serverTime;
+};
+
+namespace {
+
+// One answer of a pulled collection (0 notes, 1 lists, 2 tasks, 3 activity) read as it is
+// written: each row goes to the tables as soon as the reader hands it over, then the
+// deletions, in one transaction. A failure part way, a refused answer included, leaves
+// none of it applied, and watches hear of it once. Only the answer's text and one row are
+// in memory at a time. Answers the answer's "server_time".
+template <int kind>
+std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, const std::string& path,
+                                       const std::string& me, const Refused& refused) {
+    static const char* const kLocalQueries[] = {kFlagQueries[0], kFlagQueries[1],
+                                                "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?",
+                                                "SELECT ack_pending FROM activities WHERE ulid = ?"};
+    SQLite::Statement query(db, kLocalQueries[kind]);
+    int kept = 0;
+    // The rows the answer shows, for the refused ones it does not.
+    std::set<std::string> shown;
+    const auto keep = [&](const std::string& ulid) {
+        ++kept;
+        if (!refused.empty()) shown.insert(ulid);
+    };
+    Envelope rest = readEnvelope(answer, path, [&](Json&& row) {
+        if constexpr (kind == 3) {
+            const auto ulid = ulidOf(row);
+            if (!ulid || !SyncService::isCanonicalUlid(*ulid)) return;
+            const auto pulled = pulledActivity(row, *ulid);
+            if (!storable(pulled.row, "activity")) return;
+            keep(pulled.ulid);
+            applyActivity(db, query, pulled);
+        } else if constexpr (kind == 2) {
+            const auto ulid = usableUlid(row, "task");
+            if (!ulid) return;
+            auto pulled = pulledTask(row, *ulid, me);
+            keep(pulled.ulid);
+            applyOneTask(db, query, pulled, false, refused);
+        } else if constexpr (kind == 1) {
+            const auto ulid = usableUlid(row, "task list");
+            if (!ulid) return;
+            auto pulled = pulledList(row, *ulid, me);
+            if (!pulled.deleted && !storable(pulled.row, "task list")) return;
+            keep(pulled.ulid);
+            applyList(db, query, pulled, refused);
+        } else {
+            const auto ulid = usableUlid(row, "note");
+            if (!ulid) return;
+            auto pulled = pulledNote(row, *ulid, me);
+            if (!pulled.deleted && !storable(pulled.row, "note")) return;
+            keep(pulled.ulid);
+            applyNote(db, query, pulled, refused);
+        }
+    });
+    // The activity answer's "deleted" is not used.
+    if (kind == 3) rest.deleted.clear();
+    Refused notShown;
+    for (const auto& [ulid, version] : refused) {
+        if (!shown.contains(ulid) && std::find(rest.deleted.begin(), rest.deleted.end(), ulid) == rest.deleted.end())
+            notShown.emplace(ulid, version);
+    }
+    if (kept == 0 && rest.deleted.empty() && notShown.empty()) throw NothingPulled{std::move(rest.serverTime)};
+    if constexpr (kind < 3) {
+        if (!rest.deleted.empty()) applyDeletions(db, rest.deleted, kind, refused);
+        if (!notShown.empty()) applyRefusedNotShown(db, notShown, kind);
+    }
+    return std::move(rest.serverTime);
 }
 
 // ---- push ------------------------------------------------------------------------------
@@ -620,6 +670,8 @@ QCoro::Task<Response> getCollection(std::shared_ptr<SyncService::Parts> parts, s
     // deadline: only a stalled transfer ends (the receive time-out).
     request.deadline = std::chrono::milliseconds(0);
     request.maxAnswerBytes = SyncService::kPullMaxAnswerBytes;
+    // Kept as text: the sync reads it a row at a time (see applyAnswer).
+    request.responseType = platform::http::ResponseType::Bytes;
     co_return co_await guard(http.fetch(std::move(request)));
 }
 
@@ -756,39 +808,24 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
     }
 }
 
-// The refused rows of `kind` that neither the answer's rows nor its deletions name.
-template <class P>
-Refused notShownIn(const Refused& refused, const std::vector<P>& rows, const std::vector<std::string>& deleted) {
-    Refused out;
-    for (const auto& [ulid, version] : refused) {
-        const bool shown = std::any_of(rows.begin(), rows.end(), [&](const P& row) { return row.ulid == ulid; }) ||
-                           std::find(deleted.begin(), deleted.end(), ulid) != deleted.end();
-        if (!shown) out.emplace(ulid, version);
-    }
-    return out;
-}
-
-template <class T, auto apply, int kind>
-QCoro::Task<> applyPulled(std::shared_ptr<SyncService::Parts> parts, platform::sql::TableSet tables,
-                          std::vector<T> rows, std::vector<std::string> deleted, Json answer = {}) {
+// Reads and writes one answer of a pulled collection on the database's worker; answers its
+// "server_time".
+template <int kind>
+QCoro::Task<std::optional<std::string>> applyPulled(std::shared_ptr<SyncService::Parts> parts,
+                                                    platform::sql::TableSet tables, Response answer, std::string path,
+                                                    std::string me) {
     Refused refused;
-    Refused notShown;
-    if constexpr (kind < 3) {
-        refused = parts->refused[kind];
-        notShown = notShownIn(refused, rows, deleted);
-    }
-    // Nothing to write: no transaction, so watches are not told of a change that is not one.
-    if (rows.empty() && deleted.empty() && notShown.empty()) co_return;
+    if constexpr (kind < 3) refused = parts->refused[kind];
     parts->check();
-    auto written = parts->database->executor().transaction(std::move(tables), &applyAnswer<T, apply, kind>,
-                                                           std::move(rows), std::move(deleted), std::move(refused),
-                                                           std::move(notShown), std::move(answer));
-    co_await written;
-}
-
-template <class P>
-void keepStorable(std::vector<P>& rows, P pulled, const char* kind) {
-    if (pulled.deleted || storable(pulled.row, kind)) rows.push_back(std::move(pulled));
+    std::optional<NothingPulled> nothing;
+    try {
+        co_return co_await parts->database->executor().transaction(std::move(tables), &applyAnswer<kind>,
+                                                                    std::move(answer), std::move(path), std::move(me),
+                                                                    std::move(refused));
+    } catch (NothingPulled& empty) {
+        nothing = std::move(empty);
+    }
+    co_return std::move(nothing->serverTime);
 }
 
 QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
@@ -806,49 +843,25 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
     QueryParams query{{"include_deleted", "1"}};
     if (since) query.emplace_back("updated_since", *since);
 
-    Envelope notes = readEnvelope(co_await getCollection(parts, "/notes", query), "/notes");
+    // Each answer stays text until the worker reads it, a row at a time, as it writes.
+    std::optional<std::string> serverTime;
     {
-        std::vector<Pulled<NotesCompanion>> rows;
-        for (const auto& row : notes.data)
-            if (auto ulid = usableUlid(row, "note")) keepStorable(rows, pulledNote(row, *ulid, me), "note");
-        auto applied = applyPulled<Pulled<NotesCompanion>, &applyNotes, 0>(
-            parts, {"notes"}, std::move(rows), std::move(notes.deleted), std::move(notes.data));
-        co_await applied;
+        auto answer = co_await getCollection(parts, "/notes", query);
+        serverTime = co_await applyPulled<0>(parts, {"notes"}, std::move(answer), "/notes", me);
     }
-
-    Envelope lists = readEnvelope(co_await getCollection(parts, "/task-lists", query), "/task-lists");
     {
-        std::vector<Pulled<TaskListsCompanion>> rows;
-        for (const auto& row : lists.data)
-            if (auto ulid = usableUlid(row, "task list")) keepStorable(rows, pulledList(row, *ulid, me), "task list");
-        auto applied = applyPulled<Pulled<TaskListsCompanion>, &applyLists, 1>(
-            parts, {"task_lists", "tasks"}, std::move(rows), std::move(lists.deleted));
-        co_await applied;
+        auto answer = co_await getCollection(parts, "/task-lists", query);
+        co_await applyPulled<1>(parts, {"task_lists", "tasks"}, std::move(answer), "/task-lists", me);
     }
-
-    Envelope tasks = readEnvelope(co_await getCollection(parts, "/tasks", query), "/tasks");
     {
-        std::vector<PulledTask> rows;
-        for (const auto& row : tasks.data)
-            if (auto ulid = usableUlid(row, "task")) rows.push_back(pulledTask(row, *ulid, me));
-        auto applied = applyPulled<PulledTask, &applyTasks, 2>(parts, {"tasks"}, std::move(rows),
-                                                               std::move(tasks.deleted), std::move(tasks.data));
-        co_await applied;
+        auto answer = co_await getCollection(parts, "/tasks", query);
+        co_await applyPulled<2>(parts, {"tasks"}, std::move(answer), "/tasks", me);
     }
-
-    QueryParams activityQuery;
-    if (since) activityQuery.emplace_back("since", *since);
-    Envelope activity = readEnvelope(co_await getCollection(parts, "/activity", activityQuery), "/activity");
     {
-        std::vector<Pulled<ActivitiesCompanion>> rows;
-        for (const auto& row : activity.data) {
-            const auto ulid = ulidOf(row);
-            if (ulid && SyncService::isCanonicalUlid(*ulid)) keepStorable(rows, pulledActivity(row, *ulid), "activity");
-        }
-        // The activity answer's "deleted" is not used.
-        auto applied = applyPulled<Pulled<ActivitiesCompanion>, &applyActivities, 3>(parts, {"activities"},
-                                                                                       std::move(rows), {});
-        co_await applied;
+        QueryParams activityQuery;
+        if (since) activityQuery.emplace_back("since", *since);
+        auto answer = co_await getCollection(parts, "/activity", activityQuery);
+        co_await applyPulled<3>(parts, {"activities"}, std::move(answer), "/activity", me);
     }
 
     QueryParams friendsQuery;
@@ -871,7 +884,7 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         co_await db.replaceFriends(std::move(rows));
     }
 
-    co_return notes.serverTime ? *notes.serverTime : iso8601Utc(DateTime::utc(currentTime()));
+    co_return serverTime ? *serverTime : iso8601Utc(DateTime::utc(currentTime()));
 }
 
 }  // namespace
