@@ -29,6 +29,8 @@ Control {
 
     background: AbstractButton {
         id: press
+        // Named after its row, so a walk over the screen tells the rows' buttons apart.
+        objectName: row.objectName ? row.objectName + "-press" : ""
         visible: row.tappable
         enabled: row.tappable
         focusPolicy: Qt.StrongFocus

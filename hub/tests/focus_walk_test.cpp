@@ -33,12 +33,6 @@ namespace {
 // Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
-    // The apps' own screens, mended on their own: controls drawn without the kit's focus mark
-    // (tab bars, segments, quick actions, back buttons, rows), rows and lists Tab does not
-    // reach, sheets of their own that do not keep Tab and Escape.
-    {"in Zavrik/Budget/", "the budget screens' controls: no focus mark, some not reached by Tab"},
-    {"in Zavrik/Notes/", "the notes screens' controls: no focus mark, some not reached by Tab"},
-    {"in Zavrik/Radar/", "the radar screens' controls: no focus mark, some not reached by Tab"},
     // The kit's composite controls are one Tab stop each, and arrows move inside them.
     {"in Zavrik/Hub/kit/SegmentedChoice.qml", "a segmented choice: one Tab stop, arrows move between its segments"},
     {"in Zavrik/Hub/kit/DatePicker.qml", "the date picker's month: one Tab stop, arrows move between the days"},
@@ -59,8 +53,6 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     {"never shown by the walk: RegisterScreen.qml", "notes: registration shows only when it runs on its own"},
     {"never shown by the walk: WhatsNewSheet.qml", "budget and radar: what's new shows only when they run on their own"},
     {"never shown by the walk: SettingsScreen.qml (Zavrik/Notes/", "notes: its settings page, not reached by the presses"},
-    {"never shown by the walk: HelpScreen.qml (Zavrik/Budget/", "budget: help, behind its settings page"},
-    {"never shown by the walk: HelpPageScreen.qml (Zavrik/Budget/", "budget: help, behind its settings page"},
     {"never shown by the walk: NoAccessScreen.qml", "radar on its own: embedded, losing Radar goes back to Home"},
     {"never shown by the walk: PlaceholderPage.qml", "notes: an unknown route"},
     {"never shown by the walk: ConfirmSheet.qml", "notes and budget confirmations, behind rows Tab does not reach"},
@@ -175,10 +167,12 @@ std::vector<WalkCase> walkCases() {
                                    hub::Section::focus, hub::Section::radar, hub::Section::settings,
                                    hub::Section::help})
             cases.push_back({themeName(mode) + "_" + std::string(hub::name(section)), mode, Setup::section, {section}});
-        // Budget's pages of an unknown route and of its own sign-in; the notes page of a
-        // location that has no page of its own.
+        // Budget's pages of an unknown route, of its own sign-in and behind its settings; the
+        // notes page of a location that has no page of its own.
         for (const auto& [part, locations] : std::vector<std::pair<std::string, std::vector<const char*>>>{
-                 {"_budget_routes", {"/nowhere", "/signed-out"}}, {"_budget_sign_in", {"/login", "/register"}}}) {
+                 {"_budget_routes", {"/nowhere", "/signed-out"}},
+                 {"_budget_sign_in", {"/login", "/register"}},
+                 {"_budget_settings", {"/settings", "/settings/categories", "/settings/ai", "/settings/help"}}}) {
             WalkCase walking{themeName(mode) + part, mode, Setup::section, {hub::Section::budget}};
             for (const char* location : locations)
                 walking.routes.push_back({"app", "budget::BudgetAppModel", "go", location});

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The currency picker for an adaptive sheet: a search over the offered currencies, the
 // selected code checked; a click answers that code. Enter in the search answers the first
@@ -84,8 +85,12 @@ FocusScope {
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
+                required property int index
                 objectName: "currency-" + modelData.code
                 width: list.width
+                // Each row is a Tab stop as well as a step of the arrows.
+                focusPolicy: Qt.StrongFocus
+                onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(index, ListView.Contain)
                 onClicked: {
                     if (sheetBody.sheet)
                         sheetBody.sheet.finish(modelData.code);
@@ -94,6 +99,10 @@ FocusScope {
                     color: row.hovered || row.visualFocus || (row.ListView.isCurrentItem && list.activeFocus)
                            ? Qt.rgba(sheetBody.theme.muted.r, sheetBody.theme.muted.g, sheetBody.theme.muted.b, 0.12)
                            : sheetBody.theme.surface
+                    FocusMark {
+                        control: row
+                        outset: 0
+                    }
                 }
                 contentItem: RowLayout {
                     spacing: 10
