@@ -101,6 +101,18 @@ std::filesystem::path recordOf(const std::string& suite, const std::string& name
     return recordsDir() / file;
 }
 
+// Adds `fault` to `known` when a known failure holds it (noting each key in `used`), else
+// to `failing`.
+void sortFault(const std::string& fault, std::set<std::string>& used, std::string& known, std::string& failing) {
+    bool isKnown = false;
+    for (const auto& [key, reason] : kKnownFailures) {
+        if (fault.find(key) == std::string::npos) continue;
+        used.insert(key);
+        isKnown = true;
+    }
+    (isKnown ? known : failing) += fault + "\n";
+}
+
 // Fails the case for each fault no known failure holds; records the files shown and the
 // known failures seen, for the last case.
 void finish(const testkit::ScreenCrawl& crawl) {
@@ -108,13 +120,7 @@ void finish(const testkit::ScreenCrawl& crawl) {
     std::string known;
     std::set<std::string> used;
     for (const auto& fault : crawl.faults) {
-        bool isKnown = false;
-        for (const auto& [key, reason] : kKnownFailures) {
-            if (fault.find(key) == std::string::npos) continue;
-            used.insert(key);
-            isKnown = true;
-        }
-        (isKnown ? known : failing) += fault + "\n";
+        sortFault(fault, used, known, failing);
     }
     if (!known.empty()) std::cout << "Known failures of the walk:\n" << known;
     EXPECT_TRUE(failing.empty()) << failing;
@@ -333,13 +339,7 @@ TEST_P(FocusWalkCoverage, EveryScreenWasShown) {
             if (!screen.match(file).hasMatch() || walked.contains(path.mid(2))) continue;
             const std::string fault =
                 "never shown by the walk: " + file.toStdString() + " (" + path.mid(2).toStdString() + ")";
-            bool isKnown = false;
-            for (const auto& [key, reason] : kKnownFailures) {
-                if (fault.find(key) == std::string::npos) continue;
-                used.insert(key);
-                isKnown = true;
-            }
-            (isKnown ? known : failing) += fault + "\n";
+            sortFault(fault, used, known, failing);
         }
     }
     for (const auto& [key, reason] : kKnownFailures)
