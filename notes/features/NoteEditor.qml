@@ -162,7 +162,12 @@ FocusScope {
                 selectByMouse: true
                 background: null
                 onTextChanged: if (text !== root.editor.text) root.editor.setText(text)
-                Keys.onTabPressed: event => { event.accepted = false; nextItemInFocusChain().forceActiveFocus(); }
+                // Tab leaves the text, as a Tab would from any other control: the next
+                // control shows the focus mark.
+                Keys.onTabPressed: event => {
+                    event.accepted = true;
+                    nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+                }
                 TitleStyler {
                     document: mainField.textDocument
                     titlePixelSize: 28

@@ -101,7 +101,8 @@ QCoro::Task<> NoteAttachmentsModel::_load() {
     try {
         list = co_await _scope->attachmentsApi().list(_noteUlid);
     } catch (const ApiException& e) {
-        failure = messageOf(e);
+        // A note the server does not hold yet (not sent) has no attachments there.
+        if (e.statusCode() != 404) failure = messageOf(e);
     }
     // Only the latest load lands; a failed one keeps what is shown.
     if (!*alive || generation != _generation) co_return;

@@ -17,6 +17,7 @@
 #include "notes/data/note_repository.h"
 #include "notes/data/reminders/reminder_scheduler.h"
 #include "notes/embed/notes_embed_controller.h"
+#include "notes/features/note_attachments_model.h"
 #include "notes/features/router.h"
 #include "notes/qml/notes_pane_model.h"
 #include "notes/scope.h"
@@ -110,6 +111,45 @@ TEST_F(NotesPages, TypingANoteByKeysStoresTitleAndBody) {
     const std::string ulid = column("ulid");
     click(QString::fromStdString("note-card-" + ulid));
     ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Groceries\nmilk"; }));
+}
+
+// A new note the server has not seen yet: Tab from its text moves to the toolbar with the
+// focus mark (a Space there is not a surprise), and asking the server for its attachments,
+// which it cannot know, shows no error.
+TEST_F(NotesPages, TabLeavesANewNotesTextForTheToolbarWithoutAnError) {
+    load(1000, 800);
+    signedIn();
+    server.script("POST", "/notes", testkit::Reply::json(503, {{"message", "Try later."}}));
+    press("new-note-fab");
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* field = shownItem("note-title");
+        return field && field->hasActiveFocus();
+    }));
+    typeText("Second");
+    std::string ulid;
+    ASSERT_TRUE(waitUntil([&] {
+        ulid = storedText(*db, "SELECT ulid FROM notes WHERE title = ?1", "Second");
+        return ulid != "<no row>";
+    }));
+    // Its attachments were asked for, and the answer has landed.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* section = item("note-attachments");
+        auto* model = section ? qobject_cast<notes::NoteAttachmentsModel*>(section->property("model").value<QObject*>()) : nullptr;
+        return model && model->loads() > 0;
+    }));
+    EXPECT_FALSE(server.http().requests("GET", "/api/v1/notes/" + ulid).empty());
+
+    QTest::keyClick(qml.window(), Qt::Key_Tab);
+    QQuickItem* now = qml.window()->activeFocusItem();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->objectName(), "add-checklist");
+    const QQuickItem* mark = nullptr;
+    for (QQuickItem* child : now->childItems())
+        if (child->objectName() == "kit.focusMark") mark = child;
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(storedText(*db, "SELECT title FROM notes WHERE ulid = ?1", ulid), "Second");
+    EXPECT_FALSE(shown("notice-text")) << text("notice-text").toStdString();
 }
 
 // Narrow, by keys: once the new note is stored the page names it and stays the same page,
