@@ -197,15 +197,20 @@ TYPED_TEST(AppClientsTest, ClientUsesTheConfiguredBaseAndTheSessionsToken) {
     EXPECT_EQ(this->refreshPosts(), 0u);
 }
 
-TYPED_TEST(AppClientsTest, FailedRefreshAnswersNothingAndTheRequestFailsWithIts401) {
+// A refused refresh ends the app's sign-in and the request fails with its 401. A refresh
+// that found no server, or no usable answer, refused nothing: the request fails unanswered
+// (no 401 for the app to take as an ended session) and the sign-in stays.
+TYPED_TEST(AppClientsTest, FailedRefreshFailsTheRequestAsRefusedOrUnanswered) {
     const struct {
         const char* name;
         Reply refresh;
+        int probe;  // the failure's status, -1 for none
         AppAuthState state;
         bool tokensKept;
     } cases[] = {
-        {"refused", testkit::FakeAccountServer::status(401), AppAuthState::needsSignIn, false},
-        {"server error", testkit::FakeAccountServer::status(500), AppAuthState::signedIn, true},
+        {"refused", testkit::FakeAccountServer::status(401), 401, AppAuthState::needsSignIn, false},
+        {"server error", testkit::FakeAccountServer::status(500), -1, AppAuthState::signedIn, true},
+        {"no answer", Reply::drop(), -1, AppAuthState::signedIn, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,12 +221,11 @@ TYPED_TEST(AppClientsTest, FailedRefreshAnswersNothingAndTheRequestFailsWithIts4
         this->server(this->app).script(Endpoint::refresh, c.refresh);
         auto client = this->client();
 
-        EXPECT_EQ(this->probeStatus(*client), 401);
+        EXPECT_EQ(this->probeStatus(*client), c.probe);
         EXPECT_EQ(this->probes().size(), 1u);  // no replay
         EXPECT_EQ(this->refreshPosts() - refreshesBefore, 1u);
         EXPECT_EQ(this->session->tokens(this->app).has_value(), c.tokensKept);
         EXPECT_EQ(this->session->state(this->app), c.state);
-        EXPECT_FALSE(testkit::runTask(client->refreshSession()));
         this->server(this->app).clearScript(Endpoint::refresh);
     }
 }

@@ -38,7 +38,12 @@ QCoro::Task<std::optional<Response>> SessionPipeline::onError(HttpError error) {
     std::weak_ptr<HttpClient> http = _http;
     // Each 401 that waited its turn refreshes again, with the tokens the previous refresh
     // stored; one refresh is not shared between requests.
-    const std::optional<std::string> fresh = co_await _policy.refresh();
+    std::optional<std::string> fresh;
+    try {
+        fresh = co_await _policy.refresh();
+    } catch (const RefreshUnreachable& unreachable) {
+        throw HttpError::transport(ErrorKind::Other, failed, unreachable.what());
+    }
     if (!fresh) co_return std::nullopt;
     auto client = http.lock();
     if (!client) co_return std::nullopt;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <qcoro/qcorotask.h>
@@ -19,12 +20,20 @@ namespace platform::http {
 // Set on a replay's extra values; a replay is never refreshed again. Never sent.
 inline constexpr const char* kRetriedFlag = "zavrik.retried";
 
+// Thrown by a refresh that reached no server (or no usable answer): the session was not
+// refused, so the request fails as unanswered rather than with its 401.
+class RefreshUnreachable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct SessionPolicy {
     // Paths that carry no bearer and whose 401 is never refreshed.
     std::function<bool(const std::string& path)> isAuthPath;
     // The access token of the stored session, or none (the request goes without one).
     std::function<QCoro::Task<std::optional<std::string>>()> accessToken;
-    // A fresh access token, or none (the 401 passes on). May throw to fail the call.
+    // A fresh access token, or none (the 401 passes on). May throw to fail the call;
+    // `RefreshUnreachable` fails it as a request that got no answer.
     std::function<QCoro::Task<std::optional<std::string>>()> refresh;
     // Optional: sees each failure outside auth paths first; true passes it on at once,
     // with no refresh.

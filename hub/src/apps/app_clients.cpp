@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 #include <utility>
+#include "platform/http/session_pipeline.h"
 #include "platform/json/json_reader.h"
 
 namespace hub {
@@ -98,12 +99,16 @@ void markNeedsSignIn(const QPointer<SessionManager>& session, HubApp app) {
     if (session) session->markNeedsSignIn(app);
 }
 
-// True when the session renewed the app's tokens; any failure reads as no new session.
+// True when the session renewed the app's tokens; a refused refresh reads as no new
+// session. A refresh that reached no server is no refusal: the request fails unanswered,
+// so the app keeps its sign-in and tries again later.
 QCoro::Task<bool> renewed(QPointer<SessionManager> session, HubApp app) {
     if (!session) co_return false;
     try {
         auto refresh = session->refresh(app);
         co_await std::move(refresh);
+    } catch (const HubUnavailable& unavailable) {
+        throw platform::http::RefreshUnreachable(unavailable.what());
     } catch (...) {
         co_return false;
     }
