@@ -82,8 +82,9 @@ struct FolioTasks {
         if (refused && self && self->_scope() && self->_snacks) self->_snacks->show(*refused);
     }
 
-    static QCoro::Task<> save(QPointer<FolioEditorModel> self, QPointer<BudgetAppModel> app, Scope* scope,
-                              FolioSavePlan plan, std::string currency) {
+    // The scope is reached only before the first wait: the pane may close during it.
+    static QCoro::Task<> save(QPointer<FolioEditorModel> self, Scope* scope, FolioSavePlan plan,
+                              std::string currency) {
         bool ok = false;
         try {
             if (plan.create) {
@@ -92,12 +93,8 @@ struct FolioTasks {
                                                            plan.create->tracked);
             } else if (plan.update) {
                 const FolioUpdate u = *plan.update;
-                co_await scope->accountRepository().update(u.ulid, u.name, u.icon, u.startingBalanceMinor);
-                if (u.setTracked) {
-                    // The pane may have closed during the first write, freeing the scope.
-                    if (BudgetAppModel::liveScope(app) != scope) throw std::runtime_error("the budget pane has closed");
-                    co_await scope->accountRepository().setTracked(u.ulid, *u.setTracked);
-                }
+                co_await scope->accountRepository().update(u.ulid, u.name, u.icon, u.startingBalanceMinor,
+                                                           u.setTracked);
             }
             ok = true;
         } catch (const std::exception& e) {
@@ -274,8 +271,7 @@ void FolioEditorModel::save() {
     _error.clear();
     _saving = true;
     emit changed();
-    platform::async::detach(FolioTasks::save(QPointer<FolioEditorModel>(this), QPointer<BudgetAppModel>(_app), scope,
-                                             std::move(plan), scope->currency()),
+    platform::async::detach(FolioTasks::save(QPointer<FolioEditorModel>(this), scope, std::move(plan), scope->currency()),
                             "folio save");
 }
 

@@ -353,6 +353,9 @@ struct TxnFormTasks {
         try {
             std::optional<PickedImage> picked = co_await picker->pick(source, 88, 2400);
             if (gone(self)) co_return;
+            // The pane closed and opened again while the dialog was up: the scope this scan
+            // started on has gone, so the scan ends without a photo.
+            if (!owns(self, scope)) picked.reset();
             if (picked) {
                 const std::filesystem::path folder = self->_outbox();
                 const std::filesystem::path written = writeOutboxFile(folder, picked->name, picked->bytes, nowMicros());
@@ -365,9 +368,12 @@ struct TxnFormTasks {
                 ReceiptScanResult result =
                     co_await scope->aiRepository().scanReceipt(account, std::move(bytes), currency, fileName);
                 if (gone(self)) co_return;
-                QCoro::Task<> reviewed = review(self, scope, std::move(result), *savedPhoto);
-                co_await reviewed;
-                if (gone(self)) co_return;
+                // As above, during the request: nothing of that scope is reached again.
+                if (owns(self, scope)) {
+                    QCoro::Task<> reviewed = review(self, scope, std::move(result), *savedPhoto);
+                    co_await reviewed;
+                    if (gone(self)) co_return;
+                }
             }
         } catch (const ScanProblem& problem) {
             if (gone(self)) co_return;

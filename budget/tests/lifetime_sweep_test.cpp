@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
@@ -17,6 +19,9 @@
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/categories_model.h"
 #include "budget/qml/folios_model.h"
+#include "budget/qml/friend_detail_model.h"
+#include "budget/qml/friend_sheets_model.h"
+#include "budget/qml/group_detail_model.h"
 #include "budget/qml/group_form_model.h"
 #include "budget/qml/members_model.h"
 #include "budget/qml/shared_expense_form_model.h"
@@ -196,6 +201,8 @@ public:
     QObject* model = nullptr;
     std::optional<TransactionRow> row;
     std::string folio, spare, category, txn, splitRow, group, member, expense;
+    // What a row acts on (a member, a payment).
+    std::string subject;
     bool ended = false;
     bool formClosed = false;
 
@@ -243,6 +250,19 @@ QCoro::Task<> saveIn(PaneSubject* s) {
     editor->save();
     std::function<bool()> saved = [editor] { return !editor->saving(); };
     co_await s->until(std::move(saved));
+}
+
+// The folio form on the card, renamed.
+FolioEditorModel* openFolio(PaneSubject& s) {
+    auto* m = s.keep(new FolioEditorModel);
+    m->setApp(&s.screens());
+    EXPECT_TRUE(waitUntil([&] {
+        m->setUlid(QString::fromStdString(s.folio));
+        return !m->ulid().isEmpty();
+    }));
+    m->setName("Card 2");
+    s.model = m;
+    return m;
 }
 
 bool hasCategory(PaneSubject* s, const std::string& ulid, bool archived) {
@@ -383,16 +403,9 @@ TEST(LifetimeSweep, BudgetFolioAndCategoryScreens) {
              s.model = m;
          }},
         {"folio form: rename", [](PaneSubject& s) { return saveIn<FolioEditorModel>(&s); },
-         [](PaneSubject& s) {
-             auto* m = s.keep(new FolioEditorModel);
-             m->setApp(&s.screens());
-             EXPECT_TRUE(waitUntil([&] {
-                 m->setUlid(QString::fromStdString(s.folio));
-                 return !m->ulid().isEmpty();
-             }));
-             m->setName("Card 2");
-             s.model = m;
-         }},
+         [](PaneSubject& s) { openFolio(s); }},
+        {"folio form: rename and stop tracking", [](PaneSubject& s) { return saveIn<FolioEditorModel>(&s); },
+         [](PaneSubject& s) { openFolio(s)->setTracked(false); }},
         {"folios: delete",
          [](PaneSubject& s) {
              static_cast<FoliosModel*>(s.model)->remove(QString::fromStdString(s.spare));
@@ -532,6 +545,172 @@ TEST(LifetimeSweep, BudgetSharedScreens) {
         {"members: invite", [](PaneSubject& s) { return inviteBen(&s); },
          [](PaneSubject& s) { openOnTrip<MembersModel>(s); }},
     });
+}
+
+// The QML engine the screens' confirmation sheets are made in (they are never shown).
+QQmlEngine& sheetEngine() {
+    static QQmlEngine* engine = [] {
+        auto* made = new QQmlEngine;
+        made->addImportPath(QStringLiteral("qrc:/"));
+        return made;
+    }();
+    return *engine;
+}
+
+// A screen model as it sits in the pane: its questions open in the pane's sheets.
+template <class M>
+M* inPane(PaneSubject& s, M* m) {
+    QQmlEngine::setContextForObject(m, sheetEngine().rootContext());
+    m->setProperty("budgetApp", QVariant::fromValue<QObject*>(&s.screens()));
+    return m;
+}
+
+// Answers the screen's question yes. A question that never comes fails the row instead of
+// waiting for ever.
+QCoro::Task<> answerYes(PaneSubject* s) {
+    for (int i = 0; i < 4000 && !s->ended && !s->screens().sheets()->top(); ++i) co_await QCoro::sleepFor(5ms);
+    if (kit::SheetRequest* asked = s->screens().sheets()->top()) {
+        asked->finish(true);
+    } else if (!s->ended) {
+        ADD_FAILURE() << "the action asked nothing";
+    }
+}
+
+// A snack said something: the action ended with a message.
+bool snackShown(PaneSubject* s) { return s->snacks && !s->snacks->text().isEmpty(); }
+
+QCoro::Task<> deleteSharedExpense(PaneSubject* s) {
+    auto* m = static_cast<SharedExpenseFormModel*>(s->model);
+    auto closed = std::make_shared<bool>(false);
+    QObject::connect(m, &SharedExpenseFormModel::closed, [closed](bool) { *closed = true; });
+    m->confirmDelete();
+    co_await answerYes(s);
+    std::function<bool()> ended = [m, closed] { return *closed || !m->error().isEmpty(); };
+    co_await s->until(std::move(ended));
+    if (!s->ended) EXPECT_TRUE(*closed) << m->error().toStdString();
+}
+
+QCoro::Task<> removePayment(PaneSubject* s) {
+    auto* m = static_cast<GroupDetailModel*>(s->model);
+    auto failed = std::make_shared<bool>(false);
+    QObject::connect(m, &GroupDetailModel::failed, [failed](const QString&) { *failed = true; });
+    m->removeSettlement(QString::fromStdString(s->subject));
+    co_await answerYes(s);
+    std::function<bool()> ended = [s, failed] {
+        if (*failed) return true;
+        const auto bundle = s->scope->sharedGroup(s->group).get();
+        if (!bundle) return false;
+        for (const SharedSettlementRow& row : bundle->settlements) {
+            if (row.ulid == s->subject) return false;
+        }
+        return true;
+    };
+    co_await s->until(std::move(ended));
+}
+
+QCoro::Task<> removeFriend(PaneSubject* s) {
+    auto* m = static_cast<FriendDetailModel*>(s->model);
+    m->remove();
+    co_await answerYes(s);
+    std::function<bool()> ended = [s] { return s->scope->friends().get().empty() || snackShown(s); };
+    co_await s->until(std::move(ended));
+}
+
+TEST(LifetimeSweep, BudgetSharedScreensMore) {
+    sweep({
+        {"shared expense form: delete after its question", [](PaneSubject& s) { return deleteSharedExpense(&s); },
+         [](PaneSubject& s) {
+             s.connection->set(true);
+             auto* m = inPane(s, s.keep(new SharedExpenseFormModel));
+             m->setApp(&s.screens());
+             m->setGroupUlid(QString::fromStdString(s.group));
+             m->setExpenseUlid(QString::fromStdString(s.expense));
+             m->start();
+             EXPECT_TRUE(waitUntil([m] { return m->status() == QLatin1String("ready"); }));
+             // The form's other lists (the folios) are read before the action starts.
+             for (int i = 0; i < 2; ++i) runTask(s.db->connection().read([](SQLite::Database&) { return 0; }));
+             s.model = m;
+         }},
+        {"group form: create",
+         [](PaneSubject& s) {
+             return runUntilIdle<GroupFormModel>(&s, [](GroupFormModel* m) {
+                 m->setName("Flat");
+                 m->save();
+             });
+         },
+         [](PaneSubject& s) {
+             s.connection->set(true);
+             s.snacks = std::make_unique<SnackHost>();
+             auto* m = s.keep(new GroupFormModel);
+             m->setApp(&s.screens());
+             m->setSnackHost(s.snacks.get());
+             m->setWide(true);
+             m->start();
+             EXPECT_TRUE(waitUntil([m] { return m->status() == QLatin1String("ready"); }));
+             s.model = m;
+         }},
+        {"group page: remove a payment after its question", [](PaneSubject& s) { return removePayment(&s); },
+         [](PaneSubject& s) {
+             s.subject = runTask(s.scope->sharedRepository().addSettlement(
+                 s.group, 300, s.member, "01HM0000000000000000000009", std::nullopt, "", berlinAt(date::year{2025} / 3 / 14)));
+             auto* m = inPane(s, s.keep(new GroupDetailModel));
+             m->setApp(&s.screens());
+             m->setGroupUlid(QString::fromStdString(s.group));
+             // The page's lists are read before the action starts.
+             for (int i = 0; i < 2; ++i) runTask(s.db->connection().read([](SQLite::Database&) { return 0; }));
+             s.model = m;
+         }},
+    });
+}
+
+TEST(LifetimeSweep, BudgetFriendScreens) {
+    sweep({
+        {"friends: add a friend",
+         [](PaneSubject& s) {
+             auto* m = static_cast<AddFriendSheetModel*>(s.model);
+             m->send();
+             std::function<bool()> idle = [m] { return !m->busy(); };
+             return s.until(std::move(idle));
+         },
+         [](PaneSubject& s) {
+             s.connection->set(true);
+             s.snacks = std::make_unique<SnackHost>();
+             auto* m = s.keep(new AddFriendSheetModel(&s.screens(), s.snacks.get(), nullptr));
+             m->setHandle("ben@example.com");
+             s.model = m;
+         }},
+        {"friend page: remove after its question", [](PaneSubject& s) { return removeFriend(&s); },
+         [](PaneSubject& s) {
+             s.splitWithBen();
+             s.snacks = std::make_unique<SnackHost>();
+             auto* m = inPane(s, s.keep(new FriendDetailModel));
+             m->setApp(&s.screens());
+             m->setSnackHost(s.snacks.get());
+             m->setFriendUlid(QString::fromStdString(s.scope->friends().get().front().ulid()));
+             s.model = m;
+         }},
+    });
+}
+
+// A rename that also stops tracking is the user's one save: the pane closing while it
+// waits for the database stores both changes or neither, never the name alone.
+TEST(LifetimeSweep, AFolioRenamedAndUntrackedAsThePaneClosesIsStoredWhole) {
+    PaneSubject s(Ending::closePane, {});
+    FolioEditorModel* m = openFolio(s);
+    m->setTracked(false);
+    testkit::WaitGate gate;
+    s.watch(gate);
+    gate.arm(1);
+    m->save();
+    ASSERT_TRUE(gate.waitHeld(20s));
+    s.end();
+    gate.release();
+    ASSERT_TRUE(waitUntil([m] { return !m->saving(); }));
+    s.unwatch();
+    const auto row = runTask(s.db->accountByUlid(s.folio));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->name, "Card 2");
+    EXPECT_FALSE(row->tracked);
 }
 
 }  // namespace

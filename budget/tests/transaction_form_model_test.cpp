@@ -9,6 +9,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 
 #include "budget/core/formatting.h"
 #include "budget/qml/budget_app_model.h"
@@ -36,11 +37,14 @@ public:
         quality = q;
         maxWidth = width;
         if (!failure.empty()) throw std::runtime_error(failure);
+        // Held open, as a file dialog is, until the test lets go.
+        while (hold) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return next;
     }
 
     std::optional<PickedImage> next = PickedImage{"IMG_7.PNG", "PNGDATA"};
     std::string failure;
+    bool hold = false;
     ImageSource lastSource = ImageSource::camera;
     int calls = 0;
     int quality = 0;
@@ -542,6 +546,34 @@ TEST_F(TransactionScanTest, ServerProblemsShowTheCardAndKeepThePhotoOnlyWhenRead
     EXPECT_FALSE(f->hasScanProblem());
     EXPECT_TRUE(f->error().isEmpty());
     EXPECT_TRUE(f->localPath().isEmpty());
+}
+
+// The pane closes and opens again while the file dialog is up: the scan's scope has gone
+// (disposed here, freed in the pane), so nothing is sent on it and the scan ends.
+TEST_F(TransactionScanTest, APaneReopenedDuringThePickSendsNothingOnTheScopeThatWent) {
+    auto f = form();
+    picker->hold = true;
+    f->scanReceipt("gallery");
+    ASSERT_TRUE(waitUntil([&] { return picker->calls == 1; }));
+    std::unique_ptr<Scope> closed = std::move(scope);
+    app->setScope(nullptr);
+    closed->dispose();
+    auto o = overrides();
+    o.embedConfig->receiptOutboxDir = outbox().string();
+    o.budgetPrefs = prefs;
+    scope = std::make_unique<Scope>(o, options());
+    app->setScope(scope.get());
+    picker->hold = false;
+    waitIdle(*f);
+    EXPECT_TRUE(server.requests("POST", "/ai/receipts/scan").empty());
+    // Nothing of the old scope's answer (its refusal once disposed) reaches the form.
+    EXPECT_EQ(f->error(), QString());
+    EXPECT_FALSE(f->hasScanProblem());
+    EXPECT_FALSE(f->scanning());
+    EXPECT_FALSE(f->review());
+    EXPECT_EQ(app->sheets()->count(), 0);
+    f.reset();
+    closed.reset();
 }
 
 TEST_F(TransactionScanTest, ASavedScanKeepsItsPhotoAsTheReceipt) {

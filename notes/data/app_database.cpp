@@ -188,6 +188,13 @@ AppDatabase::Watch<std::vector<FriendRow>> AppDatabase::watchFriends(Listener<st
     return {_db, {"friends"}, &statements::allFriends, std::move(onRows), std::move(onError)};
 }
 
+AppDatabase::Watch<std::optional<std::string>> AppDatabase::readSyncValueOnce(std::string key,
+                                                                             Listener<std::optional<std::string>> onValue,
+                                                                             ErrorListener onError) {
+    return {_db, {}, [key](SQLite::Database& c) { return sql::readSyncState(c, key); }, std::move(onValue),
+            std::move(onError)};
+}
+
 AppDatabase::Watch<std::int64_t> AppDatabase::watchDirtyCount(Listener<std::int64_t> onCount, ErrorListener onError) {
     return {_db, {"notes", "task_lists", "tasks", "activities"}, &statements::dirtyCount, std::move(onCount),
             std::move(onError)};

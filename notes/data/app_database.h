@@ -124,6 +124,10 @@ public:
     // Unsent changes: dirty notes, lists and tasks plus pending acknowledgements. Friends
     // are not read, so replacing them does not re-run it.
     Watch<std::int64_t> watchDirtyCount(Listener<std::int64_t> onCount, ErrorListener onError = {});
+    // Reads the value of `key` once (it names no table, so nothing runs it again). Its owner
+    // holds it and drops the answer by dropping it: no task waits for the worker.
+    Watch<std::optional<std::string>> readSyncValueOnce(std::string key, Listener<std::optional<std::string>> onValue,
+                                                        ErrorListener onError = {});
 
 private:
     platform::sql::Database _db;

@@ -270,7 +270,18 @@ bool NotesScreenModel::canSwipe(const QString& ulid) const {
 void NotesScreenModel::togglePin(const QString& ulid) {
     const NoteRow* r = _row(ulid.toStdString());
     if (!r || !r->canEdit()) return;
-    platform::async::detach(_scope->noteRepository().setPinned(r->ulid, !r->pinned), "pin a note");
+    QCoro::Task<> writing = _scope->noteRepository().setPinned(r->ulid, !r->pinned);
+    platform::async::detach(
+        [](QCoro::Task<> write, std::shared_ptr<bool> alive, Notices* notices) -> QCoro::Task<> {
+            try {
+                co_await std::move(write);
+            } catch (const std::exception&) {
+                // Nothing changed on screen: the list shows what is stored.
+                const QString text = notes::errorText(std::current_exception());
+                if (*alive) notices->showError(QStringLiteral("Could not save. ") + text);
+            }
+        }(std::move(writing), _alive, _notices),
+        "pin a note");
 }
 
 void NotesScreenModel::archive(const QString& ulid) {

@@ -187,13 +187,15 @@ QCoro::Task<> SettingsScreenModel::confirmSignOut() {
     if (!showSignOut() || !_options.confirm) co_return;
     auto alive = _alive;
     Scope* scope = _scope;
+    // The page or the scope may go during any wait: a gone scope is not reached again.
+    const std::shared_ptr<const bool> scopeAlive = scope->alive();
     const QString message = signOutMessage(_pending);
     QCoro::Task<bool> asking = _options.confirm(signOutTitle(), message, signOutLabel());
     const bool confirmed = co_await std::move(asking);
-    // The page may go meanwhile; the app's scope outlives it.
-    if (!confirmed || !*alive) co_return;
+    if (!confirmed || !*alive || !*scopeAlive) co_return;
     QCoro::Task<> clearing = scope->clearReminders();
     co_await std::move(clearing);
+    if (!*scopeAlive) co_return;
     QCoro::Task<> leaving = scope->auth().logout();
     co_await std::move(leaving);
 }

@@ -3,6 +3,7 @@
 #include "notes/core/formatting.h"
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/task_repository.h"
+#include "notes/features/error_text.h"
 #include "notes/features/task_texts.h"
 #include "notes/scope.h"
 #include "platform/async/detach.h"
@@ -188,10 +189,10 @@ QCoro::Task<> TaskFormModel::saveNow() {
             edit.priority = _priority;
             co_await scope->taskRepository().update(_request.existing->ulid, std::move(edit));
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // The sheet stays open with what went wrong.
         if (!*alive) co_return;
-        _error = QString::fromUtf8(e.what());
+        _error = QStringLiteral("Could not save. ") + errorText(std::current_exception());
         Q_EMIT changed();
         co_return;
     }

@@ -3,6 +3,7 @@
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/task_list_repository.h"
 #include "notes/features/router.h"
+#include "notes/features/error_text.h"
 #include "notes/features/task_texts.h"
 #include "notes/scope.h"
 #include "platform/async/detach.h"
@@ -89,10 +90,10 @@ QCoro::Task<> TaskListSheetModel::saveNow() {
             co_await scope->taskListRepository().update(_existing->ulid, title, change);
             if (*alive) _close();
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // The sheet stays open; what went wrong shows under the name.
         if (!*alive) co_return;
-        _error = QString::fromUtf8(e.what());
+        _error = QStringLiteral("Could not save. ") + errorText(std::current_exception());
         Q_EMIT changed();
     }
 }

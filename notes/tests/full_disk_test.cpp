@@ -14,6 +14,9 @@
 #include "notes/data/tables.h"
 #include "notes/data/task_list_repository.h"
 #include "notes/features/note_editor_model.h"
+#include "notes/features/notes_screen_model.h"
+#include "notes/features/task_form_model.h"
+#include "notes/features/task_list_sheet_model.h"
 #include "notes/domain/note_body.h"
 #include "notes/features/task_list_screen_model.h"
 #include "screens_support.h"
@@ -187,6 +190,38 @@ TEST_F(NotesFullDisk, TasksAddedOrTickedInAFullFolderAreVisiblyRefused) {
     EXPECT_EQ(titles(*screen->openTasks()), (std::vector<std::string>{"Bread"}));
     EXPECT_EQ(storedTaskTitles(list), (std::vector<std::string>{"Milk", "Bread"}));
     EXPECT_EQ(integrity(), "ok");
+}
+
+// The task sheets and a pin from the notes list say, as the other actions do, that the
+// change could not be saved; the sheets stay open with what was typed.
+TEST_F(NotesFullDisk, TaskSheetsAndAPinThatFindNoSpaceSayTheyCouldNotSave) {
+    const std::string list = runTask(scope->taskListRepository().create("Anna", kAnna, "Groceries", {}));
+    const std::string note = addNote("Plans");
+    notes::NotesScreenModel notesList(*scope, &router, notices);
+    settle();
+    ASSERT_GE(notesList.rowCount(), 1);
+
+    folder.fill();
+    notes::TaskFormModel task(*scope, notes::TaskFormRequest{true, list, std::nullopt, ""});
+    task.setTitle("Bread");
+    runTask(task.saveNow());
+    EXPECT_TRUE(task.isOpen());
+    EXPECT_EQ(task.error(), "Could not save. database or disk is full");
+
+    notes::TaskListSheetModel sheet(*scope, &router, std::nullopt, false);
+    sheet.setTitle("Weekend");
+    runTask(sheet.saveNow());
+    EXPECT_EQ(sheet.error(), "Could not save. database or disk is full");
+
+    notesList.togglePin(QString::fromStdString(note));
+    ASSERT_TRUE(testkit::waitUntil([&] { return notices.visible() && notices.error(); }));
+    EXPECT_EQ(notices.text(), "Could not save. database or disk is full");
+    EXPECT_EQ(integrity(), "ok");
+
+    folder.free();
+    runTask(task.saveNow());
+    EXPECT_FALSE(task.isOpen());
+    EXPECT_EQ(storedTaskTitles(list), (std::vector<std::string>{"Bread"}));
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
+#include <qcoro/qcorotimer.h>
 
 #include "notes/core/env.h"
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/sync/sync_notifier.h"
+#include "notes/data/note_repository.h"
 #include "notes/embed/notes_standalone.h"
 #include "notes/features/help_content.h"
 #include "notes/features/help_models.h"
@@ -390,6 +392,49 @@ TEST_F(SignInModels, SettingsWithoutAUser) {
     EXPECT_TRUE(requestsTo("PUT", "/auth/me").empty());
     EXPECT_TRUE(settings.discoverable());
     EXPECT_FALSE(notices.visible());
+}
+
+// The sign-out's question waits on the user; the scope may be disposed meanwhile (its
+// owner going, another sign-out). Answered yes after that, nothing more happens: no
+// request, no wipe, no reminders cleared on a scope that has gone.
+TEST_F(SignInModels, ASignOutWhoseScopeGoesDuringItsQuestionDoesNothingMore) {
+    tokens->session = sessionFrom(server.grantFor(kAnna));
+    testkit::TempDir own;
+    platform::prefs::Prefs ownPrefs{own.file("prefs.json")};
+    notes::Scope::Inputs inputs;
+    inputs.preferences = &ownPrefs;
+    inputs.database = db;
+    inputs.tokenStore = tokens;
+    inputs.apiClientFactory = [this] { return api; };
+    inputs.connectivity = std::make_shared<platform::connectivity::FakeConnectivity>(true);
+    inputs.reminderScheduler = std::make_shared<QuietScheduler>();
+    auto scope = std::make_unique<notes::Scope>(std::move(inputs));
+    runTask(scope->auth().restore());
+    ASSERT_TRUE(scope->auth().isSignedIn());
+    runTask(notes::NoteRepository(*db).create("Kept", kAnna));
+
+    bool asked = false;
+    bool answered = false;
+    notes::SettingsScreenModel::Options options;
+    options.confirm = [&](QString, QString, QString) -> QCoro::Task<bool> {
+        asked = true;
+        while (!answered) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return true;
+    };
+    notes::Notices notices;
+    notes::SettingsScreenModel settings(*scope, nullptr, notices, options);
+    ASSERT_TRUE(settings.showSignOut());
+    auto signingOut = settings.confirmSignOut();
+    ASSERT_TRUE(waitUntil([&] { return asked; }));
+    scope->dispose();
+    answered = true;
+    runTask(std::move(signingOut));
+
+    EXPECT_TRUE(requestsTo("POST", "/auth/logout").empty());
+    EXPECT_EQ(runTask(db->executor().read([](SQLite::Database& c) {
+                  return c.execAndGet("SELECT COUNT(*) FROM notes").getInt64();
+              })),
+              1);
 }
 
 TEST_F(SignInModels, LoginWithoutAConnection) {

@@ -1,6 +1,10 @@
 // When passes run and what the state says: the debounce, the periodic timer when
 // embedded, connectivity, sign-in and sign-out, single flight and the failure table.
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include "notes/data/auth/auth_notifier.h"
@@ -8,6 +12,7 @@
 #include "notes/data/sync/sync_notifier.h"
 #include "notes/scope.h"
 #include "notes_sync_support.h"
+#include "platform/async/detach.h"
 #include "platform/connectivity/connectivity.h"
 #include "platform/prefs/prefs.h"
 #include "testkit/temp_dir.h"
@@ -70,6 +75,68 @@ TEST_F(SyncNotifierTest, SignInStartsAPassAndTheCursorIsKeptInTheDatabase) {
     makeScope(true);
     ASSERT_TRUE(testkit::waitUntil([&] { return sync().state().lastSyncedAt.has_value(); }));
     EXPECT_EQ(sync().state().lastSyncedAt->instant(), utcAt(2025, 3, 14, 8, 30));
+}
+
+// The first state's read of the stored cursor belongs to the notifier: freed (the scope
+// gone at sign-out) or reset (a sign-out) while the read waits behind other work, the
+// answer reaches nobody and shows nothing.
+TEST_F(SyncNotifierTest, ACursorReadStillWaitingWhenItsNotifierGoesReachesNobody) {
+    runTask(db->setSyncValue(notes::AppDatabase::kCursorKey, std::string("2025-03-14T08:30:00.000Z")));
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> held{false};
+    };
+    // The worker is held busy, so the notifier's read waits in its queue.
+    const auto holdWorker = [this] {
+        auto gate = std::make_shared<Gate>();
+        platform::async::detach(db->executor().read(
+                                    [](SQLite::Database&, std::shared_ptr<Gate> g) {
+                                        g->held = true;
+                                        std::unique_lock lock(g->mutex);
+                                        g->opened.wait(lock, [&] { return g->open; });
+                                        return 0;
+                                    },
+                                    gate),
+                                "hold the database");
+        EXPECT_TRUE(testkit::waitUntil([&] { return gate->held.load(); }));
+        return gate;
+    };
+    const auto letGo = [this](const std::shared_ptr<Gate>& gate) {
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+        // Answered in order: once this read is back, the held ones have answered too.
+        runTask(db->syncValue(notes::AppDatabase::kOwnerKey));
+        QCoreApplication::processEvents();
+    };
+
+    // Nothing waiting: the stored time shows.
+    makeScope(true);
+    ASSERT_TRUE(testkit::waitUntil([&] { return sync().state().lastSyncedAt.has_value(); }));
+    EXPECT_EQ(sync().state().lastSyncedAt->instant(), utcAt(2025, 3, 14, 8, 30));
+    scope.reset();
+
+    // Freed with its scope.
+    auto gate = holdWorker();
+    makeScope(true);
+    sync();
+    scope.reset();
+    letGo(gate);
+
+    // Reset by a sign-out while it waits: the state after it shows no last sync.
+    makeScope(false);
+    runTask(scope->auth().restore());
+    gate = holdWorker();
+    sync();
+    auto out = scope->auth().logout();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !scope->auth().isSignedIn(); }));
+    letGo(gate);
+    runTask(std::move(out));
+    EXPECT_FALSE(sync().state().lastSyncedAt);
 }
 
 // A cursor belongs to its database: a new one pulls everything whatever the preferences

@@ -51,10 +51,12 @@ QCoro::Task<std::string> AccountRepository::create(std::string name, std::string
 }
 
 QCoro::Task<> AccountRepository::update(std::string ulid, std::string name, std::string icon,
-                                        std::optional<std::int64_t> startingBalanceMinor) {
+                                        std::optional<std::int64_t> startingBalanceMinor,
+                                        std::optional<bool> tracked) {
     AccountsCompanion changes = tables::accounts.companion();
     changes.set(&AccountRow::name, name).set(&AccountRow::icon, icon);
     if (startingBalanceMinor) changes.set(&AccountRow::startingBalanceMinor, *startingBalanceMinor);
+    if (tracked) changes.set(&AccountRow::tracked, *tracked);
     co_await patchWith(_db.handle(), std::move(ulid), std::move(changes));
 }
 

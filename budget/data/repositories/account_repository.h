@@ -20,9 +20,11 @@ public:
     // Stores the name as given (callers trim it); answers the new folio's ulid.
     QCoro::Task<std::string> create(std::string name, std::string type, std::string currency, std::string icon,
                                     std::int64_t startingBalanceMinor, bool tracked);
-    // Without a starting balance the stored one stays.
+    // Without a starting balance (or tracked) the stored one stays. One write: a form's
+    // rename and its tracking change land together or not at all.
     QCoro::Task<> update(std::string ulid, std::string name, std::string icon,
-                         std::optional<std::int64_t> startingBalanceMinor = std::nullopt);
+                         std::optional<std::int64_t> startingBalanceMinor = std::nullopt,
+                         std::optional<bool> tracked = std::nullopt);
     QCoro::Task<> setTracked(std::string ulid, bool tracked);
     // Throws FolioInUseException while live transactions use the folio.
     QCoro::Task<> softDelete(std::string ulid);

@@ -21,7 +21,11 @@ SyncState SyncState::copyWith(std::optional<SyncStatus> newStatus, std::optional
 }
 
 SyncNotifier::SyncNotifier(Inputs inputs, QObject* parent) : QObject(parent), _inputs(std::move(inputs)) {
-    if (_inputs.database) platform::async::detach(_loadLastSynced(), "read the notes sync cursor");
+    if (_inputs.database) {
+        _cursorRead.emplace(_inputs.database->readSyncValueOnce(
+            AppDatabase::kCursorKey,
+            [this, epoch = _epoch](const std::optional<std::string>& cursor) { _onStoredCursor(epoch, cursor); }));
+    }
 
     _debounce.setSingleShot(true);
     _debounce.setInterval(_inputs.debounce);
@@ -46,14 +50,10 @@ SyncNotifier::SyncNotifier(Inputs inputs, QObject* parent) : QObject(parent), _i
 
 SyncNotifier::~SyncNotifier() { dispose(); }
 
-QCoro::Task<> SyncNotifier::_loadLastSynced() {
-    QPointer<SyncNotifier> self(this);
-    const std::uint64_t epoch = _epoch;
-    const auto cursor = co_await _inputs.database->syncValue(AppDatabase::kCursorKey);
+void SyncNotifier::_onStoredCursor(std::uint64_t epoch, const std::optional<std::string>& cursor) {
     // A pass or a reset since then knows better.
-    if (!self || self->_epoch != epoch || self->_state.lastSyncedAt || !cursor) co_return;
-    if (const auto parsed = platform::sql::parseIso8601(*cursor))
-        self->_setState(self->_state.copyWith(std::nullopt, parsed->toLocal()));
+    if (_epoch != epoch || _state.lastSyncedAt || !cursor) return;
+    if (const auto parsed = platform::sql::parseIso8601(*cursor)) _setState(_state.copyWith(std::nullopt, parsed->toLocal()));
 }
 
 void SyncNotifier::dispose() {
@@ -63,6 +63,7 @@ void SyncNotifier::dispose() {
     _debounce.stop();
     _periodic.stop();
     _dirtyWatch.reset();
+    _cursorRead.reset();
     if (_inputs.auth) disconnect(_inputs.auth, nullptr, this, nullptr);
     if (_inputs.connectivity) disconnect(_inputs.connectivity, nullptr, this, nullptr);
 }

@@ -86,8 +86,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<std::optional<SyncReport>> _run();
-    // The stored cursor's time as the last sync, unless a pass came first.
-    QCoro::Task<> _loadLastSynced();
+    // The stored cursor's time as the last sync, unless a pass or a reset came first.
+    void _onStoredCursor(std::uint64_t epoch, const std::optional<std::string>& cursor);
     QCoro::Task<std::optional<SyncReport>> _runAfter(platform::async::Shared<std::optional<SyncReport>> stopped);
     void _scheduleSoon();
     void _setState(SyncState next);
@@ -102,6 +102,8 @@ private:
     QTimer _periodic;
     platform::async::Shared<std::optional<SyncReport>> _inFlight;
     std::optional<platform::sql::Watch<std::int64_t>> _dirtyWatch;
+    // The one read of the stored cursor; dropping it drops its answer.
+    std::optional<platform::sql::Watch<std::optional<std::string>>> _cursorRead;
     std::optional<std::int64_t> _lastCount;
     std::optional<bool> _lastOnline;
     // Moves on at every reset and at disposal: a pass of an older epoch drops its outcome.
