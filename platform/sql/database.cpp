@@ -26,10 +26,12 @@
 namespace platform::sql {
 
 namespace {
-
 std::exception_ptr cancelled() { return std::make_exception_ptr(JobCancelled()); }
+}  // namespace
 
-// Hands a job's outcome to its caller once.
+namespace detail {
+// Hands a job's outcome to its caller once. Outside the unnamed namespace because the
+// worker's queued lambdas (of a class with linkage) hold it.
 class Answer {
 public:
     explicit Answer(std::function<void(std::exception_ptr)> done) : _done(std::move(done)) {}
@@ -46,6 +48,10 @@ public:
 private:
     std::function<void(std::exception_ptr)> _done;
 };
+}  // namespace detail
+
+namespace {
+using detail::Answer;
 
 // Set as the application starts to go; guarded by `answersMutex`, as is `posted`. A worker
 // whose database was never destroyed can still finish a job after that, and must not post
