@@ -1,6 +1,7 @@
 #include "testkit/focus_walk.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
@@ -191,6 +192,63 @@ QQuickItem* stopOf(QQuickItem* focused, const std::vector<QQuickItem*>& expected
     return focused;
 }
 
+// The parts of composites that Tab passes over: a group (a segmented choice, a month's days)
+// is one Tab stop, and the arrows move between its parts. From each Tab stop that has
+// siblings Tab did not reach, each arrow whose neighbour in its direction is such a sibling
+// is pressed; the parts it brings the focus to are checked as stops are (their focus mark
+// and their Enter or Space) and answered. An arrow is pressed only toward a part shown, so
+// a month's days never leave the month.
+template <class Check>
+std::vector<QQuickItem*> compositeParts(QQuickWindow* window, const std::vector<QQuickItem*>& expected,
+                                        const std::vector<QQuickItem*>& stops, Check check) {
+    auto has = [](const std::vector<QQuickItem*>& list, const QQuickItem* item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    std::vector<QQuickItem*> parts;
+    std::vector<QQuickItem*> queue;
+    for (QQuickItem* stop : stops) {
+        const bool grouped = std::any_of(expected.begin(), expected.end(), [&](QQuickItem* item) {
+            return item != stop && item->parentItem() == stop->parentItem() && !has(stops, item);
+        });
+        if (grouped) queue.push_back(stop);
+    }
+    // The part of the stop's group nearest in the arrow's direction, in its row or column.
+    auto neighbour = [&](QQuickItem* from, Qt::Key key) -> QQuickItem* {
+        const QRectF at = sceneRect(from);
+        QQuickItem* best = nullptr;
+        qreal bestDistance = 0;
+        for (QQuickItem* item : expected) {
+            if (item == from || item->parentItem() != from->parentItem()) continue;
+            const QRectF there = sceneRect(item);
+            const qreal dx = there.center().x() - at.center().x();
+            const qreal dy = there.center().y() - at.center().y();
+            const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+            if (across ? std::abs(dy) > at.height() / 2 : std::abs(dx) > at.width() / 2) continue;
+            const qreal along = across ? dx : dy;
+            if ((key == Qt::Key_Left || key == Qt::Key_Up) ? along >= 0 : along <= 0) continue;
+            if (!best || std::abs(along) < bestDistance) {
+                best = item;
+                bestDistance = std::abs(along);
+            }
+        }
+        return best;
+    };
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        QQuickItem* from = queue[i];
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up}) {
+            QQuickItem* next = neighbour(from, key);
+            if (!next || has(stops, next) || has(parts, next)) continue;
+            from->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(window, key);
+            if (stopOf(window->activeFocusItem(), expected) != next) continue;
+            check(window->activeFocusItem());
+            parts.push_back(next);
+            queue.push_back(next);
+        }
+    }
+    return parts;
+}
+
 }  // namespace
 
 std::string describe(const QQuickItem* item) {
@@ -323,11 +381,12 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
                 fault(std::string(key) + " after " + describe(last) + " leaves for " + describe(now));
                 return;
             }
+            // Back at the first: the round is whole (a layer of one stop comes back at once).
+            if (now == firstFocused) return;
             if (now == last) {
                 fault(std::string(key) + " stays on " + describe(now));
                 return;
             }
-            if (now == firstFocused) return;
             QQuickItem* stop = ahead ? check(now) : stopOf(now, expected);
             if (std::find(seen.begin(), seen.end(), stop) != seen.end() && stop != stopOf(last, expected)) {
                 fault(std::string(key) + " goes round without coming back to " + describe(firstFocused));
@@ -341,7 +400,9 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     round(true, forward);
     std::vector<QQuickItem*> backward{forward.front()};
     if (firstFocused && window->activeFocusItem() == firstFocused) round(false, backward);
+    const std::vector<QQuickItem*> parts = compositeParts(window, expected, forward, check);
     for (QQuickItem* item : expected) {
+        if (std::find(parts.begin(), parts.end(), item) != parts.end()) continue;
         if (std::find(forward.begin(), forward.end(), item) == forward.end())
             fault("Tab never reaches " + describe(item));
         else if (std::find(backward.begin(), backward.end(), item) == backward.end())

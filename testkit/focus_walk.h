@@ -3,7 +3,9 @@
 // open popup or sheet that holds the keyboard, else the whole window):
 // - from its first control, Tab and Shift+Tab visit every visible, enabled control that
 //   acts (buttons, fields, choices, and rows or cards made focusable) and only controls of
-//   that layer, coming round to the first again;
+//   that layer, coming round to the first again; a group whose parts lie side by side
+//   (a segmented choice, a month's days) may be one Tab stop when the arrows move the focus
+//   from it to each of its other parts, which then keep the rules below as stops do;
 // - nothing there acts on a click alone (a MouseArea whose click is handled, with no
 //   control the keyboard reaches around it);
 // - each shows the kit's focus mark while focused (a field shows its caret instead);

@@ -16,6 +16,7 @@
 
 #include "budget/qml/budget_app_model.h"
 #include "budget/tests/budget_pane_support.h"
+#include "testkit/focus_walk.h"
 #include "testkit/run_task.h"
 
 namespace {
@@ -130,6 +131,30 @@ TEST_F(BudgetPageParts, AReceiptShowsInItsRowAndTheDetailPaneAndOpensOverTheWhol
     click("receipt-close");
     ASSERT_TRUE(waitUntil([&] { return !shown("receipt-viewer"); }));
     EXPECT_TRUE(shown("form-dialog"));
+}
+
+// A ledger row's receipt is a Tab stop of its own: the walk finds it with its focus mark,
+// and Enter or Space opens the image as a tap does.
+TEST_F(BudgetPageParts, ALedgerRowsReceiptOpensFromTheKeyboard) {
+    signIn();
+    loadSignedIn(1000);
+    const std::string lunch = spendWithPhoto(folio("Card"));
+    const QString row = QString::fromStdString("row-" + lunch);
+    click("nav-tab-transactions");
+    ASSERT_TRUE(waitUntil([&] { return inside(row, "receipt-thumb") != nullptr; }));
+    const testkit::FocusWalk walk = testkit::walkTopLayer(qml.window());
+    std::string faults;
+    for (const auto& fault : walk.faults) faults += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << faults;
+    EXPECT_TRUE(std::find(walk.stops.begin(), walk.stops.end(), inside(row, "receipt-thumb")) != walk.stops.end());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        ASSERT_TRUE(tabTo("receipt-thumb"));
+        QTest::keyClick(qml.window(), key);
+        ASSERT_TRUE(waitUntil([&] { return shown("receipt-viewer"); })) << key;
+        EXPECT_EQ(app()->receipt().value("ulid").toString().toStdString(), lunch);
+        QTest::keyClick(qml.window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shown("receipt-viewer"); }));
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Budget
+import Zavrik.Kit
 
 // A receipt's square thumbnail: the local photo not yet uploaded, else the server's
 // thumbnail (a ring while it loads, kept while a new one loads), else a receipt-icon
-// placeholder. Without any image it takes no room.
+// placeholder. Without any image it takes no room. A tappable one is a Tab stop of its own
+// that opens the image on Enter or Space as on a tap.
 Item {
     id: thumb
 
@@ -23,6 +25,18 @@ Item {
     width: implicitWidth
     height: implicitHeight
     visible: receipt.state !== "none"
+    activeFocusOnTab: tappable
+    Accessible.role: tappable ? Accessible.Button : Accessible.Graphic
+    Accessible.name: "Receipt"
+    Keys.onReturnPressed: event => open(event)
+    Keys.onEnterPressed: event => open(event)
+    Keys.onSpacePressed: event => open(event)
+
+    function open(event) {
+        event.accepted = tappable;
+        if (tappable)
+            tapped();
+    }
 
     ReceiptModel {
         id: receipt
@@ -63,6 +77,9 @@ Item {
             name: "receipt"
             color: thumb.theme.muted
         }
+    }
+    FocusMark {
+        radius: 12
     }
     // Takes the press for itself: a tap on the thumbnail opens the image, not the row.
     TapHandler {

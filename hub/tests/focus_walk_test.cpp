@@ -2,7 +2,8 @@
 //
 // The rule every screen keeps: from its first control, Tab and Shift+Tab visit every
 // visible, enabled control that acts, and only those of the top-most open layer (an open
-// sheet or dialog keeps the keyboard); each shows the kit's focus mark while focused; Enter
+// sheet or dialog keeps the keyboard; a group of parts side by side may be one Tab stop,
+// the arrows moving between its parts); each shows the kit's focus mark while focused; Enter
 // or Space activates it; Escape closes the open sheet. (testkit/focus_walk.h checks one layer.)
 //
 // The screens are found, not listed: each case opens one section (or one state of the
@@ -22,6 +23,12 @@
 #include <QtCore/QRegularExpression>
 #include <QtQml/QJSValue>
 
+#include "budget/app/scope.h"
+#include "budget/core/local_date.h"
+#include "budget/data/local/shared_store.h"
+#include "budget/qml/budget_app_model.h"
+#include "budget/qml/snack_host.h"
+#include "budget/tests/budget_app_support.h"
 #include "hub/src/ui/qml/budget_page_model.h"
 #include "hub/src/ui/section.h"
 #include "hub/tests/focus_pages_fixture.h"
@@ -33,22 +40,16 @@ namespace {
 // Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
-    // The kit's composite controls are one Tab stop each, and arrows move inside them.
-    {"in Zavrik/Hub/kit/SegmentedChoice.qml", "a segmented choice: one Tab stop, arrows move between its segments"},
-    {"in Zavrik/Hub/kit/DatePicker.qml", "the date picker's month: one Tab stop, arrows move between the days"},
-    {"never shown by the walk: AddFriendSheet.qml", "budget: opened from a friend's page, not yet pressed"},
-    {"never shown by the walk: FriendDetailScreen.qml", "budget: needs a friend"},
-    {"never shown by the walk: FriendSettleSheet.qml", "budget: needs a friend"},
-    {"never shown by the walk: GroupDetailScreen.qml", "budget: the shared tab's group row is not pressable"},
-    {"never shown by the walk: GroupFormScreen.qml", "budget: the shared tab's add is not pressable"},
-    {"never shown by the walk: MembersScreen.qml", "budget: behind a group's page"},
-    {"never shown by the walk: PayerSheet.qml", "budget: behind the split sheet"},
+    {"never shown by the walk: AddFriendSheet.qml", "budget: the shared tab's add friend, pressed by the walk, shows no sheet there yet"},
+    {"never shown by the walk: FriendSettleSheet.qml", "budget: behind the friend's page, whose route loses the keys (below)"},
+    {"never shown by the walk: GroupFormScreen.qml", "budget: the shared tab's add, pressed by the walk, opens no form there yet"},
     {"never shown by the walk: ReceiptReviewSheet.qml", "budget: needs a scanned receipt"},
-    {"never shown by the walk: SettleUpSheet.qml", "budget: behind a group's page"},
-    {"never shown by the walk: SharedExpenseFormScreen.qml", "budget: behind a group's page"},
-    {"never shown by the walk: SplitMoreSheet.qml", "budget: behind the split sheet"},
-    {"never shown by the walk: SplitSheet.qml", "budget: the form's split, not yet pressed"},
-    {"never shown by the walk: SettingsDialog.qml", "budget: the standalone app's settings dialog"},
+    // Opened straight by their routes, these pages take the keys away when their data comes
+    // in: the walk finds no focus after its first stop.
+    {"budget /friend/01HGPAR0000000000000000001: the window:", "budget: a friend's page opened by its route"},
+    {"budget /group/01HGTRP0000000000000000001/members: the window:", "budget: a group's members opened by its route"},
+    {"never shown by the walk: SettleUpSheet.qml", "budget: behind a group's page, whose presses the walk does not follow yet"},
+    {"never shown by the walk: SplitSheet.qml", "budget: the form's split, not yet opened by the walk's presses"},
     {"never shown by the walk: LoginScreen.qml", "notes and radar: their sign-in shows only when they run on their own"},
     {"never shown by the walk: RegisterScreen.qml", "notes: registration shows only when it runs on its own"},
     {"never shown by the walk: WhatsNewSheet.qml", "budget and radar: what's new shows only when they run on their own"},
@@ -194,6 +195,9 @@ std::vector<WalkCase> walkCases() {
 
 class FocusWalk : public WorkspacePages, public testing::WithParamInterface<WalkCase> {
 protected:
+    // A pipe of its own: a blocking service running on the machine must not answer.
+    FocusWalk() { focusPipe = "\\\\.\\pipe\\zavrik-walk-" + std::to_string(QCoreApplication::applicationPid()); }
+
     void crawlSections(testkit::ScreenCrawl& crawl) {
         const std::string theme = themeName(GetParam().mode);
         // A case of routes walks only the routes' pages.
@@ -269,6 +273,159 @@ TEST_P(FocusWalk, KeepsTheKeyboardRule) {
 
 INSTANTIATE_TEST_SUITE_P(Every, FocusWalk, testing::ValuesIn(walkCases()),
                          [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+
+// ---- Budget's shared screens: a trip with members and an expense, and a friend ----
+//
+// Each case starts on budget pages of a trip and a friend (and on the transaction form,
+// for its split) and presses only the pane's own controls: the workspace around the pane
+// is walked by the cases above, and its presses would take the case elsewhere.
+
+constexpr char kTrip[] = "01HGTRP0000000000000000001";
+constexpr char kTripMe[] = "01HMTME0000000000000000001";
+constexpr char kTripAnn[] = "01HMTAN0000000000000000001";
+constexpr char kTripExpense[] = "01HETRP0000000000000000001";
+constexpr char kPair[] = "01HGPAR0000000000000000001";
+constexpr char kPairMe[] = "01HMPME0000000000000000001";
+constexpr char kPairBen[] = "01HMPBN0000000000000000001";
+constexpr char kBenUser[] = "01HUBEN0000000000000000001";
+
+bool pressableInPane(const std::string& name) {
+    const bool workspace = name.find("in Zavrik/Hub/") != std::string::npos &&
+                           name.find("in Zavrik/Hub/kit/") == std::string::npos;
+    return !workspace && pressable(name);
+}
+
+std::vector<WalkCase> budgetWalkCases() {
+    auto go = [](const char* location) { return Route{"app", "budget::BudgetAppModel", "go", location}; };
+    std::vector<WalkCase> cases;
+    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
+        const std::string theme = themeName(mode);
+        cases.push_back({theme + "_shared", mode, Setup::section, {hub::Section::budget},
+                         {go("/shared"), go("/friend/01HGPAR0000000000000000001")}});
+        cases.push_back({theme + "_group", mode, Setup::section, {hub::Section::budget},
+                         {go("/shared/01HGTRP0000000000000000001"), go("/group/01HGTRP0000000000000000001/members")}});
+        cases.push_back({theme + "_expense", mode, Setup::section, {hub::Section::budget},
+                         {go("/group/01HGTRP0000000000000000001/expense/01HETRP0000000000000000001"), go("/tx")}});
+    }
+    return cases;
+}
+
+class FocusWalkBudget : public FocusWalk {
+protected:
+    // The trip (me and Ann, an expense I paid) and the pair with Ben (an expense I paid):
+    // each owes me, so settling up is offered. In the local store alone: the pane's sync,
+    // against a server without the shared endpoints, keeps them.
+    void seedShared() {
+        ASSERT_TRUE(testkit::waitUntil([&] { return hub->budgetEmbed() && hub->budgetEmbed()->container(); }));
+        budget::SharedStore& store = hub->budgetEmbed()->container()->sharedStore();
+        auto group = [&](const char* ulid, const char* kind, const char* name, const char* me) {
+            testkit::runTask(store.upsertSharedGroup(budget::tables::sharedGroups.companion()
+                                                         .set(&budget::SharedGroupRow::ulid, std::string(ulid))
+                                                         .set(&budget::SharedGroupRow::kind, std::string(kind))
+                                                         .set(&budget::SharedGroupRow::name, std::string(name))
+                                                         .set(&budget::SharedGroupRow::currency, std::string("USD"))
+                                                         .set(&budget::SharedGroupRow::myMemberUlid, std::string(me))
+                                                         .set(&budget::SharedGroupRow::myRole, std::string("owner"))
+                                                         .set(&budget::SharedGroupRow::updatedAt, budget::localNow())));
+        };
+        auto member = [](const char* groupUlid, const char* ulid, const char* name, bool me,
+                         std::optional<std::string> user) {
+            return budget::tables::sharedMembers.companion()
+                .set(&budget::SharedMemberRow::ulid, std::string(ulid))
+                .set(&budget::SharedMemberRow::groupUlid, std::string(groupUlid))
+                .set(&budget::SharedMemberRow::status, std::string("active"))
+                .set(&budget::SharedMemberRow::name, std::string(name))
+                .set(&budget::SharedMemberRow::isMe, me)
+                .set(&budget::SharedMemberRow::userUlid, std::move(user));
+        };
+        auto expense = [&](const char* ulid, const char* groupUlid, const char* me, const char* other) {
+            testkit::runTask(store.upsertSharedExpense(
+                budget::tables::sharedExpenses.companion()
+                    .set(&budget::SharedExpenseRow::ulid, std::string(ulid))
+                    .set(&budget::SharedExpenseRow::groupUlid, std::string(groupUlid))
+                    .set(&budget::SharedExpenseRow::paidByMemberUlid, std::string(me))
+                    .set(&budget::SharedExpenseRow::amountMinor, std::int64_t{6000})
+                    .set(&budget::SharedExpenseRow::occurredOn, budget::localNow())
+                    .set(&budget::SharedExpenseRow::note, std::optional<std::string>("Dinner"))
+                    .set(&budget::SharedExpenseRow::splitMode, std::string("equal"))
+                    .set(&budget::SharedExpenseRow::dirty, false)
+                    .set(&budget::SharedExpenseRow::updatedAt, budget::localNow())));
+            testkit::runTask(store.replaceShares(ulid, {{me, 3000}, {other, 3000}}));
+        };
+        group(kTrip, "trip", "Lisbon", kTripMe);
+        testkit::runTask(store.replaceSharedMembers(
+            kTrip, {member(kTrip, kTripMe, "Me", true, std::nullopt), member(kTrip, kTripAnn, "Ann", false, std::nullopt)}));
+        expense(kTripExpense, kTrip, kTripMe, kTripAnn);
+        group(kPair, "pair", "", kPairMe);
+        testkit::runTask(store.replaceSharedMembers(
+            kPair, {member(kPair, kPairMe, "Me", true, std::nullopt), member(kPair, kPairBen, "Ben", false, kBenUser)}));
+        expense("01HEPAR0000000000000000001", kPair, kPairMe, kPairBen);
+    }
+};
+
+TEST_P(FocusWalkBudget, KeepsTheKeyboardRule) {
+    const WalkCase& walking = GetParam();
+    showWindow();
+    hub->setThemeMode(walking.mode);
+    settle();
+    signInThroughPage();
+    useFakeSyncs();
+    shell()->go(QStringLiteral("budget"));
+    seedShared();
+    ASSERT_FALSE(HasFatalFailure());
+    testkit::ScreenCrawl::Options options = crawlOptions();
+    options.pressable = pressableInPane;
+    testkit::ScreenCrawl crawl(window(), options);
+    crawlSections(crawl);
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkBudget, testing::ValuesIn(budgetWalkCases()),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+
+// ---- Budget on its own: its settings offer the account, whose questions are dialogs ----
+
+class FocusWalkBudgetAlone : public testing::TestWithParam<std::string>, public budgettest::ScopeFixture {};
+
+TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
+    const std::string theme = GetParam();
+    signIn();
+    auto scope = makeScope(false);
+    testkit::runTask(scope->auth().restore());
+    budget::BudgetAppModel app;
+    app.setScope(scope.get());
+    budget::SnackHost snacks;
+    const QString path = QString::fromStdString(dir.file("alone.qml"));
+    {
+        std::ofstream out(path.toStdString());
+        out << "import QtQuick\nimport Zavrik.Budget\nItem {\n  BudgetTheme { id: look; themeMode: "
+            << (theme == "dark" ? 2 : 1)
+            << " }\n  BudgetApp { anchors.fill: parent; focus: true; app: budgetApp; theme: look; snackHost: snacks }\n}\n";
+    }
+    {
+        testkit::QmlHarness qml;
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        qml.setContextObject(QStringLiteral("budgetApp"), &app);
+        qml.setContextObject(QStringLiteral("snacks"), &snacks);
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1000, 800}));
+        testkit::ScreenCrawl::Options options = crawlOptions();
+        // The answers that sign out or delete the account end the case's session; the
+        // account's and the terms' rows open the browser.
+        options.pressable = [](const std::string& name) {
+            for (const char* word : {"sign-out-confirm", "delete-confirm", "zavrik-id", "terms"})
+                if (name.find(word) != std::string::npos) return false;
+            return pressable(name);
+        };
+        testkit::ScreenCrawl crawl(qml.window(), options);
+        crawl.crawl(theme + " budget on its own /settings", [&] { app.go(QStringLiteral("/settings")); });
+        ASSERT_FALSE(HasFatalFailure());
+        finish(crawl);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkBudgetAlone, testing::Values("light", "dark"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // ---- Focus with its service running, two lists and a schedule ----
 

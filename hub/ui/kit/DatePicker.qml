@@ -22,12 +22,29 @@ T.Popup {
         open();
     }
 
+    // The month's days are one Tab stop, as a desktop group is: Tab reaches the day the keys
+    // were last on (else the first day allowed), and the arrows move between the days.
+    property int keyDay: 0
+    readonly property int tabDay: {
+        if (!request)
+            return 0;
+        const last = new Date(year, month + 1, 0).getDate();
+        if (keyDay >= 1 && keyDay <= last && request.allows(year, month + 1, keyDay))
+            return keyDay;
+        for (let day = 1; day <= last; ++day) {
+            if (request.allows(year, month + 1, day))
+                return day;
+        }
+        return 0;
+    }
+
     // The keyboard's place among the days: the day cell of the shown month, focused.
     function focusDay(day) {
         const cells = grid.contentItem ? grid.contentItem.children : [];
         for (let i = 0; i < cells.length; ++i) {
             const cell = cells[i];
             if (cell.inMonth && cell.model.day === day && cell.enabled) {
+                keyDay = day;
                 cell.forceActiveFocus(Qt.TabFocusReason);
                 return true;
             }
@@ -146,6 +163,9 @@ T.Popup {
         MonthGrid {
             id: grid
             objectName: "datePicker.grid"
+            // The days take the keys, not the grid around them.
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
             Layout.fillWidth: true
             Layout.preferredWidth: 7 * 40
             month: picker.month
@@ -168,6 +188,13 @@ T.Popup {
                 implicitHeight: 36
                 enabled: usable
                 text: model.day
+                focusPolicy: Qt.StrongFocus
+                // Kept while focused: Qt refuses to take it from the focused day.
+                activeFocusOnTab: activeFocus || (inMonth && model.day === picker.tabDay)
+                onActiveFocusChanged: {
+                    if (activeFocus && inMonth)
+                        picker.keyDay = model.day;
+                }
                 Keys.onLeftPressed: picker.moveFrom(cell, -1)
                 Keys.onRightPressed: picker.moveFrom(cell, 1)
                 Keys.onUpPressed: picker.moveFrom(cell, -7)
