@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Radar
+import Zavrik.Kit
 
 // The standalone app's greeting: the tour or what changed. Its version is stored before it
 // opens, so closing it in any way counts as seen.
@@ -48,6 +49,11 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+
+        // While open, Tab and Shift+Tab stay inside and Escape (the popup's own) closes it.
+        FocusTrap {
+            active: sheet.opened
+        }
 
         Flickable {
             id: flick
