@@ -27,7 +27,8 @@ Popup {
     function show(content) {
         sheet.content = content;
         open();
-        ok.forceActiveFocus();
+        // As Tab gives it: the button shows its focus mark.
+        ok.forceActiveFocus(Qt.TabFocusReason);
     }
 
     function colourOf(name) {
