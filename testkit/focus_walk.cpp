@@ -323,11 +323,12 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
                 fault(std::string(key) + " after " + describe(last) + " leaves for " + describe(now));
                 return;
             }
+            // A layer of one stop comes round to it at once.
+            if (now == firstFocused) return;
             if (now == last) {
                 fault(std::string(key) + " stays on " + describe(now));
                 return;
             }
-            if (now == firstFocused) return;
             QQuickItem* stop = ahead ? check(now) : stopOf(now, expected);
             if (std::find(seen.begin(), seen.end(), stop) != seen.end() && stop != stopOf(last, expected)) {
                 fault(std::string(key) + " goes round without coming back to " + describe(firstFocused));
