@@ -6,8 +6,9 @@ import Zavrik.Kit
 
 // One task: the tick (for everyone or for the user, by the list's mode), the title,
 // the meta line (danger colour while overdue), the priority flag, the upload mark and
-// the assignees. Enter or a tap opens it; Space ticks it.
-FocusScope {
+// the assignees. Enter or a tap opens it; Space ticks it. A plain item, not a focus scope:
+// a scope would hand Tab and Shift+Tab back to the tick it was left from, never the row.
+Item {
     id: tile
     // The row's roles (ulid, title, done, checkEnabled, meta, alarming, hasReminder,
     // flag, dirty, assignees, tint).

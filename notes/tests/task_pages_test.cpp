@@ -489,5 +489,24 @@ TEST_F(NotesKeys, TheNotesTabWithRowsKeepsTheKeyboardRule) {
     expectRuleKept("the notes tab");
 }
 
+TEST_F(NotesKeys, TheRemindersTabWithRowsKeepsTheKeyboardRule) {
+    load(700, 800);
+    signedIn();
+    const std::string list = newList("Home");
+    notes::NewTask soon;
+    soon.reminderAt = notes::DateTime::local(notes::currentTime() + std::chrono::hours(1));
+    addTask(list, "Call the bank", soon);
+    notes::NewTask late;
+    late.reminderAt = notes::DateTime::local(notes::currentTime() - std::chrono::hours(1));
+    addTask(list, "Post the letter", late);
+    click("tab-reminders");
+    ASSERT_TRUE(waitUntil([&] { return shown("section-Overdue"); }));
+
+    // Reminders: each one a stop of its own, the day headings passed over.
+    focusList("reminders-list");
+    ASSERT_FALSE(HasFatalFailure());
+    expectRuleKept("the reminders tab");
+}
+
 }  // namespace
 }  // namespace notestest

@@ -122,7 +122,8 @@ FocusScope {
         active: !paneModel.embedded && (paneModel.location === "/login" || paneModel.location === "/no-access")
         focus: active
         sourceComponent: paneModel.location === "/no-access" ? noAccessPage : loginPage
-        onLoaded: item.forceActiveFocus()
+        // As Tab gives it: a button there shows its focus mark.
+        onLoaded: item.forceActiveFocus(Qt.TabFocusReason)
     }
     Component {
         id: loginPage

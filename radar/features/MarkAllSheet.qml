@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Radar
+import Zavrik.Kit
 
 // Explains what marking everything as seen does and asks; any close but "Mark as seen"
 // answers false.
@@ -53,6 +54,11 @@ Popup {
         leftPadding: 24
         rightPadding: 24
         spacing: 0
+
+        // While open, Tab and Shift+Tab stay inside and Escape (the popup's own) closes it.
+        FocusTrap {
+            active: sheet.opened
+        }
 
         Text {
             objectName: "mark-all-title"

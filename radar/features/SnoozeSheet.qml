@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Radar
+import Zavrik.Kit
 
 // "Snooze for" with its three choices; closing it any other way answers none.
 Popup {
@@ -37,6 +38,8 @@ Popup {
     }
 
     onClosed: _answer(null)
+    // The first choice takes the keys with its focus mark shown, as Tab would give them.
+    onOpened: choices.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         color: RadarTheme.surface
@@ -45,6 +48,11 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+
+        // While open, Tab and Shift+Tab stay inside and Escape (the popup's own) closes it.
+        FocusTrap {
+            active: sheet.opened
+        }
 
         Text {
             Layout.margins: 20
@@ -56,6 +64,7 @@ Popup {
         }
 
         Repeater {
+            id: choices
             model: [{ "label": "24 hours", "hours": 24 }, { "label": "3 days", "hours": 72 },
                 { "label": "1 week", "hours": 168 }]
 
@@ -72,7 +81,6 @@ Popup {
                 text: modelData.label
                 // Tab goes through the choices; the first has the keys at the start.
                 focusPolicy: Qt.StrongFocus
-                focus: index === 0
                 contentItem: Row {
                     spacing: 12
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zavrik.Radar
+import Zavrik.Kit
 
 // The standalone app's greeting: the tour or what changed. Its version is stored before it
 // opens, so closing it in any way counts as seen.
@@ -26,7 +27,8 @@ Popup {
     function show(content) {
         sheet.content = content;
         open();
-        ok.forceActiveFocus();
+        // As Tab gives it: the button shows its focus mark.
+        ok.forceActiveFocus(Qt.TabFocusReason);
     }
 
     function colourOf(name) {
@@ -48,6 +50,11 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+
+        // While open, Tab and Shift+Tab stay inside and Escape (the popup's own) closes it.
+        FocusTrap {
+            active: sheet.opened
+        }
 
         Flickable {
             id: flick

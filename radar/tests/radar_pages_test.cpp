@@ -713,6 +713,32 @@ TEST_F(RadarKeys, EveryScreenKeepsTheKeyboardRule) {
     expectRuleKept("the mark-all sheet");
 }
 
+// After a full round of Tab and Shift+Tab inside either sheet, Escape still closes it.
+TEST_F(RadarKeys, EscapeClosesEitherSheetAfterAFullTabRound) {
+    signIn();
+    for (int n = 1; n <= 3; ++n) addItem(n);
+    loadFocused(700);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 3; }));
+
+    auto sheetOpen = [&] { return testkit::isSheet(qml.window(), testkit::topLayer(qml.window())); };
+    QMetaObject::invokeMethod(paneModelPage(0), "markEverythingSeen");
+    ASSERT_TRUE(waitUntil(sheetOpen));
+    expectRuleKept("the mark-all sheet");
+    for (const auto& fault : testkit::escapeCloses(qml.window())) ADD_FAILURE() << fault;
+    ASSERT_TRUE(waitUntil([&] { return !shown("mark-all-sheet"); }));
+
+    item("feed-list")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Menu);
+    ASSERT_TRUE(waitUntil([&] { return shown("card-menu-snooze"); }));
+    click("card-menu-snooze");
+    ASSERT_TRUE(waitUntil([&] { return shown("snooze-72") && sheetOpen(); }));
+    expectRuleKept("the snooze sheet");
+    for (const auto& fault : testkit::escapeCloses(qml.window())) ADD_FAILURE() << fault;
+    ASSERT_TRUE(waitUntil([&] { return !shown("snooze-72"); }));
+    EXPECT_EQ(requests("POST", "/items/" + ulidOf(1) + "/snooze"), 0u);
+    EXPECT_EQ(requests("POST", "/feed/mark-all-seen"), 0u);
+}
+
 // Leaving the section ends the pane; opening it again shows the advisory chosen beside the list.
 TEST_F(RadarPages, TheChosenAdvisoryIsShownAgainWhenTheSectionOpensAgain) {
     signIn();
