@@ -699,7 +699,12 @@ TEST_F(RadarKeys, EveryScreenKeepsTheKeyboardRule) {
     ASSERT_TRUE(waitUntil([&] { return !shown("item-page"); }));
 
     click("tab-digest");
-    ASSERT_TRUE(waitUntil([&] { return shown("period-weekly"); }));
+    // The walk takes the controls shown when it starts: the digest's rows come with its load.
+    ASSERT_TRUE(waitUntil([&] {
+        for (int n = 1; n <= 3; ++n)
+            if (!shown(QString::fromStdString("digest-row-" + ulidOf(n)))) return false;
+        return shown("period-weekly");
+    }));
     expectRuleKept("the digest");
     click("tab-settings");
     ASSERT_TRUE(waitUntil([&] { return shown("account-user"); }));
