@@ -13,4 +13,6 @@ QString errorText(const std::exception_ptr& error) {
     }
 }
 
+QString saveFailedText(const std::exception_ptr& error) { return QStringLiteral("Could not save. ") + errorText(error); }
+
 }  // namespace notes

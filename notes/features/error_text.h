@@ -10,4 +10,7 @@ namespace notes {
 
 QString errorText(const std::exception_ptr& error);
 
+// What a write that failed shows: "Could not save. " and the reason.
+QString saveFailedText(const std::exception_ptr& error);
+
 }  // namespace notes

@@ -277,8 +277,7 @@ void NotesScreenModel::togglePin(const QString& ulid) {
                 co_await std::move(write);
             } catch (const std::exception&) {
                 // Nothing changed on screen: the list shows what is stored.
-                const QString text = notes::errorText(std::current_exception());
-                if (*alive) notices->showError(QStringLiteral("Could not save. ") + text);
+                if (*alive) notices->showError(notes::saveFailedText(std::current_exception()));
             }
         }(std::move(writing), _alive, _notices),
         "pin a note");

@@ -192,7 +192,7 @@ QCoro::Task<> TaskFormModel::saveNow() {
     } catch (const std::exception&) {
         // The sheet stays open with what went wrong.
         if (!*alive) co_return;
-        _error = QStringLiteral("Could not save. ") + errorText(std::current_exception());
+        _error = saveFailedText(std::current_exception());
         Q_EMIT changed();
         co_return;
     }

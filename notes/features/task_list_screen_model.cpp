@@ -20,7 +20,7 @@ using platform::qtext;
 
 // A write the list showed (a task added, a tick) that the database refused.
 void showWriteFailure(const TaskListScreenModel::Options& options, const std::exception_ptr& failure) {
-    if (options.showError) options.showError(QStringLiteral("Could not save. ") + errorText(failure));
+    if (options.showError) options.showError(saveFailedText(failure));
 }
 
 // The row as the repository's tick writes it: in a per-user list only the user's own

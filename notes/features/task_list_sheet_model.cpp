@@ -93,7 +93,7 @@ QCoro::Task<> TaskListSheetModel::saveNow() {
     } catch (const std::exception&) {
         // The sheet stays open; what went wrong shows under the name.
         if (!*alive) co_return;
-        _error = QStringLiteral("Could not save. ") + errorText(std::current_exception());
+        _error = saveFailedText(std::current_exception());
         Q_EMIT changed();
     }
 }
