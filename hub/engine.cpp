@@ -1,5 +1,6 @@
 // The engine operations: the workspace inside a window the host owns, driven from the
 // host's own loop (the message loop on Windows, which also carries Qt's events).
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickWindow>
 #include <QtWidgets/QApplication>
+#include <qcoro/qcorotimer.h>
 
 #include "hub/app_entry.h"
 #include "hub/app_start.h"
@@ -77,6 +79,10 @@ QCoro::Task<> startAndQuit(QQmlApplicationEngine* engine, std::unique_ptr<hub::H
                            QPointer<QEventLoop> loop, bool* finished) {
     // Whatever happens, create must not wait on.
     try {
+        // The host's tests start on a later turn of the loop, so that something can quit
+        // the loop while create still waits.
+        if (qEnvironmentVariableIsSet("ZAVRIKHUB_ENGINE_START_ON_LOOP"))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         co_await hub::app::start(engine, slot, std::move(config), hub::app::Host::Engine);
     } catch (const std::exception& error) {
         qCritical().noquote() << "The workspace could not start:" << error.what();

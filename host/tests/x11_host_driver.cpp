@@ -259,6 +259,41 @@ int main(int argc, char** argv) {
         check(!windowExists(view), "the second release destroys its view");
     }
 
+    // ---- A quit while the engine starts: create still waits for the start's end ----
+    // The start is held for a turn of the loop; a high-priority idle, dispatched before
+    // anything else in that turn, quits Qt's loops as a host or a page may. From then on
+    // every nested loop of this thread returns at once, so this runs last.
+    using IdleFn = unsigned (*)(int priority, int (*function)(void*), void* data, void (*notify)(void*));
+    using ExitFn = void (*)(int);
+    auto idleAdd = reinterpret_cast<IdleFn>(dlsym(glib, "g_idle_add_full"));
+    void* qtCore = dlopen("libQt6Core.so.6", RTLD_NOW | RTLD_NOLOAD);
+    static ExitFn qtExit = qtCore ? reinterpret_cast<ExitFn>(dlsym(qtCore, "_ZN16QCoreApplication4exitEi")) : nullptr;
+    check(idleAdd && qtExit, "GLib's idle and Qt's exit are reachable");
+    if (idleAdd && qtExit) {
+        static int quits = 0;
+        idleAdd(-100 /* G_PRIORITY_HIGH */, [](void*) {
+            ++quits;
+            qtExit(0);
+            return 0;
+        }, nullptr, nullptr);
+        setenv("ZAVRIKHUB_ENGINE_START_ON_LOOP", "1", 1);
+        engine = nullptr;
+        const int created = e.create(&first, 640, 480, &engine);
+        unsetenv("ZAVRIKHUB_ENGINE_START_ON_LOOP");
+        check(quits == 1, "the quit arrives while the engine starts");
+        check(created == ZAVRIK_ENGINE_OK && engine,
+              "a quit during the start does not end create early: got " + std::to_string(created));
+        if (engine) {
+            view = reinterpret_cast<Window>(e.viewWindow(engine));
+            check(view != 0 && treeOf(view).parent == top, "the view of a start that was quit meanwhile is in place");
+            check(awaitFrame(e, engine) == 1, "and draws");
+            e.release(engine);
+        } else {
+            // What an early return left behind: the start resumes on the freed engine.
+            runUntil([] { return false; }, 2);
+        }
+    }
+
     XDestroyWindow(display, top);
     XCloseDisplay(display);
     std::printf("x11_host: %s\n", failures ? "FAILED" : "passed");
