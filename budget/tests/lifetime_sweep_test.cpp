@@ -24,6 +24,7 @@
 #include "budget/qml/group_detail_model.h"
 #include "budget/qml/group_form_model.h"
 #include "budget/qml/members_model.h"
+#include "budget/qml/settle_up_sheet_model.h"
 #include "budget/qml/shared_expense_form_model.h"
 #include "budget/qml/ledger_state.h"
 #include "budget/qml/sheet_host.h"
@@ -46,6 +47,9 @@ using testkit::runTask;
 using testkit::waitUntil;
 
 enum class Ending { closePane, signOut };
+
+// Ben's place in the trip once he has joined.
+constexpr char kBenMember[] = "01HMBEN0000000000000000001";
 
 template <class T>
 QCoro::Task<> discard(QCoro::Task<T> task) {
@@ -85,7 +89,11 @@ public:
     }
 
     void watch(testkit::WaitGate& gate) override {
-        platform::sql::setJobHook(db->connection(), gate.databaseHook());
+        auto hook = gate.databaseHook();
+        if (!countReads) hook = [hook](bool writes) {
+            if (writes) hook(true);
+        };
+        platform::sql::setJobHook(db->connection(), std::move(hook));
         testkit::setRequestGate(server.http(), gate.serverHook());
     }
     void unwatch() override {
@@ -149,6 +157,24 @@ public:
                                 scope->sharedGroups().get(), {});
     }
 
+    // Ben as an active member of the trip, on the server and then in the store through the
+    // group's own refresh (an invitation alone makes no member until it is accepted).
+    void benJoinsTheTrip() {
+        auto state = server.saveState();
+        for (auto& saved : state["groups"]) {
+            if (QString::fromStdString(saved["row"].value("ulid", "")).compare(QString::fromStdString(group),
+                                                                               Qt::CaseInsensitive) == 0) {
+                saved["members"].push_back({{"ulid", kBenMember}, {"user", kBen}, {"role", "member"}, {"status", "active"}});
+            }
+        }
+        server.loadState(state);
+        runTask(scope->sharedRepository().refreshGroup(group), 30s);
+        EXPECT_TRUE(waitUntil([&] {
+            const auto bundle = scope->sharedGroup(group).get();
+            return bundle && bundle->member(kBenMember) && bundle->member(kBenMember)->status == "active";
+        })) << "Ben never became a member of the trip";
+    }
+
     // A screen action runs detached: it has ended once `finished` holds, or, once the pane
     // closed, when two database round trips found nothing more queued behind it.
     QCoro::Task<> until(std::function<bool()> finished) {
@@ -205,6 +231,8 @@ public:
     std::string subject;
     bool ended = false;
     bool formClosed = false;
+    // Off: only the database's writes are held, not its reads.
+    bool countReads = true;
 
 private:
     Ending _ending;
@@ -687,6 +715,112 @@ TEST(LifetimeSweep, BudgetFriendScreens) {
              m->setApp(&s.screens());
              m->setSnackHost(s.snacks.get());
              m->setFriendUlid(QString::fromStdString(s.scope->friends().get().front().ulid()));
+             s.model = m;
+         }},
+    });
+}
+
+// Ben's place in the trip as the store holds it, none when gone.
+const SharedMemberRow* benInTrip(PaneSubject* s) {
+    const auto& bundle = s->scope->sharedGroup(s->group).get();
+    return bundle ? bundle->member(kBenMember) : nullptr;
+}
+
+QCoro::Task<> removeBen(PaneSubject* s) {
+    static_cast<MembersModel*>(s->model)->remove(QString::fromLatin1(kBenMember));
+    co_await answerYes(s);
+    std::function<bool()> ended = [s] {
+        const SharedMemberRow* ben = benInTrip(s);
+        return snackShown(s) || !ben || ben->status != "active";
+    };
+    co_await s->until(std::move(ended));
+    if (!s->ended) {
+        EXPECT_FALSE(snackShown(s)) << s->snacks->text().toStdString();
+    }
+}
+
+QCoro::Task<> leaveTrip(PaneSubject* s) {
+    static_cast<MembersModel*>(s->model)->leave();
+    co_await answerYes(s);
+    std::function<bool()> ended = [s] { return snackShown(s) || !s->scope->sharedGroup(s->group).get(); };
+    co_await s->until(std::move(ended));
+    if (!s->ended) {
+        EXPECT_FALSE(snackShown(s)) << s->snacks->text().toStdString();
+    }
+}
+
+std::size_t tripSettlements(PaneSubject* s) {
+    const auto& bundle = s->scope->sharedGroup(s->group).get();
+    return bundle ? bundle->settlements.size() : 0;
+}
+
+QCoro::Task<> settleUpInTrip(PaneSubject* s) {
+    auto* m = static_cast<SettleUpSheetModel*>(s->model);
+    const std::size_t before = tripSettlements(s);
+    m->save();
+    std::function<bool()> ended = [s, m, before] { return !m->error().isEmpty() || tripSettlements(s) > before; };
+    co_await s->until(std::move(ended));
+    if (!s->ended) {
+        EXPECT_TRUE(m->error().isEmpty()) << m->error().toStdString();
+    }
+}
+
+QCoro::Task<> settleWithBen(PaneSubject* s) {
+    auto* m = static_cast<FriendSettleSheetModel*>(s->model);
+    m->save();
+    // A settle-up that went through keeps the sheet busy until it closes; its snack says so.
+    std::function<bool()> ended = [s, m] { return !m->busy() || snackShown(s); };
+    co_await s->until(std::move(ended));
+    if (!s->ended) {
+        EXPECT_EQ(s->snacks->text().toStdString(), "Settled up") << m->error().toStdString();
+    }
+}
+
+TEST(LifetimeSweep, BudgetMembersAndSettleUps) {
+    sweep({
+        {"members: remove Ben after its question", [](PaneSubject& s) { return removeBen(&s); },
+         [](PaneSubject& s) {
+             s.benJoinsTheTrip();
+             auto* m = inPane(s, openOnTrip<MembersModel>(s));
+             EXPECT_TRUE(waitUntil([m] { return m->bundle() && m->bundle()->member(kBenMember); }));
+         }},
+        {"members: leave the trip after its question", [](PaneSubject& s) { return leaveTrip(&s); },
+         [](PaneSubject& s) {
+             s.benJoinsTheTrip();
+             inPane(s, openOnTrip<MembersModel>(s));
+         }},
+        {"settle-up sheet: Ben pays me", [](PaneSubject& s) { return settleUpInTrip(&s); },
+         [](PaneSubject& s) {
+             s.benJoinsTheTrip();
+             const auto bundle = s.scope->sharedGroup(s.group).get();
+             if (!bundle) return;
+             auto* m = s.keep(new SettleUpSheetModel(*bundle, Debt{kBenMember, s.member, 500}, &s.screens(), nullptr));
+             EXPECT_EQ(m->from().toStdString(), kBenMember);
+             s.model = m;
+         }},
+        {"friend settle sheet: Ben pays me", [](PaneSubject& s) { return settleWithBen(&s); },
+         [](PaneSubject& s) {
+             s.connection->set(true);
+             s.splitWithBen();
+             if (s.scope->friends().get().empty()) return;
+             const FriendView ben = s.scope->friends().get().front();
+             // A dinner I paid for both of us: Ben owes me half.
+             SharedExpenseInput dinner;
+             dinner.amountMinor = 1000;
+             dinner.occurredOn = berlinAt(date::year{2025} / 3 / 14);
+             dinner.paidBy = ben.group().group.myMemberUlid;
+             dinner.members = {ben.group().group.myMemberUlid, ben.friendRow().ulid};
+             runTask(s.scope->sharedRepository().saveExpense(ben.ulid(), dinner));
+             EXPECT_TRUE(waitUntil([&] { return !s.scope->friends().get().empty() && !s.scope->friends().get().front().settled(); }));
+             s.snacks = std::make_unique<SnackHost>();
+             auto* m = s.keep(new FriendSettleSheetModel(s.scope->friends().get().front(), &s.screens(), s.snacks.get(), nullptr));
+             EXPECT_EQ(m->direction().toStdString(), "Ben pays you");
+             // The lists the dinner changed are read again before the action starts.
+             for (int i = 0; i < 2; ++i) runTask(s.db->connection().read([](SQLite::Database&) { return 0; }));
+             // The pull after the settle-up wakes the lists it changed, whose reads run between
+             // its last two jobs: held there, the cursor write queued before the close looks
+             // like one after it. The pull's own reads are held in the add-friend row.
+             s.countReads = false;
              s.model = m;
          }},
     });
