@@ -19,7 +19,15 @@ AbstractButton {
     implicitHeight: 56
     focusPolicy: Qt.StrongFocus
     Accessible.name: label
-    onClicked: activated()
+    // The tab's page takes the scope's focus as it shows; the keys stay on the tab chosen, so
+    // the arrows and Tab go on from it.
+    onClicked: {
+        const reason = visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason;
+        const keep = activeFocus;
+        activated();
+        if (keep)
+            Qt.callLater(() => tabButton.forceActiveFocus(reason));
+    }
 
     contentItem: Column {
         spacing: 2

@@ -136,17 +136,23 @@ TEST_F(BudgetScreens, TheLedgerSwipesRightToLeftWithUndoAndASecondSwipeCommitsTh
     EXPECT_FALSE(softDeleted(taxi));
 }
 
-// The swipe's desktop twins: Delete on the row the keys are on, and its context menu.
+// The swipe's desktop twins: Delete on the row the keys are on, and its context menu. Either
+// way the keys go on to the row that takes the deleted one's place, with the mark.
 TEST_F(BudgetScreens, TheLedgerDeletesARowByTheDeleteKeyAndByItsContextMenu) {
     signIn();
     load(1000);
     const auto [lunch, taxi, lunchRow, taxiRow] = ledgerWithTwoRows("nav-tab-transactions");
     ASSERT_FALSE(HasFailure());
+    const auto keysOn = [&](const QString& name) {
+        QQuickItem* item = qml.window()->activeFocusItem();
+        return item && item->objectName() == name && item->property("visualFocus").toBool();
+    };
 
     ASSERT_TRUE(tabTo(lunchRow));
     QTest::keyClick(qml.window(), Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return !shown(lunchRow); }));
     EXPECT_EQ(textOf("snack-text"), "Transaction deleted");
+    EXPECT_TRUE(waitUntil([&] { return keysOn(taxiRow); }));
     click("snack-action");
     ASSERT_TRUE(waitUntil([&] { return shown(lunchRow); }));
     EXPECT_FALSE(softDeleted(lunch));
@@ -166,6 +172,30 @@ TEST_F(BudgetScreens, TheLedgerDeletesARowByTheDeleteKeyAndByItsContextMenu) {
     ASSERT_TRUE(waitUntil([&] { return !shown(taxiRow); }));
     EXPECT_TRUE(shown(lunchRow));
     EXPECT_EQ(textOf("snack-text"), "Transaction deleted");
+    EXPECT_TRUE(waitUntil([&] { return keysOn(lunchRow); }));
+}
+
+// A tab chosen from the keyboard keeps the keys, with its mark, while its page shows; Tab
+// then goes on from it. Wide (the rail) and narrow (the bottom bar).
+TEST_F(BudgetScreens, TheRailKeepsTheKeysOnTheTabTheyChose) {
+    signIn();
+    load(1000);
+    for (const auto& [width, prefix] : {std::pair{1000, "nav-tab-"}, std::pair{600, "bar-tab-"}}) {
+        SCOPED_TRACE(prefix);
+        qml.root()->setProperty("paneWidth", width);
+        for (const char* key : {"transactions", "shared", "reports", "accounts", "dashboard"}) {
+            const QString name = QString::fromLatin1(prefix) + QString::fromLatin1(key);
+            ASSERT_TRUE(tabTo(name)) << name.toStdString();
+            QTest::keyClick(qml.window(), Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return shownItem(name) && shownItem(name)->property("selected").toBool(); }));
+            // The page shown takes its scope's focus first; the tab takes it back.
+            testkit::drainEvents();
+            QQuickItem* focused = qml.window()->activeFocusItem();
+            ASSERT_TRUE(focused) << name.toStdString();
+            EXPECT_EQ(focused->objectName().toStdString(), name.toStdString());
+            EXPECT_TRUE(focused->property("visualFocus").toBool()) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(BudgetScreens, TheLedgerBuildsOnlyTheRowsOnScreen) {

@@ -67,6 +67,8 @@ FocusTrap::FocusTrap(QQuickItem* parent) : QQuickItem(parent) {
 
 FocusTrap::~FocusTrap() {
     if (_window) _window->removeEventFilter(this);
+    // A sheet destroyed while open (its loader went) closes too.
+    if (_engaged) giveFocusBack();
     traps().removeAll(this);
 }
 
@@ -137,10 +139,18 @@ void FocusTrap::update() {
     if (!now) {
         if (_window) _window->removeEventFilter(this);
         _window = nullptr;
+        giveFocusBack();
         return;
     }
     _window = window();
     _window->installEventFilter(this);
+    QQuickItem* opener = _window->activeFocusItem();
+    if (opener && !holds(opener) && opener != _window->contentItem()) {
+        _opener = opener;
+        _host = target() ? target()->parentItem() : nullptr;
+        const QVariant marked = opener->property("visualFocus");
+        _openerMarked = marked.isValid() ? marked.toBool() : opener->activeFocusOnTab();
+    }
     _engagedAt = ++g_order;
     if (!_takeFocus) return;
     // After the sheet's own opening code, which may put the focus on its safe choice.
@@ -152,6 +162,27 @@ void FocusTrap::update() {
             if (acting(window()) == this && !holds(focused)) {
                 if (!focusFirst()) target()->forceActiveFocus(Qt::OtherFocusReason);
             }
+        },
+        Qt::QueuedConnection);
+}
+
+void FocusTrap::giveFocusBack() {
+    QPointer<QQuickItem> opener = _opener;
+    QPointer<QQuickItem> host = _host;
+    const Qt::FocusReason reason = _openerMarked ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    _opener = nullptr;
+    if (!opener) return;
+    // Queued: after the sheet's own closing code, which may have put the focus somewhere on
+    // purpose (a page it opened, the next row); only a lost focus is taken back.
+    QMetaObject::invokeMethod(
+        opener.data(),
+        [opener, host, reason] {
+            QQuickWindow* window = opener ? opener->window() : nullptr;
+            if (!window || !opener->isVisible() || !opener->isEnabled()) return;
+            QQuickItem* focused = window->activeFocusItem();
+            const bool lost = !focused || !focused->isVisible() || (host && (focused == host || focused->isAncestorOf(host))) ||
+                              (!focused->activeFocusOnTab() && focused->isAncestorOf(opener));
+            if (lost) opener->forceActiveFocus(reason);
         },
         Qt::QueuedConnection);
 }

@@ -3,7 +3,8 @@
 // through the focusable controls of `target` (its parent item unless set) and never reach
 // the window behind; Escape from any control inside emits `escapePressed` (the sheet closes
 // itself there). Where several are active, the one holding the focus acts, else the one
-// that opened last.
+// that opened last. When it closes with the focus lost (on a hidden control or the window),
+// the focus goes back to the control that had it when the sheet opened.
 
 #include <QtCore/QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -60,6 +61,7 @@ protected:
 private:
     void update();
     void step(bool forward);
+    void giveFocusBack();
 
     bool _active = true;
     bool _handleEscape = true;
@@ -67,6 +69,11 @@ private:
     bool _engaged = false;
     QPointer<QQuickItem> _target;
     QPointer<QQuickWindow> _window;
+    // The control that had the focus when the trap engaged, and whether it showed the mark.
+    QPointer<QQuickItem> _opener;
+    bool _openerMarked = false;
+    // What held the sheet then (a loader, the page): where the focus falls when it goes.
+    QPointer<QQuickItem> _host;
     quint64 _engagedAt = 0;
 };
 

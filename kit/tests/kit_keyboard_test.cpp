@@ -217,6 +217,83 @@ Item {
     EXPECT_EQ(focusedName(), "header");
 }
 
+// A sheet that closes with the focus lost gives it back to the control that opened it, with
+// the mark when it had it; one that puts the focus somewhere on purpose keeps that. Closed by
+// hiding, by its loader going, and as a popup.
+TEST_F(KitKeyboard, AClosedSheetGivesTheFocusBackToItsOpener) {
+    ASSERT_TRUE(load(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Kit
+Item {
+    property bool sendOn: false
+    RowLayout {
+        Button { objectName: "first"; text: "First" }
+        Button { objectName: "hidden"; text: "Sheet"; onClicked: sheet.visible = true }
+        Button { objectName: "loaded"; text: "Loaded"; onClicked: loader.active = true }
+        Button { objectName: "popup"; text: "Popup"; onClicked: pop.open() }
+        Button { objectName: "next"; text: "Next" }
+    }
+    FocusScope {
+        id: sheet
+        objectName: "sheet"
+        visible: false
+        anchors.fill: parent
+        Button {
+            objectName: "close"; text: "Close"
+            onClicked: { sheet.visible = false; if (sendOn) next.forceActiveFocus() }
+        }
+        FocusTrap { onEscapePressed: sheet.visible = false }
+    }
+    Loader {
+        id: loader
+        active: false
+        anchors.fill: parent
+        sourceComponent: FocusScope {
+            Button { objectName: "loadedClose"; text: "Close"; onClicked: loader.active = false }
+            FocusTrap { onEscapePressed: loader.active = false }
+        }
+    }
+    Popup {
+        id: pop
+        Button { objectName: "popupClose"; text: "Close"; onClicked: pop.close() }
+        FocusTrap { }
+    }
+    Item { id: next; objectName: "elsewhere" }
+}
+)"));
+    struct Case {
+        const char* opener;
+        const char* inside;
+        Qt::Key closeBy;
+    };
+    for (const Case& c : {Case{"hidden", "close", Qt::Key_Escape}, Case{"hidden", "close", Qt::Key_Space},
+                          Case{"loaded", "loadedClose", Qt::Key_Escape}, Case{"loaded", "loadedClose", Qt::Key_Return},
+                          Case{"popup", "popupClose", Qt::Key_Escape}, Case{"popup", "popupClose", Qt::Key_Space}}) {
+        SCOPED_TRACE(std::string(c.opener) + " closed by key " + std::to_string(c.closeBy));
+        item(c.opener)->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Space);
+        ASSERT_TRUE(testkit::waitUntil([&] { return focusedName() == c.inside; })) << focusedName().toStdString();
+        key(c.closeBy);
+        ASSERT_TRUE(testkit::waitUntil([&] { return focusedName() == c.opener; })) << focusedName().toStdString();
+        EXPECT_TRUE(focused()->property("visualFocus").toBool()) << "the opener shows the mark again";
+        key(Qt::Key_Tab);
+        EXPECT_NE(focusedName(), c.opener) << "Tab goes on from the opener";
+    }
+
+    // Focus put on purpose by the closing code stays there.
+    harness.root()->setProperty("sendOn", true);
+    item("hidden")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(testkit::waitUntil([&] { return focusedName() == "close"; }));
+    key(Qt::Key_Space);
+    // Let the queued give-back run.
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusedName(), "elsewhere");
+}
+
 // The kit's time picker over an open sheet: Tab goes round the picker, Escape closes only the
 // picker, Enter on a wheel takes the time.
 TEST_F(KitKeyboard, TheTimePickerKeepsTheKeyboardOverItsSheet) {

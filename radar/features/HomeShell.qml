@@ -54,7 +54,15 @@ FocusScope {
         text: modelData.label
         Accessible.role: Accessible.PageTab
         Accessible.name: text
-        onClicked: shell.pane.goBranch(index)
+        // The branch's page takes the scope's focus as it shows; the keys stay on the tab
+        // chosen, so the arrows and Tab go on from it.
+        onClicked: {
+            const reason = visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason;
+            const keep = activeFocus;
+            shell.pane.goBranch(index);
+            if (keep)
+                Qt.callLater(() => destination.forceActiveFocus(reason));
+        }
         Keys.onUpPressed: event => { if (shell.wide) _focusTab(-1); else event.accepted = false; }
         Keys.onDownPressed: event => { if (shell.wide) _focusTab(1); else event.accepted = false; }
         Keys.onLeftPressed: event => { if (!shell.wide) _focusTab(-1); else event.accepted = false; }

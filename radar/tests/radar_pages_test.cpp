@@ -612,6 +612,18 @@ TEST_F(RadarKeys, TabReachesTheTabsAndTheArrowsMoveAlongThem) {
     EXPECT_EQ(focusedName(), "tab-watching");
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return text("feed-title") == "Watching" && shown("feed-title"); }));
+    // The keys stay on the tab chosen, with its mark, also on a page made as it shows.
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == "tab-watching"; })) << focusedName().toStdString();
+    EXPECT_TRUE(focused() && focused()->property("visualFocus").toBool());
+    for (int i = 0; i < 2; ++i) key(Qt::Key_Down);
+    const QString later = focusedName();
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == later; })) << focusedName().toStdString();
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(focusedName(), "tab-watching");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return text("feed-title") == "Watching" && shown("feed-title"); }));
     // Tab goes on from the tabs into the page and back to its list of cards.
     for (int i = 0; i < 12 && !onList(); ++i) key(Qt::Key_Tab);
     EXPECT_TRUE(onList()) << focusedName().toStdString();

@@ -26,19 +26,41 @@ FocusScope {
     }
 
     // One context menu for every row: what it does applies to the row it opened on.
-    function openRowMenu(ulid, item, x, y) {
+    function openRowMenu(ulid, index, item, x, y) {
         rowMenu.ulid = ulid;
+        rowMenu.index = index;
         rowMenu.popup(item, x, y);
     }
     Menu {
         id: rowMenu
         property string ulid
+        property int index: -1
         objectName: "ledger-row-menu"
         MenuItem {
             objectName: "row-menu-delete"
             text: "Delete"
-            onTriggered: ledger.remove(rowMenu.ulid)
+            onTriggered: page.removeByKeys(rowMenu.ulid, rowMenu.index)
         }
+    }
+
+    // A row deleted from the keyboard hands the keys to the row that takes its place (or the
+    // one above at the end), so the next Delete or arrow goes on from there.
+    function removeByKeys(ulid, index) {
+        ledger.remove(ulid);
+        Qt.callLater(() => {
+            list.forceLayout();
+            if (list.count === 0) {
+                const first = page.nextItemInFocusChain(true);
+                if (first)
+                    first.forceActiveFocus(Qt.TabFocusReason);
+                return;
+            }
+            const at = Math.min(index, list.count - 1);
+            list.positionViewAtIndex(at, ListView.Contain);
+            const next = list.itemAtIndex(at);
+            if (next)
+                next.keyTarget.forceActiveFocus(Qt.TabFocusReason);
+        });
     }
 
     RowLayout {
@@ -221,6 +243,7 @@ FocusScope {
                     }
                     delegate: Item {
                         id: row
+                        required property int index
                         required property string ulid
                         required property string type
                         required property string title
@@ -235,6 +258,7 @@ FocusScope {
                         required property bool selected
 
                         objectName: "dismiss-" + ulid
+                        readonly property Item keyTarget: tile
                         width: ListView.view.width
                         height: tile.implicitHeight
                         clip: true
@@ -291,16 +315,16 @@ FocusScope {
                             Component.onCompleted: x = 16
                             // The swipe's desktop twins: Delete, and a context menu by
                             // right click or the menu key.
-                            Keys.onDeletePressed: ledger.remove(row.ulid)
+                            Keys.onDeletePressed: page.removeByKeys(row.ulid, row.index)
                             Keys.onPressed: event => {
                                 if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
-                                    page.openRowMenu(row.ulid, tile, tile.width / 2, tile.height / 2);
+                                    page.openRowMenu(row.ulid, row.index, tile, tile.width / 2, tile.height / 2);
                                     event.accepted = true;
                                 }
                             }
                             TapHandler {
                                 acceptedButtons: Qt.RightButton
-                                onTapped: eventPoint => page.openRowMenu(row.ulid, tile, eventPoint.position.x, eventPoint.position.y)
+                                onTapped: eventPoint => page.openRowMenu(row.ulid, row.index, tile, eventPoint.position.x, eventPoint.position.y)
                             }
                         }
 
