@@ -128,19 +128,31 @@ public:
         }
     }
 
-    // Waits until the item stays where it is from one frame to the next.
+    // Whether the item is shown, no page stack it sits in moves a page (one that only fades
+    // keeps its place), and how it is placed and faded in now.
+    bool stackStill(const QString& name) const {
+        for (QQuickItem* up = shownItem(name); up; up = up->parentItem())
+            if (up->inherits("QQuickStackView") && up->property("busy").toBool()) return false;
+        return shownItem(name) != nullptr;
+    }
+    std::pair<QPointF, double> placeOf(const QString& name) const {
+        QQuickItem* item = shownItem(name);
+        if (!item) return {QPointF(-1, -1), -1};
+        double opacity = 1;
+        for (QQuickItem* up = item; up; up = up->parentItem()) opacity *= up->opacity();
+        return {item->mapToScene(QPointF(0, 0)), opacity};
+    }
+
+    // Waits until the item stays where it is, as faded in, from one frame to the next, with
+    // no page stack round it moving.
     void settleItem(const QString& name) {
-        const auto at = [&] {
-            QQuickItem* item = shownItem(name);
-            return item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
-        };
-        QPointF last = at();
+        auto last = placeOf(name);
         for (int frame = 0;; ++frame) {
             ASSERT_LT(frame, 300) << name.toStdString() << " keeps moving";
             nextFrame();
             if (::testing::Test::HasFatalFailure()) return;
-            const QPointF now = at();
-            if (now == last && shownItem(name)) return;
+            const auto now = placeOf(name);
+            if (now == last && stackStill(name)) return;
             last = now;
         }
     }
@@ -151,12 +163,8 @@ public:
     void click(const QString& name) {
         ASSERT_TRUE(testkit::waitUntil([&] { return shown(name); })) << name.toStdString();
         // A page stack takes no input while it moves a page, even one that only fades.
-        ASSERT_TRUE(testkit::waitUntil([&] {
-            for (QQuickItem* up = shownItem(name); up; up = up->parentItem()) {
-                if (up->inherits("QQuickStackView") && up->property("busy").toBool()) return false;
-            }
-            return true;
-        })) << name.toStdString() << " sits in a page stack that keeps moving";
+        ASSERT_TRUE(testkit::waitUntil([&] { return stackStill(name); }))
+            << name.toStdString() << " sits in a page stack that keeps moving";
         settleItem(name);
         if (::testing::Test::HasFatalFailure()) return;
         reveal(shownItem(name));

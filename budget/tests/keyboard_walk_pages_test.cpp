@@ -66,8 +66,18 @@ protected:
     QQuickItem* layer() const { return testkit::topLayer(qml.window()); }
     bool sheetOpen() const { return testkit::isSheet(qml.window(), layer()); }
 
-    // The faults of the layer shown now, each line led by `where`.
+    // The faults of the layer shown now, each line led by `where`. A page's controls come in
+    // with its data: the walk looks once they have held still for a few frames.
     std::string walk(const std::string& where) {
+        std::vector<QQuickItem*> last;
+        for (int still = 0, frame = 0; still < 3; ++frame) {
+            if (frame == 300) return where + ": the controls shown keep changing\n";
+            nextFrame();
+            if (::testing::Test::HasFatalFailure()) return where + ": no frame drawn\n";
+            auto now = testkit::actingControls(layer());
+            still = now == last ? still + 1 : 0;
+            last = std::move(now);
+        }
         std::string out;
         for (const auto& fault : testkit::walkTopLayer(qml.window()).faults) out += where + ": " + fault + "\n";
         return out;

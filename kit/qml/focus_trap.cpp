@@ -68,7 +68,7 @@ FocusTrap::FocusTrap(QQuickItem* parent) : QQuickItem(parent) {
 FocusTrap::~FocusTrap() {
     if (_window) _window->removeEventFilter(this);
     // A sheet destroyed while open (its loader went) closes too.
-    if (_engaged) giveFocusBack();
+    if (_engaged) giveFocusBack(false);
     traps().removeAll(this);
 }
 
@@ -139,7 +139,9 @@ void FocusTrap::update() {
     if (!now) {
         if (_window) _window->removeEventFilter(this);
         _window = nullptr;
-        giveFocusBack();
+        // Made inactive while shown, the sheet is covered by a layer that has the keys now.
+        if (_active) giveFocusBack(true);
+        else _opener = nullptr;
         return;
     }
     _window = window();
@@ -166,25 +168,28 @@ void FocusTrap::update() {
         Qt::QueuedConnection);
 }
 
-void FocusTrap::giveFocusBack() {
+void FocusTrap::giveFocusBack(bool now) {
     QPointer<QQuickItem> opener = _opener;
     QPointer<QQuickItem> host = _host;
     const Qt::FocusReason reason = _openerMarked ? Qt::TabFocusReason : Qt::OtherFocusReason;
     _opener = nullptr;
     if (!opener) return;
-    // Queued: after the sheet's own closing code, which may have put the focus somewhere on
-    // purpose (a page it opened, the next row); only a lost focus is taken back.
-    QMetaObject::invokeMethod(
-        opener.data(),
-        [opener, host, reason] {
-            QQuickWindow* window = opener ? opener->window() : nullptr;
-            if (!window || !opener->isVisible() || !opener->isEnabled()) return;
-            QQuickItem* focused = window->activeFocusItem();
-            const bool lost = !focused || !focused->isVisible() || (host && (focused == host || focused->isAncestorOf(host))) ||
-                              (!focused->activeFocusOnTab() && focused->isAncestorOf(opener));
-            if (lost) opener->forceActiveFocus(reason);
-        },
-        Qt::QueuedConnection);
+    // `near`: the focus also counts as lost on what held the sheet, or on a scope round the
+    // opener; only right as the sheet goes, before anything else could have moved it.
+    const auto giveBack = [opener, host, reason](bool near) {
+        QQuickWindow* window = opener ? opener->window() : nullptr;
+        if (!window || !opener->isVisible() || !opener->isEnabled()) return;
+        QQuickItem* focused = window->activeFocusItem();
+        bool lost = !focused || !focused->isVisible() || focused == window->contentItem();
+        if (near)
+            lost = lost || (host && (focused == host || focused->isAncestorOf(host))) ||
+                   (!focused->activeFocusOnTab() && focused->isAncestorOf(opener));
+        if (lost) opener->forceActiveFocus(reason);
+    };
+    if (now) giveBack(true);
+    // Again once a popup's own closing has run, which leaves the focus on the window. The
+    // sheet's own closing code runs after this and may put the focus where it wants.
+    QMetaObject::invokeMethod(opener.data(), [giveBack] { giveBack(false); }, Qt::QueuedConnection);
 }
 
 void FocusTrap::step(bool forward) {

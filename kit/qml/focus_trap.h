@@ -61,7 +61,8 @@ protected:
 private:
     void update();
     void step(bool forward);
-    void giveFocusBack();
+    // To the opener when the focus is lost; `now` also tries at once (not from the destructor).
+    void giveFocusBack(bool now);
 
     bool _active = true;
     bool _handleEscape = true;
