@@ -300,6 +300,22 @@ bool hasCategory(PaneSubject* s, const std::string& ulid, bool archived) {
     return archived;
 }
 
+// The QML engine the screens' confirmation sheets are made in (they are never shown). One
+// sweep's rows share it; it goes with the sweep, while the application still runs.
+std::unique_ptr<QQmlEngine>& sheetEngineSlot() {
+    static std::unique_ptr<QQmlEngine> engine;
+    return engine;
+}
+
+QQmlEngine& sheetEngine() {
+    auto& engine = sheetEngineSlot();
+    if (!engine) {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+    }
+    return *engine;
+}
+
 void sweep(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         for (const Ending ending : {Ending::closePane, Ending::signOut}) {
@@ -312,6 +328,7 @@ void sweep(const std::vector<Row>& rows) {
             });
         }
     }
+    sheetEngineSlot().reset();
 }
 
 TEST(LifetimeSweep, BudgetFolioAndCategoryRepositories) {
@@ -575,16 +592,6 @@ TEST(LifetimeSweep, BudgetSharedScreens) {
     });
 }
 
-// The QML engine the screens' confirmation sheets are made in (they are never shown).
-QQmlEngine& sheetEngine() {
-    static QQmlEngine* engine = [] {
-        auto* made = new QQmlEngine;
-        made->addImportPath(QStringLiteral("qrc:/"));
-        return made;
-    }();
-    return *engine;
-}
-
 // A screen model as it sits in the pane: its questions open in the pane's sheets.
 template <class M>
 M* inPane(PaneSubject& s, M* m) {
@@ -720,19 +727,18 @@ TEST(LifetimeSweep, BudgetFriendScreens) {
     });
 }
 
-// Ben's place in the trip as the store holds it, none when gone.
-const SharedMemberRow* benInTrip(PaneSubject* s) {
-    const auto& bundle = s->scope->sharedGroup(s->group).get();
-    return bundle ? bundle->member(kBenMember) : nullptr;
+// Whether the store still holds Ben as an active member of the trip. A copy of the bundle
+// is read each time, so nothing of it is kept past this call.
+bool benActiveInTrip(PaneSubject* s) {
+    const auto bundle = s->scope->sharedGroup(s->group).get();
+    const SharedMemberRow* ben = bundle ? bundle->member(kBenMember) : nullptr;
+    return ben && ben->status == "active";
 }
 
 QCoro::Task<> removeBen(PaneSubject* s) {
     static_cast<MembersModel*>(s->model)->remove(QString::fromLatin1(kBenMember));
     co_await answerYes(s);
-    std::function<bool()> ended = [s] {
-        const SharedMemberRow* ben = benInTrip(s);
-        return snackShown(s) || !ben || ben->status != "active";
-    };
+    std::function<bool()> ended = [s] { return snackShown(s) || !benActiveInTrip(s); };
     co_await s->until(std::move(ended));
     if (!s->ended) {
         EXPECT_FALSE(snackShown(s)) << s->snacks->text().toStdString();
