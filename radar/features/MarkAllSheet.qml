@@ -19,7 +19,10 @@ Popup {
     parent: host ? host : Overlay.overlay
     width: parent ? Math.min(parent.width, 560) : 400
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    // From the height its texts ask for, not the height the popup's positioner gives it: a y
+    // that follows that height moves the popup while it is being placed, which places it
+    // again, without end.
+    y: parent ? parent.height - implicitHeight : 0
     modal: true
     focus: true
     padding: 0
