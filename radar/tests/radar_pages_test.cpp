@@ -726,7 +726,10 @@ TEST_F(RadarKeys, EveryScreenKeepsTheKeyboardRule) {
     click("tab-needs-action");
     ASSERT_TRUE(waitUntil([&] { return rows() == 3; }));
     QMetaObject::invokeMethod(paneModelPage(0), "markEverythingSeen");
-    ASSERT_TRUE(waitUntil([&] { return shown("mark-all-confirm"); }));
+    // Its buttons show as it starts to open; the walk needs it opened, on top.
+    ASSERT_TRUE(waitUntil([&] {
+        return shown("mark-all-confirm") && testkit::isSheet(qml.window(), testkit::topLayer(qml.window()));
+    }));
     expectRuleKept("the mark-all sheet");
 }
 
