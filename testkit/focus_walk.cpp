@@ -117,11 +117,13 @@ bool markShown(QQuickItem* root, const QQuickItem* control) {
     return false;
 }
 
-// Reads the receivers of a signal, which QObject keeps for its own classes.
+// Reads the receivers of a signal, which QObject keeps for its own classes. The object is
+// no SignalPeek, so it is reached through a pointer to QObject's own member, not a cast.
 struct SignalPeek : QObject {
     static bool connected(QObject* object, const QMetaMethod& signal) {
         const QByteArray code = QByteArray("2") + signal.methodSignature();
-        return static_cast<SignalPeek*>(object)->receivers(code.constData()) > 0;
+        int (QObject::*receiversOf)(const char*) const = &SignalPeek::receivers;
+        return (object->*receiversOf)(code.constData()) > 0;
     }
 };
 
