@@ -484,6 +484,11 @@ TEST_F(BudgetKitPages, WhatsNewOnAFirstStartListsSixteenAndStoresTwelve) {
 TEST_F(BudgetKitPages, WhatsNewKeepsTheKeyboardRule) {
     loadApp();
     ASSERT_TRUE(waitUntil([&] { return shown("whats-new") && testkit::isSheet(qml.window(), testkit::topLayer(qml.window())); }));
+    // It opens with the keys on its first button, which shows the mark.
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        return focused && focused->objectName().startsWith("whats-new-help-") && focused->property("visualFocus").toBool();
+    })) << testkit::describe(qml.window()->activeFocusItem());
     std::string faults;
     for (const auto& fault : testkit::walkTopLayer(qml.window()).faults) faults += fault + "\n";
     for (const auto& fault : testkit::escapeCloses(qml.window())) faults += fault + "\n";

@@ -389,14 +389,19 @@ TEST_P(FocusWalkBudget, KeepsTheKeyboardRule) {
         const std::string where = themeName(walking.mode) + " budget /tx > scan";
         QObject* router = held(window()->contentItem(), "app", "budget::BudgetAppModel");
         ASSERT_NE(router, nullptr);
-        QMetaObject::invokeMethod(router, "go", Q_ARG(QString, QStringLiteral("/tx")));
-        ASSERT_TRUE(testkit::waitUntil([&] { return find(QStringLiteral("scan-gallery")) != nullptr; }));
-        find(QStringLiteral("scan-gallery"))->forceActiveFocus(Qt::TabFocusReason);
+        // A new expense's form: the crawl's presses may have left the last one on income.
+        QMetaObject::invokeMethod(router, "go", Q_ARG(QString, QStringLiteral("/dashboard")));
+        QMetaObject::invokeMethod(router, "go", Q_ARG(QString, QStringLiteral("/tx?type=expense")));
+        ASSERT_TRUE(testkit::waitUntil([&] { return qml->shownItem(QStringLiteral("scan-gallery")) != nullptr; }));
+        qml->shownItem(QStringLiteral("scan-gallery"))->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(window(), Qt::Key_Return);
         ASSERT_TRUE(testkit::waitUntil([&] {
             QQuickItem* layer = testkit::topLayer(window());
             return testkit::isSheet(window(), layer) && testkit::screenFiles(layer).contains("ReceiptReviewSheet.qml");
-        })) << "no receipt review";
+        })) << "no receipt review; the form says: "
+            << (qml->shownItem(QStringLiteral("scan-problem-message"))
+                    ? qml->shownItem(QStringLiteral("scan-problem-message"))->property("text").toString().toStdString()
+                    : std::string("nothing"));
         crawl.walk(where);
         for (const auto& fault : testkit::escapeCloses(window())) crawl.faults.push_back(where + ": " + fault);
     }
