@@ -282,6 +282,22 @@ FocusScope {
             objectName: "page:" + entry.location
             enabled: isTop
 
+            // A page opened by its route takes the keys on its first control, with the focus
+            // mark, and keeps them on a control as its data comes in and its controls change.
+            readonly property Item keysAt: Window.activeFocusItem
+            property bool keysMarked: false
+            onKeysAtChanged: keys.restart()
+            Timer {
+                id: keys
+                interval: 0
+                onTriggered: {
+                    if (!page.isTop || !pageLoader.item || !pageLoader.activeFocus)
+                        return;
+                    BudgetKit.keepKeys(pageLoader, !page.keysMarked);
+                    page.keysMarked = true;
+                }
+            }
+
             // Narrow, or not a form: a full page.
             Rectangle {
                 anchors.fill: parent
@@ -308,6 +324,7 @@ FocusScope {
                 clip: true
 
                 Loader {
+                    id: pageLoader
                     anchors.fill: parent
                     focus: page.isTop && (root.app.sheets.count === 0 || root.pageOverSheets)
                     sourceComponent: root.pageFor(page.entry.pattern)

@@ -19,6 +19,7 @@
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/snack_host.h"
 #include "budget/tests/budget_app_support.h"
+#include "testkit/focus_walk.h"
 #include "testkit/qml_harness.h"
 #include "testkit/run_task.h"
 
@@ -476,6 +477,22 @@ TEST_F(BudgetKitPages, WhatsNewOnAFirstStartListsSixteenAndStoresTwelve) {
     clickRevealed("whats-new-help-split");
     ASSERT_TRUE(waitUntil([&] { return !shown("whats-new"); }));
     EXPECT_EQ(app.location(), "/settings/help/split");
+}
+
+// What's new keeps the keyboard rule: Tab reaches each "Learn more" and "Continue", each
+// with the focus mark, and Escape closes it.
+TEST_F(BudgetKitPages, WhatsNewKeepsTheKeyboardRule) {
+    loadApp();
+    ASSERT_TRUE(waitUntil([&] { return shown("whats-new") && testkit::isSheet(qml.window(), testkit::topLayer(qml.window())); }));
+    // It opens with the keys on its first button, which shows the mark.
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        return focused && focused->objectName().startsWith("whats-new-help-") && focused->property("visualFocus").toBool();
+    })) << testkit::describe(qml.window()->activeFocusItem());
+    std::string faults;
+    for (const auto& fault : testkit::walkTopLayer(qml.window()).faults) faults += fault + "\n";
+    for (const auto& fault : testkit::escapeCloses(qml.window())) faults += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 TEST_F(BudgetKitPages, ContinueClosesWhatsNewAndStaysOnHome) {

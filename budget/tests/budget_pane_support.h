@@ -185,6 +185,20 @@ public:
             if (at == item) return true;
         return false;
     }
+    // Whether the keys are on a control that shows the kit's focus mark.
+    bool keysMarked() const {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        if (!focused) return false;
+        const std::function<bool(QQuickItem*)> marks = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("kit.focusMark") && item->isVisible() &&
+                item->property("control").value<QQuickItem*>() == focused)
+                return true;
+            for (QQuickItem* child : item->childItems())
+                if (marks(child)) return true;
+            return false;
+        };
+        return marks(focused);
+    }
     // Presses Tab until the item of that name has the keys; false when it never gets them.
     bool tabTo(const QString& name, int most = 200) {
         for (int i = 0;; ++i) {

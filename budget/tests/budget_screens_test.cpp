@@ -385,6 +385,8 @@ TEST_F(BudgetScreens, FolioCardsAndEditorSwatchesTakeTheKeyboard) {
     ASSERT_TRUE(tabTo(menu));
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown("folio-actions"); }));
+    // The sheet opens with the keys on its first button, marked.
+    EXPECT_TRUE(waitUntil([&] { return holdsKeys("folio-edit") && keysMarked(); }));
     QTest::keyClick(qml.window(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown("folio-actions"); }));
 

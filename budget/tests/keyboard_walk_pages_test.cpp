@@ -3,6 +3,7 @@
 // layer, each shows the kit's focus mark, Enter or Space activates it, and an open sheet
 // keeps the keys and closes on Escape (testkit/focus_walk.h holds the rule). Sheets are
 // opened the way a keyboard user opens them: Tab to the control, then Enter.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ using testkit::waitUntil;
 constexpr char kGroup[] = "01HGROUP000000000000000001";
 constexpr char kMe[] = "01HMEMBERME000000000000001";
 constexpr char kAnn[] = "01HMEMBERANN00000000000001";
+constexpr char kPair[] = "01HGPAIR000000000000000001";
+constexpr char kPairMe[] = "01HMPAIRME0000000000000001";
+constexpr char kPairBen[] = "01HMPAIRBEN000000000000001";
 
 struct Look {
     int width;
@@ -61,6 +65,30 @@ protected:
                 .set(&budget::SharedMemberRow::isMe, me);
         };
         runTask(store.replaceSharedMembers(kGroup, {member(kMe, "Me", true), member(kAnn, "Ann", false)}));
+    }
+
+    // A friend, Ben: the pair group of the two of us, in the local store alone.
+    void pair() {
+        budget::SharedStore& store = pane->scope()->sharedStore();
+        runTask(store.upsertSharedGroup(budget::tables::sharedGroups.companion()
+                                            .set(&budget::SharedGroupRow::ulid, std::string(kPair))
+                                            .set(&budget::SharedGroupRow::kind, std::string("pair"))
+                                            .set(&budget::SharedGroupRow::name, std::string())
+                                            .set(&budget::SharedGroupRow::currency, std::string("EUR"))
+                                            .set(&budget::SharedGroupRow::myMemberUlid, std::string(kPairMe))
+                                            .set(&budget::SharedGroupRow::myRole, std::string("owner"))
+                                            .set(&budget::SharedGroupRow::updatedAt, budget::localNow())));
+        auto member = [](const char* ulid, const char* name, bool me, std::optional<std::string> user) {
+            return budget::tables::sharedMembers.companion()
+                .set(&budget::SharedMemberRow::ulid, std::string(ulid))
+                .set(&budget::SharedMemberRow::groupUlid, std::string(kPair))
+                .set(&budget::SharedMemberRow::status, std::string("active"))
+                .set(&budget::SharedMemberRow::name, std::string(name))
+                .set(&budget::SharedMemberRow::isMe, me)
+                .set(&budget::SharedMemberRow::userUlid, std::move(user));
+        };
+        runTask(store.replaceSharedMembers(kPair, {member(kPairMe, "Me", true, std::nullopt),
+                                                   member(kPairBen, "Ben", false, "01HUBEN0000000000000000001")}));
     }
 
     QQuickItem* layer() const { return testkit::topLayer(qml.window()); }
@@ -130,13 +158,14 @@ protected:
             {"/accounts", "folios", {"folio-add"}},
             {"/settings", "settings", {}},
             {"/settings/categories", "categories", {"category-add"}},
-            {"/settings/ai", "ai-settings", {}},
+            // Pages whose data comes in after they open are walked once it is in.
+            {"/settings/ai", "ai-save", {}},
             {"/settings/help", "help", {}},
             {"/tx", "tx-cancel", {"date-other", "chip-new-category"}},
             {"/group/new", "group-form", {}},
             {"/shared/01HGROUP000000000000000001", "group-detail", {}, true},
-            {"/group/01HGROUP000000000000000001/members", "members", {}, true},
-            {"/group/01HGROUP000000000000000001/edit", "group-form", {}},
+            {"/group/01HGROUP000000000000000001/members", "member-01HMEMBERANN00000000000001", {}, true},
+            {"/group/01HGROUP000000000000000001/edit", "group-name", {}},
             {"/group/01HGROUP000000000000000001/expense", "shared-expense-cancel", {"split-summary-payer"}},
         };
         std::string out;
@@ -206,6 +235,45 @@ TEST_F(KeyboardPages, EnterAndSpaceOpenWhatAClickOpens) {
             EXPECT_TRUE(waitUntil([&] { return !sheetOpen(); }));
         }
         app()->go("/dashboard");
+    }
+}
+
+// A page opened by its route holds the keys on a control of its own, with the focus mark,
+// once its data is in; Tab goes on from there inside the page.
+TEST_F(KeyboardPages, APageOpenedByItsRouteHoldsTheKeysOnAMarkedControl) {
+    server.setSharedEndpoints(false);
+    load(1100);
+    ASSERT_FALSE(HasFatalFailure());
+    trip();
+    pair();
+    runTask(pane->scope()->categoryRepository().create("Food", "expense", "#4CAF50", "\U0001F354"));
+    struct Case {
+        std::string route;
+        const char* page;
+        // Shown once the page's data is in.
+        std::string ready;
+    };
+    const std::vector<Case> cases = {
+        {std::string("/friend/") + kPair, "friend-page", "friend-remove"},
+        {std::string("/group/") + kGroup + "/members", "members", std::string("member-") + kAnn},
+        {"/settings/categories", "categories", "categories-live"},
+    };
+    // A field shows its caret instead of the mark.
+    const auto shownKeys = [&] {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        return focused && (focused->inherits("QQuickTextInput") || keysMarked());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        app()->push(QString::fromStdString(c.route));
+        ASSERT_TRUE(waitUntil([&] { return shown(QString::fromStdString(c.ready)); }));
+        EXPECT_TRUE(waitUntil([&] { return holdsKeys(QString::fromLatin1(c.page)) && shownKeys(); }))
+            << (qml.window()->activeFocusItem() ? testkit::describe(qml.window()->activeFocusItem()) : "no focus");
+        QTest::keyClick(qml.window(), Qt::Key_Tab);
+        EXPECT_TRUE(holdsKeys(QString::fromLatin1(c.page)) && shownKeys())
+            << (qml.window()->activeFocusItem() ? testkit::describe(qml.window()->activeFocusItem()) : "no focus");
+        app()->go("/dashboard");
+        ASSERT_TRUE(waitUntil([&] { return !shown(QString::fromLatin1(c.page)); }));
     }
 }
 

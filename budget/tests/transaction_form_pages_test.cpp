@@ -216,6 +216,32 @@ TEST_F(TransactionFormPages, AWideFormIsFilledByKeyboardAloneAndEscCancels) {
     EXPECT_EQ(pane->scope()->allTransactions().get().size(), 1u);
 }
 
+// Tab goes along the category row as it is drawn: the categories, then "New", also for a
+// category that came in while the form was open.
+TEST_F(TransactionFormPages, TabReachesNewAfterEveryCategory) {
+    signIn();
+    load(1000);
+    folio("Card");
+    const std::string food = category("Food");
+    app()->push("/tx?type=expense");
+    ASSERT_TRUE(waitUntil([&] { return shown("tx-form") && form() && focused() == "tx-amount"; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("chip-new-category"); }));
+    const std::string pets = category("Pets");
+    const QString petsChip = "chip-category-" + QString::fromStdString(pets);
+    ASSERT_TRUE(waitUntil([&] { return shown(petsChip); }));
+    ASSERT_TRUE(tabTo("chip-category-" + QString::fromStdString(food))) << focused().toStdString();
+    QStringList order;
+    for (int step = 0; step < 40 && focused() != "chip-new-category"; ++step) {
+        QTest::keyClick(qml.window(), Qt::Key_Tab);
+        order << focused();
+    }
+    ASSERT_EQ(order.value(order.size() - 1), "chip-new-category") << order.join(' ').toStdString();
+    EXPECT_TRUE(order.contains(petsChip)) << order.join(' ').toStdString();
+    // On from "New" to what follows the row, never back to a category.
+    QTest::keyClick(qml.window(), Qt::Key_Tab);
+    EXPECT_FALSE(focused().startsWith("chip-category-")) << focused().toStdString();
+}
+
 // Enter in an income's amount saves it, as the form's button does.
 TEST_F(TransactionFormPages, EnterInTheAmountOfAnIncomeSavesIt) {
     signIn();

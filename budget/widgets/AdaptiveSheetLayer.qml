@@ -30,6 +30,22 @@ FocusScope {
             focus: isTop
             enabled: isTop
 
+            // The open sheet holds the keys on a control, with the focus mark: the control it
+            // puts them on itself, else its first one.
+            readonly property Item keysAt: Window.activeFocusItem
+            property bool keysMarked: false
+            onKeysAtChanged: keys.restart()
+            Timer {
+                id: keys
+                interval: 0
+                onTriggered: {
+                    if (!holder.isTop || sheetLayer.covered || !loader.item || !loader.activeFocus)
+                        return;
+                    BudgetKit.keepKeys(loader, !holder.keysMarked);
+                    holder.keysMarked = true;
+                }
+            }
+
             // Tab and Shift+Tab cycle inside the top sheet; Escape closes it from any control.
             FocusTrap {
                 active: holder.isTop && !sheetLayer.covered

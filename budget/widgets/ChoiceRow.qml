@@ -25,28 +25,58 @@ Item {
         textFormat: Text.PlainText
         color: choiceRow.theme.muted
     }
-    ListView {
+    // One row in drawing order, so that Tab goes along it as drawn: the pills, then the
+    // trailing chip, also when choices come in after the chip.
+    Flickable {
+        id: flick
         objectName: "choices-" + choiceRow.name
         visible: choiceRow.choices.length > 0 || choiceRow.trailing !== null
         anchors.fill: parent
-        orientation: ListView.Horizontal
-        spacing: 8
+        contentWidth: row.width
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: choiceRow.choices
-        delegate: ChoicePill {
-            required property var modelData
-            objectName: "chip-" + choiceRow.name + "-" + modelData.value
-            theme: choiceRow.theme
-            emoji: modelData.emoji ?? ""
-            label: modelData.label
-            tint: modelData.color ? BudgetKit.colorFromHex(modelData.color) : choiceRow.theme.primary
-            selected: modelData.value === choiceRow.selectedValue
-            onClicked: choiceRow.selected(modelData.value)
+
+        // The focused pill is scrolled into view.
+        function reveal(item) {
+            const at = item.mapToItem(row, 0, 0).x;
+            if (at < contentX)
+                contentX = at;
+            else if (at + item.width > contentX + width)
+                contentX = Math.min(at + item.width - width, Math.max(0, contentWidth - width));
         }
-        footer: Loader {
-            active: choiceRow.trailing !== null
-            sourceComponent: choiceRow.trailing
-            x: active ? 8 : 0
+
+        Row {
+            id: row
+            height: flick.height
+            spacing: 8
+            Repeater {
+                model: choiceRow.choices
+                delegate: ChoicePill {
+                    required property var modelData
+                    objectName: "chip-" + choiceRow.name + "-" + modelData.value
+                    theme: choiceRow.theme
+                    emoji: modelData.emoji ?? ""
+                    label: modelData.label
+                    tint: modelData.color ? BudgetKit.colorFromHex(modelData.color) : choiceRow.theme.primary
+                    selected: modelData.value === choiceRow.selectedValue
+                    onClicked: choiceRow.selected(modelData.value)
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            flick.reveal(this);
+                    }
+                }
+            }
+            Loader {
+                active: choiceRow.trailing !== null
+                visible: active
+                sourceComponent: choiceRow.trailing
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        flick.reveal(this);
+                }
+            }
         }
     }
 }

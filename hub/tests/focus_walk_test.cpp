@@ -28,6 +28,7 @@
 #include "budget/data/local/shared_store.h"
 #include "budget/qml/budget_app_model.h"
 #include "budget/qml/snack_host.h"
+#include "budget/qml/transaction_form_model.h"
 #include "budget/tests/budget_app_support.h"
 #include "hub/src/ui/qml/budget_page_model.h"
 #include "hub/src/ui/section.h"
@@ -40,23 +41,14 @@ namespace {
 // Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
-    {"never shown by the walk: AddFriendSheet.qml", "budget: the shared tab's add friend, pressed by the walk, shows no sheet there yet"},
-    {"never shown by the walk: FriendSettleSheet.qml", "budget: behind the friend's page, whose route loses the keys (below)"},
-    {"never shown by the walk: GroupFormScreen.qml", "budget: the shared tab's add, pressed by the walk, opens no form there yet"},
-    {"never shown by the walk: ReceiptReviewSheet.qml", "budget: needs a scanned receipt"},
-    // Opened straight by their routes, these pages take the keys away when their data comes
-    // in: the walk finds no focus after its first stop.
-    {"budget /friend/01HGPAR0000000000000000001: the window:", "budget: a friend's page opened by its route"},
-    {"budget /group/01HGTRP0000000000000000001/members: the window:", "budget: a group's members opened by its route"},
-    {"never shown by the walk: SettleUpSheet.qml", "budget: behind a group's page, whose presses the walk does not follow yet"},
-    {"never shown by the walk: SplitSheet.qml", "budget: the form's split, not yet opened by the walk's presses"},
+    {"never shown by the walk: ReceiptReviewSheet.qml", "budget: a scanned receipt's review; from a still photo, the form's scan in the workspace shows neither the review nor a problem yet"},
     {"never shown by the walk: LoginScreen.qml", "notes and radar: their sign-in shows only when they run on their own"},
     {"never shown by the walk: RegisterScreen.qml", "notes: registration shows only when it runs on its own"},
-    {"never shown by the walk: WhatsNewSheet.qml", "budget and radar: what's new shows only when they run on their own"},
+    {"never shown by the walk: WhatsNewSheet.qml (Zavrik/Radar/", "radar: what's new shows only when it runs on its own"},
     {"never shown by the walk: SettingsScreen.qml (Zavrik/Notes/", "notes: its settings page, not reached by the presses"},
     {"never shown by the walk: NoAccessScreen.qml", "radar on its own: embedded, losing Radar goes back to Home"},
     {"never shown by the walk: PlaceholderPage.qml", "notes: an unknown route"},
-    {"never shown by the walk: ConfirmSheet.qml", "notes and budget confirmations, behind rows Tab does not reach"},
+    {"never shown by the walk: ConfirmSheet.qml (Zavrik/Notes/", "notes confirmations, behind rows Tab does not reach"},
     {"never shown by the walk: ShareSheet.qml", "notes: a note's share, behind the editor"},
     {"never shown by the walk: TaskFormSheet.qml", "notes: a list's task form"},
     {"never shown by the walk: TaskListScreen.qml", "notes: a task list, its row not reached by Tab"},
@@ -310,8 +302,20 @@ std::vector<WalkCase> budgetWalkCases() {
     return cases;
 }
 
+// A photo for the form's receipt scan when the crawl presses it, instead of the desktop's
+// file dialog.
+class StillReceipt : public budget::ImagePicker {
+public:
+    QCoro::Task<std::optional<budget::PickedImage>> pick(budget::ImageSource, int, int) override {
+        co_return budget::PickedImage{"receipt.jpg", "JPEGDATA"};
+    }
+};
+
 class FocusWalkBudget : public FocusWalk {
 protected:
+    FocusWalkBudget() { budget::TransactionFormModel::setImagePicker(std::make_shared<StillReceipt>()); }
+    ~FocusWalkBudget() override { budget::TransactionFormModel::setImagePicker(nullptr); }
+
     // The trip (me and Ann, an expense I paid) and the pair with Ben (an expense I paid):
     // each owes me, so settling up is offered. In the local store alone: the pane's sync,
     // against a server without the shared endpoints, keeps them.
@@ -375,6 +379,8 @@ TEST_P(FocusWalkBudget, KeepsTheKeyboardRule) {
     ASSERT_FALSE(HasFatalFailure());
     testkit::ScreenCrawl::Options options = crawlOptions();
     options.pressable = pressableInPane;
+    // The transaction form's split lies past its many chips.
+    options.pressesPerRoot = 80;
     testkit::ScreenCrawl crawl(window(), options);
     crawlSections(crawl);
     ASSERT_FALSE(HasFatalFailure());
@@ -418,6 +424,14 @@ TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
             return pressable(name);
         };
         testkit::ScreenCrawl crawl(qml.window(), options);
+        // On its first start it opens what's new by itself, over the tab frame.
+        const std::string whatsNew = theme + " budget on its own > what's new";
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            QQuickItem* layer = testkit::topLayer(qml.window());
+            return testkit::isSheet(qml.window(), layer) && testkit::screenFiles(layer).contains("WhatsNewSheet.qml");
+        })) << "no what's new";
+        crawl.walk(whatsNew);
+        for (const auto& fault : testkit::escapeCloses(qml.window())) crawl.faults.push_back(whatsNew + ": " + fault);
         crawl.crawl(theme + " budget on its own /settings", [&] { app.go(QStringLiteral("/settings")); });
         ASSERT_FALSE(HasFatalFailure());
         finish(crawl);
