@@ -55,6 +55,9 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     {"never shown by the walk: SplitSheet.qml", "budget: the form's split, not yet opened by the walk's presses"},
     {"never shown by the walk: WhatsNewSheet.qml", "budget and radar: what's new shows only when they run on their own"},
     {"never shown by the walk: ConfirmSheet.qml (Zavrik/Budget/", "budget confirmations, behind rows Tab does not reach"},
+    // The row takes the focus and ticks with Space, its box is no stop of its own (one stop
+    // per task, as the tasks page's keys test holds): the rule and that choice disagree.
+    {".box in Zavrik/Hub/TaskRow.qml", "the workspace's tasks page: a task's check box, ticked from its row by Space"},
     {"never shown by the walk: MarkAllSheet.qml", "radar: behind the feed's menu, whose entry the walk's presses do not open yet"},
 };
 

@@ -5,9 +5,9 @@ import Zavrik.Hub
 import Zavrik.Kit
 
 // One task: its check box, its title (struck through when done) and its due day, red when
-// late. A tap opens the edit sheet on lists the user may edit. The row takes the focus
-// (its check box is the next Tab stop): Enter opens the sheet, Space ticks, Delete asks
-// first, Up and Down go to the next row.
+// late. A tap opens the edit sheet on lists the user may edit. The row itself takes the
+// focus: Enter opens the sheet, Space ticks, Delete asks first, Up and Down go to the
+// next row.
 Rectangle {
     id: row
 
@@ -73,7 +73,8 @@ Rectangle {
             objectName: "task." + row.ulid + ".box"
             checked: row.done
             enabled: row.pane.canTick
-            // A stop of its own after the row, which ticks with Space as well.
+            // The row takes the focus and ticks with Space: one stop per task.
+            focusPolicy: Qt.NoFocus
             onToggled: row.pane.setDone(row.ulid, checked)
         }
         Text {
