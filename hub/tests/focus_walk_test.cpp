@@ -34,6 +34,9 @@
 #include "hub/src/ui/section.h"
 #include "hub/tests/focus_pages_fixture.h"
 #include "hub/tests/workspace_pages_fixture.h"
+#include "notes/tests/settings_pages_support.h"
+#include "radar/tests/radar_screens_support.h"
+#include "testkit/fake_radar_server.h"
 #include "testkit/focus_walk.h"
 
 namespace {
@@ -42,21 +45,11 @@ namespace {
 // but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     {"never shown by the walk: ReceiptReviewSheet.qml", "budget: a scanned receipt's review; from a still photo, the form's scan in the workspace shows neither the review nor a problem yet"},
-    {"never shown by the walk: LoginScreen.qml", "notes and radar: their sign-in shows only when they run on their own"},
-    {"never shown by the walk: RegisterScreen.qml", "notes: registration shows only when it runs on its own"},
     {"never shown by the walk: WhatsNewSheet.qml (Zavrik/Radar/", "radar: what's new shows only when it runs on its own"},
-    {"never shown by the walk: SettingsScreen.qml (Zavrik/Notes/", "notes: its settings page, not reached by the presses"},
-    {"never shown by the walk: NoAccessScreen.qml", "radar on its own: embedded, losing Radar goes back to Home"},
-    {"never shown by the walk: PlaceholderPage.qml", "notes: an unknown route"},
-    {"never shown by the walk: ConfirmSheet.qml (Zavrik/Notes/", "notes confirmations, behind rows Tab does not reach"},
-    {"never shown by the walk: ShareSheet.qml", "notes: a note's share, behind the editor"},
-    {"never shown by the walk: TaskFormSheet.qml", "notes: a list's task form"},
-    {"never shown by the walk: TaskListScreen.qml", "notes: a task list, its row not reached by Tab"},
-    {"never shown by the walk: ItemDetailScreen.qml", "radar: an advisory, its row not reached by Tab"},
-    {"never shown by the walk: MarkAllSheet.qml", "radar: behind the feed's menu"},
-    {"never shown by the walk: SnoozeSheet.qml", "radar: behind an advisory"},
-    {"never shown by the walk: ConfirmDialog.qml", "Focus: behind a list's menu, whose entries the walk does not press"},
-    {"never shown by the walk: TaskSheet.qml", "the workspace's tasks page: behind a task row, none here"},
+    // The row takes the focus and ticks with Space, its box is no stop of its own (one stop
+    // per task, as the tasks page's keys test holds): the rule and that choice disagree.
+    {".box in Zavrik/Hub/TaskRow.qml", "the workspace's tasks page: a task's check box, ticked from its row by Space"},
+    {"never shown by the walk: MarkAllSheet.qml", "radar: behind the feed's menu, whose entry the walk's presses do not open yet"},
 };
 
 // Controls the walk does not press: they leave the program (a browser, an installer) or
@@ -249,10 +242,12 @@ TEST_P(FocusWalk, KeepsTheKeyboardRule) {
         hub = openHub();
         ASSERT_EQ(hub->budgetEmbed(), nullptr);
         ASSERT_EQ(hub->notesEmbed(), nullptr);
-        // A folio, so that a transaction can be added, and a task list, so that it shows.
+        // A folio, so that a transaction can be added, and a task list with a task, so that
+        // they show.
         hub->settings().set(hub::Hub::kCurrencyKey, std::string("USD"));
         testkit::runTask(hub->data().accountRepo().create("Card", "card", "USD", "", 0, true));
-        testkit::runTask(hub->data().taskListRepo().create(ana.name, ana.ulid, "Home"));
+        const std::string list = testkit::runTask(hub->data().taskListRepo().create(ana.name, ana.ulid, "Home"));
+        testkit::runTask(hub->data().taskRepo().create(ana.name, ana.ulid, list, "Water the plants"));
         hub->setThemeMode(walking.mode);
         showWindow();
         settle();
@@ -466,6 +461,243 @@ TEST_P(FocusWalkFocus, KeepsTheKeyboardRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, FocusWalkFocus, testing::Values("light", "dark"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// ---- The notes pane's pages over a note and a list with a task ----
+//
+// Each page is opened by its route and pressed through: the note's share and its More
+// (whose trash asks first), the list's task form, the pane's settings, and a location the
+// router knows but the pane has no page for. Only the pane's own controls are pressed.
+
+constexpr char kWalkNote[] = "01HN0TE0000000000000000001";
+
+std::vector<WalkCase> notesWalkCases() {
+    std::vector<WalkCase> cases;
+    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark})
+        cases.push_back({themeName(mode) + "_notes_pages", mode, Setup::section, {hub::Section::notes}});
+    return cases;
+}
+
+class FocusWalkNotes : public FocusWalk {
+protected:
+    // Brings the notes section up with the router's page at `location`.
+    void crawlRoute(testkit::ScreenCrawl& crawl, const std::string& location) {
+        crawl.crawl(themeName(GetParam().mode) + " notes " + location, [this, location] {
+            if (section() != "notes") shell()->go(QStringLiteral("notes"));
+            QObject* router = nullptr;
+            testkit::waitUntil([&] { return (router = held(window()->contentItem(), "router", "notes::Router")); });
+            ASSERT_NE(router, nullptr) << "no notes router";
+            QMetaObject::invokeMethod(router, "go", Q_ARG(QString, QString::fromStdString(location)));
+        });
+    }
+};
+
+TEST_P(FocusWalkNotes, KeepsTheKeyboardRule) {
+    const WalkCase& walking = GetParam();
+    showWindow();
+    hub->setThemeMode(walking.mode);
+    settle();
+    signInThroughPage();
+    useFakeSyncs();
+    notes::NoteRepository noteRepo(hub->data().notesDb());
+    notes::NewNote note;
+    note.title = "Trip";
+    note.ulid = kWalkNote;
+    testkit::runTask(noteRepo.create(ana.name, ana.ulid, note));
+    const std::string list = testkit::runTask(hub->data().taskListRepo().create(ana.name, ana.ulid, "Groceries"));
+    testkit::runTask(hub->data().taskRepo().create(ana.name, ana.ulid, list, "Milk"));
+    testkit::ScreenCrawl::Options options = crawlOptions();
+    // The attachment's file chooser is the platform's, not the pane's.
+    options.pressable = [](const std::string& name) {
+        return name.find("add-attachment") == std::string::npos && pressableInPane(name);
+    };
+    testkit::ScreenCrawl crawl(window(), options);
+    // "/help?from=walk": a route the router takes, with no page of the pane's own.
+    for (const std::string& location :
+         {std::string("/note/") + kWalkNote, "/list/" + list, std::string("/settings"), std::string("/help?from=walk")})
+        crawlRoute(crawl, location);
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkNotes, testing::ValuesIn(notesWalkCases()),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+
+// ---- The workspace's own tasks page: a task's sheet ----
+//
+// Opened from its row by the keyboard, the sheet is walked and closed with Escape. (Its
+// Delete asks with the dialog the Focus case below walks.)
+
+class FocusWalkOwnTasks : public FocusWalk {};
+
+TEST_P(FocusWalkOwnTasks, KeepsTheKeyboardRule) {
+    const WalkCase& walking = GetParam();
+    const std::string theme = themeName(walking.mode);
+    // Signed in once; the next start has the stored user and never starts the apps.
+    showWindow();
+    signInThroughPage();
+    qml.reset();
+    hub.reset();
+    hub = openHub();
+    const std::string list = testkit::runTask(hub->data().taskListRepo().create(ana.name, ana.ulid, "Home"));
+    const std::string task = testkit::runTask(hub->data().taskRepo().create(ana.name, ana.ulid, list, "Water the plants"));
+    hub->setThemeMode(walking.mode);
+    showWindow();
+    settle();
+    shell()->go(QStringLiteral("tasks"));
+    const QString row = QStringLiteral("task.") + QString::fromStdString(task);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(row); }));
+    find(row)->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(QStringLiteral("taskSheet.title")); }));
+    testkit::waitUntil([&] { return testkit::isSheet(window(), testkit::topLayer(window())); });
+    testkit::ScreenCrawl crawl(window(), crawlOptions());
+    crawl.walk(theme + " tasks > a task's sheet");
+    for (const auto& fault : testkit::escapeCloses(window())) crawl.faults.push_back(theme + " tasks: " + fault);
+    finish(crawl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkOwnTasks,
+                         testing::Values(WalkCase{"light_tasks_sheet", hub::ThemeMode::light, Setup::ownPages, {}},
+                                         WalkCase{"dark_tasks_sheet", hub::ThemeMode::dark, Setup::ownPages, {}}),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+
+// ---- Radar with its feed: two advisories ----
+//
+// An advisory opened by its route, pressed through (its snooze). Only the pane's own
+// controls are pressed.
+
+constexpr char kWalkAdvisory[] = "01HITEM0000000000000000001";
+
+std::vector<WalkCase> radarWalkCases() {
+    std::vector<WalkCase> cases;
+    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark})
+        cases.push_back({themeName(mode) + "_radar_advisory", mode, Setup::section, {hub::Section::radar}});
+    return cases;
+}
+
+class FocusWalkRadar : public FocusWalk {
+protected:
+    void SetUp() override {
+        FocusWalk::SetUp();
+        radarAccounts.addAccount(ana);
+        radar.setTokenCheck([this](const std::string& token) { return radarAccounts.acceptsAccessToken(token); });
+        useOrigin(HubApp::radar, radarAccounts.origin());
+        radar.addItem({{"ulid", kWalkAdvisory}, {"title", "OpenSSL fixes a heap overflow"}, {"level", "critical"}});
+        radar.addItem({{"ulid", "01HITEM0000000000000000002"}, {"title", "Kernel patch for a privilege escalation"}});
+    }
+
+    testkit::FakeRadarServer radar;
+    // The radar sign-in on the feed's origin, as the radar server serves both.
+    testkit::FakeAccountServer radarAccounts{"radar", radar.http()};
+};
+
+TEST_P(FocusWalkRadar, KeepsTheKeyboardRule) {
+    const WalkCase& walking = GetParam();
+    const std::string theme = themeName(walking.mode);
+    showWindow();
+    hub->setThemeMode(walking.mode);
+    settle();
+    signInThroughPage();
+    useFakeSyncs();
+    testkit::ScreenCrawl::Options options = crawlOptions();
+    options.pressable = pressableInPane;
+    testkit::ScreenCrawl crawl(window(), options);
+    auto toFeed = [this] {
+        if (section() != "radar") shell()->go(QStringLiteral("radar"));
+        testkit::waitUntil([&] { return shown(QStringLiteral("feed-title")); });
+    };
+    crawl.crawl(theme + " radar advisory", [this, toFeed] {
+        toFeed();
+        QObject* pane = held(window()->contentItem(), "model", "radar::RadarPaneModel");
+        ASSERT_NE(pane, nullptr) << "no radar pane";
+        QMetaObject::invokeMethod(pane, "openItem", Q_ARG(QString, QString::fromLatin1(kWalkAdvisory)));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkRadar, testing::ValuesIn(radarWalkCases()),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+
+// ---- Notes on its own, signed out: its sign-in and registration pages ----
+
+class FocusWalkNotesAlone : public notestest::SettingsPages, public testing::WithParamInterface<std::string> {};
+
+TEST_P(FocusWalkNotesAlone, KeepsTheKeyboardRule) {
+    const std::string theme = GetParam();
+    tokens->session.reset();
+    makeAlone();
+    alone->scope().settings().setThemeMode(theme == "dark" ? notes::ThemeMode::dark : notes::ThemeMode::light);
+    load(1000, 800);
+    ASSERT_TRUE(waitUntil([&] { return shown("login-field"); }));
+    testkit::ScreenCrawl crawl(qml.window(), crawlOptions());
+    for (const char* location : {"/login", "/register"})
+        crawl.crawl(theme + " notes on its own " + location, [this, location] { router()->goTo(location); });
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkNotesAlone, testing::Values("light", "dark"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// ---- Radar on its own: signed out, then refused ----
+
+class FocusWalkRadarAlone : public RadarScreens, public testing::WithParamInterface<std::string> {};
+
+TEST_P(FocusWalkRadarAlone, KeepsTheKeyboardRule) {
+    const std::string theme = GetParam();
+    loadStandalone(1000);
+    ASSERT_TRUE(waitUntil([&] { return shown("login-field"); }));
+    testkit::ScreenCrawl crawl(qml.window(), crawlOptions());
+    crawl.crawl(theme + " radar on its own /login", [] {});
+    // The account was refused: the page that says so, with the way to another account.
+    crawl.crawl(theme + " radar on its own /no-access", [this] {
+        if (shown("no-access-screen")) return;
+        testkit::runTask(container().auth().noAccess());
+        waitUntil([&] { return shown("no-access-screen"); });
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+// Alone, Radar takes no look from a workspace: one case.
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkRadarAlone, testing::Values("light"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// ---- Focus's account page with another PC: signing that PC out asks first ----
+
+class FocusWalkFocusPages : public FocusPages, public testing::WithParamInterface<std::string> {};
+
+TEST_P(FocusWalkFocusPages, KeepsTheKeyboardRule) {
+    const std::string theme = GetParam();
+    openSignedIn();
+    standardService();
+    json devices = json::array();
+    for (const auto& ulid : hub->focus().thisPcDeviceUlids())
+        devices.push_back({{"ulid", ulid}, {"name", "This one"}, {"app_version", "1.2.0"}});
+    devices.push_back({{"ulid", "01J00000000THERPC000000000"}, {"name", "Office PC"}});
+    cloud->setDevices(devices);
+    hub->setThemeMode(theme == "light" ? hub::ThemeMode::light : hub::ThemeMode::dark);
+    openFocus();
+    settle();
+    testkit::ScreenCrawl::Options options = crawlOptions();
+    // Focus's own controls and its questions: the workspace around it is walked elsewhere.
+    options.pressable = [](const std::string& name) {
+        return (name.rfind("focus.", 0) == 0 || name.rfind("confirm.", 0) == 0) && pressable(name);
+    };
+    testkit::ScreenCrawl crawl(window(), options);
+    crawl.crawl(theme + " focus account", [this] {
+        if (shell()->sectionName() != "focus") shell()->go("focus");
+        testkit::waitUntil([&] { return shown("focus.nav.account"); });
+        click("focus.nav.account");
+        testkit::waitUntil([&] { return shown("focus.revoke.01J00000000THERPC000000000"); });
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FocusWalkFocusPages, testing::Values("light", "dark"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // ---- Last: every screen file was shown by some case ----

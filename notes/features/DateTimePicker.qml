@@ -33,7 +33,45 @@ FocusScope {
         month = startValues.month - 1;
         choosingTime = false;
         visible = true;
-        forceActiveFocus();
+        forceActiveFocus(Qt.TabFocusReason);
+    }
+    // The month's days are one Tab stop, as a desktop group is: Tab reaches the day the keys
+    // were last on (else the first day allowed), and the arrows move between the days.
+    property int keyDay: 0
+    readonly property int tabDay: {
+        const last = new Date(year, month + 1, 0).getDate();
+        if (keyDay >= 1 && keyDay <= last && allowed(year, month, keyDay))
+            return keyDay;
+        for (let day = 1; day <= last; ++day) {
+            if (allowed(year, month, day))
+                return day;
+        }
+        return 0;
+    }
+    function focusDay(day) {
+        const cells = grid.contentItem ? grid.contentItem.children : [];
+        for (let i = 0; i < cells.length; ++i) {
+            const cell = cells[i];
+            if (cell.inMonth && cell.model.day === day && cell.enabled) {
+                keyDay = day;
+                cell.forceActiveFocus(Qt.TabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+    // By a day or a week, into the next or last month too, over the days allowed.
+    function moveFrom(cell, days) {
+        const next = new Date(cell.model.year, cell.model.month, cell.model.day + days);
+        if (!allowed(next.getFullYear(), next.getMonth(), next.getDate()))
+            return;
+        if (next.getFullYear() !== year || next.getMonth() !== month) {
+            year = next.getFullYear();
+            month = next.getMonth();
+        }
+        const day = next.getDate();
+        if (!focusDay(day))
+            Qt.callLater(() => picker.focusDay(day));
     }
     function allowed(y, m, d) {
         const v = y * 10000 + (m + 1) * 100 + d;
@@ -62,6 +100,10 @@ FocusScope {
     }
 
     Keys.onEscapePressed: cancel()
+    // While it shows, Tab stays in it and Escape from any of its controls cancels it.
+    FocusTrap {
+        onEscapePressed: picker.cancel()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -142,6 +184,9 @@ FocusScope {
                 id: grid
                 visible: !picker.choosingTime
                 Layout.fillWidth: true
+                // The days take the keys, not the grid around them.
+                focusPolicy: Qt.NoFocus
+                activeFocusOnTab: false
                 month: picker.month
                 year: picker.year
                 locale: Qt.locale("en_US")
@@ -157,6 +202,16 @@ FocusScope {
                     implicitHeight: 34
                     enabled: usable
                     focusPolicy: Qt.StrongFocus
+                    // Kept while focused: Qt refuses to take it from the focused day.
+                    activeFocusOnTab: activeFocus || (inMonth && model.day === picker.tabDay)
+                    onActiveFocusChanged: {
+                        if (activeFocus && inMonth)
+                            picker.keyDay = model.day;
+                    }
+                    Keys.onLeftPressed: picker.moveFrom(cell, -1)
+                    Keys.onRightPressed: picker.moveFrom(cell, 1)
+                    Keys.onUpPressed: picker.moveFrom(cell, -7)
+                    Keys.onDownPressed: picker.moveFrom(cell, 7)
                     text: model.day
                     onClicked: picker.dayPicked(model.year, model.month, model.day)
                     background: Rectangle {

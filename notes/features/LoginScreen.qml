@@ -43,7 +43,6 @@ AuthScaffold {
             anchors.verticalCenter: parent.verticalCenter
             iconName: screen.model.obscure ? "eye" : "eye-off"
             tip: screen.model.eyeTooltip
-            focusPolicy: Qt.NoFocus
             onClicked: screen.model.toggleObscure()
         }
     }

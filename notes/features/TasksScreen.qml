@@ -96,7 +96,7 @@ FocusScope {
                     visible: !screen.model.empty && screen.model.errorText.length === 0
                     clip: true
                     model: screen.model
-                    activeFocusOnTab: true
+                    // Each list is a Tab stop of its own; Up and Down move between them.
                     keyNavigationEnabled: true
                     section.property: "section"
                     section.delegate: Text {

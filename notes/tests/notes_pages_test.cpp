@@ -34,6 +34,14 @@ Q_IMPORT_QML_PLUGIN(Zavrik_NotesPlugin)
 namespace notestest {
 namespace {
 
+// Whether the kit's focus mark of `control` shows: the style places it inside the control.
+bool markShown(const QQuickItem* control) {
+    if (!control) return false;
+    for (const QQuickItem* child : control->childItems())
+        if (child->objectName() == "kit.focusMark") return child->isVisible();
+    return false;
+}
+
 TEST_F(NotesPages, ReconnectCardWithoutAStoredSession) {
     tokens->session.reset();
     load(700, 600);
@@ -143,11 +151,7 @@ TEST_F(NotesPages, TabLeavesANewNotesTextForTheToolbarWithoutAnError) {
     QQuickItem* now = qml.window()->activeFocusItem();
     ASSERT_TRUE(now);
     EXPECT_EQ(now->objectName(), "add-checklist");
-    const QQuickItem* mark = nullptr;
-    for (QQuickItem* child : now->childItems())
-        if (child->objectName() == "kit.focusMark") mark = child;
-    ASSERT_TRUE(mark);
-    EXPECT_TRUE(mark->isVisible());
+    EXPECT_TRUE(markShown(now));
     EXPECT_EQ(storedText(*db, "SELECT title FROM notes WHERE ulid = ?1", ulid), "Second");
     EXPECT_FALSE(shown("notice-text")) << text("notice-text").toStdString();
 }
@@ -259,6 +263,8 @@ TEST_F(NotesPages, TheMoreSheetOfANoteTakesTheKeys) {
         return now ? now->objectName() : QStringLiteral("<none>");
     };
     ASSERT_TRUE(waitUntil([&] { return focusedName() == "pin-button"; })) << focusedName().toStdString();
+    // Opened from the keyboard, its first control shows where the keys are.
+    EXPECT_TRUE(markShown(qml.window()->activeFocusItem()));
     QStringList seen;
     for (int step = 0; step < 8; ++step) {
         QTest::keyClick(qml.window(), Qt::Key_Tab);
@@ -271,6 +277,7 @@ TEST_F(NotesPages, TheMoreSheetOfANoteTakesTheKeys) {
     QTest::keyClick(qml.window(), Qt::Key_Space);
     // The question opens on its safe choice; the confirm button moves the note.
     ASSERT_TRUE(waitUntil([&] { return focusedName() == "confirm-cancel"; })) << focusedName().toStdString();
+    EXPECT_TRUE(markShown(qml.window()->activeFocusItem()));
     QTest::keyClick(qml.window(), Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(focusedName(), "confirm-ok");
     QTest::keyClick(qml.window(), Qt::Key_Return);
@@ -291,6 +298,11 @@ TEST_F(NotesPages, TabReachesTheShareSheetsFriendRows) {
     press("note-share");
     const QString friendRow = "friend-" + QString(kBen);
     ASSERT_TRUE(waitUntil([&] { return shown("share-sheet") && shown(friendRow); }));
+    // It opens on its choice of permission, with the focus mark there.
+    QQuickItem* first = qml.window()->activeFocusItem();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), "permission-write");
+    EXPECT_TRUE(markShown(first));
     QStringList seen;
     for (int step = 0; step < 6 && !seen.contains(friendRow); ++step) {
         QTest::keyClick(qml.window(), Qt::Key_Tab);

@@ -15,9 +15,10 @@ FocusScope {
     visible: opened
     z: 100
 
+    // As Tab gives it: the control that takes the focus first shows its focus mark.
     function open() {
         opened = true;
-        forceActiveFocus();
+        forceActiveFocus(Qt.TabFocusReason);
     }
     // Closes after an answer was given (no `dismissed`).
     function finish() {
