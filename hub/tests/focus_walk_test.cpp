@@ -387,7 +387,23 @@ INSTANTIATE_TEST_SUITE_P(Every, FocusWalkBudget, testing::ValuesIn(budgetWalkCas
 
 // ---- Budget on its own: its settings offer the account, whose questions are dialogs ----
 
-class FocusWalkBudgetAlone : public testing::TestWithParam<std::string>, public budgettest::ScopeFixture {};
+class FocusWalkBudgetAlone : public testing::TestWithParam<std::string>, public budgettest::ScopeFixture {
+protected:
+    // Budget on its own in `qml`, in the case's look, on `app` with its scope.
+    void loadAlone(testkit::QmlHarness& qml, budget::BudgetAppModel& app, budget::SnackHost& snacks) {
+        const QString path = QString::fromStdString(dir.file("alone.qml"));
+        {
+            std::ofstream out(path.toStdString());
+            out << "import QtQuick\nimport Zavrik.Budget\nItem {\n  BudgetTheme { id: look; themeMode: "
+                << (GetParam() == "dark" ? 2 : 1)
+                << " }\n  BudgetApp { anchors.fill: parent; focus: true; app: budgetApp; theme: look; snackHost: snacks }\n}\n";
+        }
+        qml.engine().addImportPath(QStringLiteral("qrc:/"));
+        qml.setContextObject(QStringLiteral("budgetApp"), &app);
+        qml.setContextObject(QStringLiteral("snacks"), &snacks);
+        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1000, 800}));
+    }
+};
 
 TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
     const std::string theme = GetParam();
@@ -397,19 +413,10 @@ TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
     budget::BudgetAppModel app;
     app.setScope(scope.get());
     budget::SnackHost snacks;
-    const QString path = QString::fromStdString(dir.file("alone.qml"));
-    {
-        std::ofstream out(path.toStdString());
-        out << "import QtQuick\nimport Zavrik.Budget\nItem {\n  BudgetTheme { id: look; themeMode: "
-            << (theme == "dark" ? 2 : 1)
-            << " }\n  BudgetApp { anchors.fill: parent; focus: true; app: budgetApp; theme: look; snackHost: snacks }\n}\n";
-    }
     {
         testkit::QmlHarness qml;
-        qml.engine().addImportPath(QStringLiteral("qrc:/"));
-        qml.setContextObject(QStringLiteral("budgetApp"), &app);
-        qml.setContextObject(QStringLiteral("snacks"), &snacks);
-        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1000, 800}));
+        loadAlone(qml, app, snacks);
+        ASSERT_FALSE(HasFatalFailure());
         testkit::ScreenCrawl::Options options = crawlOptions();
         // The answers that sign out or delete the account end the case's session; the
         // account's and the terms' rows open the browser.
@@ -428,6 +435,26 @@ TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
         crawl.walk(whatsNew);
         for (const auto& fault : testkit::escapeCloses(qml.window())) crawl.faults.push_back(whatsNew + ": " + fault);
         crawl.crawl(theme + " budget on its own /settings", [&] { app.go(QStringLiteral("/settings")); });
+        ASSERT_FALSE(HasFatalFailure());
+        finish(crawl);
+    }
+}
+
+// Signed out, on its own: its sign-in and registration pages.
+TEST_P(FocusWalkBudgetAlone, SignedOutKeepsTheKeyboardRule) {
+    const std::string theme = GetParam();
+    auto scope = makeScope(false);
+    testkit::runTask(scope->auth().restore());
+    budget::BudgetAppModel app;
+    app.setScope(scope.get());
+    budget::SnackHost snacks;
+    {
+        testkit::QmlHarness qml;
+        loadAlone(qml, app, snacks);
+        ASSERT_FALSE(HasFatalFailure());
+        testkit::ScreenCrawl crawl(qml.window(), crawlOptions());
+        for (const char* location : {"/login", "/register"})
+            crawl.crawl(theme + " budget on its own " + location, [&] { app.go(QString::fromLatin1(location)); });
         ASSERT_FALSE(HasFatalFailure());
         finish(crawl);
     }
@@ -603,8 +630,10 @@ TEST_P(FocusWalkRadar, KeepsTheKeyboardRule) {
     testkit::ScreenCrawl::Options options = crawlOptions();
     options.pressable = pressableInPane;
     testkit::ScreenCrawl crawl(window(), options);
+    // Into the section once: the advisory's page covers the feed's title after.
     auto toFeed = [this] {
-        if (section() != "radar") shell()->go(QStringLiteral("radar"));
+        if (section() == "radar") return;
+        shell()->go(QStringLiteral("radar"));
         testkit::waitUntil([&] { return shown(QStringLiteral("feed-title")); });
     };
     crawl.crawl(theme + " radar advisory", [this, toFeed] {
