@@ -244,6 +244,9 @@ TEST_F(LocalServers, TheBlockingServiceKeepsItsSignInListsSchedulesAndRunningSes
     EXPECT_FALSE(runTask(service.account()).signedIn) << "the sample data starts signed out";
     runTask(service.setSession(
         {{"email", "demo@zavrik.local"}, {"access_token", "access-1"}, {"refresh_token", "refresh-1"}}));
+    // The sample's weekday work hours would start a session of their own at those times.
+    for (const auto& schedule : runTask(service.schedules())) runTask(service.saveSchedule(schedule.copyWith(false)));
+    ASSERT_FALSE(runTask(service.status()).focusing);
     runTask(service.createList("Deep work"));
     std::string list;
     for (const auto& row : runTask(service.lists()))
