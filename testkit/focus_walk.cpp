@@ -74,9 +74,21 @@ bool onScreen(const QQuickItem* item, const QQuickItem* layer) {
     return windowRect.intersects(rect);
 }
 
+bool handlesEnterOrSpace(QQuickItem* item);
+
+// A button that never takes the focus, inside a stop whose own Enter or Space acts for it
+// (a task row that ticks its box with Space): the row is the one stop.
+bool reachedThroughStop(const QQuickItem* item, const QQuickItem* layer) {
+    if (!isButton(item) || item->property("focusPolicy").toInt() != Qt::NoFocus) return false;
+    for (QQuickItem* up = item->parentItem(); up && up != layer; up = up->parentItem())
+        if (up->activeFocusOnTab() && handlesEnterOrSpace(up)) return true;
+    return false;
+}
+
 void collect(QQuickItem* item, QQuickItem* layer, QQuickItem* skip, std::vector<QQuickItem*>& out) {
     if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0.0 || item == skip) return;
-    if (item != layer && item->width() > 0 && item->height() > 0 && acts(item) && onScreen(item, layer))
+    if (item != layer && item->width() > 0 && item->height() > 0 && acts(item) && !reachedThroughStop(item, layer) &&
+        onScreen(item, layer))
         out.push_back(item);
     for (QQuickItem* child : item->childItems()) collect(child, layer, skip, out);
 }

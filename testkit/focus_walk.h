@@ -5,7 +5,9 @@
 //   acts (buttons, fields, choices, and rows or cards made focusable) and only controls of
 //   that layer, coming round to the first again; a group whose parts lie side by side
 //   (a segmented choice, a month's days) may be one Tab stop when the arrows move the focus
-//   from it to each of its other parts, which then keep the rules below as stops do;
+//   from it to each of its other parts, which then keep the rules below as stops do; a
+//   button that never takes the focus inside a stop whose Enter or Space acts for it (a
+//   row's check box) is reached through that stop;
 // - nothing there acts on a click alone (a MouseArea whose click is handled, with no
 //   control the keyboard reaches around it);
 // - each shows the kit's focus mark while focused (a field shows its caret instead);

@@ -45,11 +45,6 @@ namespace {
 // but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     {"never shown by the walk: ReceiptReviewSheet.qml", "budget: a scanned receipt's review; from a still photo, the form's scan in the workspace shows neither the review nor a problem yet"},
-    {"never shown by the walk: WhatsNewSheet.qml (Zavrik/Radar/", "radar: what's new shows only when it runs on its own"},
-    // The row takes the focus and ticks with Space, its box is no stop of its own (one stop
-    // per task, as the tasks page's keys test holds): the rule and that choice disagree.
-    {".box in Zavrik/Hub/TaskRow.qml", "the workspace's tasks page: a task's check box, ticked from its row by Space"},
-    {"never shown by the walk: MarkAllSheet.qml", "radar: behind the feed's menu, whose entry the walk's presses do not open yet"},
 };
 
 // Controls the walk does not press: they leave the program (a browser, an installer) or
@@ -686,6 +681,30 @@ TEST_P(FocusWalkRadarAlone, KeepsTheKeyboardRule) {
         testkit::runTask(container().auth().noAccess());
         waitUntil([&] { return shown("no-access-screen"); });
     });
+    ASSERT_FALSE(HasFatalFailure());
+    finish(crawl);
+}
+
+// Signed in on its own: what's new greets the first start, then the feed's mark-all sheet,
+// behind the feed's menu.
+TEST_P(FocusWalkRadarAlone, SignedInKeepsTheKeyboardRule) {
+    const std::string theme = GetParam();
+    signIn();
+    loadStandalone(1000);
+    testkit::ScreenCrawl crawl(qml.window(), crawlOptions());
+    auto walkSheet = [&](const std::string& where, const char* file) {
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* layer = testkit::topLayer(qml.window());
+            return testkit::isSheet(qml.window(), layer) && testkit::screenFiles(layer).contains(file);
+        })) << "no " << file;
+        crawl.walk(where);
+        for (const auto& fault : testkit::escapeCloses(qml.window())) crawl.faults.push_back(where + ": " + fault);
+    };
+    walkSheet(theme + " radar on its own > what's new", "WhatsNewSheet.qml");
+    ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-ok"); }));
+    click("feed-menu");
+    click("mark-all");
+    walkSheet(theme + " radar on its own > mark all as seen", "MarkAllSheet.qml");
     ASSERT_FALSE(HasFatalFailure());
     finish(crawl);
 }

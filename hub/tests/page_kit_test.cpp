@@ -536,7 +536,8 @@ TEST(PageKitHelpers, MixMovesEveryChannelIncludingAlpha) {
 }
 
 // The walk takes a group of parts side by side as one Tab stop only when the arrows bring
-// the focus to each of its other parts and each shows the focus mark there.
+// the focus to each of its other parts and each shows the focus mark there, or when a part
+// that never takes the focus is acted for by its stop's own keys.
 TEST(KeyboardWalkRule, AGroupIsOneTabStopOnlyWhenTheArrowsReachEachMarkedPart) {
     struct Case {
         const char* name;
@@ -560,6 +561,21 @@ TEST(KeyboardWalkRule, AGroupIsOneTabStopOnlyWhenTheArrowsReachEachMarkedPart) {
          R"(TextButton { id: one; objectName: "one"; text: "One"; Keys.onRightPressed: two.forceActiveFocus(Qt.TabFocusReason) }
             T.AbstractButton { id: two; objectName: "two"; width: 40; height: 30; focusPolicy: Qt.StrongFocus; activeFocusOnTab: false })",
          "no focus mark on two"},
+        // A row is one stop for its box when the row's own Space ticks it.
+        {"a box ticked from its row",
+         R"(TextButton { objectName: "before"; text: "Before" }
+            Rectangle { objectName: "row"; width: 200; height: 40; activeFocusOnTab: true
+                FocusMark {}
+                Keys.onSpacePressed: box.toggle()
+                CheckBox { id: box; objectName: "box"; focusPolicy: Qt.NoFocus } })",
+         nullptr},
+        {"a box its row does not tick",
+         R"(TextButton { objectName: "before"; text: "Before" }
+            Rectangle { objectName: "row"; width: 200; height: 40; activeFocusOnTab: true
+                FocusMark {}
+                Keys.onUpPressed: {}
+                CheckBox { objectName: "box"; focusPolicy: Qt.NoFocus } })",
+         "Tab never reaches box"},
     };
     auto theme = std::make_unique<HubTheme>(HubTokens::builtIn(), ThemeMode::light);
     for (const Case& c : cases) {
@@ -568,7 +584,8 @@ TEST(KeyboardWalkRule, AGroupIsOneTabStopOnlyWhenTheArrowsReachEachMarkedPart) {
         const QString path = QString::fromStdString(dir.file("group.qml"));
         {
             std::ofstream out(path.toStdString());
-            out << "import QtQuick\nimport QtQuick.Templates as T\nimport Zavrik.Hub\n"
+            out << "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Templates as T\nimport Zavrik.Kit\n"
+                   "import Zavrik.Hub\n"
                    "Item { width: 600; height: 200\n  Row { spacing: 8\n    "
                 << c.body << "\n  }\n}\n";
         }
