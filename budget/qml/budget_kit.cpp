@@ -74,24 +74,6 @@ QVariantList BudgetKit::currencies(const QString& query) const {
     return out;
 }
 
-bool BudgetKit::keepKeys(QQuickItem* root, bool marked) const {
-    if (!root || !root->window() || !root->isVisible()) return false;
-    QQuickItem* focused = root->window()->activeFocusItem();
-    bool inside = false;
-    for (const QQuickItem* item = focused; item && !inside; item = item->parentItem()) inside = item == root;
-    if (!inside) return false;
-    if (focused->activeFocusOnTab()) {
-        // A control given the focus by the page itself rather than by a key shows no mark.
-        const QVariant reason = focused->property("focusReason");
-        if (!marked || !reason.isValid() || focused->property("visualFocus").toBool()) return false;
-        return focused->setProperty("focusReason", static_cast<int>(Qt::TabFocusReason));
-    }
-    // An item deeper down that takes the keys itself (a form's pad) keeps them.
-    if (!focused->isFocusScope() && focused != root && focused->parentItem() != root) return false;
-    const QList<QQuickItem*> stops = kit::tabStops(root);
-    if (stops.isEmpty()) return false;
-    stops.front()->forceActiveFocus(Qt::TabFocusReason);
-    return true;
-}
+bool BudgetKit::keepKeys(QQuickItem* root, bool marked) const { return kit::keepKeys(root, marked); }
 
 }  // namespace budget

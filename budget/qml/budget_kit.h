@@ -47,12 +47,7 @@ public:
     // The offered currencies matching the search: [{code, name}], in list order.
     Q_INVOKABLE QVariantList currencies(const QString& query) const;
 
-    // Keeps the keys of a page or sheet under `root` on a control, with the focus mark:
-    // while the window's focus rests on `root`, its content or a focus scope under it
-    // rather than on one of its controls (a page or sheet just opened, or one whose focused
-    // control went as its data came in), the first control there takes it. A control or an item that holds the keys on
-    // purpose keeps them; with `marked`, a control keeps them with the mark. Answers
-    // whether the focus moved or was marked.
+    // kit::keepKeys for the pages' and sheets' layers.
     Q_INVOKABLE bool keepKeys(QQuickItem* root, bool marked = false) const;
 };
 

@@ -61,6 +61,26 @@ QList<QQuickItem*> tabStops(QQuickItem* root) {
     return stops;
 }
 
+bool keepKeys(QQuickItem* root, bool marked) {
+    if (!root || !root->window() || !root->isVisible()) return false;
+    QQuickItem* focused = root->window()->activeFocusItem();
+    bool inside = false;
+    for (const QQuickItem* item = focused; item && !inside; item = item->parentItem()) inside = item == root;
+    if (!inside) return false;
+    if (focused->activeFocusOnTab()) {
+        // A control given the focus by the page itself rather than by a key shows no mark.
+        const QVariant reason = focused->property("focusReason");
+        if (!marked || !reason.isValid() || focused->property("visualFocus").toBool()) return false;
+        return focused->setProperty("focusReason", static_cast<int>(Qt::TabFocusReason));
+    }
+    // An item deeper down that takes the keys itself (a form's pad) keeps them.
+    if (!focused->isFocusScope() && focused != root && focused->parentItem() != root) return false;
+    const QList<QQuickItem*> stops = tabStops(root);
+    if (stops.isEmpty()) return false;
+    stops.front()->forceActiveFocus(Qt::TabFocusReason);
+    return true;
+}
+
 FocusTrap::FocusTrap(QQuickItem* parent) : QQuickItem(parent) {
     traps().append(this);
 }

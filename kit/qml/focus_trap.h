@@ -81,4 +81,12 @@ private:
 // The controls Tab stops at inside `root`, in Tab order (visible, enabled, focusable on Tab).
 QList<QQuickItem*> tabStops(QQuickItem* root);
 
+// Keeps the keys of a page or sheet under `root` on a control, with the focus mark: while
+// the window's focus rests on `root`, its content or a focus scope under it rather than on
+// one of its controls (a page just opened, or one whose focused control went as its data
+// came in), the first control there takes it. A control or an item that holds the keys on
+// purpose keeps them; with `marked`, a control keeps them with the mark. Answers whether
+// the focus moved or was marked.
+bool keepKeys(QQuickItem* root, bool marked);
+
 }  // namespace kit
