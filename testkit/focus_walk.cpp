@@ -349,7 +349,12 @@ QSet<QString> screenFiles(QQuickItem* layer) {
 FocusWalk walkTopLayer(QQuickWindow* window) {
     FocusWalk walk;
     QQuickItem* layer = topLayer(window);
-    const std::vector<QQuickItem*> expected = actingControls(layer);
+    // What acts may change while the walk goes (a sync button disabled until its sync ends):
+    // a stop that acts by the time Tab reaches it counts, one that stopped acting is not missed.
+    std::vector<QQuickItem*> expected = actingControls(layer);
+    auto has = [](const std::vector<QQuickItem*>& list, const QQuickItem* item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
     collectFiles(layer, layer == window->contentItem() ? overlayOf(window) : nullptr, walk.files, true);
     const std::string where = isSheet(window, layer) ? describe(layer) : std::string("the window");
     auto fault = [&](const std::string& text) { walk.faults.push_back(where + ": " + text); };
@@ -364,9 +369,14 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
 
     auto check = [&](QQuickItem* focused) {
         QQuickItem* stop = stopOf(focused, expected);
-        if (std::find(expected.begin(), expected.end(), stop) == expected.end()) {
-            fault("Tab stops at " + describe(stop) + ", which is not a control shown that acts");
-            return stop;
+        if (!has(expected, stop)) {
+            std::vector<QQuickItem*> now = actingControls(layer);
+            if (!has(now, stopOf(focused, now))) {
+                fault("Tab stops at " + describe(stop) + ", which is not a control shown that acts");
+                return stop;
+            }
+            expected = std::move(now);
+            stop = stopOf(focused, expected);
         }
         if (!isField(focused) && !markShown(window->contentItem(), stop) && !markShown(window->contentItem(), focused))
             fault("no focus mark on " + describe(stop));
@@ -415,8 +425,9 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     std::vector<QQuickItem*> backward{forward.front()};
     if (firstFocused && window->activeFocusItem() == firstFocused) round(false, backward);
     const std::vector<QQuickItem*> parts = compositeParts(window, expected, forward, check);
+    const std::vector<QQuickItem*> stillActing = actingControls(layer);
     for (QQuickItem* item : expected) {
-        if (std::find(parts.begin(), parts.end(), item) != parts.end()) continue;
+        if (has(parts, item) || !has(stillActing, item)) continue;
         if (std::find(forward.begin(), forward.end(), item) == forward.end())
             fault("Tab never reaches " + describe(item));
         else if (std::find(backward.begin(), backward.end(), item) == backward.end())

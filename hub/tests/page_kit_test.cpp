@@ -561,6 +561,12 @@ TEST(KeyboardWalkRule, AGroupIsOneTabStopOnlyWhenTheArrowsReachEachMarkedPart) {
          R"(TextButton { id: one; objectName: "one"; text: "One"; Keys.onRightPressed: two.forceActiveFocus(Qt.TabFocusReason) }
             T.AbstractButton { id: two; objectName: "two"; width: 40; height: 30; focusPolicy: Qt.StrongFocus; activeFocusOnTab: false })",
          "no focus mark on two"},
+        // A control that comes to act while the walk goes (a sync button enabled once its
+        // sync ends) is a stop like the others.
+        {"a button enabled during the walk",
+         R"(TextButton { objectName: "one"; text: "One"; onActiveFocusChanged: if (activeFocus) two.enabled = true }
+            TextButton { id: two; objectName: "two"; text: "Two"; enabled: false })",
+         nullptr},
         // A row is one stop for its box when the row's own Space ticks it.
         {"a box ticked from its row",
          R"(TextButton { objectName: "before"; text: "Before" }
