@@ -174,14 +174,14 @@ QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
         auto sharedSync = _deps.sharedSync;
         auto currency = _deps.currency;
         report = co_await ledgerSync(currency());
-        if (!_current(alive, epoch)) co_return std::nullopt;
+        if (!_current(this, alive, epoch)) co_return std::nullopt;
         try {
             const SharedSyncReport shared = co_await sharedSync();
-            if (!_current(alive, epoch)) co_return std::nullopt;
+            if (!_current(this, alive, epoch)) co_return std::nullopt;
             sharedMessages = shared.rejected;
             if (shared.links > 0) {
                 report = co_await ledgerSync(_deps.currency());
-                if (!_current(alive, epoch)) co_return std::nullopt;
+                if (!_current(this, alive, epoch)) co_return std::nullopt;
             }
         } catch (const ApiException& error) {
             if (!error.statusCode() || *error.statusCode() == 401) throw;
@@ -196,7 +196,7 @@ QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
     } catch (...) {
         otherFailure = "unknown error";
     }
-    if (cancelled || !_current(alive, epoch)) co_return std::nullopt;
+    if (cancelled || !_current(this, alive, epoch)) co_return std::nullopt;
 
     if (apiFailure) {
         const auto& status = apiFailure->statusCode();

@@ -100,7 +100,11 @@ private:
     void _onConnectivity();
     QCoro::Task<Outcome> _run(std::uint64_t epoch);
     void _onStoredCursor(std::uint64_t resets, std::optional<std::string> text);
-    bool _current(const std::shared_ptr<bool>& alive, std::uint64_t epoch) const { return *alive && epoch == _epoch; }
+    // Static: after a wait the notifier may be gone, and even a member call on it is then
+    // undefined; nothing of it is read before `alive` says it is still there.
+    static bool _current(const SyncNotifier* self, const std::shared_ptr<bool>& alive, std::uint64_t epoch) {
+        return *alive && epoch == self->_epoch;
+    }
 
     Deps _deps;
     bool _embedded;
