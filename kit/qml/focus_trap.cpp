@@ -173,6 +173,7 @@ void FocusTrap::update() {
         const QVariant marked = opener->property("visualFocus");
         _openerMarked = marked.isValid() ? marked.toBool() : opener->activeFocusOnTab();
     }
+    _keysUsed = false;
     _engagedAt = ++g_order;
     if (!_takeFocus) return;
     // After the sheet's own opening code, which may put the focus on its safe choice.
@@ -191,7 +192,7 @@ void FocusTrap::update() {
 void FocusTrap::giveFocusBack(bool now) {
     QPointer<QQuickItem> opener = _opener;
     QPointer<QQuickItem> host = _host;
-    const Qt::FocusReason reason = _openerMarked ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    const Qt::FocusReason reason = _openerMarked || _keysUsed ? Qt::TabFocusReason : Qt::OtherFocusReason;
     _opener = nullptr;
     if (!opener) return;
     // `near`: the focus also counts as lost on what held the sheet, or on a scope round the
@@ -204,7 +205,13 @@ void FocusTrap::giveFocusBack(bool now) {
         if (near)
             lost = lost || (host && (focused == host || focused->isAncestorOf(host))) ||
                    (!focused->activeFocusOnTab() && focused->isAncestorOf(opener));
-        if (lost) opener->forceActiveFocus(reason);
+        if (lost) {
+            opener->forceActiveFocus(reason);
+        } else if (focused == opener && reason == Qt::TabFocusReason &&
+                   opener->property("visualFocus") == QVariant(false)) {
+            // Given back already by a popup's own closing, without the mark.
+            opener->setProperty("focusReason", static_cast<int>(Qt::TabFocusReason));
+        }
     };
     if (now) giveBack(true);
     // Again once a popup's own closing has run, which leaves the focus on the window. The
@@ -237,6 +244,7 @@ bool FocusTrap::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool tab = isTabKey(key) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     const bool escape = plainEscape(key) && _handleEscape;
+    if (type == QEvent::KeyPress && !_keysUsed && acting(_window) == this) _keysUsed = true;
     if (!tab && !escape) return false;
     if (acting(_window) != this) return false;
 

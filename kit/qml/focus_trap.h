@@ -73,6 +73,9 @@ private:
     // The control that had the focus when the trap engaged, and whether it showed the mark.
     QPointer<QQuickItem> _opener;
     bool _openerMarked = false;
+    // Whether a key was pressed while the trap had the keys: the user is on the keyboard, so
+    // the opener shows the mark when it gets the focus back.
+    bool _keysUsed = false;
     // What held the sheet then (a loader, the page): where the focus falls when it goes.
     QPointer<QQuickItem> _host;
     quint64 _engagedAt = 0;

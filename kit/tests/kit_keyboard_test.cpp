@@ -281,6 +281,19 @@ Item {
         key(Qt::Key_Tab);
         EXPECT_NE(focusedName(), c.opener) << "Tab goes on from the opener";
     }
+    // An opener that had the focus without the mark (a menu's closing put it back there)
+    // shows it once the user went on by the keyboard in the sheet.
+    for (const Case& c : {Case{"hidden", "close", Qt::Key_Escape}, Case{"popup", "popupClose", Qt::Key_Escape}}) {
+        SCOPED_TRACE(std::string("unmarked ") + c.opener);
+        item(c.opener)->forceActiveFocus(Qt::OtherFocusReason);
+        ASSERT_FALSE(focused()->property("visualFocus").toBool());
+        key(Qt::Key_Space);
+        ASSERT_TRUE(testkit::waitUntil([&] { return focusedName() == c.inside; })) << focusedName().toStdString();
+        key(c.closeBy);
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            return focusedName() == c.opener && focused()->property("visualFocus").toBool();
+        })) << focusedName().toStdString() << " without the mark";
+    }
 
     // Focus put on purpose by the closing code stays there.
     harness.root()->setProperty("sendOn", true);
