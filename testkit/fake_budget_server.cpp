@@ -118,6 +118,22 @@ Reply notFound() { return Reply::json(404, {{"message", "Not found."}}); }
 Reply forbidden() { return Reply::json(403, {{"message", "Only the group's owner can do that."}}); }
 Reply done() { return Reply::text(204, "", "application/json"); }
 
+// The receipt scan's answer: the photo read as a corner shop's receipt of two items.
+Reply scanAnswer(const RecordedRequest& request) {
+    const auto* part = request.part("image");
+    if (!part || part->content.empty()) return refused("image", "The image field is required.");
+    Json draft = {{"merchant", "Corner Shop"},
+                  {"date", "2025-03-01"},
+                  {"total", "12.50"},
+                  {"items", Json::array({{{"name", "Bread"}, {"amount", "4.50"}}, {{"name", "Milk"}, {"amount", "8.00"}}})},
+                  {"confidence", 0.9},
+                  {"warnings", Json::array()}};
+    Json result = {{"provider", {{"provider", "gemini"}, {"model", "gemini-flash"}, {"source", "app"}, {"label", "Zavrik AI"}}},
+                   {"draft", draft},
+                   {"suggested_category", nullptr}};
+    return Reply::json(200, nlohmann::json::parse(Json{{"data", result}}.dump()));
+}
+
 Json bodyOf(const RecordedRequest& request) {
     auto body = Json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) return Json::object();
@@ -1405,21 +1421,17 @@ Reply FakeBudgetServer::_ai(Call& call) {
         user.ai.erase("api_key");
         return Reply::json(200, nlohmann::json::parse(payload().dump()));
     }
-    if (s.size() == 3 && s[1] == "receipts" && s[2] == "scan" && method == "POST") {
-        const auto* part = call.request.part("image");
-        if (!part || part->content.empty()) return refused("image", "The image field is required.");
-        Json draft = {{"merchant", "Corner Shop"},
-                      {"date", "2025-03-01"},
-                      {"total", "12.50"},
-                      {"items", Json::array({{{"name", "Bread"}, {"amount", "4.50"}}, {{"name", "Milk"}, {"amount", "8.00"}}})},
-                      {"confidence", 0.9},
-                      {"warnings", Json::array()}};
-        Json result = {{"provider", {{"provider", "gemini"}, {"model", "gemini-flash"}, {"source", "app"}, {"label", "Zavrik AI"}}},
-                       {"draft", draft},
-                       {"suggested_category", nullptr}};
-        return Reply::json(200, nlohmann::json::parse(Json{{"data", result}}.dump()));
-    }
+    if (s.size() == 3 && s[1] == "receipts" && s[2] == "scan" && method == "POST") return scanAnswer(call.request);
     return notFound();
+}
+
+void FakeBudgetServer::serveReceiptScan(FakeAccountServer& auth) {
+    auth.http().on("POST", "/api/v1/ai/receipts/scan", [&auth](const RecordedRequest& request) {
+        const auto header = request.header("Authorization");
+        if (!header || header->rfind("Bearer ", 0) != 0 || !auth.ownerOfAccessToken(header->substr(7)))
+            return Reply::json(401, {{"message", "Unauthenticated."}});
+        return scanAnswer(request);
+    });
 }
 
 }  // namespace testkit

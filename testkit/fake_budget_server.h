@@ -97,6 +97,10 @@ public:
     static std::string isoTime(std::chrono::system_clock::time_point when);
     static std::string httpDate(std::chrono::system_clock::time_point when);
 
+    // Serves the receipt scan on an origin that is only `auth` (a workspace's budget account
+    // server), answering a signed-in caller as this server does: a receipt read.
+    static void serveReceiptScan(FakeAccountServer& auth);
+
 private:
     struct ScriptEntry {
         std::string method;

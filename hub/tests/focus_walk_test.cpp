@@ -36,6 +36,7 @@
 #include "hub/tests/workspace_pages_fixture.h"
 #include "notes/tests/settings_pages_support.h"
 #include "radar/tests/radar_screens_support.h"
+#include "testkit/fake_budget_server.h"
 #include "testkit/fake_radar_server.h"
 #include "testkit/focus_walk.h"
 
@@ -44,7 +45,6 @@ namespace {
 // Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
-    {"never shown by the walk: ReceiptReviewSheet.qml", "budget: a scanned receipt's review; from a still photo, the form's scan in the workspace shows neither the review nor a problem yet"},
 };
 
 // Controls the walk does not press: they leave the program (a browser, an installer) or
@@ -305,6 +305,13 @@ class FocusWalkBudget : public FocusWalk {
 protected:
     FocusWalkBudget() { budget::TransactionFormModel::setImagePicker(std::make_shared<StillReceipt>()); }
     ~FocusWalkBudget() override { budget::TransactionFormModel::setImagePicker(nullptr); }
+
+    // The budget origin here is its account server alone, where the scan found no route and
+    // the form said so: it reads the photo as the budget server does, so the review opens.
+    void SetUp() override {
+        FocusWalk::SetUp();
+        testkit::FakeBudgetServer::serveReceiptScan(server(HubApp::budget));
+    }
 
     // The trip (me and Ann, an expense I paid) and the pair with Ben (an expense I paid):
     // each owes me, so settling up is offered. In the local store alone: the pane's sync,
