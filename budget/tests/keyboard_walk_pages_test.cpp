@@ -111,23 +111,62 @@ protected:
         return out;
     }
 
-    // Opens the page at `route` and waits for the item `shows`.
-    void go(const QString& route, const QString& shows) {
-        app()->push(route);
-        ASSERT_TRUE(waitUntil([&] { return shown(shows); })) << route.toStdString();
-        settleItem(shows);
-        // A form's number pad has slid fully in or out, and stays so for a few frames.
-        for (const char* pad : {"tx-keypad", "shared-expense-keypad"}) {
-            QQuickItem* keypad = qml.item(QString::fromLatin1(pad));
+    // The form's number pad shown now, or null.
+    QQuickItem* openPad() const {
+        for (const char* name : {"tx-keypad", "shared-expense-keypad"}) {
+            QQuickItem* pad = qml.item(QString::fromLatin1(name));
+            if (pad && pad->isVisible() && pad->property("shownPart").toDouble() > 0) return pad;
+        }
+        return nullptr;
+    }
+
+    // Waits until a form's number pad has slid fully in or out and stays so for a few frames.
+    void padStill() {
+        for (const char* name : {"tx-keypad", "shared-expense-keypad"}) {
+            QQuickItem* keypad = qml.item(QString::fromLatin1(name));
             if (!keypad) continue;
             for (int still = 0, frame = 0; still < 5; ++frame) {
-                ASSERT_LT(frame, 300) << pad << " keeps sliding";
+                ASSERT_LT(frame, 300) << name << " keeps sliding";
                 const double part = keypad->property("shownPart").toDouble();
                 nextFrame();
                 ASSERT_FALSE(::testing::Test::HasFatalFailure());
                 still = (part == 0 || part == 1) && part == keypad->property("shownPart").toDouble() ? still + 1 : 0;
             }
         }
+    }
+
+    // A text field taking the keys slides a narrow form's pad out, so a Tab round over an
+    // open pad changes the page as it goes (how far depends on the machine's speed). The
+    // pad's keys are checked on their own: from the first, Tab goes along them in order, each
+    // marked; then the pad is closed and the form walked as a user tabbing through it sees it.
+    std::string walkPadKeys(const std::string& where) {
+        QQuickItem* pad = openPad();
+        if (!pad) return {};
+        std::string out;
+        const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", "<"};
+        qml.item(QStringLiteral("key-1"))->forceActiveFocus(Qt::TabFocusReason);
+        for (std::size_t i = 0; i < std::size(keys); ++i) {
+            const QString name = QStringLiteral("key-") + QString::fromLatin1(keys[i]);
+            if (!holdsKeys(name)) {
+                out += where + ": Tab goes from the pad's key before to " +
+                       testkit::describe(qml.window()->activeFocusItem()) + ", not " + name.toStdString() + "\n";
+                break;
+            }
+            if (!keysMarked()) out += where + ": no focus mark on " + name.toStdString() + "\n";
+            QTest::keyClick(qml.window(), Qt::Key_Tab);
+        }
+        QMetaObject::invokeMethod(pad, "done");
+        padStill();
+        if (openPad()) out += where + ": the pad's done does not close it\n";
+        return out;
+    }
+
+    // Opens the page at `route` and waits for the item `shows`.
+    void go(const QString& route, const QString& shows) {
+        app()->push(route);
+        ASSERT_TRUE(waitUntil([&] { return shown(shows); })) << route.toStdString();
+        settleItem(shows);
+        padStill();
     }
 
     // Tab to `opener`, Enter, and the sheet it opens: walked, then closed with Escape.
@@ -174,6 +213,8 @@ protected:
             go(QString::fromLatin1(page.route), QString::fromLatin1(page.shows));
             if (::testing::Test::HasFatalFailure()) return out;
             const std::string where = look + " " + page.route;
+            out += walkPadKeys(where);
+            if (::testing::Test::HasFatalFailure()) return out;
             out += walk(where);
             for (const char* opener : page.sheets) out += walkSheet(QString::fromLatin1(opener), where + " > " + opener);
             app()->pop();
