@@ -1,5 +1,6 @@
 #include "platform/sql/database.h"
 
+#include "platform/sql/errors.h"
 #include "platform/sql/open_check.h"
 
 #include <atomic>
@@ -11,6 +12,9 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -22,17 +26,62 @@
 namespace platform::sql {
 
 namespace {
+std::exception_ptr cancelled() { return std::make_exception_ptr(JobCancelled()); }
+}  // namespace
 
-// Set as the application starts to go. A worker whose database was never destroyed can
-// still finish a job after that, and must not post to an application that is gone.
+namespace detail {
+// Hands a job's outcome to its caller once. Outside the unnamed namespace because the
+// worker's queued lambdas (of a class with linkage) hold it.
+class Answer {
+public:
+    explicit Answer(std::function<void(std::exception_ptr)> done) : _done(std::move(done)) {}
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    // Dropped unanswered (it was never delivered): the caller must not wait for ever. This
+    // can run while Qt holds its event queue's lock, so it is the last resort; the end of
+    // the application answers every posted answer before Qt drops its queue.
+    ~Answer() { answer(cancelled()); }
+    void answer(std::exception_ptr error) {
+        if (auto done = std::exchange(_done, nullptr)) done(error);
+    }
+
+private:
+    std::function<void(std::exception_ptr)> _done;
+};
+}  // namespace detail
+
+namespace {
+using detail::Answer;
+
+// Set as the application starts to go; guarded by `answersMutex`, as is `posted`. A worker
+// whose database was never destroyed can still finish a job after that, and must not post
+// to an application that is gone.
 std::atomic<bool> applicationGone{false};
+std::mutex answersMutex;
+// Answers on their way to the UI thread, by address.
+std::unordered_map<const Answer*, std::weak_ptr<Answer>>& posted() {
+    static std::unordered_map<const Answer*, std::weak_ptr<Answer>> all;
+    return all;
+}
 
 void watchApplicationEnd() {
     static QCoreApplication* watched = nullptr;
     if (watched == QCoreApplication::instance()) return;
     watched = QCoreApplication::instance();
     applicationGone = false;
-    qAddPostRoutine([] { applicationGone = true; });
+    // Runs on the UI thread before the application drops its queued events: the callers of
+    // answers still queued resume with JobCancelled here, where they may still post.
+    qAddPostRoutine([] {
+        std::unordered_map<const Answer*, std::weak_ptr<Answer>> left;
+        {
+            std::lock_guard lock(answersMutex);
+            applicationGone = true;
+            left.swap(posted());
+        }
+        for (auto& [address, weak] : left) {
+            if (auto answer = weak.lock()) answer->answer(cancelled());
+        }
+    });
 }
 
 }  // namespace
@@ -85,6 +134,9 @@ struct Database::Worker {
     std::condition_variable wake;
     std::deque<Job> jobs;
     bool stopping = false;
+    // Answers that could not be posted because the application had ended; the database
+    // cancels them on its own thread once the worker has stopped.
+    std::vector<std::shared_ptr<Answer>> unanswered;
     std::thread thread;
 
     std::chrono::milliseconds busyTimeout{0};
@@ -172,14 +224,28 @@ struct Database::Worker {
         // Let the caller's side hold the last references, so results die on the UI thread.
         // The job's own arguments go after the result is posted (when `job` ends).
         job.work = nullptr;
-        if (applicationGone) return;
-        QMetaObject::invokeMethod(
-            uiContext,
-            [owner = owner, tables = std::move(job.tables), announce, error, done = std::move(job.done)] {
-                if (announce && owner) Q_EMIT owner->changed(tables);
-                done(error);
-            },
-            Qt::QueuedConnection);
+        auto answer = std::make_shared<Answer>(std::move(job.done));
+        {
+            std::lock_guard lock(answersMutex);
+            if (!applicationGone) {
+                posted().emplace(answer.get(), answer);
+                QMetaObject::invokeMethod(
+                    uiContext,
+                    [owner = owner, tables = std::move(job.tables), announce, error, answer] {
+                        {
+                            std::lock_guard lock(answersMutex);
+                            posted().erase(answer.get());
+                        }
+                        if (announce && owner) Q_EMIT owner->changed(tables);
+                        answer->answer(error);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+        }
+        // Nothing can reach the UI thread any more: the database answers it as it closes.
+        std::lock_guard lock(mutex);
+        unanswered.push_back(std::move(answer));
     }
 };
 
@@ -209,14 +275,20 @@ Database::~Database() {
     }
     _worker->wake.notify_one();
     _worker->thread.join();
+    for (auto& answer : std::exchange(_worker->unanswered, {})) answer->answer(cancelled());
 }
 
 void Database::submit(Mode mode, TableSet tables, Work work, Done done, std::shared_ptr<void> arguments) {
     {
         std::lock_guard lock(_worker->mutex);
-        _worker->jobs.push_back({mode, std::move(tables), std::move(work), std::move(done), std::move(arguments)});
+        if (!_worker->stopping) {
+            _worker->jobs.push_back({mode, std::move(tables), std::move(work), std::move(done), std::move(arguments)});
+            _worker->wake.notify_one();
+            return;
+        }
     }
-    _worker->wake.notify_one();
+    // A job that comes while the database closes (from a task its closing answered) never runs.
+    done(cancelled());
 }
 
 }  // namespace platform::sql

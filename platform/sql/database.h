@@ -75,7 +75,9 @@ public:
     explicit Database(std::string path, OpenHook onOpen = {}, QObject* parent = nullptr);
     Database(std::string path, OpenHook onOpen, std::chrono::milliseconds busyTimeout, QObject* parent = nullptr);
     // Runs every statement already submitted, then closes the file and joins the worker.
-    // Results of work finished here still reach their callers through the event loop.
+    // Results of work finished here still reach their callers through the event loop; once
+    // the application has ended they cannot, and their callers resume with JobCancelled
+    // here. A job submitted after this began never runs: it answers JobCancelled at once.
     ~Database() override;
 
     const std::string& path() const { return _path; }

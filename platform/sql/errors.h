@@ -41,4 +41,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A job's answer that can no longer reach its caller: the application ended before it was
+// delivered, or the job came after its database closed (then it never ran). The awaiting
+// task resumes with this on the thread that ends the delivery, so that it ends instead of
+// waiting for ever; it must write nothing more.
+class JobCancelled : public std::runtime_error {
+public:
+    JobCancelled() : std::runtime_error("the database's answer could not reach its caller") {}
+};
+
 }  // namespace platform::sql

@@ -19,6 +19,7 @@
 #include <QtCore/QPointer>
 
 #include "platform/sql/database.h"
+#include "platform/sql/errors.h"
 
 namespace platform::sql {
 
@@ -96,6 +97,13 @@ private:
                 state->running = false;
                 if (!state->alive) return;
                 if (error) {
+                    // Nobody waits for a live query: one that could not answer just ends.
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const JobCancelled&) {
+                        return;
+                    } catch (...) {
+                    }
                     if (state->onError) {
                         state->onError(error);
                     } else {
