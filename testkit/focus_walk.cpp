@@ -76,6 +76,10 @@ bool onScreen(const QQuickItem* item, const QQuickItem* layer) {
 
 bool handlesEnterOrSpace(QQuickItem* item);
 
+bool has(const std::vector<QQuickItem*>& list, const QQuickItem* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
 // A button that never takes the focus, inside a stop whose own Enter or Space acts for it
 // (a task row that ticks its box with Space): the row is the one stop.
 bool reachedThroughStop(const QQuickItem* item, const QQuickItem* layer) {
@@ -215,9 +219,6 @@ QQuickItem* stopOf(QQuickItem* focused, const std::vector<QQuickItem*>& expected
 template <class Check>
 std::vector<QQuickItem*> compositeParts(QQuickWindow* window, const std::vector<QQuickItem*>& expected,
                                         const std::vector<QQuickItem*>& stops, Check check) {
-    auto has = [](const std::vector<QQuickItem*>& list, const QQuickItem* item) {
-        return std::find(list.begin(), list.end(), item) != list.end();
-    };
     std::vector<QQuickItem*> parts;
     std::vector<QQuickItem*> queue;
     for (QQuickItem* stop : stops) {
@@ -352,9 +353,6 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     // What acts may change while the walk goes (a sync button disabled until its sync ends):
     // a stop that acts by the time Tab reaches it counts, one that stopped acting is not missed.
     std::vector<QQuickItem*> expected = actingControls(layer);
-    auto has = [](const std::vector<QQuickItem*>& list, const QQuickItem* item) {
-        return std::find(list.begin(), list.end(), item) != list.end();
-    };
     collectFiles(layer, layer == window->contentItem() ? overlayOf(window) : nullptr, walk.files, true);
     const std::string where = isSheet(window, layer) ? describe(layer) : std::string("the window");
     auto fault = [&](const std::string& text) { walk.faults.push_back(where + ": " + text); };
@@ -428,9 +426,9 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     const std::vector<QQuickItem*> stillActing = actingControls(layer);
     for (QQuickItem* item : expected) {
         if (has(parts, item) || !has(stillActing, item)) continue;
-        if (std::find(forward.begin(), forward.end(), item) == forward.end())
+        if (!has(forward, item))
             fault("Tab never reaches " + describe(item));
-        else if (std::find(backward.begin(), backward.end(), item) == backward.end())
+        else if (!has(backward, item))
             fault("Shift+Tab never reaches " + describe(item));
     }
     for (QQuickItem* item : mouseOnly(layer)) fault("only the mouse reaches " + describe(item));

@@ -118,6 +118,16 @@ void finish(const testkit::ScreenCrawl& crawl) {
     std::filesystem::rename(partial, path);
 }
 
+// Waits until the top layer is a sheet showing `file`, walks it and closes it by Escape.
+void walkSheetShowing(testkit::ScreenCrawl& crawl, QQuickWindow* window, const std::string& where, const char* file) {
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        QQuickItem* layer = testkit::topLayer(window);
+        return testkit::isSheet(window, layer) && testkit::screenFiles(layer).contains(file);
+    })) << "no " << file;
+    crawl.walk(where);
+    for (const auto& fault : testkit::escapeCloses(window)) crawl.faults.push_back(where + ": " + fault);
+}
+
 // ---- The workspace's sections, each in its own workspace ----
 
 enum class Setup {
@@ -429,13 +439,8 @@ TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
         };
         testkit::ScreenCrawl crawl(qml.window(), options);
         // On its first start it opens what's new by itself, over the tab frame.
-        const std::string whatsNew = theme + " budget on its own > what's new";
-        ASSERT_TRUE(testkit::waitUntil([&] {
-            QQuickItem* layer = testkit::topLayer(qml.window());
-            return testkit::isSheet(qml.window(), layer) && testkit::screenFiles(layer).contains("WhatsNewSheet.qml");
-        })) << "no what's new";
-        crawl.walk(whatsNew);
-        for (const auto& fault : testkit::escapeCloses(qml.window())) crawl.faults.push_back(whatsNew + ": " + fault);
+        walkSheetShowing(crawl, qml.window(), theme + " budget on its own > what's new", "WhatsNewSheet.qml");
+        ASSERT_FALSE(HasFatalFailure());
         crawl.crawl(theme + " budget on its own /settings", [&] { app.go(QStringLiteral("/settings")); });
         ASSERT_FALSE(HasFatalFailure());
         finish(crawl);
@@ -699,19 +704,12 @@ TEST_P(FocusWalkRadarAlone, SignedInKeepsTheKeyboardRule) {
     signIn();
     loadStandalone(1000);
     testkit::ScreenCrawl crawl(qml.window(), crawlOptions());
-    auto walkSheet = [&](const std::string& where, const char* file) {
-        ASSERT_TRUE(waitUntil([&] {
-            QQuickItem* layer = testkit::topLayer(qml.window());
-            return testkit::isSheet(qml.window(), layer) && testkit::screenFiles(layer).contains(file);
-        })) << "no " << file;
-        crawl.walk(where);
-        for (const auto& fault : testkit::escapeCloses(qml.window())) crawl.faults.push_back(where + ": " + fault);
-    };
-    walkSheet(theme + " radar on its own > what's new", "WhatsNewSheet.qml");
+    walkSheetShowing(crawl, qml.window(), theme + " radar on its own > what's new", "WhatsNewSheet.qml");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil([&] { return !shown("whats-new-ok"); }));
     click("feed-menu");
     click("mark-all");
-    walkSheet(theme + " radar on its own > mark all as seen", "MarkAllSheet.qml");
+    walkSheetShowing(crawl, qml.window(), theme + " radar on its own > mark all as seen", "MarkAllSheet.qml");
     ASSERT_FALSE(HasFatalFailure());
     finish(crawl);
 }
