@@ -401,8 +401,14 @@ INSTANTIATE_TEST_SUITE_P(Every, FocusWalkBudget, testing::ValuesIn(budgetWalkCas
 
 class FocusWalkBudgetAlone : public testing::TestWithParam<std::string>, public budgettest::ScopeFixture {
 protected:
-    // Budget on its own in `qml`, in the case's look, on `app` with its scope.
-    void loadAlone(testkit::QmlHarness& qml, budget::BudgetAppModel& app, budget::SnackHost& snacks) {
+    // Hands `walk` budget on its own, signed in or out, in the case's look.
+    template <typename Walk> void walkAlone(bool signedIn, Walk walk) {
+        if (signedIn) signIn();
+        auto scope = makeScope(false);
+        testkit::runTask(scope->auth().restore());
+        budget::BudgetAppModel app;
+        app.setScope(scope.get());
+        budget::SnackHost snacks;
         const QString path = QString::fromStdString(dir.file("alone.qml"));
         {
             std::ofstream out(path.toStdString());
@@ -410,25 +416,18 @@ protected:
                 << (GetParam() == "dark" ? 2 : 1)
                 << " }\n  BudgetApp { anchors.fill: parent; focus: true; app: budgetApp; theme: look; snackHost: snacks }\n}\n";
         }
+        testkit::QmlHarness qml;
         qml.engine().addImportPath(QStringLiteral("qrc:/"));
         qml.setContextObject(QStringLiteral("budgetApp"), &app);
         qml.setContextObject(QStringLiteral("snacks"), &snacks);
         ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {1000, 800}));
+        walk(qml, app);
     }
 };
 
 TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
     const std::string theme = GetParam();
-    signIn();
-    auto scope = makeScope(false);
-    testkit::runTask(scope->auth().restore());
-    budget::BudgetAppModel app;
-    app.setScope(scope.get());
-    budget::SnackHost snacks;
-    {
-        testkit::QmlHarness qml;
-        loadAlone(qml, app, snacks);
-        ASSERT_FALSE(HasFatalFailure());
+    walkAlone(true, [&](testkit::QmlHarness& qml, budget::BudgetAppModel& app) {
         testkit::ScreenCrawl::Options options = crawlOptions();
         // The answers that sign out or delete the account end the case's session; the
         // account's and the terms' rows open the browser.
@@ -444,27 +443,19 @@ TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
         crawl.crawl(theme + " budget on its own /settings", [&] { app.go(QStringLiteral("/settings")); });
         ASSERT_FALSE(HasFatalFailure());
         finish(crawl);
-    }
+    });
 }
 
 // Signed out, on its own: its sign-in and registration pages.
 TEST_P(FocusWalkBudgetAlone, SignedOutKeepsTheKeyboardRule) {
     const std::string theme = GetParam();
-    auto scope = makeScope(false);
-    testkit::runTask(scope->auth().restore());
-    budget::BudgetAppModel app;
-    app.setScope(scope.get());
-    budget::SnackHost snacks;
-    {
-        testkit::QmlHarness qml;
-        loadAlone(qml, app, snacks);
-        ASSERT_FALSE(HasFatalFailure());
+    walkAlone(false, [&](testkit::QmlHarness& qml, budget::BudgetAppModel& app) {
         testkit::ScreenCrawl crawl(qml.window(), crawlOptions());
         for (const char* location : {"/login", "/register"})
             crawl.crawl(theme + " budget on its own " + location, [&] { app.go(QString::fromLatin1(location)); });
         ASSERT_FALSE(HasFatalFailure());
         finish(crawl);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, FocusWalkBudgetAlone, testing::Values("light", "dark"),
