@@ -575,6 +575,9 @@ TEST_F(ReceiptPicker, APhotoChosenInTheFileDialogIsAttachedSavedAndSent) {
     const auto rows = ledger(1);
     EXPECT_EQ(rows[0].pendingImagePath, local.string());
     EXPECT_FALSE(rows[0].hasImage);
+    // A sync the setup began may still run and joins syncNow; it read the ledger before the
+    // save, so the run after it is the one that sees the photo.
+    runTask(controller.syncNow());
     runTask(controller.syncNow());
     EXPECT_EQ(server.requests("POST", "/transactions/.*/image").size(), 1u);
     EXPECT_EQ(server.image(budgettest::kAnna, rows[0].ulid), bytes);
