@@ -206,7 +206,7 @@ QQuickItem* firstStop(QQuickItem* layer) {
 // The control a focused item belongs to (a spin box's field belongs to the spin box).
 QQuickItem* stopOf(QQuickItem* focused, const std::vector<QQuickItem*>& expected) {
     for (QQuickItem* item = focused; item; item = item->parentItem())
-        if (std::find(expected.begin(), expected.end(), item) != expected.end()) return item;
+        if (has(expected, item)) return item;
     return focused;
 }
 
@@ -410,11 +410,11 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
                 return;
             }
             QQuickItem* stop = ahead ? check(now) : stopOf(now, expected);
-            if (std::find(seen.begin(), seen.end(), stop) != seen.end() && stop != stopOf(last, expected)) {
+            if (has(seen, stop) && stop != stopOf(last, expected)) {
                 fault(std::string(key) + " goes round without coming back to " + describe(firstFocused));
                 return;
             }
-            if (std::find(seen.begin(), seen.end(), stop) == seen.end()) seen.push_back(stop);
+            if (!has(seen, stop)) seen.push_back(stop);
             last = now;
         }
         fault(std::string(ahead ? "Tab" : "Shift+Tab") + " never comes back to " + describe(firstFocused));
