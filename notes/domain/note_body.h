@@ -2,6 +2,7 @@
 // A note's content: free text plus checklists, stored and sent as a JSON array of blocks:
 //   [{"type":"p","text":"..."},{"type":"checklist","items":[{"text":"...","done":false}]}]
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ struct ChecklistItem {
 };
 
 struct NoteBody {
+    // The largest note this app saves: its title and its stored body together, in bytes
+    // of their JSON text. A server may escape what we send up to three times as long
+    // (a character outside ASCII as an escape), and the pull reads a text of up to
+    // platform::json::kMaxTextBytes, so any note saved here comes back intact.
+    static constexpr std::size_t kMaxNoteBytes = 1u << 20;
+
     // Lines separated by "\n"; "" when none.
     std::string text;
     // In display order, each with its items in order.
