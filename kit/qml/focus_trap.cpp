@@ -1,6 +1,10 @@
 #include "focus_trap.h"
 
+#include <utility>
+
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
+#include <QtCore/QVariant>
 #include <QtGui/QKeyEvent>
 #include <QtQuick/QQuickWindow>
 
@@ -37,7 +41,68 @@ bool plainEscape(const QKeyEvent* key) {
     return key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+// Whether a control had the focus from a key (it showed the mark): read from its reason, which
+// it keeps as it loses the focus.
+bool markedByKeys(const QQuickItem* item) {
+    const QVariant reason = item->property("focusReason");
+    if (!reason.isValid()) return item->activeFocusOnTab();
+    const int r = reason.toInt();
+    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+}
+
+QQuickItem* popupItemOf(QQuickItem* item) {
+    for (; item; item = item->parentItem())
+        if (item->inherits("QQuickPopupItem")) return item;
+    return nullptr;
+}
+
+class PopupKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::FocusIn && type != QEvent::FocusOut) return false;
+        auto* item = qobject_cast<QQuickItem*>(watched);
+        if (!item || !item->window()) return false;
+        QQuickItem* popup = popupItemOf(item);
+        if (type == QEvent::FocusOut) {
+            // The control the focus leaves for a popup is the popup's opener.
+            if (!popup) {
+                _last = item;
+                _lastMarked = markedByKeys(item);
+            }
+            return false;
+        }
+        if (!popup || !popup->isVisible()) return false;
+        for (QQuickItem* child : popup->childItems())
+            if (qobject_cast<FocusTrap*>(child)) return false;
+        // The popup keeps Escape (its close policy) and places its own focus.
+        auto* trap = new FocusTrap(popup);
+        trap->setProperty("handleEscape", false);
+        trap->setProperty("takeFocus", false);
+        trap->adoptOpener(_last, _lastMarked);
+        return false;
+    }
+
+private:
+    QPointer<QQuickItem> _last;
+    bool _lastMarked = false;
+};
+
 }  // namespace
+
+void installPopupKeys(QCoreApplication* app) {
+    // Once, however many libraries carry the kit.
+    if (!app || app->property("kit.popupKeys").toBool()) return;
+    app->setProperty("kit.popupKeys", true);
+    app->installEventFilter(new PopupKeys(app));
+}
+
+// Every application that has the kit's types gets it.
+static void installPopupKeysAtStart() { installPopupKeys(QCoreApplication::instance()); }
+Q_COREAPP_STARTUP_FUNCTION(installPopupKeysAtStart)
 
 QList<QQuickItem*> tabStops(QQuickItem* root) {
     QList<QQuickItem*> stops;
@@ -88,7 +153,7 @@ FocusTrap::FocusTrap(QQuickItem* parent) : QQuickItem(parent) {
 FocusTrap::~FocusTrap() {
     if (_window) _window->removeEventFilter(this);
     // A sheet destroyed while open (its loader went) closes too.
-    if (_engaged) giveFocusBack(false);
+    if (_engaged || _opener) giveFocusBack(false);
     traps().removeAll(this);
 }
 
@@ -113,6 +178,11 @@ void FocusTrap::setTarget(QQuickItem* target) {
 bool FocusTrap::engaged() const {
     QQuickItem* root = target();
     return _active && isVisible() && window() && root && root->isVisible();
+}
+
+bool FocusTrap::shown() const {
+    QQuickItem* root = target();
+    return isVisible() && window() && root && root->isVisible();
 }
 
 bool FocusTrap::holds(const QQuickItem* item) const {
@@ -154,14 +224,19 @@ void FocusTrap::update() {
         _window->removeEventFilter(this);
         _window = nullptr;
     }
-    if (now == _engaged) return;
+    if (now == _engaged) {
+        // Closed while inactive (made inactive as it closed, or while covered): the opener
+        // gets the focus back all the same.
+        if (!now && _opener && !shown()) giveFocusBack(true);
+        return;
+    }
     _engaged = now;
     if (!now) {
         if (_window) _window->removeEventFilter(this);
         _window = nullptr;
-        // Made inactive while shown, the sheet is covered by a layer that has the keys now.
-        if (_active) giveFocusBack(true);
-        else _opener = nullptr;
+        // Made inactive while shown, the sheet is covered by a layer that has the keys now:
+        // its opener waits until it closes.
+        if (!shown()) giveFocusBack(true);
         return;
     }
     _window = window();
@@ -175,18 +250,58 @@ void FocusTrap::update() {
     }
     _keysUsed = false;
     _engagedAt = ++g_order;
+    _heldTabs.clear();
+    disconnect(_openedLink);
+    if (QObject* popup = openingPopup())
+        _openedLink = connect(popup, SIGNAL(opened()), this, SLOT(popupOpened()), Qt::QueuedConnection);
     if (!_takeFocus) return;
     // After the sheet's own opening code, which may put the focus on its safe choice.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!engaged() || !window()) return;
-            QQuickItem* focused = window()->activeFocusItem();
-            if (acting(window()) == this && !holds(focused)) {
-                if (!focusFirst()) target()->forceActiveFocus(Qt::OtherFocusReason);
-            }
-        },
-        Qt::QueuedConnection);
+    _takePending = true;
+    QMetaObject::invokeMethod(this, [this] { takeFocusIn(); }, Qt::QueuedConnection);
+}
+
+void FocusTrap::adoptOpener(QQuickItem* opener, bool marked) {
+    if (_opener || !opener || holds(opener) || !opener->window()) return;
+    _opener = opener;
+    _openerMarked = marked;
+    _host = target() ? target()->parentItem() : nullptr;
+}
+
+QObject* FocusTrap::openingPopup() const {
+    for (QQuickItem* item = target(); item; item = item->parentItem()) {
+        if (!item->inherits("QQuickPopupItem")) continue;
+        QObject* popup = item->parent();
+        return popup && !popup->property("opened").toBool() ? popup : nullptr;
+    }
+    return nullptr;
+}
+
+void FocusTrap::popupOpened() {
+    disconnect(_openedLink);
+    if (!engaged() || !_window) return;
+    // The popup placed its focus as it opened: a control reached by the keys shows it.
+    keepKeys(target(), _openerMarked || _keysUsed);
+    const QList<bool> held = std::exchange(_heldTabs, {});
+    QPointer<QQuickWindow> window = _window;
+    for (const bool forward : held) {
+        if (!window) return;
+        const Qt::Key key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+        const Qt::KeyboardModifiers modifiers = forward ? Qt::NoModifier : Qt::ShiftModifier;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        if (window) QCoreApplication::sendEvent(window, &release);
+    }
+}
+
+void FocusTrap::takeFocusIn() {
+    if (!_takePending) return;
+    _takePending = false;
+    if (!engaged() || !window()) return;
+    QQuickItem* focused = window()->activeFocusItem();
+    if (acting(window()) == this && !holds(focused)) {
+        if (!focusFirst()) target()->forceActiveFocus(Qt::OtherFocusReason);
+    }
 }
 
 void FocusTrap::giveFocusBack(bool now) {
@@ -257,6 +372,18 @@ bool FocusTrap::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
 
+    // A key pressed as the sheet opens, before it took the focus in: it goes on from where
+    // the opening puts the focus, as it would a moment later.
+    if (tab && openingPopup()) {
+        _heldTabs.append(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    if (tab) {
+        takeFocusIn();
+        // The focus still on the sheet itself or a scope in it, before it placed it on a
+        // control: Tab goes on from the control it is about to place it on.
+        keepKeys(target(), true);
+    }
     QQuickItem* before = _window->activeFocusItem();
     const bool wasInside = holds(before);
     if (escape && !tab && !wasInside) return false;
