@@ -318,7 +318,8 @@ TEST_F(KeyboardPages, APageOpenedByItsRouteHoldsTheKeysOnAMarkedControl) {
     }
 }
 
-// A day of the calendar is picked by Enter, as by a click.
+// The calendar opens with the keys on the chosen day, the arrows move them and Enter picks
+// the focused day, as a click does.
 TEST_F(KeyboardPages, EnterPicksTheCalendarsDay) {
     load(1100);
     ASSERT_FALSE(HasFatalFailure());
@@ -327,7 +328,10 @@ TEST_F(KeyboardPages, EnterPicksTheCalendarsDay) {
     ASSERT_TRUE(tabTo("date-other"));
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown("calendar"); }));
-    ASSERT_TRUE(tabTo("calendar-day-1"));
+    const int today = QDate::currentDate().day();
+    ASSERT_TRUE(waitUntil([&] { return holdsKeys(QStringLiteral("calendar-day-%1").arg(today)) && keysMarked(); }));
+    for (int day = today; day > 1; --day) QTest::keyClick(qml.window(), Qt::Key_Left);
+    ASSERT_TRUE(holdsKeys("calendar-day-1"));
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); }));
     // Only a day before yesterday is "other".
