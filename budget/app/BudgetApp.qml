@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The budget app's frame: the tab shell and the pages the router puts above it. Form
 // pages open as dialogs on wide windows and as full pages on narrow ones.
@@ -296,6 +297,15 @@ FocusScope {
                     BudgetKit.keepKeys(pageLoader, !page.keysMarked);
                     page.keysMarked = true;
                 }
+            }
+
+            // A form holds the keys over the page, in the workspace's frame too: Tab stays
+            // in it and Escape closes it (the sheets it opens hold them in turn).
+            FocusTrap {
+                target: frame
+                active: page.isTop && page.entry.kind === "form" && !root.receiptShown
+                        && (root.app.sheets.count === 0 || root.pageOverSheets)
+                onEscapePressed: root.app.pop()
             }
 
             // Narrow, or not a form: a full page.
