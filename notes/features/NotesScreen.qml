@@ -95,6 +95,10 @@ FocusScope {
                     clip: true
                     model: screen.model
                     reuseItems: true
+                    // Tab goes through the rows, the header and the footer as they show, not as made.
+                    ReadingOrder {
+                        target: list.contentItem
+                    }
                     // Each note is a Tab stop; Up and Down move between them, passing over the
                     // headings; the focused one takes Enter, Space and its menu key.
                     onCountChanged: {

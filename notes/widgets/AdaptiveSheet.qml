@@ -15,10 +15,12 @@ FocusScope {
     visible: opened
     z: 100
 
-    // As Tab gives it: the control that takes the focus first shows its focus mark.
+    // As Tab gives it: the sheet's first control takes the focus (not the one it was left
+    // on last time) and shows its focus mark.
     function open() {
         opened = true;
-        forceActiveFocus(Qt.TabFocusReason);
+        if (!trap.focusFirst())
+            forceActiveFocus(Qt.TabFocusReason);
     }
     // Closes after an answer was given (no `dismissed`).
     function finish() {
@@ -34,6 +36,7 @@ FocusScope {
     Keys.onEscapePressed: dismiss()
     // While open, Tab and Shift+Tab cycle inside it and Escape closes it from any control.
     FocusTrap {
+        id: trap
         active: sheet.opened
         onEscapePressed: sheet.dismiss()
     }
