@@ -908,14 +908,15 @@ void ScreenCrawl::crawl(const std::string& where, const std::function<void()>& t
         const std::string name = describe(control);
         QQuickItem* layer = topLayer(_window);
         const QSet<QString> before = screenFiles(_window->contentItem());
+        const std::string key = isSheet(_window, layer) ? layerKey(layer) : std::string();
         press(control);
-        opened(where, {name}, before, layer, true);
+        opened(where, {name}, before, layer, true, false, key);
     }
     closeSheets();
 }
 
 void ScreenCrawl::opened(const std::string& where, const Path& path, const QSet<QString>& before,
-                         QQuickItem* beforeLayer, bool deeper, bool sheetsOnly) {
+                         QQuickItem* beforeLayer, bool deeper, bool sheetsOnly, const std::string& beforeKey) {
     QQuickItem* layer = topLayer(_window);
     const std::string pressedName = path.back();
     if (isSheet(_window, layer) && layer != beforeLayer) {
@@ -931,9 +932,9 @@ void ScreenCrawl::opened(const std::string& where, const Path& path, const QSet<
             return isSheet(_window, top) && layerKey(top) == key;
         };
         // A sheet opened from a page is pressed through; one opened from a sheet a little.
-        const int presses = deeper ? _options.pressesPerLayer : isSheet(_window, beforeLayer) && path.size() < 4 ? 3 : 0;
+        const int presses = deeper ? _options.pressesPerLayer : !beforeKey.empty() && path.size() < 4 ? 3 : 0;
         if (presses > 0) {
-            descend(name, path, there, presses);
+            descend(name, path, there, presses, beforeKey);
             if (!there() && (!reopen(path) || !there())) return;
         }
         add(where, escapeCloses(_window));
@@ -952,7 +953,7 @@ void ScreenCrawl::opened(const std::string& where, const Path& path, const QSet<
     const QSet<QString> now = screenFiles(_window->contentItem());
     QSet<QString> added = now;
     added.subtract(before);
-    if (added.isEmpty() && layer == beforeLayer) {
+    if (now == before && layer == beforeLayer) {
         // The key acted on the screen it is on (a row ticked or removed, the focus moved to
         // another control): the focus stays where the user sees it.
         add(where + " after Enter on " + pressedName, focusShown(_window));
@@ -967,11 +968,11 @@ void ScreenCrawl::opened(const std::string& where, const Path& path, const QSet<
     if (deeper && !sheetsOnly)
         descend(name, path, [this, added] {
             return !isSheet(_window, topLayer(_window)) && screenFiles(_window->contentItem()).contains(added);
-        }, _options.pressesPerLayer);
+        }, _options.pressesPerLayer, {});
 }
 
 void ScreenCrawl::descend(const std::string& where, const Path& path, const std::function<bool()>& there,
-                          int budget) {
+                          int budget, const std::string& belowKey) {
     std::set<std::string> pressed;
     for (int presses = 0; presses < budget; ++presses) {
         if (!there() && (!reopen(path) || !there())) return;
@@ -986,13 +987,15 @@ void ScreenCrawl::descend(const std::string& where, const Path& path, const std:
         const std::string key = sheet ? layerKey(layer) : std::string();
         press(control);
         QQuickItem* top = topLayer(_window);
-        if (sheet && (!was || !was->isVisible() || (top != was && !drawnOver(top, was)))) {
+        const bool below = belowKey.empty() ? !isSheet(_window, top) : isSheet(_window, top) && layerKey(top) == belowKey;
+        if (sheet && (!was || !was->isVisible() || top != was) && below &&
+            screenFiles(_window->contentItem()) == before) {
             // The press closed the sheet (its answer, its Cancel): the focus is back on its opener.
             add(where + " after Enter on " + deeper.back(), focusShown(_window, path.back()));
             continue;
         }
         // A page's menu or sheet is pressed through as well, one level more.
-        opened(where, deeper, before, layer, !sheet, true);
+        opened(where, deeper, before, layer, !sheet, true, key);
         // The same sheet showing other controls after the press: walked as a step of its own.
         if (sheet && there() && _seen.insert(key + controlKinds(topLayer(_window))).second)
             walk(where + " after " + deeper.back());

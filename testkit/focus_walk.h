@@ -135,9 +135,13 @@ public:
 
 private:
     using Path = std::vector<std::string>;
+    // `beforeKey`: the layer pressed in, when a sheet (empty for a page).
     void opened(const std::string& where, const Path& path, const QSet<QString>& before, QQuickItem* beforeLayer,
-                bool deeper, bool sheetsOnly = false);
-    void descend(const std::string& where, const Path& path, const std::function<bool()>& there, int presses);
+                bool deeper, bool sheetsOnly = false, const std::string& beforeKey = {});
+    // Presses the controls of the layer `there` says is up; `belowKey` names the layer under
+    // a sheet (empty for the page), where the focus goes back when a press closes it.
+    void descend(const std::string& where, const Path& path, const std::function<bool()>& there, int presses,
+                 const std::string& belowKey);
     void add(const std::string& where, const std::vector<std::string>& found);
     bool reopen(const Path& path);
     void closeSheets();

@@ -261,15 +261,23 @@ TEST(KeyboardWalkRule, ClosingOrRemovingGivesTheFocusBackWithTheMark) {
 
 // Rule 3: the stop Tab reaches lies wholly in view, its mark too.
 TEST(KeyboardWalkRule, AFocusedStopLiesWhollyInView) {
-    const std::string list = R"(
-        Flickable { id: flick; objectName: "form"; y: 20; width: 300; height: 130; clip: true
+    // Six stops in an area that shows three: a scrolling one (the kit scrolls to the focus
+    // in every window), and one that only clips.
+    auto form = [](const char* area) {
+        return std::string(area) + R"( { objectName: "form"; y: 20; width: 300; height: 130; clip: true
             contentHeight: column.height + 16
             Column { id: column; x: 8; y: 8; spacing: 8
-                Repeater { model: 6; delegate: TextButton { required property int index; objectName: "stop." + index; text: "Stop " + index } } } }
-    )";
+                Repeater { model: 6; delegate: TextButton { required property int index; objectName: "stop." + index; text: "Stop " + index } } } })";
+    };
     const std::vector<Case> cases = {
-        {"a form that scrolls to its stops", list + "FocusScroller { flickable: flick }", nullptr},
-        {"a form that does not scroll", list, "lies outside the visible part of form"},
+        {"a form that scrolls to its stops", form("Flickable"), nullptr},
+        {"a form that does not scroll",
+         [&] {
+             std::string body = form("Item");
+             body.replace(body.find("contentHeight"), 13, "property real contentHeight");
+             return body;
+         }(),
+         "lies outside the visible part of form"},
         {"a mark clipped by its list",
          R"(Item { objectName: "strip"; y: 40; width: 300; height: 40; clip: true
                 TextButton { objectName: "edge"; text: "Edge"; height: 40 } })",
