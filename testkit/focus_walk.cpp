@@ -494,8 +494,12 @@ QQuickItem* topLayer(QQuickWindow* window) {
         }
     }
     QQuickItem* sheet = nullptr;
+    // A trap in a popup counts with its popup, once that stands open.
+    QQuickItem* overlay = overlayOf(window);
     std::function<void(QQuickItem*)> findTrap = [&](QQuickItem* item) {
         if (!item->isVisible()) return;
+        if (item == overlay && !popup) return;
+        if (item->inherits("QQuickPopupItem") && !(popup && inside(popup, item))) return;
         if (QByteArray(item->metaObject()->className()) == "kit::FocusTrap") {
             bool acting = false;
             QMetaObject::invokeMethod(item, "isActing", Q_RETURN_ARG(bool, acting));

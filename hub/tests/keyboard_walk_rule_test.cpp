@@ -232,6 +232,24 @@ TEST(KeyboardWalkRule, ClosingOrRemovingGivesTheFocusBackWithTheMark) {
         expectFault(joined(testkit::escapeCloses(page.window(), page.item("open"))), c.fault);
     }
 
+    // A popup gets a trap of its own from the kit as the focus goes in.
+    {
+        SCOPED_TRACE("a popup dialog");
+        WalkPage page(R"(
+            TextButton { objectName: "open"; text: "Open"; y: 8; onClicked: dialog.open() }
+            T.Popup { id: dialog; objectName: "dialog"; modal: true; focus: true; x: 100; y: 100; width: 200; height: 120
+                closePolicy: T.Popup.CloseOnEscape
+                background: Rectangle { color: "white" }
+                contentItem: Column { spacing: 8
+                    TextButton { id: ok; objectName: "dialog.ok"; text: "OK"; onClicked: dialog.close() }
+                    TextButton { objectName: "dialog.cancel"; text: "Cancel"; onClicked: dialog.close() } }
+                onOpened: ok.forceActiveFocus() })");
+        ASSERT_TRUE(page.loaded);
+        page.press("open");
+        ASSERT_TRUE(testkit::waitUntil([&] { return testkit::isSheet(page.window(), testkit::topLayer(page.window())); }));
+        expectFault(joined(testkit::escapeCloses(page.window(), page.item("open"))), nullptr);
+    }
+
     auto rows = [](const char* removing) {
         return std::string(R"(
             Column { id: list; y: 8; spacing: 4

@@ -1,5 +1,6 @@
 #include "focus_trap.h"
 
+#include <memory>
 #include <utility>
 
 #include <QtCore/QCoreApplication>
@@ -56,6 +57,34 @@ QQuickItem* popupItemOf(QQuickItem* item) {
     return nullptr;
 }
 
+// Sends a held key again to its window once the popup it waited for stands open.
+class KeyReplay : public QObject {
+    Q_OBJECT
+
+public:
+    KeyReplay(QPointer<QQuickWindow> window, int key, Qt::KeyboardModifiers modifiers,
+              std::shared_ptr<QMetaObject::Connection> link, QObject* parent)
+        : QObject(parent), _window(std::move(window)), _key(key), _modifiers(modifiers), _link(std::move(link)) {}
+
+public slots:
+    void replay() {
+        disconnect(*_link);
+        deleteLater();
+        if (!_window) return;
+        QKeyEvent press(QEvent::KeyPress, _key, _modifiers);
+        QCoreApplication::sendEvent(_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, _key, _modifiers);
+        if (_window) QCoreApplication::sendEvent(_window, &release);
+    }
+
+private:
+    QPointer<QQuickWindow> _window;
+    int _key;
+    Qt::KeyboardModifiers _modifiers;
+    std::shared_ptr<QMetaObject::Connection> _link;
+};
+
+// Watches the focus of every window: see installPopupKeys.
 class PopupKeys : public QObject {
 public:
     using QObject::QObject;
@@ -63,6 +92,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress) return holdTab(watched, static_cast<QKeyEvent*>(event));
         if (type != QEvent::FocusIn && type != QEvent::FocusOut) return false;
         auto* item = qobject_cast<QQuickItem*>(watched);
         if (!item || !item->window()) return false;
@@ -73,7 +103,25 @@ protected:
                 _last = item;
                 _lastMarked = markedByKeys(item);
             }
+            // A control that lost the keys by being disabled a moment (a sync button while it
+            // syncs) shows the mark again when it gets them back.
+            if (!item->isEnabled() && markedByKeys(item)) _disabled = item;
             return false;
+        }
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (item == _disabled) {
+            QPointer<QQuickItem> back(item);
+            QMetaObject::invokeMethod(
+                item, [back] {
+                    if (back && back->hasActiveFocus() && back->property("visualFocus") == QVariant(false))
+                        back->setProperty("focusReason", static_cast<int>(Qt::TabFocusReason));
+                },
+                Qt::QueuedConnection);
+            _disabled = nullptr;
+        } else if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+                   reason == Qt::ShortcutFocusReason) {
+            // The user went on elsewhere.
+            _disabled = nullptr;
         }
         if (!popup || !popup->isVisible()) return false;
         for (QQuickItem* child : popup->childItems())
@@ -83,12 +131,43 @@ protected:
         trap->setProperty("handleEscape", false);
         trap->setProperty("takeFocus", false);
         trap->adoptOpener(_last, _lastMarked);
+        // Its focus went in as it stood open: the focus it placed shows the mark.
+        if (popup->parent() && popup->parent()->property("opened").toBool())
+            QMetaObject::invokeMethod(trap, "popupOpened", Qt::QueuedConnection);
         return false;
+    }
+
+    // A Tab pressed while a popup that takes the focus opens (its enter transition runs)
+    // waits until it stands open and has placed its focus, then goes on from there.
+    bool holdTab(QObject* watched, QKeyEvent* key) {
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+        auto* window = qobject_cast<QQuickWindow*>(watched);
+        if (!window) return false;
+        QObject* opening = nullptr;
+        for (QQuickItem* child : window->contentItem()->childItems()) {
+            if (!child->inherits("QQuickOverlay")) continue;
+            for (QQuickItem* popupItem : child->childItems()) {
+                QObject* popup = popupItem->parent();
+                if (popupItem->inherits("QQuickPopupItem") && popupItem->isVisible() && popup &&
+                    popup->property("focus").toBool() && !popup->property("opened").toBool())
+                    opening = popup;
+            }
+        }
+        if (!opening) return false;
+        QPointer<QQuickWindow> target(window);
+        const int code = key->key();
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        auto link = std::make_shared<QMetaObject::Connection>();
+        *link = QObject::connect(
+            opening, SIGNAL(opened()), new KeyReplay(target, code, modifiers, link, opening), SLOT(replay()),
+            Qt::QueuedConnection);
+        return true;
     }
 
 private:
     QPointer<QQuickItem> _last;
     bool _lastMarked = false;
+    QPointer<QQuickItem> _disabled;
 };
 
 }  // namespace
@@ -250,7 +329,6 @@ void FocusTrap::update() {
     }
     _keysUsed = false;
     _engagedAt = ++g_order;
-    _heldTabs.clear();
     disconnect(_openedLink);
     if (QObject* popup = openingPopup())
         _openedLink = connect(popup, SIGNAL(opened()), this, SLOT(popupOpened()), Qt::QueuedConnection);
@@ -281,17 +359,6 @@ void FocusTrap::popupOpened() {
     if (!engaged() || !_window) return;
     // The popup placed its focus as it opened: a control reached by the keys shows it.
     keepKeys(target(), _openerMarked || _keysUsed);
-    const QList<bool> held = std::exchange(_heldTabs, {});
-    QPointer<QQuickWindow> window = _window;
-    for (const bool forward : held) {
-        if (!window) return;
-        const Qt::Key key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
-        const Qt::KeyboardModifiers modifiers = forward ? Qt::NoModifier : Qt::ShiftModifier;
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        if (window) QCoreApplication::sendEvent(window, &release);
-    }
 }
 
 void FocusTrap::takeFocusIn() {
@@ -374,10 +441,6 @@ bool FocusTrap::eventFilter(QObject* watched, QEvent* event) {
 
     // A key pressed as the sheet opens, before it took the focus in: it goes on from where
     // the opening puts the focus, as it would a moment later.
-    if (tab && openingPopup()) {
-        _heldTabs.append(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-        return true;
-    }
     if (tab) {
         takeFocusIn();
         // The focus still on the sheet itself or a scope in it, before it placed it on a
@@ -411,3 +474,5 @@ bool FocusTrap::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kit
+
+#include "focus_trap.moc"

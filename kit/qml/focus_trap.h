@@ -4,9 +4,8 @@
 // the window behind; Escape from any control inside emits `escapePressed` (the sheet closes
 // itself there). Where several are active, the one holding the focus acts, else the one
 // that opened last. When it closes with the focus lost (on a hidden control or the window),
-// the focus goes back to the control that had it when the sheet opened. Inside a popup
-// that is still opening, Tab and Shift+Tab wait until it stands open and has placed its
-// focus, then go on from there.
+// the focus goes back to the control that had it when the sheet opened. In a popup, once it
+// stands open, the control it placed the focus on shows the mark when the keys opened it.
 
 #include <QtCore/QPointer>
 
@@ -85,8 +84,6 @@ private:
     bool _takeFocus = true;
     bool _engaged = false;
     bool _takePending = false;
-    // Tab (true) and Shift+Tab (false) pressed while the popup opened.
-    QList<bool> _heldTabs;
     QMetaObject::Connection _openedLink;
     QPointer<QQuickItem> _target;
     QPointer<QQuickWindow> _window;
@@ -103,7 +100,9 @@ private:
 
 // Every popup that takes the focus (a dialog, a menu, a picker) keeps the keys as a sheet
 // with a trap does: a trap goes into it as the focus does, with the control that had the
-// focus before as its opener. Installed once for the application.
+// focus before as its opener, and a Tab pressed while it opens waits until it stands open.
+// And a control that lost the keys by being disabled a moment shows the mark again when it
+// gets them back. Installed once for the application.
 void installPopupKeys(QCoreApplication* app);
 
 // The controls Tab stops at inside `root`, in Tab order (visible, enabled, focusable on Tab).

@@ -62,14 +62,17 @@ FocusScope {
         MouseArea {
             anchors.fill: parent
         }
+        // Room inside the clipped area for the focus mark of a control at its edge.
         Flickable {
             anchors.fill: parent
-            anchors.margins: 24
-            contentHeight: body.childrenRect.height
+            anchors.margins: 20
+            contentHeight: body.childrenRect.height + 8
             clip: true
             FocusScope {
                 id: body
-                width: parent.width
+                x: 4
+                y: 4
+                width: parent.width - 8
                 focus: true
             }
         }
