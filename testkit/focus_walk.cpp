@@ -571,10 +571,16 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     focusByTab(first);
     QCoreApplication::processEvents();
 
-    // Every item that takes the focus on the way, so that one hiding once reached is seen.
+    // Every item that takes the focus on the way, so that one hiding once reached is seen,
+    // also when something moves the focus on from it at once.
     std::vector<QPointer<QQuickItem>> reached;
-    const QMetaObject::Connection watch = QObject::connect(
-        window, &QQuickWindow::activeFocusItemChanged, window, [&] { reached.emplace_back(window->activeFocusItem()); });
+    std::set<QQuickItem*> hid;
+    const QMetaObject::Connection watch =
+        QObject::connect(window, &QQuickWindow::activeFocusItemChanged, window, [&] {
+            if (!reached.empty() && reached.back() && !reached.back()->isVisible() && acts(reached.back()))
+                hid.insert(reached.back().data());
+            reached.emplace_back(window->activeFocusItem());
+        });
 
     auto check = [&](QQuickItem* focused) {
         QQuickItem* stop = stopOf(focused, expected);
@@ -603,9 +609,10 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     // Stops that hid as a key reached them (a Done button shown only while a field has the keys).
     auto hidden = [&](const char* key) {
         for (const auto& item : reached)
-            if (item && item->window() == window && !item->isVisible() && acts(item))
+            if (item && item->window() == window && (!item->isVisible() || hid.count(item.data())) && acts(item))
                 fault(describe(item) + " hides when " + key + " reaches it");
         reached.clear();
+        hid.clear();
     };
 
     const std::size_t limit = expected.size() * 2 + 8;
@@ -922,6 +929,12 @@ void ScreenCrawl::crawl(const std::string& where, const std::function<void()>& t
 void ScreenCrawl::opened(const std::string& where, const Path& path, const QSet<QString>& before,
                          QQuickItem* beforeLayer, bool deeper, bool sheetsOnly, const std::string& beforeKey) {
     QQuickItem* layer = topLayer(_window);
+    // What a press opens may come a moment later (a sheet loaded on demand, an answer read
+    // first): while the focus rests nowhere, the layers settle before they are judged.
+    if (layer == beforeLayer && !focusShown(_window).empty()) {
+        atRest(_window);
+        layer = topLayer(_window);
+    }
     const std::string pressedName = path.back();
     if (isSheet(_window, layer) && layer != beforeLayer) {
         const std::string name = where + " > " + describe(layer);

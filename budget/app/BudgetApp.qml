@@ -299,11 +299,12 @@ FocusScope {
                 }
             }
 
-            // A form holds the keys over the page, in the workspace's frame too: Tab stays
-            // in it and Escape closes it (the sheets it opens hold them in turn).
+            // A form, or a page opened over the sheets (help from a sheet), holds the keys over
+            // what it covers, in the workspace's frame too: Tab stays in it and Escape closes
+            // it (the sheets a form opens hold them in turn).
             FocusTrap {
                 target: frame
-                active: page.isTop && page.entry.kind === "form" && !root.receiptShown
+                active: page.isTop && (page.entry.kind === "form" || page.entry.overSheets) && !root.receiptShown
                         && (root.app.sheets.count === 0 || root.pageOverSheets)
                 onEscapePressed: root.app.pop()
             }

@@ -16,7 +16,7 @@ Item {
 
     signal selected(string value)
 
-    implicitHeight: 40
+    implicitHeight: 46
 
     Text {
         visible: choiceRow.choices.length === 0 && choiceRow.trailing === null

@@ -58,9 +58,15 @@ bool pressable(const std::string& name) {
     return true;
 }
 
+// A receipt photo's buttons open the desktop's file dialog, which takes the window's focus,
+// unless the case gives the form a picture of its own.
+bool picksFile(const std::string& name) {
+    return name.find("gallery") != std::string::npos || name.find("camera") != std::string::npos;
+}
+
 testkit::ScreenCrawl::Options crawlOptions() {
     testkit::ScreenCrawl::Options options;
-    options.pressable = pressable;
+    options.pressable = [](const std::string& name) { return pressable(name) && !picksFile(name); };
     return options;
 }
 
@@ -434,7 +440,7 @@ TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
         options.pressable = [](const std::string& name) {
             for (const char* word : {"sign-out-confirm", "delete-confirm", "zavrik-id", "terms"})
                 if (name.find(word) != std::string::npos) return false;
-            return pressable(name);
+            return pressable(name) && !picksFile(name);
         };
         testkit::ScreenCrawl crawl(qml.window(), options);
         // On its first start it opens what's new by itself, over the tab frame.

@@ -218,7 +218,7 @@ TEST(KeyboardWalkRule, ClosingOrRemovingGivesTheFocusBackWithTheMark) {
     };
     const std::vector<Case> closings = {
         {"the kit's trap gives it back", sheet("", "FocusTrap { onEscapePressed: sheet.close() }"), nullptr},
-        {"the focus left on the page", sheet("page.forceActiveFocus()", ""), "the focus rests on"},
+        {"the focus left on the page", sheet("page.forceActiveFocus()", ""), "after Escape the focus"},
         {"given back without the mark", sheet("opener.forceActiveFocus()", ""), "without its mark"},
     };
     for (const Case& c : closings) {
@@ -262,11 +262,12 @@ TEST(KeyboardWalkRule, ClosingOrRemovingGivesTheFocusBackWithTheMark) {
                         Keys.onReturnPressed: list.removeAt(index) } } }
             )";
     };
+    // (The kit itself hands the keys of a row that goes to the one next to it.)
     const std::vector<Case> removals = {
         {"the nearest row takes it",
          rows("Qt.callLater(() => rows.itemAt(Math.min(at, rows.count - 1)).forceActiveFocus(Qt.TabFocusReason))"),
          nullptr},
-        {"nothing takes it", rows(""), "the focus rests on"},
+        {"the list goes with its row, and nothing takes it", rows("list.visible = false"), "the focus rests on"},
     };
     for (const Case& c : removals) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
+#include <QtCore/QLineF>
 #include <QtCore/QVariant>
 #include <QtGui/QKeyEvent>
 #include <QtQuick/QQuickWindow>
@@ -99,7 +100,7 @@ protected:
         QQuickItem* popup = popupItemOf(item);
         if (type == QEvent::FocusOut) {
             // The control the focus leaves for a popup is the popup's opener.
-            if (!popup) {
+            if (!popup && item->activeFocusOnTab()) {
                 _last = item;
                 _lastMarked = markedByKeys(item);
             }
@@ -109,6 +110,7 @@ protected:
             return false;
         }
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (item->activeFocusOnTab()) watch(item, reason);
         if (item == _disabled) {
             QPointer<QQuickItem> back(item);
             QMetaObject::invokeMethod(
@@ -130,11 +132,70 @@ protected:
         auto* trap = new FocusTrap(popup);
         trap->setProperty("handleEscape", false);
         trap->setProperty("takeFocus", false);
+        trap->attach();
         trap->adoptOpener(_last, _lastMarked);
         // Its focus went in as it stood open: the focus it placed shows the mark.
         if (popup->parent() && popup->parent()->property("opened").toBool())
             QMetaObject::invokeMethod(trap, "popupOpened", Qt::QueuedConnection);
         return false;
+    }
+
+    // The control with the keys, watched: when it hides or goes while it has them (its row
+    // removed, its view switched), the control nearest to where it was, in the nearest part
+    // of the page still shown, takes them, with the mark when it had it. A sheet's own
+    // control is left to its sheet, which gives the keys back to its opener as it closes.
+    void watch(QQuickItem* item, Qt::FocusReason reason) {
+        disconnect(_hiding);
+        disconnect(_going);
+        _focused = item;
+        _focusWindow = item->window();
+        _place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        _around.clear();
+        for (QQuickItem* up = item->parentItem(); up && up != _focusWindow->contentItem(); up = up->parentItem())
+            _around.append(up);
+        FocusTrap* layer = FocusTrap::acting(_focusWindow);
+        _inSheet = layer && layer->holds(item);
+        _focusMarked = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        _hiding = connect(item, &QQuickItem::visibleChanged, this, [this] {
+            if (_focused && !_focused->isVisible()) later(0);
+        });
+        _going = connect(item, &QObject::destroyed, this, [this] { later(0); });
+    }
+
+    void later(int round) {
+        QMetaObject::invokeMethod(this, [this, round] { moveNear(round); }, Qt::QueuedConnection);
+    }
+
+    void moveNear(int round) {
+        if (!_focusWindow) return;
+        // A sheet's trap gives the keys back first: its turn comes once the sheet has gone,
+        // which may be a few turns after its control went.
+        if (_inSheet && round < 4) return later(round + 1);
+        QQuickItem* focused = _focusWindow->activeFocusItem();
+        // The page put the keys somewhere itself.
+        if (focused && focused != _focused && focused->isVisible() && focused->activeFocusOnTab()) return;
+        if (focused == _focused && _focused && _focused->isVisible()) return;
+        FocusTrap* layer = FocusTrap::acting(_focusWindow);
+        const QPointF at = _place.center();
+        for (const QPointer<QQuickItem>& part : std::as_const(_around)) {
+            if (!part || !part->isVisible()) continue;
+            QQuickItem* nearest = nullptr;
+            qreal best = 0;
+            for (QQuickItem* stop : tabStops(part)) {
+                if (stop == _focused || !stop->isVisible() || !stop->isEnabled() || (layer && !layer->holds(stop)))
+                    continue;
+                const QPointF there = stop->mapRectToScene(QRectF(0, 0, stop->width(), stop->height())).center();
+                const qreal distance = QLineF(at, there).length();
+                if (!nearest || distance < best) {
+                    nearest = stop;
+                    best = distance;
+                }
+            }
+            if (nearest) {
+                nearest->forceActiveFocus(_focusMarked ? Qt::TabFocusReason : Qt::OtherFocusReason);
+                return;
+            }
+        }
     }
 
     // A Tab pressed while a popup that takes the focus opens (its enter transition runs)
@@ -164,11 +225,25 @@ protected:
         return true;
     }
 
-private:
+public:
+    // The control outside popups that last had the focus, and whether it showed the mark.
     QPointer<QQuickItem> _last;
     bool _lastMarked = false;
+
+private:
     QPointer<QQuickItem> _disabled;
+    QPointer<QQuickItem> _focused;
+    QPointer<QQuickWindow> _focusWindow;
+    // Where the watched control was, and the items round it, innermost first.
+    QRectF _place;
+    QList<QPointer<QQuickItem>> _around;
+    bool _inSheet = false;
+    bool _focusMarked = false;
+    QMetaObject::Connection _hiding;
+    QMetaObject::Connection _going;
 };
+
+QPointer<PopupKeys> g_popupKeys;
 
 }  // namespace
 
@@ -176,7 +251,8 @@ void installPopupKeys(QCoreApplication* app) {
     // Once, however many libraries carry the kit.
     if (!app || app->property("kit.popupKeys").toBool()) return;
     app->setProperty("kit.popupKeys", true);
-    app->installEventFilter(new PopupKeys(app));
+    g_popupKeys = new PopupKeys(app);
+    app->installEventFilter(g_popupKeys);
 }
 
 // Every application that has the kit's types gets it.
@@ -321,11 +397,15 @@ void FocusTrap::update() {
     _window = window();
     _window->installEventFilter(this);
     QQuickItem* opener = _window->activeFocusItem();
-    if (opener && !holds(opener) && opener != _window->contentItem()) {
+    if (opener && !holds(opener) && opener != _window->contentItem() && opener->activeFocusOnTab()) {
         _opener = opener;
         _host = target() ? target()->parentItem() : nullptr;
         const QVariant marked = opener->property("visualFocus");
         _openerMarked = marked.isValid() ? marked.toBool() : opener->activeFocusOnTab();
+    } else if (g_popupKeys && g_popupKeys->_last && g_popupKeys->_last->window() == _window) {
+        // The focus left the control that opened the sheet before the sheet came (its page
+        // let go of the keys first): that control is the opener.
+        adoptOpener(g_popupKeys->_last, g_popupKeys->_lastMarked);
     }
     _keysUsed = false;
     _engagedAt = ++g_order;
@@ -337,6 +417,8 @@ void FocusTrap::update() {
     _takePending = true;
     QMetaObject::invokeMethod(this, [this] { takeFocusIn(); }, Qt::QueuedConnection);
 }
+
+void FocusTrap::attach() { update(); }
 
 void FocusTrap::adoptOpener(QQuickItem* opener, bool marked) {
     if (_opener || !opener || holds(opener) || !opener->window()) return;
@@ -358,7 +440,17 @@ void FocusTrap::popupOpened() {
     disconnect(_openedLink);
     if (!engaged() || !_window) return;
     // The popup placed its focus as it opened: a control reached by the keys shows it.
-    keepKeys(target(), _openerMarked || _keysUsed);
+    const bool marked = _openerMarked || _keysUsed;
+    keepKeys(target(), marked);
+    // A menu keeps the focus on itself: opened by the keys, its first item takes it.
+    QQuickItem* focused = _window->activeFocusItem();
+    QObject* popup = target() ? target()->parent() : nullptr;
+    if (marked && popup && (!focused || !focused->activeFocusOnTab()) &&
+        popup->metaObject()->indexOfMethod("itemAt(int)") >= 0) {
+        QQuickItem* first = nullptr;
+        QMetaObject::invokeMethod(popup, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+        if (first && first->isVisible() && first->isEnabled()) first->forceActiveFocus(Qt::TabFocusReason);
+    }
 }
 
 void FocusTrap::takeFocusIn() {

@@ -45,6 +45,9 @@ public:
 
     // Focus to the first (or last) control inside; answers whether one took it.
     Q_INVOKABLE bool focusFirst(bool last = false);
+    // Starts to act when made from C++ into an item already shown: an item's own scene and
+    // parent changes reach it only once it is made.
+    void attach();
     // Takes `opener` as the control to give the focus back to, when it has none yet: the
     // trap came after the focus went in (a popup's).
     void adoptOpener(QQuickItem* opener, bool marked);
