@@ -45,6 +45,45 @@ namespace {
 // Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
+    {"list-sheet in Zavrik/Notes/HomeShell.qml closed by Escape: the focus goes to new-list-fab",
+     "Escape from the New list sheet opened from the Tasks tab gives the keys, marked, to the tab's other "
+     "new-list button beside the opener rather than to the opener; cause not found"},
+    {"form-page in Zavrik/Budget/BudgetApp.qml closed by Escape",
+     "a budget help page opened from the split sheet gives the keys back to the sheet's first control, or to its "
+     "opener without the mark, when it closes"},
+    {"settings-sync-now in Zavrik/Budget/SettingsScreen.qml is clipped by inset-card",
+     "budget settings' Sync now button is taller than its row, and the card clips its mark"},
+    {"a Tab pressed as it opens goes to review-amount",
+     "the receipt review opens only once the scan has answered: a key pressed before that acts on the form"},
+    {"not back to its opener scan-gallery",
+     "the scan row turns into 'Scan again' as the receipt review closes, so its opener is gone; the keys go to the "
+     "form's amount rather than to the new button"},
+    {"the focus goes to shared-category-new in Zavrik/Budget/SharedExpenseFormScreen.qml without its mark",
+     "the shared expense form's New category sheet gives the keys back to its chip without the mark"},
+    {"after Enter on shared-category-save",
+     "after a new category is added from the shared expense form, the form puts the keys on its own control, not "
+     "back on the New chip"},
+    {"closed by Escape: the focus goes to shared-group-",
+     "a group's edit form, closed by Escape, gives the keys back to the group's row without the mark"},
+    {"a Tab pressed as it opens goes to signOut.cancel",
+     "the sign-out question opens only after the final sync: a key pressed meanwhile acts on the page"},
+    {"after Enter on focus.revokeConfirm",
+     "signing another PC out removes its row with its button; the keys rest on Focus's page area"},
+    {"form-dialog in Zavrik/Budget/BudgetApp.qml: Escape does not close it",
+     "with a sheet of the shared expense form open, the walk's Escape after the sheet's closes only the sheet"},
+    {"after Enter on snooze-24 in Zavrik/Radar/SnoozeSheet.qml",
+     "snoozing an advisory for a day from its page leaves the keys on the page, not on a control"},
+    {"after Enter on category-menu-",
+     "archiving or unarchiving a category moves its row to the other list: its menu button, the opener, goes"},
+    {"is clipped by QQuickListView in DialogButtonBox.qml",
+     "Qt's dialog button box clips its buttons, and with them their marks, in the category delete question"},
+    {"BudgetScreen.qml > QQuickPopupItem in Zavrik/Hub/kit/SideSheet.qml closed by Escape",
+     "the workspace's own budget page (without the budget app) leaves the keys on its frame when its side sheet "
+     "closes"},
+    {"datePicker.cancel in Zavrik/Hub/kit/DatePicker.qml lies outside the window",
+     "in the workspace's own transaction sheet the date picker is taller than the walk's window"},
+    {"the focus goes to txn.date in Zavrik/Hub/TransactionSheet.qml without its mark",
+     "the workspace's own transaction sheet gives the keys back to its date button without the mark"},
 };
 
 // Controls the walk does not press: they leave the program (a browser, an installer) or

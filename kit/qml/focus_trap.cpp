@@ -157,7 +157,10 @@ protected:
         _inSheet = layer && layer->holds(item);
         _focusMarked = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
         _hiding = connect(item, &QQuickItem::visibleChanged, this, [this] {
-            if (_focused && !_focused->isVisible()) later(0);
+            if (!_focused || _focused->isVisible()) return;
+            // Marked since it took the keys (the page marked it itself).
+            _focusMarked = _focusMarked || markedByKeys(_focused);
+            later(0);
         });
         _going = connect(item, &QObject::destroyed, this, [this] { later(0); });
     }

@@ -45,9 +45,14 @@ FocusScope {
 
             readonly property var m: screenModel.model
 
-            function act(key) {
+            // Acknowledging or reopening from the keys swaps the buttons: the first new one
+            // takes the keys, marked.
+            property bool actionKeys: false
+            function act(key, keys) {
                 if (m.busy)
                     return;
+                if (key !== "detail-snooze")
+                    actionKeys = keys;
                 if (key === "detail-acknowledge")
                     m.acknowledge();
                 else if (key === "detail-reopen")
@@ -172,6 +177,12 @@ FocusScope {
 
                     Repeater {
                         model: page.m.actions
+                        onItemAdded: (index, item) => {
+                            if (page.actionKeys && index === 0) {
+                                page.actionKeys = false;
+                                item.forceActiveFocus(Qt.TabFocusReason);
+                            }
+                        }
 
                         delegate: RadarButton {
                             required property string modelData
@@ -185,7 +196,7 @@ FocusScope {
                             focusPolicy: Qt.StrongFocus
                             text: modelData === "detail-acknowledge" ? "Acknowledge"
                                 : modelData === "detail-snooze" ? "Snooze" : "Reopen"
-                            onClicked: page.act(modelData)
+                            onClicked: page.act(modelData, activeFocus)
                         }
                     }
                 }
