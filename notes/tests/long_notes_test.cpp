@@ -14,17 +14,20 @@
 #include "notes/data/task_list_repository.h"
 #include "notes/data/task_repository.h"
 #include "notes/domain/note_body.h"
+#include "notes/scope.h"
 #include "notes_sync_support.h"
 #include "platform/json/json_reader.h"
+#include "platform/prefs/prefs.h"
+#include "testkit/temp_dir.h"
 
 namespace notestest {
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr const char* kLongNote = "01HL0NGN0TE000000000000000";
+constexpr const char* kLongNote = "01HB1GN0TE0000000000000000";
 constexpr const char* kShortNote = "01HSH0RTN0TE00000000000000";
-constexpr const char* kList = "01HL1ST0000000000000000000";
+constexpr const char* kList = "01HH0ME0000000000000000000";
 constexpr const char* kTask = "01HTASK0000000000000000000";
 
 // A pasted log: many lines, a little past the reader's bound for one text.
@@ -35,7 +38,16 @@ std::string pastedLog() {
     return text;
 }
 
-TEST(LongNotes, AStoredBodyPastTheAnswerBoundReadsBackAsWritten) {
+struct LongNotes : NotesServerFixture {
+    notes::NoteRepository notesRepo{*db};
+
+    std::set<std::string> unshownNotes() {
+        return runTask(db->executor().read(
+            [](SQLite::Database& c) { return platform::sql::readSyncIds(c, "unshown.notes"); }));
+    }
+};
+
+TEST_F(LongNotes, AStoredBodyPastTheAnswerBoundReadsBackAsWritten) {
     const notes::NoteBody body{pastedLog(), {{{"first", true}, {"second", false}}}};
     const std::string stored = body.toJsonString();
     ASSERT_GT(stored.size(), platform::json::kMaxTextBytes);
@@ -45,15 +57,6 @@ TEST(LongNotes, AStoredBodyPastTheAnswerBoundReadsBackAsWritten) {
     EXPECT_EQ(read.toJsonString(), stored);
     EXPECT_EQ(read.preview(), "Line 0: \"GET /index\" \\ took\t12 ms");
 }
-
-struct LongNotes : NotesServerFixture {
-    notes::NoteRepository notesRepo{*db};
-
-    std::set<std::string> unshownNotes() {
-        return runTask(db->executor().read(
-            [](SQLite::Database& c) { return platform::sql::readSyncIds(c, "unshown.notes"); }));
-    }
-};
 
 TEST_F(LongNotes, ALongNoteOfThisDeviceIsPushedAsItsRealBlocks) {
     const std::string log = pastedLog();
@@ -73,6 +76,34 @@ TEST_F(LongNotes, ALongNoteOfThisDeviceIsPushedAsItsRealBlocks) {
     ASSERT_TRUE(local);
     EXPECT_FALSE(local->dirty);
     EXPECT_EQ(local->parsedBody().text, log);
+}
+
+// The largest note this app saves, in letters that JSON escapes, goes up and comes back
+// whole on a second device of the same account.
+TEST_F(LongNotes, TheLargestNoteComesBackIntactOnASecondDevice) {
+    std::string text;
+    while (text.size() + 16 < notes::NoteBody::kMaxNoteBytes / 2) text += "caf\u00e9 \"\\\t\u2603\n";
+    notes::NewNote note;
+    note.title = "Big";
+    note.body = notes::NoteBody{text, {}};
+    const std::string ulid = runTask(notesRepo.create("Anna", kAnna, note));
+    syncOnce();
+
+    auto second = std::make_shared<notes::AppDatabase>(":memory:");
+    std::optional<std::string> secondCursor;
+    notes::SyncService secondSync(
+        second, api,
+        [&]() -> QCoro::Task<std::optional<std::string>> { co_return secondCursor; },
+        [&](std::string value) -> QCoro::Task<> {
+            secondCursor = std::move(value);
+            co_return;
+        },
+        [] { return std::string(kAnna); });
+    EXPECT_EQ(runTask(secondSync.sync()).unshown, 0);
+    const auto arrived = runTask(second->noteByUlid(ulid));
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->title, std::optional<std::string>("Big"));
+    EXPECT_EQ(arrived->parsedBody().text, text);
 }
 
 // The server holds one note too long to keep beside ordinary notes, a list and a task: the
@@ -117,14 +148,20 @@ TEST_F(LongNotes, ALongRowDeletedOnTheServerIsCountedNoMore) {
     EXPECT_TRUE(unshownNotes().empty());
 }
 
-// An answer the reader refuses fails the pass; the periodic timer then waits two ticks,
-// then four, instead of fetching it again at every tick, and a good pass ends the wait.
+// An answer the reader refuses fails the pass; the embedded app's periodic timer then
+// lets one tick pass, then three, instead of fetching it again at every tick, and a good
+// pass ends the wait.
 TEST_F(LongNotes, ARefusedAnswerHoldsBackThePeriodicPasses) {
-    server.script("GET", "/notes", testkit::FakeNotesServer::malformed());
-    notes::SyncNotifier::Inputs in;
+    testkit::TempDir dir;
+    platform::prefs::Prefs prefs{dir.file("prefs.json")};
+    notes::Scope::Inputs in;
+    in.embedConfig = notes::EmbedConfig{"notes.", [] {}, std::chrono::seconds(60)};
+    in.preferences = &prefs;
     in.database = db;
-    in.service = [this] { return std::make_shared<notes::SyncService>(service()); };
-    notes::SyncNotifier notifier(std::move(in));
+    in.tokenStore = tokens;
+    in.apiClientFactory = [this] { return api; };
+    notes::Scope scope(std::move(in));
+    notes::SyncNotifier& notifier = scope.sync();
     const auto gets = [&] { return requestsTo("GET", "/notes").size(); };
     // One tick of the timer, and the pass it started, if any, to its end.
     const auto tick = [&] {
@@ -132,9 +169,10 @@ TEST_F(LongNotes, ARefusedAnswerHoldsBackThePeriodicPasses) {
         ASSERT_TRUE(testkit::waitUntil([&] { return !notifier.isSyncing(); }));
     };
 
-    runTask(notifier.syncNow());
+    server.script("GET", "/notes", testkit::FakeNotesServer::malformed());
+    runTask(scope.auth().restore());
+    ASSERT_TRUE(testkit::waitUntil([&] { return gets() == 1 && !notifier.isSyncing(); }));
     ASSERT_EQ(notifier.state().status, notes::SyncStatus::error);
-    ASSERT_EQ(gets(), 1u);
     tick();  // held back once
     EXPECT_EQ(gets(), 1u);
     tick();

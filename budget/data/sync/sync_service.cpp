@@ -13,7 +13,9 @@
 
 #include "budget/core/ulid.h"
 #include "budget/data/sync/wire.h"
+#include "platform/http/json_answer.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_items.h"
 #include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
 #include "platform/sql/sync_state.h"
@@ -471,7 +473,7 @@ PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind ki
     // The rows this page brought right are unshown no more; those it could not keep are.
     std::set<std::string> unshown = platform::sql::readSyncIds(c, unshownKey(kind));
     const std::set<std::string> before = unshown;
-    for (const auto* list : {&rows, &deletions}) {
+    for (const Json* list : {&rows, static_cast<const Json*>(&deletions)}) {
         for (const auto& row : *list) {
             const Json* ulid = row.is_object() ? platform::json::member(row, "ulid") : nullptr;
             if (ulid && ulid->is_string()) unshown.erase(canonicalUlid(ulid->get<std::string>()));

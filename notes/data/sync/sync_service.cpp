@@ -27,6 +27,10 @@
 
 namespace notes {
 
+// A note this app saves comes back whole from a server that escapes it up to three times
+// as long: the pull reads its texts up to the reader's bound.
+static_assert(3 * NoteBody::kMaxNoteBytes < platform::json::kMaxTextBytes);
+
 namespace sql = platform::sql;
 using platform::http::HttpError;
 using platform::http::Json;
