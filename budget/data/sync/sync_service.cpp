@@ -699,17 +699,8 @@ std::optional<std::string> serverDate(const Response& answer) {
 PulledPage readPulledPage(Response answer, const std::string& path) {
     PulledPage page;
     page.serverDate = serverDate(answer);
-    if (answer.json) {
-        Json body = std::move(*answer.json);  // thousands of rows: moved, never copied
-        if (!body.is_object()) throw wire::FormatError("GET " + path + " answered without a JSON object");
-        const auto data = body.find("data");
-        if (data == body.end() || !data->is_array())
-            throw wire::FormatError("GET " + path + " answered without a \"data\" list");
-        page.rows = std::move(*data);
-        return page;
-    }
-    // Kept as text by the request: read here, a row at a time, by the bounded reader, so that
-    // a row holding a text longer than it takes is that row's fault, not the page's.
+    // Kept as text by the request: read here, a row at a time, only by the bounded reader,
+    // so that a row holding a text longer than it takes is that row's fault, not the page's.
     Json rest(Json::value_t::discarded);
     if (platform::http::labelledJson(answer)) {
         rest = platform::json::readOrderedItems(

@@ -100,8 +100,9 @@ struct PulledPage {
     std::optional<std::string> serverDate;
 };
 
-// The rows of an answer to `GET <path>`: its "data" list. An answer without that list
-// would move the cursor past rows never seen, so it is a wire::FormatError.
+// The rows of an answer to `GET <path>`, read from its body as text: its "data" list. An
+// answer without that list would move the cursor past rows never seen, so it is a
+// wire::FormatError.
 PulledPage readPulledPage(platform::http::Response answer, const std::string& path);
 
 // The newest readable "updated_at" of a page's rows.
