@@ -38,7 +38,7 @@ std::string pastedLog() {
     return text;
 }
 
-struct LongNotes : NotesServerFixture {
+struct LongNotesSync : NotesServerFixture {
     notes::NoteRepository notesRepo{*db};
 
     std::set<std::string> unshownNotes() {
@@ -47,7 +47,7 @@ struct LongNotes : NotesServerFixture {
     }
 };
 
-TEST_F(LongNotes, AStoredBodyPastTheAnswerBoundReadsBackAsWritten) {
+TEST_F(LongNotesSync, AStoredBodyPastTheAnswerBoundReadsBackAsWritten) {
     const notes::NoteBody body{pastedLog(), {{{"first", true}, {"second", false}}}};
     const std::string stored = body.toJsonString();
     ASSERT_GT(stored.size(), platform::json::kMaxTextBytes);
@@ -58,7 +58,7 @@ TEST_F(LongNotes, AStoredBodyPastTheAnswerBoundReadsBackAsWritten) {
     EXPECT_EQ(read.preview(), "Line 0: \"GET /index\" \\ took\t12 ms");
 }
 
-TEST_F(LongNotes, ALongNoteOfThisDeviceIsPushedAsItsRealBlocks) {
+TEST_F(LongNotesSync, ALongNoteOfThisDeviceIsPushedAsItsRealBlocks) {
     const std::string log = pastedLog();
     notes::NewNote note;
     note.title = "Server log";
@@ -80,7 +80,7 @@ TEST_F(LongNotes, ALongNoteOfThisDeviceIsPushedAsItsRealBlocks) {
 
 // The largest note this app saves, in letters that JSON escapes, goes up and comes back
 // whole on a second device of the same account.
-TEST_F(LongNotes, TheLargestNoteComesBackIntactOnASecondDevice) {
+TEST_F(LongNotesSync, TheLargestNoteComesBackIntactOnASecondDevice) {
     std::string text;
     while (text.size() + 16 < notes::NoteBody::kMaxNoteBytes / 2) text += "caf\u00e9 \"\\\t\u2603\n";
     notes::NewNote note;
@@ -109,7 +109,7 @@ TEST_F(LongNotes, TheLargestNoteComesBackIntactOnASecondDevice) {
 // The server holds one note too long to keep beside ordinary notes, a list and a task: the
 // others arrive, the pass ends well and moves its cursor, and the long one is counted until
 // the server's copy is one the device can keep, or is deleted.
-TEST_F(LongNotes, OneRowTooLongIsThatRowsFaultAndIsCountedUntilBroughtRight) {
+TEST_F(LongNotesSync, OneRowTooLongIsThatRowsFaultAndIsCountedUntilBroughtRight) {
     server.putNote(kAnna, {{"ulid", kLongNote}, {"title", "Log"}, {"body", Json::array({{{"type", "p"}, {"text", pastedLog()}}})}});
     server.putNote(kAnna, {{"ulid", kShortNote}, {"title", "Milk"}, {"body", Json::array()}});
     server.putTaskList(kAnna, {{"ulid", kList}, {"title", "Home"}});
@@ -137,7 +137,7 @@ TEST_F(LongNotes, OneRowTooLongIsThatRowsFaultAndIsCountedUntilBroughtRight) {
     EXPECT_TRUE(unshownNotes().empty());
 }
 
-TEST_F(LongNotes, ALongRowDeletedOnTheServerIsCountedNoMore) {
+TEST_F(LongNotesSync, ALongRowDeletedOnTheServerIsCountedNoMore) {
     server.putNote(kAnna, {{"ulid", kLongNote}, {"title", "Log"}, {"body", Json::array({{{"type", "p"}, {"text", pastedLog()}}})}});
     EXPECT_EQ(syncOnce().unshown, 1);
     // Its tombstone still carries the long text.
@@ -151,7 +151,7 @@ TEST_F(LongNotes, ALongRowDeletedOnTheServerIsCountedNoMore) {
 // An answer the reader refuses fails the pass; the embedded app's periodic timer then
 // lets one tick pass, then three, instead of fetching it again at every tick, and a good
 // pass ends the wait.
-TEST_F(LongNotes, ARefusedAnswerHoldsBackThePeriodicPasses) {
+TEST_F(LongNotesSync, ARefusedAnswerHoldsBackThePeriodicPasses) {
     testkit::TempDir dir;
     platform::prefs::Prefs prefs{dir.file("prefs.json")};
     notes::Scope::Inputs in;
