@@ -1,9 +1,10 @@
 #pragma once
 // Lets a text area inside a scrolling view build glyphs only for the paragraphs in view:
-// `ViewportCulling { target: area }`. Qt's text edit leaves out the blocks outside its
-// viewport only when the item is marked as watching it; unmarked, every line of a long
-// note became glyph nodes and vertex buffers (a pasted megabyte took gigabytes). It culls
-// whole paragraphs, so one paragraph of a megabyte is still built whole.
+// `ViewportCulling { target: area }` (a TextEdit or TextArea). Qt's text edit leaves out
+// the blocks outside its viewport only while the item is marked as watching it, and marks
+// it itself only when its whole text is set long; a paste left it unmarked, and every line
+// of a long note became glyph nodes and vertex buffers (a pasted megabyte took gigabytes).
+// It culls whole paragraphs: one paragraph of a megabyte is still built whole.
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -25,6 +26,9 @@ public:
 
 signals:
     void targetChanged();
+
+private slots:
+    void _mark();
 
 private:
     QPointer<QQuickItem> _target;
