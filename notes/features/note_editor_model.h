@@ -3,7 +3,8 @@
 // colour, pin and archive flags, and the rules that store them. Changes are stored 600 ms
 // after the last one, one save at a time, only when the content differs from what the
 // row holds; a new note is created only once it has content. Pending edits are stored
-// when the editor is left, replaced in the pane or torn down.
+// when the editor is left, replaced in the pane or torn down. A change that would make the
+// note grow past NoteBody::kMaxNoteBytes is refused and the text stays as it was.
 
 #include <chrono>
 #include <functional>
@@ -80,7 +81,9 @@ signals:
     void created(const QString& ulid);
 
 private:
-    NoteChange _changeFor(const Draft& draft) const;
+    // The change that writes `title` and `body` (taken from `draft`) and the flags this
+    // editor changed.
+    NoteChange _changeFor(const Draft& draft, std::string title, NoteBody body) const;
     // The repository can still be written to; logs what is not stored otherwise.
     bool _canWrite() const;
 
@@ -186,16 +189,27 @@ public:
     ChecklistItemsModel* items() { return &_items; }
     static QString notFoundTitle() { return QStringLiteral("Note not found"); }
     static QString notFoundMessage() { return QStringLiteral("It may have been deleted, or it has not reached this PC yet."); }
+    // Shown when a change would make the note grow past its largest size.
+    static QString tooLongMessage() {
+        return QStringLiteral("This note can’t hold more than 1 MB of text. What you added was not kept.");
+    }
+    // The note's row as stored, its body left out (the editor holds the text).
     const std::optional<NoteRow>& row() const { return _row; }
     bool autosavePending() const { return _autosave.isActive(); }
     const std::shared_ptr<NoteSaver>& saver() const { return _saver; }
 
-    // The text field's text; only a change of the text counts as an edit.
+    // The text field's text; only a change of the text counts as an edit. Growth past the
+    // largest note is refused: the text stays and textChanged() puts it back in the field.
     Q_INVOKABLE void setText(const QString& text);
+    // Asked before a paste reaches a field: whether the clipboard's text, put in place of
+    // `replaced` (the field's selection), keeps the note within its largest size. Answers
+    // false and says so when it does not, so a long paste is never laid out.
+    Q_INVOKABLE bool pasteFits(const QString& replaced);
     Q_INVOKABLE void addChecklist();
     // Enter in an item (fromKeyboard) or the "Add item" button (the list's last item).
     Q_INVOKABLE void addItem(int list, int item, bool fromKeyboard = true);
     Q_INVOKABLE void removeItem(int list, int item);
+    // Refused as setText is; itemTextKept() then puts the item's text back in its field.
     Q_INVOKABLE void setItemText(int list, int item, const QString& text);
     Q_INVOKABLE void setItemDone(int list, int item, bool done);
     Q_INVOKABLE void setColor(const QString& key);
@@ -222,6 +236,8 @@ signals:
     // Where the keyboard focus goes next (checklist item or the main field).
     void focusItem(int list, int item);
     void focusMain();
+    // An edit of the item was refused: its field shows the item's text again.
+    void itemTextKept(int list, int item);
 
 private:
     QCoro::Task<> _load(std::string ulid);
@@ -229,6 +245,10 @@ private:
     QCoro::Task<> _autosaveNow();
     void _changed();
     void _set(const std::function<void()>& change);
+    // After a change of the checklists' structure.
+    void _measure();
+    // Growth to `bytes` past the largest note, which is then told.
+    bool _refuses(std::size_t bytes);
     NoteSaver::Draft _draft() const;
     void _watchRow();
     void _close();
@@ -241,6 +261,8 @@ private:
     bool _inPane;
     QString _text;
     ChecklistItemsModel _items;
+    // The note's size as stored (its title and body in bytes of their JSON text).
+    std::size_t _bytes = 0;
     int _nextItemId = 1;
     std::string _color = "default";
     bool _pinned = false;
