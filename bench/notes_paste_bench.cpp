@@ -77,15 +77,6 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.starts_with(prefix)) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    return -1;
-}
-
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "notes_paste_bench: %s\n", what.c_str());
     std::fflush(stderr);
@@ -230,7 +221,7 @@ int runOne(int argc, char** argv, double megabytes, bool oneParagraph) {
     std::atomic<bool> watching{true};
     std::thread watchdog([&] {
         while (watching) {
-            if (statusKb("VmRSS") > capKb) {
+            if (bench::statusKb("VmRSS") > capKb) {
                 std::printf("paste %.1f MB: the resident size passed %ld MB; stopped\n", megabytes, capKb / 1024);
                 std::fflush(stdout);
                 std::_Exit(3);
@@ -298,7 +289,7 @@ int runOne(int argc, char** argv, double megabytes, bool oneParagraph) {
     const QString text = prose(bytes, oneParagraph);
     QGuiApplication::clipboard()->setText(text);
     testkit::waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    const long before = statusKb("VmRSS");
+    const long before = bench::statusKb("VmRSS");
     { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak from here on
 
     const int writes = editor->saver()->writes();
@@ -332,8 +323,8 @@ int runOne(int argc, char** argv, double megabytes, bool oneParagraph) {
     if (!testkit::waitUntil([&] { return pushed() && !find(root, "note-done"); }, std::chrono::seconds(120)))
         fail("the keystrokes were not stored and pushed");
     testkit::waitUntil([] { return false; }, std::chrono::seconds(1));
-    const long peak = statusKb("VmHWM");
-    const long after = statusKb("VmRSS");
+    const long peak = bench::statusKb("VmHWM");
+    const long after = bench::statusKb("VmRSS");
     watching = false;
     watchdog.join();
 
