@@ -58,6 +58,7 @@
 #include "notes/embed/notes_embed_controller.h"
 #include "notes/features/note_editor_model.h"
 #include "notes/qml/notes_pane_model.h"
+#include "platform/memory/large_blocks.h"
 #include "platform/connectivity/connectivity.h"
 #include "platform/prefs/prefs.h"
 #include "testkit/fake_notes_server.h"
@@ -351,6 +352,8 @@ int runOne(int argc, char** argv, double megabytes, bool oneParagraph) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does.
+    platform::memory::returnLargeBlocks();
     if (argc > 1) return runOne(argc, argv, std::atof(argv[1]), argc > 2 && std::string(argv[2]) == "one-paragraph");
     // Each size in a process of its own: what one run freed would hide the next one's cost.
     int failed = 0;

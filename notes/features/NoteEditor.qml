@@ -222,7 +222,7 @@ FocusScope {
                             background: null
                             onTextEdited: root.editor.setItemText(itemRow.list, itemRow.item, text)
                             Keys.onPressed: event => {
-                                if (event.matches(StandardKey.Paste) && !root.editor.pasteFits(selectedText))
+                                if (event.matches(StandardKey.Paste) && !root.editor.pasteFits(selectedText, true))
                                     event.accepted = true;
                             }
                             Keys.onReturnPressed: if (root.editor.canEdit) root.editor.addItem(itemRow.list, itemRow.item, true)

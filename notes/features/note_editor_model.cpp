@@ -1,5 +1,7 @@
 #include "notes/features/note_editor_model.h"
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 #include <QtGui/QClipboard>
@@ -59,6 +61,41 @@ std::size_t jsonBytes(QStringView text) {
         }
     }
     return bytes;
+}
+
+qsizetype longestLine(QStringView text) {
+    qsizetype longest = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+// The text with each line past `limit` cut in parts of at most `limit` characters, at a
+// space where one is near the end of a part.
+QString inParts(QStringView text, qsizetype limit) {
+    QString out;
+    out.reserve(text.size() + text.size() / limit + 1);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            lineStart = i + 1;
+        } else if (i - lineStart == limit) {
+            qsizetype cut = i;
+            for (qsizetype j = i; j > i - limit / 10; --j)
+                if (text[j - 1] == u' ') {
+                    cut = j;
+                    break;
+                }
+            out.insert(out.size() - (i - cut), u'\n');
+            lineStart = cut;
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 // The note's size as the saver stores it: the trimmed title as a JSON string and the body's
@@ -345,10 +382,20 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
     }
     _items.reset(std::move(lists));
     _bytes = noteBytes(_text, _items.lists());
+    _longest = longestLine(_text);
     _color = row->color;
     _pinned = row->pinned;
     _archived = row->archived;
     _canEdit = row->canEdit();
+    // A paragraph longer than this editor takes (written on another device) is shown in
+    // parts and never saved from here.
+    const bool longItem = std::any_of(_items.lists().begin(), _items.lists().end(), [](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [](const auto& it) { return it.text.size() > kMaxParagraphChars; });
+    });
+    if (_longest > kMaxParagraphChars || longItem) {
+        _canEdit = false;
+        _shown = inParts(_text, kMaxParagraphChars);
+    }
     _saver->setStored(contentOf(*row));
     _loaded = true;
     Q_EMIT textChanged();
@@ -397,19 +444,26 @@ void NoteEditorModel::_set(const std::function<void()>& change) {
 
 void NoteEditorModel::_measure() { _bytes = noteBytes(_text, _items.lists()); }
 
-bool NoteEditorModel::_refuses(std::size_t bytes) {
-    // A note already past the limit (pulled from another device) may still shrink or keep
-    // its size.
-    if (bytes <= NoteBody::kMaxNoteBytes || bytes <= _bytes) return false;
-    _notices->showError(tooLongMessage());
-    return true;
+bool NoteEditorModel::_refuses(std::size_t bytes, qsizetype before, qsizetype after) {
+    // A note already past a limit (pulled from another device) may still shrink or keep its
+    // size.
+    if (bytes > NoteBody::kMaxNoteBytes && bytes > _bytes) {
+        _notices->showError(tooLongMessage());
+        return true;
+    }
+    if (after > kMaxParagraphChars && after > before) {
+        _notices->showError(paragraphTooLongMessage());
+        return true;
+    }
+    return false;
 }
 
 void NoteEditorModel::setText(const QString& text) {
     // Caret and selection moves reach here with the same text: not an edit.
     if (!_canEdit || !_loaded || text == _text) return;
     const std::size_t bytes = noteBytes(text, _items.lists());
-    if (_refuses(bytes)) {
+    const qsizetype longest = longestLine(text);
+    if (_refuses(bytes, _longest, longest)) {
         Q_EMIT textChanged();
         return;
     }
@@ -417,17 +471,19 @@ void NoteEditorModel::setText(const QString& text) {
     // the view compare the whole text again on every key.
     _text = text;
     _bytes = bytes;
+    _longest = longest;
     _changed();
 }
 
-bool NoteEditorModel::pasteFits(const QString& replaced) {
+bool NoteEditorModel::pasteFits(const QString& replaced, bool oneLine) {
     if (!_canEdit || !_loaded) return true;
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QString pasted = clipboard ? clipboard->text() : QString();
     // Counted as item text: within a few bytes of what setText measures once the text is
-    // in place, which still refuses any excess.
+    // in place, which still refuses any excess. The pasted lines alone are measured: one
+    // that joins the text around the caret past the longest paragraph is refused there.
     const std::size_t removed = std::min(jsonBytes(replaced), _bytes);
-    return !_refuses(_bytes - removed + jsonBytes(pasted));
+    return !_refuses(_bytes - removed + jsonBytes(pasted), 0, oneLine ? pasted.size() : longestLine(pasted));
 }
 
 void NoteEditorModel::addChecklist() {
@@ -483,7 +539,7 @@ void NoteEditorModel::setItemText(int list, int item, const QString& text) {
     auto changed = lists;
     changed[list][item].text = text;
     const std::size_t bytes = noteBytes(_text, changed);
-    if (_refuses(bytes)) {
+    if (_refuses(bytes, lists[list][item].text.size(), text.size())) {
         Q_EMIT itemTextKept(list, item);
         return;
     }
@@ -646,6 +702,7 @@ QString NoteEditorModel::caption() const {
         }
         if (_row->dirty) parts << QStringLiteral("Not synced yet");
     }
+    if (!_shown.isNull()) parts << paragraphTooLongCaption();
     return parts.join(QStringLiteral("  ·  "));
 }
 

@@ -690,7 +690,11 @@ std::size_t storedNoteBytes(const notes::NoteRow& row) {
 // A body text of letters that makes a note titled `title` `headroom` bytes short of the limit.
 std::string bodyShortOfTheLargestNote(const std::string& title, std::size_t headroom) {
     const std::size_t frame = nlohmann::json(title).dump().size() + notes::NoteBody{"a", {}}.toJsonString().size() - 1;
-    return std::string(kLargestNote - frame - headroom, 'a');
+    // Lines of 99 letters, 101 bytes with their escaped line break, then the rest in letters.
+    std::size_t left = kLargestNote - frame - headroom;
+    std::string body;
+    for (; left > 101 + 100; left -= 101) body += std::string(99, 'a') + "\n";
+    return body + std::string(left, 'a');
 }
 
 struct LongNotes : NotesPages {
@@ -808,7 +812,7 @@ TEST_F(LongNotes, GrowthPastTheLimitIsRefusedAsItIsCountedInJson) {
 // A note pulled from another device may already be past the limit: it can be edited down
 // or changed at the same size, not made longer.
 TEST_F(LongNotes, ANoteAlreadyPastTheLimitMayShrinkOrKeepItsSize) {
-    const std::string body(kLargestNote + 1000, 'a');
+    const std::string body = bodyShortOfTheLargestNote("From the phone", 0) + std::string(1000, 'a');
     const std::string ulid = started("From the phone", body);
     auto m = editor(ulid);
     const QString title = QStringLiteral("From the phone\n");
@@ -884,9 +888,7 @@ TEST_F(LongNotes, APastePastTheLimitNeverReachesTheText) {
 TEST_F(LongNotes, AKeyTypedIntoAFullNoteIsRefused) {
     load(1000, 800);
     signedIn();
-    std::string body;
-    while (body.size() < 1000000) body += std::string(99, 'a') + "\n";
-    body += std::string(kLargestNote - nlohmann::json("Full").dump().size() - notes::NoteBody{body, {}}.toJsonString().size(), 'a');
+    const std::string body = bodyShortOfTheLargestNote("Full", 0);
     const std::string ulid = addNote("Full", body);
     ASSERT_EQ(storedNoteBytes(row(ulid)), kLargestNote);
     const QString full = QStringLiteral("Full\n") + QString::fromStdString(body);
@@ -900,6 +902,103 @@ TEST_F(LongNotes, AKeyTypedIntoAFullNoteIsRefused) {
     QTest::keyClick(qml.window(), Qt::Key_Backspace);
     EXPECT_TRUE(text("note-title") == full.chopped(1));
     ASSERT_TRUE(waitUntil([&] { return row(ulid).parsedBody().text.size() == body.size() - 1; }));
+}
+
+// The text area draws a paragraph whole: one past its longest is refused however it would
+// come, typed, joined with the next line, in an item or at the paste (where the text never
+// changes), and what is stored is the note before it.
+TEST_F(LongNotes, AParagraphMayReachItsLimitButNotPassIt) {
+    constexpr qsizetype kLimit = notes::NoteEditorModel::kMaxParagraphChars;
+    const std::string ulid = started("Log", std::string(kLimit - 10, 'a') + "\n0123456789");
+    auto m = editor(ulid);
+    const QString base = m->text();
+    m->addChecklist();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    struct Case {
+        const char* what;
+        std::function<bool()> change;  // whether the change was let through
+        bool taken;
+    };
+    const auto set = [&](const QString& text) {
+        m->setText(text);
+        return m->text() == text;
+    };
+    const auto setItem = [&](qsizetype size) {
+        m->setItemText(0, 0, QString(size, 'b'));
+        return m->items()->lists().at(0).at(0).text.size() == size;
+    };
+    const auto paste = [&](const QString& text, bool oneLine) {
+        clipboard->setText(text);
+        return m->pasteFits(QString(), oneLine);
+    };
+    const QString lineOfLimit(kLimit, 'x');
+    const std::vector<Case> cases = {
+        {"a line typed to the limit", [&] { return set(base + "\n" + lineOfLimit); }, true},
+        {"one letter more", [&] { return set(base + "\n" + lineOfLimit + "x"); }, false},
+        {"two lines joined to the limit", [&] { return set(QString(base).remove(base.lastIndexOf('\n'), 1)); }, true},
+        {"two lines joined past it", [&] { return set(QString(base).remove(base.lastIndexOf('\n'), 1) + "x"); }, false},
+        {"an item at the limit", [&] { return setItem(kLimit); }, true},
+        {"an item past it", [&] { return setItem(kLimit + 1); }, false},
+        {"a paste of lines at the limit", [&] { return paste(lineOfLimit + "\n" + lineOfLimit, false); }, true},
+        {"a paste with a line past it", [&] { return paste("x\n" + lineOfLimit + "x", false); }, false},
+        {"the same lines into an item", [&] { return paste(lineOfLimit + "\n" + lineOfLimit, true); }, false},
+    };
+    for (const Case& c : cases) {
+        m->setText(base);
+        m->setItemText(0, 0, QString());
+        notices.hide();
+        EXPECT_EQ(c.change(), c.taken) << c.what;
+        if (c.taken) {
+            EXPECT_FALSE(notices.visible()) << c.what;
+        } else {
+            EXPECT_EQ(m->text(), base) << c.what;
+            EXPECT_EQ(notices.text(), notes::NoteEditorModel::paragraphTooLongMessage()) << c.what;
+        }
+    }
+    m->setText(base);
+    stored(*m);
+    EXPECT_EQ(row(ulid).parsedBody().text, base.mid(4).toStdString());
+}
+
+// The paste keys on the page with a line past the longest paragraph: the text never
+// changes and the note says why.
+TEST_F(LongNotes, APasteOfALineTooLongNeverReachesTheText) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Groceries", "milk");
+    openAtTheEnd(ulid, QStringLiteral("Groceries\nmilk"));
+    QGuiApplication::clipboard()->setText(QString(notes::NoteEditorModel::kMaxParagraphChars + 1, 'x'));
+    QSignalSpy changes(textArea(), SIGNAL(textChanged()));
+    QTest::keyClick(qml.window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(text("note-title"), "Groceries\nmilk");
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == notes::NoteEditorModel::paragraphTooLongMessage(); }));
+}
+
+// A note written on another device with a paragraph past the longest opens view only, that
+// paragraph shown in parts no longer than the longest, and the caption says why; nothing of
+// it is saved from here.
+TEST_F(LongNotes, ANoteWithAParagraphPastTheLimitOpensViewOnlyInParts) {
+    constexpr qsizetype kLimit = notes::NoteEditorModel::kMaxParagraphChars;
+    std::string log;
+    while (log.size() < 2 * kLimit + 500) log += "word ";
+    const std::string body = "before\n" + log + "\nafter";
+    const std::string ulid = started("Log", body);
+    auto m = editor(ulid);
+    EXPECT_FALSE(m->canEdit());
+    EXPECT_TRUE(m->caption().endsWith(notes::NoteEditorModel::paragraphTooLongCaption())) << m->caption().toStdString();
+    const QString shown = m->text();
+    const QString real = QString::fromStdString("Log\n" + body);
+    EXPECT_EQ(shown.size(), real.size() + 2);  // three parts
+    EXPECT_EQ(QString(shown).remove('\n'), QString(real).remove('\n'));
+    for (const QString& line : shown.split('\n')) EXPECT_LE(line.size(), kLimit);
+    EXPECT_TRUE(shown.startsWith("Log\nbefore\nword word"));
+    EXPECT_TRUE(shown.endsWith("word \nafter"));
+
+    m->setText(shown + "x");
+    m.reset();
+    EXPECT_EQ(row(ulid).parsedBody().text, body);
 }
 
 // A long text builds the glyphs of the paragraphs in view only, whether the note opened
