@@ -28,4 +28,8 @@ void writeSyncState(SQLite::Database& db, const std::string& key, const std::opt
 
 void clearSyncState(SQLite::Database& db) { db.exec("DELETE FROM sync_state"); }
 
+bool holdsSyncState(SQLite::Database& db) {
+    return db.execAndGet("SELECT EXISTS (SELECT 1 FROM sync_state)").getInt() != 0;
+}
+
 }  // namespace platform::sql

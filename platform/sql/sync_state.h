@@ -22,5 +22,7 @@ std::optional<std::string> readSyncState(SQLite::Database& db, const std::string
 // None removes the key.
 void writeSyncState(SQLite::Database& db, const std::string& key, const std::optional<std::string>& value);
 void clearSyncState(SQLite::Database& db);
+// The file keeps some sync state (a cursor, an owner, the preferences mark).
+bool holdsSyncState(SQLite::Database& db);
 
 }  // namespace platform::sql
