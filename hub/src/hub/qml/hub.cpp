@@ -407,14 +407,21 @@ QCoro::Task<std::int64_t> Hub::signOut(bool discardUnsynced) {
     // start or sign-in if something stops it now.
     _setWipeMark(true);
     _sync->stop();
-    // Every run that could still write ends before the rows go: an answer arriving
-    // after the wipe must not bring the old account's rows or cursors back.
-    co_await _sync->cancelRuns();
-    if (!self) co_return unsynced;
-    if (_budgetEmbed) {
-        QPointer<budget::BudgetEmbedController> budgetEmbed(_budgetEmbed.get());
-        co_await budgetEmbed->cancelSync();
+    try {
+        // Every run that could still write ends before the rows go: an answer arriving
+        // after the wipe must not bring the old account's rows or cursors back.
+        co_await _sync->cancelRuns();
         if (!self) co_return unsynced;
+        if (_budgetEmbed) {
+            QPointer<budget::BudgetEmbedController> budgetEmbed(_budgetEmbed.get());
+            co_await budgetEmbed->cancelSync();
+            if (!self) co_return unsynced;
+        }
+    } catch (...) {
+        // Failed while the account still works here: it stays, and so does its data, also
+        // what the user changes from now on.
+        if (self) _setWipeMark(false);
+        throw;
     }
     // The old account's reminders must not fire for the next one.
     if (_notesEmbed) {
