@@ -52,4 +52,8 @@ void writeSyncIds(SQLite::Database& db, const std::string& key, const std::set<s
     writeSyncState(db, key, ids.empty() ? std::nullopt : std::optional<std::string>(std::move(text)));
 }
 
+bool holdsSyncState(SQLite::Database& db) {
+    return db.execAndGet("SELECT EXISTS (SELECT 1 FROM sync_state)").getInt() != 0;
+}
+
 }  // namespace platform::sql
