@@ -1,8 +1,11 @@
 #pragma once
-// Pieces every benchmark program shares: reading a figure off its samples and running a
-// coroutine to its end on the calling thread.
+// Pieces every benchmark program shares: reading a figure off its samples, running a
+// coroutine to its end on the calling thread, and reading the process's own memory.
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -10,6 +13,16 @@
 #include <qcoro/qcorotask.h>
 
 namespace bench {
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it is not there.
+inline long statusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.starts_with(prefix)) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
 
 // The sample at fraction `p` (0.5 the median) of the sorted samples.
 inline double percentile(std::vector<double> values, double p) {

@@ -22,6 +22,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
+#include "bench/bench_support.h"
 #include "notes/data/app_database.h"
 #include "notes/data/auth/token_store.h"
 #include "notes/data/remote/api_client.h"
@@ -79,15 +80,6 @@ std::string stringAnswer(std::size_t bytes) {
     std::_Exit(0);
 }
 
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.starts_with(prefix)) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    return -1;
-}
-
 class FixedStore : public notes::TokenStore {
 public:
     QCoro::Task<std::optional<notes::StoredSession>> read() override {
@@ -135,7 +127,7 @@ int main(int argc, char** argv) {
         db, api, []() -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; },
         [](std::string) -> QCoro::Task<> { co_return; }, [] { return std::string(kOwner); });
 
-    const long before = statusKb("VmRSS");
+    const long before = bench::statusKb("VmRSS");
     { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak from here on
     std::string outcome = "applied";
     try {
@@ -143,7 +135,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         outcome = std::string("refused: ") + error.what();
     }
-    const long peak = statusKb("VmHWM");
+    const long peak = bench::statusKb("VmHWM");
     const auto stored = testkit::runTask(db->noteByUlid(ulidOf(1)));
     close(pipes[0]);
     wait(nullptr);

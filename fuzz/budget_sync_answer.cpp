@@ -1,7 +1,7 @@
 // The ledger sync's pulled pages: an answer read as a page, then applied to an empty ledger
 // as folios, categories and transactions (rolled back after each). A body the client's
-// reader refuses or a bad answer is a wire::FormatError; a bad row is skipped and the page
-// goes on; nothing else may escape.
+// reader refuses or a bad answer is a wire::FormatError; a bad row, or one holding a text too
+// long, is skipped and the page goes on; nothing else may escape.
 #include <memory>
 
 #include <QtCore/QtGlobal>
@@ -49,9 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bare.body = answer.body;
     const bool readable = answer.json.has_value();
 
+    // As the sync asks for it: the body kept as text, read by the bounded reader alone.
+    answer.json.reset();
     const auto page = read(std::move(answer));
-    // Only the client's reader reads a body: without its document the answer is unreadable.
-    if (!readable) fuzz::require(!page);
+    // What the reader takes whole reads alike; what it refuses whole is refused, save a page
+    // whose only fault is rows holding a text too long, which go apart.
+    if (page) fuzz::require(page->tooLong.empty() == readable);
     fuzz::require(!read(std::move(bare)));
     if (!page) return 0;
     fuzz::require(page->rows.is_array());
@@ -60,9 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& c = ledger();
     for (const auto kind : {budget::PulledKind::folio, budget::PulledKind::category, budget::PulledKind::transaction}) {
         SQLite::Transaction transaction(c);
-        const auto outcome = budget::applyPulledPage(c, page->rows, kind);
+        const auto outcome = budget::applyPulledPage(c, page->rows, kind, page->tooLong);
         fuzz::require(outcome.applied >= 0 && outcome.skipped >= 0 && !outcome.error &&
-                      static_cast<std::size_t>(outcome.applied + outcome.skipped) <= page->rows.size());
+                      static_cast<std::size_t>(outcome.applied + outcome.skipped) <=
+                          page->rows.size() + page->tooLong.size());
         // An amount past the range is that row's error, never stored changed.
         fuzz::require(c.execAndGet("SELECT (SELECT COUNT(*) FROM accounts WHERE starting_balance_minor NOT BETWEEN "
                                    "-99999999999 AND 99999999999) + (SELECT COUNT(*) FROM transactions WHERE amount_minor "

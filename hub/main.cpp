@@ -14,6 +14,7 @@
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/hub/single_instance.h"
 #include "platform/async/detach.h"
+#include "platform/memory/large_blocks.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Zavrik_HubPlugin)
@@ -41,6 +42,7 @@ void raiseWindows() {
 }  // namespace
 
 extern "C" int zavrik_app_run(int argc, const char* const* argv) {
+    platform::memory::returnLargeBlocks();
     std::unique_ptr<QApplication> app = hub::app::makeApplication(argc, argv);
 
     // One run per data folder, decided before the hub opens any of its files.

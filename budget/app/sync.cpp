@@ -37,7 +37,7 @@ SyncNotifier::SyncNotifier(Deps deps, std::optional<std::chrono::milliseconds> i
     });
     if (interval) {
         _interval.setInterval(*interval);
-        connect(&_interval, &QTimer::timeout, this, [this] { syncNow(); });
+        connect(&_interval, &QTimer::timeout, this, &SyncNotifier::intervalTick);
         _interval.start();
     }
     if (_deps.dirtyCount) {
@@ -78,6 +78,10 @@ void SyncNotifier::_set(SyncState state) {
 }
 
 void SyncNotifier::_scheduleSoon() { _debounce.start(); }
+
+void SyncNotifier::intervalTick() {
+    if (_backoff.tick()) syncNow();
+}
 
 void SyncNotifier::_onDirtyCount() {
     const auto& value = _deps.dirtyCount->value();
@@ -198,6 +202,11 @@ QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
     }
     if (cancelled || !_current(this, alive, epoch)) co_return std::nullopt;
 
+    if (apiFailure || otherFailure) {
+        _backoff.failed();
+    } else {
+        _backoff.succeeded();
+    }
     if (apiFailure) {
         const auto& status = apiFailure->statusCode();
         if (status == 401 && _embedded && _deps.auth) _deps.auth->sessionExpired();
@@ -216,6 +225,7 @@ QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
     if (!all.empty()) message = std::to_string(all.size()) + " change(s) need attention";
     SyncState next = _state.copyWith(SyncStatus::idle, report.finishedAt, std::nullopt, std::nullopt, all);
     next.message = message;
+    next.unshown = report.unshown;
     _set(std::move(next));
     if (_deps.auth) _deps.auth->sessionHealthy();
     co_return report;

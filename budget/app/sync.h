@@ -20,6 +20,7 @@
 #include "budget/data/sync/shared_sync_service.h"
 #include "budget/data/sync/sync_service.h"
 #include "platform/async/shared.h"
+#include "platform/async/tick_backoff.h"
 #include "platform/connectivity/connectivity.h"
 
 namespace budget {
@@ -35,6 +36,8 @@ struct SyncState {
     std::int64_t pending = 0;
     std::optional<std::string> message;
     std::vector<std::string> rejected;
+    // Rows the server holds that this device cannot show, as the last run counted them.
+    std::int64_t unshown = 0;
 
     // Each given value replaces its field; a message not given stays unless `clearMessage`.
     SyncState copyWith(std::optional<SyncStatus> newStatus = std::nullopt,
@@ -86,6 +89,8 @@ public:
 
     bool debouncePending() const { return _debounce.isActive(); }
     bool intervalRunning() const { return _interval.isActive(); }
+    // The interval timer's tick: a run, unless failed runs hold the timer back.
+    void intervalTick();
     bool running() const { return _inFlight.valid(); }
 
 Q_SIGNALS:
@@ -111,6 +116,7 @@ private:
     SyncState _state;
     QTimer _debounce;
     QTimer _interval;
+    platform::async::TickBackoff _backoff;
     platform::async::Shared<Outcome> _inFlight;
     std::int64_t _lastCount = 0;
     AuthStatus _lastAuth = AuthStatus::unknown;

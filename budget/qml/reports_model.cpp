@@ -78,6 +78,7 @@ void ReportsModel::_rebuild() {
 }
 
 QString ReportsModel::monthLabel() const { return _scope() ? qtext(budget::monthLabel(_from, _zone)) : QString(); }
+QString ReportsModel::currency() const { return qtext(_currency); }
 QString ReportsModel::earnedText() const { return qtext(budget::money(_summary.earned, _currency)); }
 QString ReportsModel::netText() const { return qtext(netLine(_summary, _currency).text); }
 bool ReportsModel::netNegative() const { return netLine(_summary, _currency).negative; }
@@ -128,8 +129,8 @@ void ReportsModel::stepMonth(int step) {
     if (Scope* scope = _scope()) scope->dateRange().set(budget::stepMonth(scope->dateRange().get(), step, _zone));
 }
 
-QString ReportsModel::money(double minor) const {
-    return qtext(budget::money(budget::minorOfShown(minor), _currency));
+QString ReportsModel::money(double minor, const QString& currency) const {
+    return qtext(budget::money(budget::minorOfShown(minor), currency.toStdString()));
 }
 
 void ReportsModel::touchDonut(const QString& event, int slice) {

@@ -24,6 +24,8 @@ class ReportsModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(budget::BudgetAppModel* app READ app WRITE setApp NOTIFY appChanged)
     Q_PROPERTY(QString monthLabel READ monthLabel NOTIFY changed)
+    // The budget currency, which every amount on the screen is in.
+    Q_PROPERTY(QString currency READ currency NOTIFY changed)
     Q_PROPERTY(double spent READ spent NOTIFY changed)
     Q_PROPERTY(QString earnedText READ earnedText NOTIFY changed)
     Q_PROPERTY(QString netText READ netText NOTIFY changed)
@@ -53,6 +55,7 @@ public:
     void setZone(const date::time_zone* zone);
 
     QString monthLabel() const;
+    QString currency() const;
     double spent() const { return shownMinor(_summary.spent); }
     QString earnedText() const;
     QString netText() const;
@@ -75,8 +78,9 @@ public:
     const std::vector<ReportBucket>& bucketRows() const { return _buckets; }
 
     Q_INVOKABLE void stepMonth(int step);
-    // An amount in the budget currency, rounded to whole minor units (the count-up).
-    Q_INVOKABLE QString money(double minor) const;
+    // An amount in `currency` (the screen passes `currency`, so its binding follows it),
+    // rounded to whole minor units (the count-up).
+    Q_INVOKABLE QString money(double minor, const QString& currency) const;
     // One pointer event on the donut: "press", "move", "hover", "release" or "leave",
     // over the slice at `slice` (-1: outside the slices).
     Q_INVOKABLE void touchDonut(const QString& event, int slice);

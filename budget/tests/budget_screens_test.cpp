@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QtQuick/QQuickItem>
 #include <SQLiteCpp/Statement.h>
@@ -552,6 +553,26 @@ TEST_F(BudgetScreens, ReportsShowTheEmptyTextsThenTheChartAndDonut) {
     const std::string currency = pane->scope()->currency();
     EXPECT_EQ(textOf("reports-donut-amount"), QString::fromStdString(budget::money(1250, currency)));
     EXPECT_EQ(textOf("reports-net"), QString::fromStdString("\u2212" + budget::moneyAbs(1250, currency)));
+}
+
+// One currency on the summary, the budget's own: a currency that changes while Reports is
+// open (another account's settings arriving) reaches Spent too, also while it stays zero.
+TEST_F(BudgetScreens, ReportsShowEveryFigureInTheCurrencyTheBudgetHasNow) {
+    signIn();
+    load(1000);
+    click("nav-tab-reports");
+    ASSERT_TRUE(waitUntil([&] { return shown("reports-spent"); }));
+    const std::string first = pane->scope()->currency();
+    for (const std::string& currency : std::vector<std::string>{first, first == "EUR" ? "USD" : "EUR", first}) {
+        SCOPED_TRACE(currency);
+        pane->scope()->settings().setCurrency(currency);
+        const std::string zero = budget::money(0, currency);
+        ASSERT_TRUE(waitUntil([&] { return textOf("reports-earned").toStdString() == zero; }))
+            << textOf("reports-earned").toStdString();
+        nextFrame();
+        EXPECT_EQ(textOf("reports-spent").toStdString(), zero);
+        EXPECT_EQ(textOf("reports-net").toStdString(), budget::moneySigned(0, currency));
+    }
 }
 
 // The tooltip follows the day within 10 px of the pointer, wherever the pointer is above the

@@ -405,7 +405,8 @@ TEST_F(LedgerSyncTest, AnswersTheReaderRefusesAreAFormatErrorAndKeepTheCursor) {
         {"folios nested 100,000 deep", "/accounts", R"({"data":[)" + testkit::HostileServer::deepArray(100000) + "]}"},
         {"transactions nested 100,000 deep", "/transactions",
          R"({"data":[)" + testkit::HostileServer::deepArray(100000) + "]}"},
-        {"a note past the text bound", "/transactions", R"({"data":[)" + transaction + longText + "\"}]}"},
+        {"a text past the bound outside the rows", "/transactions",
+         R"({"data":[)" + transaction + "x\"}],\"next\":\"" + longText + "\"}"},
     };
     const Json goodFolio = {{"ulid", "01HF0000000000000000000009"}, {"name", "Bank"}};
     for (const auto& c : cases) {
@@ -475,7 +476,8 @@ TEST_F(LedgerSyncTest, ARowTheLedgerCannotHoldIsSkippedAndTheOthersApplied) {
     const auto before = anna->ledgerCursor;
 
     const LogCapture warnings;
-    ASSERT_NO_THROW(syncAnna());
+    SyncReport report;
+    ASSERT_NO_THROW(report = syncAnna());
     EXPECT_NE(anna->ledgerCursor, before);
     EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 2);
     EXPECT_EQ(countIn(annaDb(), "SELECT amount_minor FROM transactions WHERE ulid = '01HT0000000000000000000001'"), 200);
@@ -489,11 +491,44 @@ TEST_F(LedgerSyncTest, ARowTheLedgerCannotHoldIsSkippedAndTheOthersApplied) {
     const std::size_t skipped = bad.size() + 4;  // the bad item's row, the two folios' one, a category, the separator
     EXPECT_TRUE(warnings.contains(std::to_string(skipped) + " pulled rows were skipped")) << skipped;
     EXPECT_TRUE(warnings.contains("9999-99-99"));
+    // Each is counted for the user too, not only in the log.
+    EXPECT_EQ(report.unshown, static_cast<int>(skipped));
 
-    // The rows are still there on the server: the next pass skips them again and goes on.
+    // The rows are still there on the server: the next pass skips them again and goes on,
+    // and they are still counted.
     server.putLedgerRows(kAnna, "transactions", {txn(4)});
-    ASSERT_NO_THROW(syncAnna());
+    ASSERT_NO_THROW(report = syncAnna());
     EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 3);
+    EXPECT_EQ(report.unshown, static_cast<int>(skipped));
+}
+
+class LongNotes : public LedgerSyncTest {};
+
+// One transaction whose note is longer than the reader takes, beside ordinary ones: that
+// row alone is skipped and counted, the others and the cursor go on, and once the server
+// holds a note the ledger can keep, it arrives and is counted no more.
+TEST_F(LongNotes, ATransactionWithANoteTooLongIsThatRowsErrorAlone) {
+    seedFolio();
+    const auto txn = [](const char* ulid, std::string note) {
+        return Json{{"ulid", ulid}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", "2.00"},
+                    {"occurred_on", "2025-03-14"}, {"note", std::move(note)}};
+    };
+    const char* longUlid = "01HT0000000000000000000002";
+    server.putLedgerRows(kAnna, "transactions",
+                         {txn("01HT0000000000000000000001", "tea"),
+                          txn(longUlid, std::string(platform::json::kMaxTextBytes + 10, 'x')),
+                          txn("01HT0000000000000000000003", "milk")});
+    const auto before = anna->ledgerCursor;
+    SyncReport report;
+    ASSERT_NO_THROW(report = syncAnna());
+    EXPECT_NE(anna->ledgerCursor, before);
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 2);
+    EXPECT_EQ(report.unshown, 1);
+
+    server.putLedgerRows(kAnna, "transactions", {txn(longUlid, "shortened")});
+    ASSERT_NO_THROW(report = syncAnna());
+    EXPECT_EQ(countIn(annaDb(), "SELECT COUNT(*) FROM transactions"), 3);
+    EXPECT_EQ(report.unshown, 0);
 }
 
 TEST_F(LedgerSyncTest, AnExpiredTokenIsRefreshedAndTheRequestReplayedOnce) {

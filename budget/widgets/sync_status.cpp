@@ -20,7 +20,7 @@ kit::SyncButtonLook syncButtonLook(const SyncState& state, TimePoint now, const 
     std::optional<kit::Micros> at;
     if (state.lastSyncedAt) at = state.lastSyncedAt->instant();
     return kit::syncButtonLook(lookStatus(state.status), state.pending, at, state.message, now,
-                               zone ? zone : zoneOrCurrent(nullptr));
+                               zone ? zone : zoneOrCurrent(nullptr), state.unshown);
 }
 
 }  // namespace budget

@@ -32,7 +32,8 @@ std::string syncedLabel(std::optional<Micros> at, Micros now, const date::time_z
 }
 
 SyncButtonLook syncButtonLook(SyncLookStatus status, std::int64_t pending, std::optional<Micros> lastSyncedAt,
-                              const std::optional<std::string>& message, Micros now, const date::time_zone* zone) {
+                              const std::optional<std::string>& message, Micros now, const date::time_zone* zone,
+                              std::int64_t unshown) {
     SyncButtonLook look;
     switch (status) {
         case SyncLookStatus::idle:
@@ -63,7 +64,14 @@ SyncButtonLook syncButtonLook(SyncLookStatus status, std::int64_t pending, std::
             look.colour = "error";
             break;
     }
+    if (unshown > 0) look.tooltip += "\n" + unshownLine(unshown);
     return look;
+}
+
+std::string unshownLine(std::int64_t count) {
+    if (count == 1) return "1 item from the server can't be shown here: it holds a value this app can't keep.";
+    return std::to_string(count) +
+           " items from the server can't be shown here: each holds a value this app can't keep.";
 }
 
 }  // namespace kit

@@ -30,7 +30,14 @@ struct SyncButtonLook {
     std::int64_t badge = 0;  // shown only when not 0 (idle with pending changes)
 };
 
+// `unshown`: rows the server holds that this device cannot show; said on a line of its own
+// below the tooltip when there are any.
 SyncButtonLook syncButtonLook(SyncLookStatus status, std::int64_t pending, std::optional<Micros> lastSyncedAt,
-                              const std::optional<std::string>& message, Micros now, const date::time_zone* zone);
+                              const std::optional<std::string>& message, Micros now, const date::time_zone* zone,
+                              std::int64_t unshown = 0);
+
+// What the user is told of `count` (at least 1) rows from the server that cannot be shown:
+// "1 item from the server can't be shown here: it holds a value this app can't keep."
+std::string unshownLine(std::int64_t count);
 
 }  // namespace kit

@@ -75,4 +75,14 @@ TEST(SyncButtonLook, FollowsTheStateTable) {
     }
 }
 
+// Rows the server holds that cannot be shown are said under whatever the button says.
+TEST(SyncButtonLook, CountsRowsFromTheServerThatCannotBeShown) {
+    const Micros now = at(2026, 3, 14, 9, 0);
+    EXPECT_EQ(kit::syncButtonLook(kit::SyncLookStatus::idle, 0, now - minutes(3), std::nullopt, now, newYork(), 1).tooltip,
+              "Synced 3 min ago\n1 item from the server can't be shown here: it holds a value this app can't keep.");
+    EXPECT_EQ(kit::syncButtonLook(kit::SyncLookStatus::error, 0, now, std::string("Server is down."), now, newYork(), 2)
+                  .tooltip,
+              "Server is down.\n2 items from the server can't be shown here: each holds a value this app can't keep.");
+}
+
 }  // namespace

@@ -29,7 +29,9 @@ ChecklistItem ChecklistItem::copyWith(std::optional<std::string> newText, std::o
 
 NoteBody NoteBody::parse(std::string_view stored) {
     if (isBlank(stored)) return {};
-    const auto decoded = platform::json::read(stored);
+    // Stored by this app (or pulled and stored as read): its texts may be longer than an
+    // outside answer's bound, and read back whole.
+    const auto decoded = platform::json::readStored(stored);
     // A body kept as plain text (or broken JSON) reads as that text, untouched.
     if (decoded.is_discarded()) return NoteBody{std::string(stored), {}};
     if (!decoded.is_array()) return {};

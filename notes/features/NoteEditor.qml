@@ -165,7 +165,6 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
-                text: root.editor.text
                 readOnly: !root.editor.canEdit
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
@@ -175,7 +174,14 @@ FocusScope {
                 color: NotesLook.foreground
                 selectByMouse: true
                 background: null
-                onTextChanged: if (text !== root.editor.text) root.editor.setText(text)
+                // The view-model compares the text itself: a comparison here would hash the
+                // whole text on every key.
+                onTextChanged: root.editor.setText(text)
+                // A paste that would make the note too long never reaches the text.
+                Keys.onPressed: event => {
+                    if (event.matches(StandardKey.Paste) && !root.editor.pasteFits(selectedText))
+                        event.accepted = true;
+                }
                 // Tab leaves the text, as a Tab would from any other control: the next
                 // control shows the focus mark.
                 Keys.onTabPressed: event => {
@@ -185,6 +191,9 @@ FocusScope {
                 TitleStyler {
                     document: mainField.textDocument
                     titlePixelSize: 28
+                }
+                ViewportCulling {
+                    target: mainField
                 }
             }
 
@@ -226,6 +235,10 @@ FocusScope {
                             color: itemRow.done ? NotesLook.muted : NotesLook.foreground
                             background: null
                             onTextEdited: root.editor.setItemText(itemRow.list, itemRow.item, text)
+                            Keys.onPressed: event => {
+                                if (event.matches(StandardKey.Paste) && !root.editor.pasteFits(selectedText, true))
+                                    event.accepted = true;
+                            }
                             Keys.onReturnPressed: if (root.editor.canEdit) root.editor.addItem(itemRow.list, itemRow.item, true)
                             Keys.onEnterPressed: if (root.editor.canEdit) root.editor.addItem(itemRow.list, itemRow.item, true)
                             Connections {
@@ -233,6 +246,12 @@ FocusScope {
                                 function onFocusItem(list, item) {
                                     if (list === itemRow.list && item === itemRow.item)
                                         itemField.forceActiveFocus();
+                                }
+                                // A refused edit: the field shows the item's text again and
+                                // goes on following it.
+                                function onItemTextKept(list, item) {
+                                    if (list === itemRow.list && item === itemRow.item)
+                                        itemField.text = Qt.binding(() => itemRow.text);
                                 }
                             }
                         }
@@ -287,9 +306,12 @@ FocusScope {
             mainField.forceActiveFocus();
             mainField.cursorPosition = mainField.length;
         }
+        // Loaded, or a change refused: the field shows the note's text, the caret near
+        // where it was.
         function onTextChanged() {
-            if (mainField.text !== root.editor.text)
-                mainField.text = root.editor.text;
+            const caret = mainField.cursorPosition;
+            mainField.text = root.editor.text;
+            mainField.cursorPosition = Math.min(caret, mainField.length);
         }
     }
 

@@ -1,6 +1,11 @@
 #include "notes/features/note_editor_model.h"
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 
 #include "notes/core/formatting.h"
 #include "notes/core/ulid.h"
@@ -21,14 +26,98 @@ namespace {
 
 using platform::qtext;
 
-NoteContent contentOf(const NoteSaver::Draft& d) {
-    auto [title, rest] = splitNoteText(d.text);
-    NoteBody body{rest, d.checklists};
-    return {cleanText(title), body.toJsonString(), d.color, d.pinned, d.archived};
+// The draft's title as typed and its body, which takes over the draft's text and lists:
+// a long note is not copied again on its way to the database.
+std::pair<std::string, NoteBody> takeText(NoteSaver::Draft& draft) {
+    auto [title, rest] = splitNoteText(draft.text);
+    std::string().swap(draft.text);
+    return {std::move(title), NoteBody{std::move(rest), std::move(draft.checklists)}};
 }
 
 NoteContent contentOf(const NoteRow& row) {
     return {cleanText(row.title), row.parsedBody().toJsonString(), row.color, row.pinned, row.archived};
+}
+
+// Bytes of `text` inside a JSON string as the note's JSON writes it: UTF-8, with quotes,
+// backslashes and control characters escaped. A lone surrogate counts as the replacement
+// character it becomes.
+std::size_t jsonBytes(QStringView text) {
+    std::size_t bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'"' || c == u'\\' || c == u'\b' || c == u'\f' || c == u'\n' || c == u'\r' || c == u'\t') {
+            bytes += 2;
+        } else if (c < 0x20) {
+            bytes += 6;
+        } else if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+qsizetype longestLine(QStringView text) {
+    qsizetype longest = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+// The text with each line past `limit` cut in parts of at most `limit` characters, at a
+// space where one is near the end of a part.
+QString inParts(QStringView text, qsizetype limit) {
+    QString out;
+    out.reserve(text.size() + text.size() / limit + 1);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            lineStart = i + 1;
+        } else if (i - lineStart == limit) {
+            qsizetype cut = i;
+            for (qsizetype j = i; j > i - limit / 10; --j)
+                if (text[j - 1] == u' ') {
+                    cut = j;
+                    break;
+                }
+            out.insert(out.size() - (i - cut), u'\n');
+            lineStart = cut;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The note's size as the saver stores it: the trimmed title as a JSON string and the body's
+// JSON text. The body's blocks are measured on a copy whose kept texts are one character
+// each, so the counting never copies the texts themselves.
+std::size_t noteBytes(QStringView text, const ChecklistItemsModel::Lists& lists) {
+    const qsizetype newline = text.indexOf(u'\n');
+    const QStringView title = (newline < 0 ? text : text.left(newline)).trimmed();
+    const QStringView rest = newline < 0 ? QStringView() : text.mid(newline + 1);
+    std::size_t bytes = title.isEmpty() ? 0 : jsonBytes(title) + 2;
+    NoteBody shape;
+    const auto keep = [&bytes](QStringView kept) -> std::string {
+        if (kept.trimmed().isEmpty()) return {};
+        bytes += jsonBytes(kept) - 1;
+        return "x";
+    };
+    shape.text = keep(rest);
+    for (const auto& list : lists) {
+        auto& out = shape.checklists.emplace_back();
+        for (const auto& it : list) out.push_back({keep(it.text), it.done});
+    }
+    return bytes + shape.toJsonString().size();
 }
 
 // The text stays in the editor and the save is tried again after the delay.
@@ -70,32 +159,35 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
         }
     } release{this};
 
-    auto [title, rest] = splitNoteText(draft.text);
-    NoteBody body{rest, draft.checklists};
-    const NoteContent content = contentOf(draft);
+    auto [title, body] = takeText(draft);
+    NoteContent content{cleanText(title), body.toJsonString(), draft.color, draft.pinned, draft.archived};
     if (_ulid && _stored && *_stored == content) co_return;
     if (!_canWrite()) co_return;
+    // Past the comparison the stored body's text is not needed: a long note is not held
+    // twice while it is written. Should the write fail, the next save writes it again.
+    if (_stored) std::string().swap(_stored->bodyJson);
     if (_ulid) {
         bool gone = false;
         try {
-            co_await _repo->update(*_ulid, _changeFor(draft));
+            co_await _repo->update(*_ulid, _changeFor(draft, title, std::move(body)));
         } catch (const StateError&) {
             gone = true;  // deleted elsewhere while open
         }
         if (!gone) {
-            _stored = content;
+            _stored = std::move(content);
             ++_writes;
             co_return;
         }
         // What was typed is kept as a new note rather than written nowhere.
         _ulid.reset();
+        body = NoteBody::parse(content.bodyJson);
     }
     {
         if (!cleanText(title) && body.isEmpty()) co_return;
         if (!_canWrite()) co_return;
         NewNote note;
         note.title = title;
-        note.body = body;
+        note.body = std::move(body);
         note.color = draft.color;
         note.pinned = draft.pinned;
         note.archived = draft.archived;
@@ -108,7 +200,7 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
         } named{this};
         std::string ulid = co_await _repo->create(_ownerName, _ownerUlid, std::move(note));
         _ulid = ulid;
-        _stored = content;
+        _stored = std::move(content);
         ++_writes;
         Q_EMIT created(qtext(ulid));
     }
@@ -119,12 +211,11 @@ QCoro::Task<> NoteSaver::settled() {
     while (_busy) co_await qCoro(this, &NoteSaver::idle);
 }
 
-NoteChange NoteSaver::_changeFor(const Draft& draft) const {
-    auto [title, rest] = splitNoteText(draft.text);
+NoteChange NoteSaver::_changeFor(const Draft& draft, std::string title, NoteBody body) const {
     NoteChange change;
-    change.title = title;
     change.clearTitle = !cleanText(title).has_value();
-    change.body = NoteBody{rest, draft.checklists};
+    change.title = std::move(title);
+    change.body = std::move(body);
     // Only what this editor changed: a pin, archive or colour set elsewhere while the note
     // is open stays.
     if (!_stored || _stored->color != draft.color) change.color = draft.color;
@@ -156,7 +247,8 @@ void NoteSaver::saveOnClose(Draft draft, QPointer<Notices> notices) {
         // The event loop may have stopped: rather than wait for the running save, the
         // write goes to the database's queue now, behind that save's own (an update, or
         // the insert of a new note).
-        platform::async::detach(toldOnFailure(_repo->update(*target, _changeFor(draft)), notices),
+        auto [title, body] = takeText(draft);
+        platform::async::detach(toldOnFailure(_repo->update(*target, _changeFor(draft, std::move(title), std::move(body))), notices),
                                 "save a note on close");
         return;
     }
@@ -289,10 +381,21 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
         for (const auto& it : checklist) list.push_back({_nextItemId++, qtext(it.text), it.done});
     }
     _items.reset(std::move(lists));
+    _bytes = noteBytes(_text, _items.lists());
+    _longest = longestLine(_text);
     _color = row->color;
     _pinned = row->pinned;
     _archived = row->archived;
     _canEdit = row->canEdit();
+    // A paragraph longer than this editor takes (written on another device) is shown in
+    // parts and never saved from here.
+    const bool longItem = std::any_of(_items.lists().begin(), _items.lists().end(), [](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [](const auto& it) { return it.text.size() > kMaxParagraphChars; });
+    });
+    if (_longest > kMaxParagraphChars || longItem) {
+        _canEdit = false;
+        _shown = inParts(_text, kMaxParagraphChars);
+    }
     _saver->setStored(contentOf(*row));
     _loaded = true;
     Q_EMIT textChanged();
@@ -306,6 +409,9 @@ void NoteEditorModel::_watchRow() {
     auto& live = _scope->note(*ulid);
     auto update = [this, &live] {
         _row = live.data() ? *live.data() : std::nullopt;
+        // The editor shows the row's caption and sharing, never its body: a long note is
+        // not kept here twice.
+        if (_row) std::string().swap(_row->body);
         Q_EMIT rowChanged();
     };
     _rowWatch = connect(&live, &Observable::changed, this, update);
@@ -336,12 +442,48 @@ void NoteEditorModel::_set(const std::function<void()>& change) {
     _changed();
 }
 
+void NoteEditorModel::_measure() { _bytes = noteBytes(_text, _items.lists()); }
+
+bool NoteEditorModel::_refuses(std::size_t bytes, qsizetype before, qsizetype after) {
+    // A note already past a limit (pulled from another device) may still shrink or keep its
+    // size.
+    if (bytes > NoteBody::kMaxNoteBytes && bytes > _bytes) {
+        _notices->showError(tooLongMessage());
+        return true;
+    }
+    if (after > kMaxParagraphChars && after > before) {
+        _notices->showError(paragraphTooLongMessage());
+        return true;
+    }
+    return false;
+}
+
 void NoteEditorModel::setText(const QString& text) {
     // Caret and selection moves reach here with the same text: not an edit.
     if (!_canEdit || !_loaded || text == _text) return;
+    const std::size_t bytes = noteBytes(text, _items.lists());
+    const qsizetype longest = longestLine(text);
+    if (_refuses(bytes, _longest, longest)) {
+        Q_EMIT textChanged();
+        return;
+    }
+    // The field holds this text already: no textChanged() back to it, which would make
+    // the view compare the whole text again on every key.
     _text = text;
-    Q_EMIT textChanged();
+    _bytes = bytes;
+    _longest = longest;
     _changed();
+}
+
+bool NoteEditorModel::pasteFits(const QString& replaced, bool oneLine) {
+    if (!_canEdit || !_loaded) return true;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString pasted = clipboard ? clipboard->text() : QString();
+    // Counted as item text: within a few bytes of what setText measures once the text is
+    // in place, which still refuses any excess. The pasted lines alone are measured: one
+    // that joins the text around the caret past the longest paragraph is refused there.
+    const std::size_t removed = std::min(jsonBytes(replaced), _bytes);
+    return !_refuses(_bytes - removed + jsonBytes(pasted), 0, oneLine ? pasted.size() : longestLine(pasted));
 }
 
 void NoteEditorModel::addChecklist() {
@@ -350,6 +492,7 @@ void NoteEditorModel::addChecklist() {
     lists.push_back({ChecklistItemsModel::Item{_nextItemId++, {}, false}});
     const int index = static_cast<int>(lists.size()) - 1;
     _items.reset(std::move(lists));
+    _measure();
     _changed();
     Q_EMIT focusItem(index, 0);
 }
@@ -369,6 +512,7 @@ void NoteEditorModel::addItem(int list, int item, bool fromKeyboard) {
     }
     items.insert(items.begin() + item + 1, ChecklistItemsModel::Item{_nextItemId++, {}, false});
     _items.reset(std::move(lists));
+    _measure();
     _changed();
     Q_EMIT focusItem(list, item + 1);
 }
@@ -382,6 +526,7 @@ void NoteEditorModel::removeItem(int list, int item) {
     items.erase(items.begin() + item);
     if (items.empty()) lists.erase(lists.begin() + list);
     _items.reset(std::move(lists));
+    _measure();
     _changed();
 }
 
@@ -391,7 +536,15 @@ void NoteEditorModel::setItemText(int list, int item, const QString& text) {
     if (list < 0 || list >= static_cast<int>(lists.size()) || item < 0 ||
         item >= static_cast<int>(lists[list].size()) || lists[list][item].text == text)
         return;
+    auto changed = lists;
+    changed[list][item].text = text;
+    const std::size_t bytes = noteBytes(_text, changed);
+    if (_refuses(bytes, lists[list][item].text.size(), text.size())) {
+        Q_EMIT itemTextKept(list, item);
+        return;
+    }
     _items.setText(list, item, text);
+    _bytes = bytes;
     _changed();
 }
 
@@ -549,6 +702,7 @@ QString NoteEditorModel::caption() const {
         }
         if (_row->dirty) parts << QStringLiteral("Not synced yet");
     }
+    if (!_shown.isNull()) parts << paragraphTooLongCaption();
     return parts.join(QStringLiteral("  ·  "));
 }
 

@@ -3,7 +3,9 @@
 // colour, pin and archive flags, and the rules that store them. Changes are stored 600 ms
 // after the last one, one save at a time, only when the content differs from what the
 // row holds; a new note is created only once it has content. Pending edits are stored
-// when the editor is left, replaced in the pane or torn down.
+// when the editor is left, replaced in the pane or torn down. A change that would make the
+// note grow past NoteBody::kMaxNoteBytes, or one of its paragraphs past kMaxParagraphChars,
+// is refused and the text stays as it was.
 
 #include <chrono>
 #include <functional>
@@ -80,7 +82,9 @@ signals:
     void created(const QString& ulid);
 
 private:
-    NoteChange _changeFor(const Draft& draft) const;
+    // The change that writes `title` and `body` (taken from `draft`) and the flags this
+    // editor changed.
+    NoteChange _changeFor(const Draft& draft, std::string title, NoteBody body) const;
     // The repository can still be written to; logs what is not stored otherwise.
     bool _canWrite() const;
 
@@ -167,7 +171,9 @@ public:
     // Stores pending edits without waiting.
     ~NoteEditorModel() override;
 
-    QString text() const { return _text; }
+    // What the text field shows: the text, or for a note held view only because a paragraph
+    // is past kMaxParagraphChars, the text with that paragraph shown in parts.
+    QString text() const { return _shown.isNull() ? _text : _shown; }
     QString ulid() const;
     bool loaded() const { return _loaded; }
     bool notFound() const { return _notFound; }
@@ -186,16 +192,39 @@ public:
     ChecklistItemsModel* items() { return &_items; }
     static QString notFoundTitle() { return QStringLiteral("Note not found"); }
     static QString notFoundMessage() { return QStringLiteral("It may have been deleted, or it has not reached this PC yet."); }
+    // Shown when a change would make the note grow past its largest size.
+    static QString tooLongMessage() {
+        return QStringLiteral("This note can’t hold more than 1 MB of text. What you added was not kept.");
+    }
+    // The longest paragraph (a line of the text, or a checklist item) the editor takes. The
+    // text area lays out and draws a paragraph whole, whatever part of it is in view: past
+    // this a keystroke took a second and a megabyte's paragraph gigabytes.
+    static constexpr qsizetype kMaxParagraphChars = 10000;
+    static QString paragraphTooLongMessage() {
+        return QStringLiteral("A paragraph can’t hold more than 10,000 characters. What you added was not kept.");
+    }
+    // The caption's part for a note held view only for its long paragraph.
+    static QString paragraphTooLongCaption() {
+        return QStringLiteral("View only: a paragraph is too long to edit here");
+    }
+    // The note's row as stored, its body left out (the editor holds the text).
     const std::optional<NoteRow>& row() const { return _row; }
     bool autosavePending() const { return _autosave.isActive(); }
     const std::shared_ptr<NoteSaver>& saver() const { return _saver; }
 
-    // The text field's text; only a change of the text counts as an edit.
+    // The text field's text; only a change of the text counts as an edit. Growth past the
+    // largest note is refused: the text stays and textChanged() puts it back in the field.
     Q_INVOKABLE void setText(const QString& text);
+    // Asked before a paste reaches a field: whether the clipboard's text, put in place of
+    // `replaced` (the field's selection), keeps the note within its largest size and each of
+    // its lines (the whole text in a one-line field) within the longest paragraph. Answers
+    // false and says so when it does not, so a long paste is never laid out.
+    Q_INVOKABLE bool pasteFits(const QString& replaced, bool oneLine = false);
     Q_INVOKABLE void addChecklist();
     // Enter in an item (fromKeyboard) or the "Add item" button (the list's last item).
     Q_INVOKABLE void addItem(int list, int item, bool fromKeyboard = true);
     Q_INVOKABLE void removeItem(int list, int item);
+    // Refused as setText is; itemTextKept() then puts the item's text back in its field.
     Q_INVOKABLE void setItemText(int list, int item, const QString& text);
     Q_INVOKABLE void setItemDone(int list, int item, bool done);
     Q_INVOKABLE void setColor(const QString& key);
@@ -222,6 +251,8 @@ signals:
     // Where the keyboard focus goes next (checklist item or the main field).
     void focusItem(int list, int item);
     void focusMain();
+    // An edit of the item was refused: its field shows the item's text again.
+    void itemTextKept(int list, int item);
 
 private:
     QCoro::Task<> _load(std::string ulid);
@@ -229,6 +260,11 @@ private:
     QCoro::Task<> _autosaveNow();
     void _changed();
     void _set(const std::function<void()>& change);
+    // After a change of the checklists' structure.
+    void _measure();
+    // Growth to `bytes` past the largest note, or of the longest paragraph from `before` to
+    // `after` characters past the longest one, which is then told.
+    bool _refuses(std::size_t bytes, qsizetype before = 0, qsizetype after = 0);
     NoteSaver::Draft _draft() const;
     void _watchRow();
     void _close();
@@ -240,7 +276,13 @@ private:
     Options _options;
     bool _inPane;
     QString _text;
+    // Null unless the note is held view only for a long paragraph: see text().
+    QString _shown;
+    // The longest line of _text.
+    qsizetype _longest = 0;
     ChecklistItemsModel _items;
+    // The note's size as stored (its title and body in bytes of their JSON text).
+    std::size_t _bytes = 0;
     int _nextItemId = 1;
     std::string _color = "default";
     bool _pinned = false;

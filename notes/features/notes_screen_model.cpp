@@ -36,11 +36,19 @@ int newNumber(const std::optional<std::string>& selection) {
 
 }  // namespace
 
-NoteTileTexts noteTileTexts(const NoteRow& note, platform::sql::Micros now) {
-    NoteTileTexts t;
+NoteBodyTexts noteBodyTexts(const NoteRow& note) {
     const NoteBody body = note.parsedBody();
+    return {body.preview(), body.totalItems(), body.doneItems()};
+}
+
+NoteTileTexts noteTileTexts(const NoteRow& note, platform::sql::Micros now) {
+    return noteTileTexts(note, noteBodyTexts(note), now);
+}
+
+NoteTileTexts noteTileTexts(const NoteRow& note, const NoteBodyTexts& body, platform::sql::Micros now) {
+    NoteTileTexts t;
     const std::string title = trimmed(note.title);
-    const std::string preview = body.preview();
+    const std::string& preview = body.preview;
     if (!title.empty()) {
         t.title = qtext(title);
         t.preview = qtext(preview);
@@ -52,8 +60,7 @@ NoteTileTexts noteTileTexts(const NoteRow& note, platform::sql::Micros now) {
     }
     const Micros edited = note.lastEditedAt ? note.lastEditedAt->instant() : note.updatedAt.instant();
     t.when = qtext(ago(edited, now, platform::sql::localZone()));
-    if (body.totalItems() > 0)
-        t.checklist = QStringLiteral("%1/%2 done").arg(body.doneItems()).arg(body.totalItems());
+    if (body.totalItems > 0) t.checklist = QStringLiteral("%1/%2 done").arg(body.doneItems).arg(body.totalItems);
     if (note.isOwner()) {
         for (const auto& p : note.shares()) t.faces << qtext(p.name);
     } else {
@@ -108,7 +115,8 @@ QVariant NotesScreenModel::data(const QModelIndex& index, int role) const {
     }
     default: break;
     }
-    const NoteTileTexts t = noteTileTexts(n, _clock());
+    if (!e.body) e.body = noteBodyTexts(n);
+    const NoteTileTexts t = noteTileTexts(n, *e.body, _clock());
     switch (role) {
     case TitleRole: return t.title;
     case TitleMutedRole: return t.titleMuted;
@@ -194,12 +202,12 @@ void NotesScreenModel::_rebuild() {
             (r.pinned ? pinned : others).push_back(&r);
         }
         if (!pinned.empty()) {
-            next.push_back({QStringLiteral("Pinned"), std::nullopt});
-            for (const auto* r : pinned) next.push_back({{}, *r});
+            next.push_back({QStringLiteral("Pinned"), std::nullopt, std::nullopt});
+            for (const auto* r : pinned) next.push_back({{}, *r, std::nullopt});
         }
         if (!others.empty()) {
-            if (!pinned.empty() || archived()) next.push_back({QStringLiteral("Notes"), std::nullopt});
-            for (const auto* r : others) next.push_back({{}, *r});
+            if (!pinned.empty() || archived()) next.push_back({QStringLiteral("Notes"), std::nullopt, std::nullopt});
+            for (const auto* r : others) next.push_back({{}, *r, std::nullopt});
         }
     }
     const bool sameShape = next.size() == _entries.size() &&
@@ -208,6 +216,10 @@ void NotesScreenModel::_rebuild() {
                                                                       (b.note ? b.note->ulid : std::string());
                            });
     if (sameShape) {
+        // A row whose body is unchanged (a flag, a sync mark) keeps what its tile read of it.
+        for (std::size_t i = 0; i < next.size(); ++i)
+            if (next[i].note && _entries[i].body && next[i].note->body == _entries[i].note->body)
+                next[i].body = std::move(_entries[i].body);
         _entries = std::move(next);
         if (!_entries.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1));
     } else {

@@ -28,10 +28,21 @@ class Notices;
 class Router;
 class Scope;
 
+// What a note's tile shows of its body.
+struct NoteBodyTexts {
+    std::string preview;
+    int totalItems = 0;
+    int doneItems = 0;
+};
+NoteBodyTexts noteBodyTexts(const NoteRow& note);
+
 // One line of the list: a section header or a note.
 struct NoteListEntry {
     QString section;  // header title; empty for a note row
     std::optional<NoteRow> note;
+    // Read from the note's body once, when its tile first asks: parsing a long body for
+    // every role of every tile made each change of it stall the editor.
+    mutable std::optional<NoteBodyTexts> body;
 };
 
 // The tile of one note, as shown.
@@ -45,6 +56,7 @@ struct NoteTileTexts {
     QString sharedLabel; // "view only" / "shared" for someone else's note
     bool unsynced = false;
 };
+NoteTileTexts noteTileTexts(const NoteRow& note, const NoteBodyTexts& body, platform::sql::Micros now);
 NoteTileTexts noteTileTexts(const NoteRow& note, platform::sql::Micros now);
 
 class NotesScreenModel : public QAbstractListModel {

@@ -2,6 +2,7 @@
 
 #include <QtCore/QUrl>
 
+#include "kit/sync/sync_wording.h"
 #include "notes/core/formatting.h"
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/settings.h"
@@ -88,6 +89,7 @@ SyncRowLook syncRowLook(const SyncState& s, platform::sql::Micros now, const dat
     }
     QStringList lines;
     for (const auto& line : s.rejected) lines << QString::fromStdString(line);
+    if (s.unshown > 0) lines << QString::fromStdString(kit::unshownLine(s.unshown));
     look.footer = lines.join(QLatin1Char('\n'));
     return look;
 }

@@ -23,7 +23,7 @@ SyncButtonLook syncButtonLook(const SyncState& state, Micros now) {
     std::optional<Micros> at;
     if (state.lastSyncedAt) at = state.lastSyncedAt->instant();
     const auto shared = kit::syncButtonLook(lookStatus(state.status), state.pending, at,
-                                            state.message, now, platform::sql::localZone());
+                                            state.message, now, platform::sql::localZone(), state.unshown);
     SyncButtonLook look;
     look.icon = QString::fromStdString(shared.icon);
     look.tooltip = QString::fromStdString(shared.tooltip);

@@ -1,23 +1,32 @@
 // The notes pane offscreen against the fake notes server: sign-in states, wide and narrow
 // by the pane's own width, typing a note by keys, archive with Undo, search, new notes in
-// the pane and a read-only note. Any QML warning fails a test.
+// the pane, a read-only note, and long notes. Any QML warning fails a test.
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "kit/qml/theme_look.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/reminders/reminder_scheduler.h"
 #include "notes/embed/notes_embed_controller.h"
 #include "notes/features/note_attachments_model.h"
+#include "notes/features/note_editor_model.h"
+#include "notes/features/notices.h"
 #include "notes/features/router.h"
 #include "notes/qml/notes_pane_model.h"
 #include "notes/scope.h"
@@ -663,6 +672,369 @@ TEST_F(NotesPages, TheLookFollowsTheThemeModeAndTheWorkspacesChanges) {
     EXPECT_EQ(background(), QColor(0x20, 0x20, 0x20));
     qml.root()->setProperty("themeMode", 1);
     ASSERT_TRUE(waitUntil([&] { return background() == QColor(0x80, 0x80, 0x80); }));
+}
+
+// ---- Long notes: a note grows no larger than NoteBody::kMaxNoteBytes (its title and
+// stored body in bytes of their JSON text); a change that would pass it is refused, told,
+// and the text as it was stays in the editor and in the database, while a note already
+// past it may shrink. A paste past the limit is refused before it reaches the text area,
+// by Ctrl+V and Shift+Insert alike. A long text builds only the paragraphs in view.
+
+constexpr std::size_t kLargestNote = notes::NoteBody::kMaxNoteBytes;
+
+// The note's size as stored: its title as a JSON string and its body's JSON text.
+std::size_t storedNoteBytes(const notes::NoteRow& row) {
+    return (row.title ? nlohmann::json(*row.title).dump().size() : 0) + row.body.size();
+}
+
+// A body text of letters that makes a note titled `title` `headroom` bytes short of the limit.
+std::string bodyShortOfTheLargestNote(const std::string& title, std::size_t headroom) {
+    const std::size_t frame = nlohmann::json(title).dump().size() + notes::NoteBody{"a", {}}.toJsonString().size() - 1;
+    // Lines of 99 letters, 101 bytes with their escaped line break, then the rest in letters.
+    std::size_t left = kLargestNote - frame - headroom;
+    std::string body;
+    for (; left > 101 + 100; left -= 101) body += std::string(99, 'a') + "\n";
+    return body + std::string(left, 'a');
+}
+
+struct LongNotes : NotesPages {
+    notes::Notices notices;
+
+    // The app without its pane, and a note in it.
+    std::string started(const std::string& title, const std::string& body) {
+        makeController();
+        runTask(controller->start());
+        return addNote(title, body);
+    }
+    // A view-model over the app's scope, without the pane.
+    std::unique_ptr<notes::NoteEditorModel> editor(const std::string& ulid) {
+        notes::NoteEditorModel::Options o;
+        o.ulid = ulid;
+        o.inPane = true;
+        o.autosaveDelay = std::chrono::milliseconds(5);
+        auto m = std::make_unique<notes::NoteEditorModel>(scope(), nullptr, notices, std::move(o));
+        EXPECT_TRUE(waitUntil([&] { return m->loaded(); }));
+        return m;
+    }
+    notes::NoteRow row(const std::string& ulid) { return *runTask(scope().noteRepository().find(ulid)); }
+    // What waits for the autosave is stored.
+    void stored(notes::NoteEditorModel& m) {
+        runTask(m.storePending());
+        ASSERT_TRUE(waitUntil([&] { return !m.autosavePending() && !m.saver()->busy(); }));
+    }
+    QQuickItem* textArea() { return shownItem("note-title"); }
+    // Opens the note in the wide pane with the caret at the end of its text.
+    void openAtTheEnd(const std::string& ulid, const QString& text) {
+        click(QString::fromStdString("note-card-" + ulid));
+        ASSERT_TRUE(waitUntil([&] { return this->text("note-title") == text; }));
+        // On its first line: the middle of a long text is out of view.
+        QTest::mouseClick(qml.window(), Qt::LeftButton, {}, textArea()->mapToScene(QPointF(20, 10)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return textArea()->hasActiveFocus(); }));
+        QTest::keyClick(qml.window(), Qt::Key_End, Qt::ControlModifier);
+    }
+};
+
+// Exactly at the limit is taken and stored at exactly that size; one byte more is not.
+TEST_F(LongNotes, ANoteMayReachTheLimitButNotPassIt) {
+    const std::string ulid = started("Long", "");
+    auto m = editor(ulid);
+    const QString full = QStringLiteral("Long\n") + QString::fromStdString(bodyShortOfTheLargestNote("Long", 0));
+    m->setText(full);
+    EXPECT_EQ(m->text(), full);
+    EXPECT_FALSE(notices.visible());
+    stored(*m);
+    EXPECT_EQ(storedNoteBytes(row(ulid)), kLargestNote);
+
+    QSignalSpy putBack(m.get(), &notes::NoteEditorModel::textChanged);
+    m->setText(full + "a");
+    EXPECT_EQ(m->text(), full);
+    EXPECT_EQ(putBack.count(), 1);  // the field is given the text back
+    EXPECT_TRUE(notices.error());
+    EXPECT_EQ(notices.text(), notes::NoteEditorModel::tooLongMessage());
+    EXPECT_FALSE(m->autosavePending());
+    EXPECT_EQ(storedNoteBytes(row(ulid)), kLargestNote);
+}
+
+// Each change is tried on a note 12 bytes short of the limit: what counts is the JSON text,
+// so quotes, tabs and letters outside ASCII count as they are written, and a checklist
+// brings its block with its first kept item. A refused change leaves the text and the
+// items as they were, and what is stored is the note before it.
+TEST_F(LongNotes, GrowthPastTheLimitIsRefusedAsItIsCountedInJson) {
+    const std::string body = bodyShortOfTheLargestNote("Long", 12);
+    const std::string ulid = started("Long", body);
+    auto m = editor(ulid);
+    const QString base = QStringLiteral("Long\n") + QString::fromStdString(body);
+    ASSERT_EQ(m->text(), base);
+    m->addChecklist();  // one blank item, which is not stored
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool taken;
+    };
+    int itemsKept = 0;
+    QObject::connect(m.get(), &notes::NoteEditorModel::itemTextKept, [&](int list, int item) {
+        EXPECT_EQ(list, 0);
+        EXPECT_EQ(item, 0);
+        ++itemsKept;
+    });
+    const std::vector<Case> cases = {
+        {"12 letters", [&] { m->setText(base + QString(12, 'b')); }, true},
+        {"13 letters", [&] { m->setText(base + QString(13, 'b')); }, false},
+        {"6 quotes, 12 bytes", [&] { m->setText(base + QString(6, '"')); }, true},
+        {"7 quotes, 14 bytes", [&] { m->setText(base + QString(7, '"')); }, false},
+        {"7 tabs, 14 bytes", [&] { m->setText(base + QString(7, '\t')); }, false},
+        {"6 e-acutes, 12 bytes", [&] { m->setText(base + QString(6, QChar(0xE9))); }, true},
+        {"7 e-acutes, 14 bytes", [&] { m->setText(base + QString(7, QChar(0xE9))); }, false},
+        {"a title 13 bytes longer", [&] { m->setText(QStringLiteral("Long, and longer!") + base.mid(4)); }, false},
+        {"a title 12 bytes longer", [&] { m->setText(QStringLiteral("Long, and longer") + base.mid(4)); }, true},
+        {"an item's first letter", [&] { m->setItemText(0, 0, QStringLiteral("b")); }, false},
+    };
+    for (const Case& c : cases) {
+        m->setText(base);  // back to the start: shrinking is always taken
+        notices.hide();
+        c.change();
+        if (c.taken) {
+            EXPECT_NE(m->text(), base) << c.what;
+            EXPECT_FALSE(notices.visible()) << c.what;
+        } else {
+            EXPECT_EQ(m->text(), base) << c.what;
+            EXPECT_EQ(m->items()->lists().at(0).at(0).text, QString()) << c.what;
+            EXPECT_EQ(notices.text(), notes::NoteEditorModel::tooLongMessage()) << c.what;
+        }
+    }
+    EXPECT_EQ(itemsKept, 1);
+    stored(*m);
+    EXPECT_EQ(row(ulid).parsedBody().text, body);
+    EXPECT_LE(storedNoteBytes(row(ulid)), kLargestNote);
+}
+
+// A note pulled from another device may already be past the limit: it can be edited down
+// or changed at the same size, not made longer.
+TEST_F(LongNotes, ANoteAlreadyPastTheLimitMayShrinkOrKeepItsSize) {
+    const std::string body = bodyShortOfTheLargestNote("From the phone", 0) + std::string(1000, 'a');
+    const std::string ulid = started("From the phone", body);
+    auto m = editor(ulid);
+    const QString title = QStringLiteral("From the phone\n");
+
+    const QString shorter = title + QString::fromStdString(body.substr(10));
+    m->setText(shorter);
+    EXPECT_EQ(m->text(), shorter);
+    const QString sameSize = title + QStringLiteral("bbbbbbbbbb") + QString::fromStdString(body.substr(20));
+    m->setText(sameSize);
+    EXPECT_EQ(m->text(), sameSize);
+    EXPECT_FALSE(notices.visible());
+    m->setText(sameSize + "c");
+    EXPECT_EQ(m->text(), sameSize);
+    EXPECT_EQ(notices.text(), notes::NoteEditorModel::tooLongMessage());
+    stored(*m);
+    EXPECT_EQ(row(ulid).parsedBody().text, sameSize.mid(title.size()).toStdString());
+}
+
+// The paste keys with a clipboard past the limit: the text area never changes (no layout of
+// the long text), the note is told and stored as it was; the same keys with a short
+// clipboard paste as usual. In a checklist item too.
+TEST_F(LongNotes, APastePastTheLimitNeverReachesTheText) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Groceries", "milk");
+    openAtTheEnd(ulid, QStringLiteral("Groceries\nmilk"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString tooLong(static_cast<qsizetype>(kLargestNote) + 1000, 'x');
+
+    struct Keys {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Keys& keys : {Keys{"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+                             Keys{"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier}}) {
+        paneModel()->notices()->hide();
+        clipboard->setText(tooLong);
+        QSignalSpy changes(textArea(), SIGNAL(textChanged()));
+        QTest::keyClick(qml.window(), keys.key, keys.modifiers);
+        EXPECT_EQ(changes.count(), 0) << keys.name;
+        EXPECT_EQ(text("note-title"), "Groceries\nmilk") << keys.name;
+        ASSERT_TRUE(waitUntil([&] { return text("notice-text") == notes::NoteEditorModel::tooLongMessage(); })) << keys.name;
+
+        clipboard->setText(QStringLiteral(" and eggs"));
+        QTest::keyClick(qml.window(), keys.key, keys.modifiers);
+        EXPECT_EQ(text("note-title"), "Groceries\nmilk and eggs") << keys.name;
+        QTest::keyClick(qml.window(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(text("note-title"), "Groceries\nmilk") << keys.name;
+    }
+    ASSERT_TRUE(waitUntil([&] { return row(ulid).parsedBody().text == "milk"; }));
+
+    // A checklist item.
+    click("add-checklist");
+    ASSERT_TRUE(waitUntil([&] { return shownItem("check-item-0") && shownItem("check-item-0")->hasActiveFocus(); }));
+    paneModel()->notices()->hide();
+    clipboard->setText(tooLong);
+    QTest::keyClick(qml.window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text("check-item-0"), "");
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == notes::NoteEditorModel::tooLongMessage(); }));
+    clipboard->setText(QStringLiteral("eggs"));
+    QTest::keyClick(qml.window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text("check-item-0"), "eggs");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto body = row(ulid).parsedBody();
+        return body.checklists.size() == 1 && body.checklists[0][0].text == "eggs";
+    }));
+    EXPECT_EQ(row(ulid).parsedBody().text, "milk");
+}
+
+// A key typed into a note at the limit, on the page: refused and told, the text and the
+// caret as they were; a key that shortens the note is taken and stored.
+TEST_F(LongNotes, AKeyTypedIntoAFullNoteIsRefused) {
+    load(1000, 800);
+    signedIn();
+    const std::string body = bodyShortOfTheLargestNote("Full", 0);
+    const std::string ulid = addNote("Full", body);
+    ASSERT_EQ(storedNoteBytes(row(ulid)), kLargestNote);
+    const QString full = QStringLiteral("Full\n") + QString::fromStdString(body);
+    openAtTheEnd(ulid, full);
+
+    QTest::keyClick(qml.window(), Qt::Key_X);
+    EXPECT_TRUE(text("note-title") == full);
+    EXPECT_EQ(textArea()->property("cursorPosition").toInt(), full.size());
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == notes::NoteEditorModel::tooLongMessage(); }));
+
+    QTest::keyClick(qml.window(), Qt::Key_Backspace);
+    EXPECT_TRUE(text("note-title") == full.chopped(1));
+    ASSERT_TRUE(waitUntil([&] { return row(ulid).parsedBody().text.size() == body.size() - 1; }));
+}
+
+// The text area draws a paragraph whole: one past its longest is refused however it would
+// come, typed, joined with the next line, in an item or at the paste (where the text never
+// changes), and what is stored is the note before it.
+TEST_F(LongNotes, AParagraphMayReachItsLimitButNotPassIt) {
+    constexpr qsizetype kLimit = notes::NoteEditorModel::kMaxParagraphChars;
+    const std::string ulid = started("Log", std::string(kLimit - 10, 'a') + "\n0123456789");
+    auto m = editor(ulid);
+    const QString base = m->text();
+    m->addChecklist();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    struct Case {
+        const char* what;
+        std::function<bool()> change;  // whether the change was let through
+        bool taken;
+    };
+    const auto set = [&](const QString& text) {
+        m->setText(text);
+        return m->text() == text;
+    };
+    const auto setItem = [&](qsizetype size) {
+        m->setItemText(0, 0, QString(size, 'b'));
+        return m->items()->lists().at(0).at(0).text.size() == size;
+    };
+    const auto paste = [&](const QString& text, bool oneLine) {
+        clipboard->setText(text);
+        return m->pasteFits(QString(), oneLine);
+    };
+    const QString lineOfLimit(kLimit, 'x');
+    const std::vector<Case> cases = {
+        {"a line typed to the limit", [&] { return set(base + "\n" + lineOfLimit); }, true},
+        {"one letter more", [&] { return set(base + "\n" + lineOfLimit + "x"); }, false},
+        {"two lines joined to the limit", [&] { return set(QString(base).remove(base.lastIndexOf('\n'), 1)); }, true},
+        {"two lines joined past it", [&] { return set(QString(base).remove(base.lastIndexOf('\n'), 1) + "x"); }, false},
+        {"an item at the limit", [&] { return setItem(kLimit); }, true},
+        {"an item past it", [&] { return setItem(kLimit + 1); }, false},
+        {"a paste of lines at the limit", [&] { return paste(lineOfLimit + "\n" + lineOfLimit, false); }, true},
+        {"a paste with a line past it", [&] { return paste("x\n" + lineOfLimit + "x", false); }, false},
+        {"the same lines into an item", [&] { return paste(lineOfLimit + "\n" + lineOfLimit, true); }, false},
+    };
+    for (const Case& c : cases) {
+        m->setText(base);
+        m->setItemText(0, 0, QString());
+        notices.hide();
+        EXPECT_EQ(c.change(), c.taken) << c.what;
+        if (c.taken) {
+            EXPECT_FALSE(notices.visible()) << c.what;
+        } else {
+            EXPECT_EQ(m->text(), base) << c.what;
+            EXPECT_EQ(notices.text(), notes::NoteEditorModel::paragraphTooLongMessage()) << c.what;
+        }
+    }
+    m->setText(base);
+    stored(*m);
+    EXPECT_EQ(row(ulid).parsedBody().text, base.mid(4).toStdString());
+}
+
+// The paste keys on the page with a line past the longest paragraph: the text never
+// changes and the note says why.
+TEST_F(LongNotes, APasteOfALineTooLongNeverReachesTheText) {
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Groceries", "milk");
+    openAtTheEnd(ulid, QStringLiteral("Groceries\nmilk"));
+    QGuiApplication::clipboard()->setText(QString(notes::NoteEditorModel::kMaxParagraphChars + 1, 'x'));
+    QSignalSpy changes(textArea(), SIGNAL(textChanged()));
+    QTest::keyClick(qml.window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(text("note-title"), "Groceries\nmilk");
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == notes::NoteEditorModel::paragraphTooLongMessage(); }));
+}
+
+// A note written on another device with a paragraph past the longest opens view only, that
+// paragraph shown in parts no longer than the longest, and the caption says why; nothing of
+// it is saved from here.
+TEST_F(LongNotes, ANoteWithAParagraphPastTheLimitOpensViewOnlyInParts) {
+    constexpr qsizetype kLimit = notes::NoteEditorModel::kMaxParagraphChars;
+    std::string log;
+    while (log.size() < 2 * kLimit + 500) log += "word ";
+    const std::string body = "before\n" + log + "\nafter";
+    const std::string ulid = started("Log", body);
+    auto m = editor(ulid);
+    EXPECT_FALSE(m->canEdit());
+    EXPECT_TRUE(m->caption().endsWith(notes::NoteEditorModel::paragraphTooLongCaption())) << m->caption().toStdString();
+    const QString shown = m->text();
+    const QString real = QString::fromStdString("Log\n" + body);
+    EXPECT_EQ(shown.size(), real.size() + 2);  // three parts
+    EXPECT_EQ(QString(shown).remove('\n'), QString(real).remove('\n'));
+    for (const QString& line : shown.split('\n')) EXPECT_LE(line.size(), kLimit);
+    EXPECT_TRUE(shown.startsWith("Log\nbefore\nword word"));
+    EXPECT_TRUE(shown.endsWith("word \nafter"));
+
+    m->setText(shown + "x");
+    m.reset();
+    EXPECT_EQ(row(ulid).parsedBody().text, body);
+}
+
+// A long text builds the glyphs of the paragraphs in view only, whether the note opened
+// with it or it was pasted: the text area's drawn rectangle (what its text edit builds
+// nodes for) stays within the scrolling view and follows it. Pasted, it was the whole
+// text, and a pasted megabyte took gigabytes of vertex buffers.
+TEST_F(LongNotes, ALongTextDrawsOnlyWhatIsInView) {
+    load(1000, 800);
+    signedIn();
+    std::string lines;
+    for (int line = 0; line < 3000; ++line) lines += "\nLine " + std::to_string(line) + " of a long note";
+    const std::string opened = addNote("Opened", lines.substr(1));
+    const std::string pasted = addNote("Pasted");
+    const auto drawsWhatIsInView = [&](const char* how) {
+        QQuickItem* area = textArea();
+        QQuickItem* view = area->parentItem();
+        while (view && !view->inherits("QQuickFlickable")) view = view->parentItem();
+        ASSERT_TRUE(view) << how;
+        ASSERT_TRUE(waitUntil([&] { return area->height() > 20 * view->height(); })) << how;
+        EXPECT_LE(area->clipRect().height(), view->height()) << how;
+        view->setProperty("contentY", area->height() / 2);
+        const QRectF drawn = area->clipRect();
+        EXPECT_LE(drawn.height(), view->height()) << how;
+        EXPECT_GT(drawn.top(), area->height() / 2 - view->height()) << how;
+        EXPECT_LT(drawn.top(), area->height() / 2) << how;
+    };
+
+    click(QString::fromStdString("note-card-" + opened));
+    ASSERT_TRUE(waitUntil([&] { return textArea() && textArea()->property("length").toInt() > 60000; }));
+    drawsWhatIsInView("opened");
+
+    openAtTheEnd(pasted, QStringLiteral("Pasted"));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(lines));
+    QTest::keyClick(qml.window(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_GT(textArea()->property("length").toInt(), 60000);
+    drawsWhatIsInView("pasted");
 }
 
 }  // namespace

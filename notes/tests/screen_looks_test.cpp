@@ -17,7 +17,7 @@
 namespace notestest {
 namespace {
 
-constexpr const char* kCleo = "01HC1E0000000000000000000C";
+constexpr const char* kCleoUlid = "01HC1E0000000000000000000C";
 
 // The module's QML files as compiled in, by name.
 std::vector<std::pair<QString, QStringList>> notesQml() {
@@ -158,16 +158,16 @@ TEST_F(ScreenLooks, ALongNoticeWrapsInsideItsBar) {
 TEST_F(ScreenLooks, ShareSheetRowsShowAvatarsAndTheirOwnSpinner) {
     load(1000, 800);
     signedIn();
-    server.addAccount({kCleo, "cleo@example.com", "cleo", "Cleo Park", "secret-c", std::nullopt});
+    server.addAccount({kCleoUlid, "cleo@example.com", "cleo", "Cleo Park", "secret-c", std::nullopt});
     const std::string ulid = addNote("Trip", "ferry at 9");
     server.befriend(kAnna, kBen);
-    server.befriend(kAnna, kCleo);
+    server.befriend(kAnna, kCleoUlid);
     push(ulid);
     runTask(scope().sync().syncNow());  // a pass that surely started after the friendships
     click(QString::fromStdString("note-card-" + ulid));
     click("note-share");
     const QString ben(kBen);
-    const QString cleo(kCleo);
+    const QString cleo(kCleoUlid);
     ASSERT_TRUE(waitUntil([&] { return shown("friend-" + ben) && shown("friend-" + cleo); }));
     ASSERT_TRUE(shown("candidate-avatar-" + ben) && shown("candidate-avatar-" + cleo));
     EXPECT_EQ(shownItem("candidate-avatar-" + ben)->property("initials").toString(), "B");

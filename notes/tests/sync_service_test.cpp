@@ -660,8 +660,9 @@ TEST_F(SyncServiceTest, AnswersTheReaderRefusesEndThePassAsAFormatError) {
     const Case cases[] = {
         {"notes nested 100,000 deep", "/notes", R"({"data":[)" + testkit::HostileServer::deepArray(100000) + tail},
         {"tasks nested 100,000 deep", "/tasks", R"({"data":[)" + testkit::HostileServer::deepArray(100000) + tail},
-        {"a title past the text bound", "/notes",
-         R"({"data":[{"ulid":")" + std::string(kNoteB) + R"(","title":")" + longText + "\"}" + tail},
+        // Inside a row it is that row's fault alone; outside the rows, the answer's.
+        {"a text past the bound outside the rows", "/notes",
+         R"({"data":[{"ulid":")" + std::string(kNoteB) + R"(","title":"B"}],"next":")" + longText + "\"}"},
         // Rows are written as they are read: those read before the fault go back.
         {"good rows before a broken end", "/notes",
          R"({"data":[{"ulid":")" + std::string(kNoteB) + R"(","title":"B"}],"server_time":)"},

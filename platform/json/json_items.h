@@ -19,4 +19,13 @@ namespace platform::json {
 nlohmann::ordered_json readOrderedItems(std::string_view text, std::string_view list,
                                         const std::function<void(nlohmann::ordered_json&&)>& item);
 
+// The same, but an item that holds a text (a string or a key) past kMaxTextBytes is that
+// item's fault, not the document's: it goes to `tooLong` instead of `item`, each such text
+// read as null (a key as the empty key), so that its other members (its id) can still be
+// read. Such a text is passed over unread and costs nothing. A text past the bound outside
+// the list's items still makes the whole document unreadable.
+nlohmann::ordered_json readOrderedItems(std::string_view text, std::string_view list,
+                                        const std::function<void(nlohmann::ordered_json&&)>& item,
+                                        const std::function<void(nlohmann::ordered_json&&)>& tooLong);
+
 }  // namespace platform::json

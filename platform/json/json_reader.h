@@ -36,6 +36,10 @@ nlohmann::json read(std::string_view text);
 // The same, keeping the keys in the order they arrived.
 nlohmann::ordered_json readOrdered(std::string_view text);
 
+// What this program stored itself (a note's body): read back as it was written, however
+// long its texts. Only the nesting is bounded; the text bound is for answers from outside.
+nlohmann::json readStored(std::string_view text);
+
 // The member `key` of an ordered object; null when `object` is not an object or has no
 // such member. The library's own lookup measures a `const char*` key again for every member
 // it passes, and reading pulled rows looks up some twenty members of each.

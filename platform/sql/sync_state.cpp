@@ -1,5 +1,7 @@
 #include "platform/sql/sync_state.h"
 
+#include <algorithm>
+
 #include <SQLiteCpp/Statement.h>
 
 namespace platform::sql {
@@ -27,5 +29,31 @@ void writeSyncState(SQLite::Database& db, const std::string& key, const std::opt
 }
 
 void clearSyncState(SQLite::Database& db) { db.exec("DELETE FROM sync_state"); }
+
+std::set<std::string> readSyncIds(SQLite::Database& db, const std::string& key) {
+    std::set<std::string> ids;
+    const auto text = readSyncState(db, key);
+    if (!text) return ids;
+    std::size_t at = 0;
+    while (at < text->size()) {
+        const std::size_t end = std::min(text->find('\n', at), text->size());
+        if (end > at) ids.insert(text->substr(at, end - at));
+        at = end + 1;
+    }
+    return ids;
+}
+
+void writeSyncIds(SQLite::Database& db, const std::string& key, const std::set<std::string>& ids) {
+    std::string text;
+    for (const auto& id : ids) {
+        if (!text.empty()) text += '\n';
+        text += id;
+    }
+    writeSyncState(db, key, ids.empty() ? std::nullopt : std::optional<std::string>(std::move(text)));
+}
+
+bool holdsSyncState(SQLite::Database& db) {
+    return db.execAndGet("SELECT EXISTS (SELECT 1 FROM sync_state)").getInt() != 0;
+}
 
 }  // namespace platform::sql

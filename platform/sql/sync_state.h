@@ -5,6 +5,7 @@
 // it alone.
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include <SQLiteCpp/Database.h>
@@ -22,5 +23,12 @@ std::optional<std::string> readSyncState(SQLite::Database& db, const std::string
 // None removes the key.
 void writeSyncState(SQLite::Database& db, const std::string& key, const std::optional<std::string>& value);
 void clearSyncState(SQLite::Database& db);
+// The file keeps some sync state (a cursor, an owner, the preferences mark).
+bool holdsSyncState(SQLite::Database& db);
+
+// A set of ids kept under `key`, one a line (ids hold no line break); none kept is empty.
+std::set<std::string> readSyncIds(SQLite::Database& db, const std::string& key);
+// An empty set removes the key.
+void writeSyncIds(SQLite::Database& db, const std::string& key, const std::set<std::string>& ids);
 
 }  // namespace platform::sql

@@ -136,3 +136,60 @@ TEST(JsonReader, AnItemThatThrowsEndsTheReading) {
                  std::runtime_error);
     EXPECT_EQ(seen, 2);
 }
+
+// With a place for them, rows holding a text past the bound are those rows' fault: they go
+// there, the long text read as null, and every other row and member is read as usual.
+TEST(JsonReader, ItemsWithATextPastTheBoundGoApartAndTheRestIsRead) {
+    const std::string longText(kMaxTextBytes + 1, 'x');
+    const std::string longEscapes = [] {
+        std::string text;
+        while (text.size() <= kMaxTextBytes) text += "\\\"\\n\\u00e9";
+        return text;
+    }();
+    struct Case {
+        const char* what;
+        std::string text;
+        bool readable;
+        std::vector<std::string> items;    // dumped, in order
+        std::vector<std::string> tooLong;  // dumped, in order
+    };
+    const Case cases[] = {
+        {"a long value among short rows",
+         R"({"data":[{"ulid":"A","body":"short"},{"ulid":"B","body":")" + longText + R"("},{"ulid":"C"}],"server_time":"t"})",
+         true, {R"({"ulid":"A","body":"short"})", R"({"ulid":"C"})"}, {R"({"ulid":"B","body":null})"}},
+        {"a long text deep inside a row, made of escapes",
+         R"({"data":[{"ulid":"B","body":[{"type":"p","text":")" + longEscapes + R"("}]},{"ulid":"C"}]})", true,
+         {R"({"ulid":"C"})"}, {R"({"ulid":"B","body":[{"type":"p","text":null}]})"}},
+        {"two long texts in one row, then one in the next",
+         R"({"data":[{"a":")" + longText + R"(","b":")" + longText + R"(","ulid":"B"},")" + longText + R"("]})", true,
+         {}, {R"({"a":null,"b":null,"ulid":"B"})", "null"}},
+        {"a long key", R"({"data":[{")" + longText + R"(":1,"ulid":"K"}]})", true, {}, {R"({"":1,"ulid":"K"})"}},
+        {"a long text outside the rows", R"({"data":[{"ulid":"A"}],"server_time":")" + longText + R"("})", false, {}, {}},
+        {"a long text before the rows", R"({"note":")" + longText + R"(","data":[]})", false, {}, {}},
+        {"a long text never closed", R"({"data":[")" + longText, false, {}, {}},
+        {"nested past the bound", "{\"data\":[" + HostileServer::deepArray() + "]}", false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> items;
+        std::vector<std::string> tooLong;
+        const auto rest = platform::json::readOrderedItems(
+            c.text, "data", [&](nlohmann::ordered_json&& item) { items.push_back(item.dump()); },
+            [&](nlohmann::ordered_json&& item) { tooLong.push_back(item.dump()); });
+        ASSERT_EQ(!rest.is_discarded(), c.readable);
+        if (!c.readable) continue;
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(tooLong, c.tooLong);
+        EXPECT_EQ(rest["data"], nlohmann::ordered_json::array());
+    }
+}
+
+// The program's own stored texts read back whole, however long; only nesting is bounded.
+TEST(JsonReader, StoredTextsReadBackWhole) {
+    const std::string longText(kMaxTextBytes * 2, 'x');
+    const auto stored = platform::json::readStored(R"([{"type":"p","text":")" + longText + R"("}])");
+    ASSERT_FALSE(stored.is_discarded());
+    EXPECT_EQ(stored[0]["text"].get<std::string>(), longText);
+    EXPECT_TRUE(platform::json::readStored(HostileServer::deepArray()).is_discarded());
+    EXPECT_TRUE(platform::json::readStored("[\"open").is_discarded());
+}

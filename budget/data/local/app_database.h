@@ -174,6 +174,9 @@ public:
     QCoro::Task<> clearAll();
 
     // What the syncs keep about this file (their pull cursors), by key; none when not set.
+    // The workspace names under kOwnerKey the account whose rows the file holds; the wipe
+    // removes it with them.
+    static constexpr const char* kOwnerKey = "owner_ulid";
     QCoro::Task<std::optional<std::string>> syncValue(std::string key);
     QCoro::Task<> setSyncValue(std::string key, std::string value);
     // Reads the value of `key` once (it names no table, so nothing runs it again). Its owner

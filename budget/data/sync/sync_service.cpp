@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <unordered_set>
 
@@ -12,9 +13,12 @@
 
 #include "budget/core/ulid.h"
 #include "budget/data/sync/wire.h"
+#include "platform/http/json_answer.h"
 #include "platform/http/segment.h"
+#include "platform/json/json_items.h"
 #include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
+#include "platform/sql/sync_state.h"
 
 namespace budget {
 
@@ -372,7 +376,9 @@ std::string rowIdForLog(const Json& row) {
 
 }  // namespace
 
-PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind kind) {
+namespace {
+
+PageOutcome applyRows(SQLite::Database& c, const Json& rows, PulledKind kind, std::set<std::string>& skippedIds) {
     // One savepoint for the whole page rather than one per row, which cost as much as the
     // rows' own writes. When a row fails, the page goes back to its start and is applied
     // again row by row, each under a savepoint of its own: a row that cannot be stored is
@@ -410,6 +416,8 @@ PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind ki
                 break;
             }
             ++work.skippedRows;
+            if (const Json* ulid = row.is_object() ? platform::json::member(row, "ulid") : nullptr; ulid && ulid->is_string())
+                skippedIds.insert(canonicalUlid(ulid->get<std::string>()));
             work.skipped.push_back(std::string("budget sync: skipped a pulled ") + kindName(kind) + " " +
                                    rowIdForLog(row) + " the ledger cannot hold: " + error.what());
             // Its items may have been taken out of the set before the rollback put them back;
@@ -424,6 +432,68 @@ PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind ki
     outcome.skipped = work.skippedRows;
     for (const auto& line : work.skipped) qWarning("%s", line.c_str());
     return outcome;
+}
+
+const char* unshownKey(PulledKind kind) {
+    switch (kind) {
+    case PulledKind::folio: return "unshown.accounts";
+    case PulledKind::category: return "unshown.categories";
+    case PulledKind::transaction: return "unshown.transactions";
+    }
+    return "unshown";
+}
+
+}  // namespace
+
+PageOutcome applyPulledPage(SQLite::Database& c, const Json& rows, PulledKind kind, const std::vector<Json>& tooLong) {
+    std::set<std::string> skippedIds;
+    PageOutcome outcome = applyRows(c, rows, kind, skippedIds);
+    if (outcome.error) return outcome;
+    // A deletion needs none of the long text: it is applied as any row.
+    Json deletions = Json::array();
+    for (const auto& row : tooLong) {
+        if (row.is_object() && isDeleted(row)) {
+            deletions.push_back(row);
+            continue;
+        }
+        ++outcome.skipped;
+        const Json* ulid = row.is_object() ? platform::json::member(row, "ulid") : nullptr;
+        const std::string id = ulid && ulid->is_string() ? canonicalUlid(ulid->get<std::string>()) : std::string();
+        if (!id.empty()) skippedIds.insert(id);
+        qWarning("budget sync: skipped a pulled %s %s that holds a text longer than this app keeps", kindName(kind),
+                 id.empty() ? "(no id)" : id.c_str());
+    }
+    if (!deletions.empty()) {
+        const PageOutcome more = applyRows(c, deletions, kind, skippedIds);
+        outcome.applied += more.applied;
+        outcome.skipped += more.skipped;
+        outcome.error = more.error;
+        if (outcome.error) return outcome;
+    }
+    // The rows this page brought right are unshown no more; those it could not keep are.
+    std::set<std::string> unshown = platform::sql::readSyncIds(c, unshownKey(kind));
+    const std::set<std::string> before = unshown;
+    for (const Json* list : {&rows, static_cast<const Json*>(&deletions)}) {
+        for (const auto& row : *list) {
+            const Json* ulid = row.is_object() ? platform::json::member(row, "ulid") : nullptr;
+            if (ulid && ulid->is_string()) unshown.erase(canonicalUlid(ulid->get<std::string>()));
+        }
+    }
+    unshown.insert(skippedIds.begin(), skippedIds.end());
+    if (unshown != before) platform::sql::writeSyncIds(c, unshownKey(kind), unshown);
+    return outcome;
+}
+
+void forgetUnshown(SQLite::Database& c) {
+    for (const auto kind : {PulledKind::folio, PulledKind::category, PulledKind::transaction})
+        platform::sql::writeSyncState(c, unshownKey(kind), std::nullopt);
+}
+
+int countUnshown(SQLite::Database& c) {
+    int count = 0;
+    for (const auto kind : {PulledKind::folio, PulledKind::category, PulledKind::transaction})
+        count += static_cast<int>(platform::sql::readSyncIds(c, unshownKey(kind)).size());
+    return count;
 }
 
 std::string cursorText(const DateTime& instant) { return platform::sql::encodeDateTime(instant.toUtc()); }
@@ -460,6 +530,7 @@ struct SyncService::Run {
     ImageChanged onImageChanged;
     // Pulled rows left out so far.
     int skippedRows = 0;
+    int unshown = 0;
 
     // After any wait the service may be gone: every use of the database checks first.
     AppDatabase& database() const {
@@ -530,7 +601,7 @@ QCoro::Task<SyncReport> SyncService::sync(std::string currency) {
             co_await _push(run, &rejected);
         }
     }
-    co_return SyncReport{std::move(rejected), localNow(), run->skippedRows};
+    co_return SyncReport{std::move(rejected), localNow(), run->skippedRows, run->unshown};
 }
 
 namespace {
@@ -626,18 +697,17 @@ std::optional<std::string> serverDate(const Response& answer) {
 }  // namespace
 
 PulledPage readPulledPage(Response answer, const std::string& path) {
-    std::optional<Json> body;
-    if (answer.json) {
-        body = std::move(answer.json);  // thousands of rows: moved, never copied
-    } else {
-        body = wire::body(answer);
-    }
-    if (!body || !body->is_object()) throw wire::FormatError("GET " + path + " answered without a JSON object");
-    const auto data = body->find("data");
-    if (data == body->end() || !data->is_array()) throw wire::FormatError("GET " + path + " answered without a \"data\" list");
     PulledPage page;
-    page.rows = std::move(*data);
     page.serverDate = serverDate(answer);
+    // Kept as text by the request: read here, a row at a time, only by the bounded reader,
+    // so that a row holding a text longer than it takes is that row's fault, not the page's.
+    Json rest(Json::value_t::discarded);
+    if (platform::http::labelledJson(answer)) {
+        rest = platform::json::readOrderedItems(
+            answer.body, "data", [&](Json&& row) { page.rows.push_back(std::move(row)); },
+            [&](Json&& row) { page.tooLong.push_back(std::move(row)); });
+    }
+    if (rest.is_discarded()) throw wire::FormatError("GET " + path + " answered without a \"data\" list");
     return page;
 }
 
@@ -668,6 +738,7 @@ namespace {
 QCoro::Task<PulledPage> get(RunPtr run, std::string path, platform::http::QueryParams query) {
     Request request("GET", path);
     request.query = std::move(query);
+    request.responseType = platform::http::ResponseType::Bytes;
     std::optional<HttpError> failure;
     std::optional<Response> answer;
     try {
@@ -679,13 +750,14 @@ QCoro::Task<PulledPage> get(RunPtr run, std::string path, platform::http::QueryP
     co_return readPulledPage(std::move(*answer), path);
 }
 
-QCoro::Task<int> applyPage(RunPtr run, Json rows, PulledKind kind) {
+QCoro::Task<int> applyPage(RunPtr run, Json rows, PulledKind kind, std::vector<Json> tooLong) {
     run->signal->check();
     platform::sql::TableSet touched{tables::accounts.name()};
     if (kind == PulledKind::category) touched = {tables::categories.name()};
     if (kind == PulledKind::transaction) touched = {tables::transactions.name(), tables::transactionItems.name()};
     const PageOutcome outcome =
-        co_await run->database().connection().transaction(touched, &applyPulledPage, std::move(rows), kind);
+        co_await run->database().connection().transaction(touched, &applyPulledPage, std::move(rows), kind,
+                                                          std::move(tooLong));
     run->skippedRows += outcome.skipped;
     if (outcome.error) throw wire::FormatError(*outcome.error);
     co_return outcome.applied;
@@ -781,10 +853,12 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
     if (since) folioQuery.emplace_back("updated_since", *since);
     PulledPage folios = co_await get(run, "/accounts", folioQuery);
     const std::optional<std::string> serverTime = folios.serverDate;
-    applied += co_await applyPage(run, std::move(folios.rows), PulledKind::folio);
+    // Every row comes again: those unshown so far are counted anew.
+    if (!since) co_await run->database().connection().write({}, &forgetUnshown);
+    applied += co_await applyPage(run, std::move(folios.rows), PulledKind::folio, std::move(folios.tooLong));
 
     PulledPage categories = co_await get(run, "/categories", folioQuery);
-    applied += co_await applyPage(run, std::move(categories.rows), PulledKind::category);
+    applied += co_await applyPage(run, std::move(categories.rows), PulledKind::category, std::move(categories.tooLong));
 
     // Transactions come a page at a time in ascending updated_at. The server reads
     // updated_since as inclusive; should one read it strictly, rows sharing the newest time
@@ -798,8 +872,11 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
         params.emplace_back("limit", std::to_string(kTransactionPage));
         if (pageSince) params.emplace_back("updated_since", *pageSince);
         PulledPage page = co_await get(run, "/transactions", params);
-        const std::size_t count = page.rows.size();
-        const auto newest = newestUpdate(page.rows);
+        // A row too long to keep is still a row of the page: it counts for its paging.
+        const std::size_t count = page.rows.size() + page.tooLong.size();
+        auto newest = newestUpdate(page.rows);
+        if (const auto longest = newestUpdate(Json(page.tooLong)); longest && (!newest || *longest > *newest))
+            newest = longest;
         std::unordered_set<std::string> atNewest;
         Json fresh = Json::array();
         for (auto& row : page.rows) {
@@ -812,7 +889,7 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
             }
             fresh.push_back(std::move(row));
         }
-        applied += co_await applyPage(run, std::move(fresh), PulledKind::transaction);
+        applied += co_await applyPage(run, std::move(fresh), PulledKind::transaction, std::move(page.tooLong));
         if (count < static_cast<std::size_t>(kTransactionPage)) break;
         if (!newest || (previous && *newest <= *previous)) {
             throw wire::FormatError("a full page of transactions without a newer updated_at");
@@ -826,6 +903,8 @@ QCoro::Task<int> SyncService::_pull(std::shared_ptr<Run> run) {
     if (run->skippedRows > 0) {
         qWarning("budget sync: %d pulled rows were skipped: the ledger cannot hold them", run->skippedRows);
     }
+    run->unshown = co_await run->database().connection().read(&countUnshown);
+    run->signal->check();
     const std::string cursor = serverTime.value_or(cursorText(DateTime::utc(localNow().instant())));
     co_await run->writeCursor(cursor);
     co_return applied;

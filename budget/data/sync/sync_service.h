@@ -29,6 +29,9 @@ struct SyncReport {
     DateTime finishedAt;
     // Pulled rows left out because the ledger cannot hold them (each one logged).
     int skippedRows = 0;
+    // Rows the server holds that this device cannot show, counted until a later pull
+    // brings them right.
+    int unshown = 0;
 };
 
 // A text that is not an IMF-fixdate.
@@ -90,12 +93,16 @@ private:
 // One page of a pulled collection as the server answered it.
 struct PulledPage {
     platform::http::Json rows = platform::http::Json::array();
+    // Rows holding a text longer than the reader takes, that text read as null: each is
+    // that row's error (skipped and counted), and still counts for the page's paging.
+    std::vector<platform::http::Json> tooLong;
     // The answer's "Date" header as a cursor text; none when missing or unreadable.
     std::optional<std::string> serverDate;
 };
 
-// The rows of an answer to `GET <path>`: its "data" list. An answer without that list
-// would move the cursor past rows never seen, so it is a wire::FormatError.
+// The rows of an answer to `GET <path>`, read from its body as text: its "data" list. An
+// answer without that list would move the cursor past rows never seen, so it is a
+// wire::FormatError.
 PulledPage readPulledPage(platform::http::Response answer, const std::string& path);
 
 // The newest readable "updated_at" of a page's rows.
@@ -113,8 +120,15 @@ struct PageOutcome {
 };
 
 // A whole page in the caller's transaction. A row that cannot be stored leaves no half of
-// itself behind and does not stop the page.
-PageOutcome applyPulledPage(SQLite::Database& c, const platform::http::Json& rows, PulledKind kind);
+// itself behind and does not stop the page. `tooLong`: the page's rows that hold a text
+// longer than the reader takes, skipped and counted (a deletion among them is applied).
+// The ids of the rows skipped are kept in the file's sync state as unshown until a later
+// page brings them right.
+PageOutcome applyPulledPage(SQLite::Database& c, const platform::http::Json& rows, PulledKind kind,
+                            const std::vector<platform::http::Json>& tooLong = {});
+// The unshown rows of every pulled kind: forgotten before a full pull, counted after one.
+void forgetUnshown(SQLite::Database& c);
+int countUnshown(SQLite::Database& c);
 
 // The cursor text of an instant: UTC ISO-8601 with milliseconds (six digits when the
 // microseconds are not zero) and "Z".

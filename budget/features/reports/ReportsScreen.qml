@@ -66,7 +66,7 @@ FocusScope {
                     objectName: "reports-spent"
                     property real shown: 0
                     property bool started: false
-                    text: reports.money(shown)
+                    text: reports.money(shown, reports.currency)
                     font.pixelSize: 34
                     font.bold: true
                     color: page.theme.foreground

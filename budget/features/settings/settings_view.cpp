@@ -67,6 +67,10 @@ SyncRowLook syncRowLook(const SyncState& state, const std::string& serverHost, T
         if (!look.footer.empty()) look.footer += '\n';
         look.footer += "\u2022 " + entry;
     }
+    if (state.unshown > 0) {
+        if (!look.footer.empty()) look.footer += '\n';
+        look.footer += "\u2022 " + kit::unshownLine(state.unshown);
+    }
     return look;
 }
 

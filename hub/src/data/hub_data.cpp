@@ -1,9 +1,14 @@
 #include "hub/src/data/hub_data.h"
 
+#include <exception>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <QtCore/QDebug>
 
 #include "platform/files/private_files.h"
+#include "platform/sql/sync_state.h"
 
 namespace hub {
 
@@ -17,7 +22,46 @@ std::string utf8(const fs::path& path) {
     return {text.begin(), text.end()};
 }
 
+using Tables = const std::vector<const platform::sql::Table*>*;
+
+FileOwner fileOwnerOn(SQLite::Database& c, const std::string& ownerKey, Tables tables) {
+    FileOwner out;
+    out.named = platform::sql::readSyncState(c, ownerKey);
+    out.holdsData = platform::sql::holdsSyncState(c);
+    for (const platform::sql::Table* table : *tables) {
+        if (out.holdsData) break;
+        // The name is the schema's constant.
+        out.holdsData = c.execAndGet("SELECT EXISTS (SELECT 1 FROM " + table->name() + ")").getInt() != 0;
+    }
+    return out;
+}
+
+QCoro::Task<FileOwner> readableOwner(QCoro::Task<FileOwner> read, const char* file) {
+    try {
+        co_return co_await std::move(read);
+    } catch (const std::exception& error) {
+        qWarning("the account of %s could not be read: %s", file, error.what());
+    }
+    co_return FileOwner{};
+}
+
+QCoro::Task<> writtenOwner(QCoro::Task<> write, const char* file) {
+    try {
+        co_await std::move(write);
+    } catch (const std::exception& error) {
+        qWarning("the account of %s could not be stored: %s", file, error.what());
+    }
+}
+
 }  // namespace
+
+Holding holdingOf(const FileOwner& file, const FileOwner& other, const std::string& ulid) {
+    std::optional<std::string> owner = file.named;
+    if (!owner && !file.holdsData) return Holding::nothing;
+    if (!owner) owner = other.named;
+    if (!owner) return Holding::unknown;
+    return *owner == ulid ? Holding::own : Holding::other;
+}
 
 std::unique_ptr<HubData> HubData::open(const fs::path& dataDir) {
     fs::create_directories(dataDir);
@@ -74,6 +118,27 @@ budget::TransactionRepository& HubData::transactionRepo() {
 QCoro::Task<> HubData::wipe() {
     co_await _notes->clearAll();
     co_await _budget->clearAll();
+}
+
+QCoro::Task<DataOwners> HubData::owners() {
+    // Both reads are queued before the first wait: nothing of this object is touched after it.
+    auto notesOwner = readableOwner(_notes->executor().read(&fileOwnerOn, std::string(notes::AppDatabase::kOwnerKey),
+                                                            &notes::tables::all),
+                                    kNotesFile);
+    auto budgetOwner = readableOwner(_budget->connection().read(&fileOwnerOn, std::string(budget::AppDatabase::kOwnerKey),
+                                                                &budget::AppDatabase::allSchemaEntities()),
+                                     kBudgetFile);
+    DataOwners out;
+    out.notes = co_await std::move(notesOwner);
+    out.budget = co_await std::move(budgetOwner);
+    co_return out;
+}
+
+QCoro::Task<> HubData::claim(std::string ulid) {
+    auto notesWrite = writtenOwner(_notes->setSyncValue(notes::AppDatabase::kOwnerKey, ulid), kNotesFile);
+    auto budgetWrite = writtenOwner(_budget->setSyncValue(budget::AppDatabase::kOwnerKey, ulid), kBudgetFile);
+    co_await std::move(notesWrite);
+    co_await std::move(budgetWrite);
 }
 
 }  // namespace hub

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +23,23 @@
 #include "platform/prefs/prefs.h"
 
 namespace hub {
+
+// What one database file says of the account whose data it holds.
+struct FileOwner {
+    std::optional<std::string> named;  // the account the file names
+    bool holdsData = false;            // a row in any table, or any sync state
+};
+
+struct DataOwners {
+    FileOwner notes;
+    FileOwner budget;
+};
+
+// What a file holds, seen from account `ulid`: nothing; its own data; another account's;
+// or data that names no account at all. A file that names none but holds data belongs to
+// the account the other file names: builds before this one named it in notes alone.
+enum class Holding { nothing, own, other, unknown };
+Holding holdingOf(const FileOwner& file, const FileOwner& other, const std::string& ulid);
 
 class HubData {
 public:
@@ -49,9 +68,17 @@ public:
     budget::CategoryRepository& categoryRepo();
     budget::TransactionRepository& transactionRepo();
 
-    // Deletes every row of the notes database, then of the budget database; files and
-    // schemas stay. A failure in the budget step leaves the notes rows already gone.
+    // Deletes every row of the notes database, then of the budget database, each with its
+    // sync state and the account it names; files and schemas stay. A failure in the budget
+    // step leaves the notes rows already gone (the hub's wipe mark finishes it later).
     QCoro::Task<> wipe();
+
+    // Whose data each file holds. A file that cannot be read counts as holding nothing:
+    // its app shows it unavailable, so nothing of it can show.
+    QCoro::Task<DataOwners> owners();
+    // Names `ulid` as the account of both files. A file that cannot be written is left as
+    // it is (logged): it names nobody, and the next check treats it by its rows.
+    QCoro::Task<> claim(std::string ulid);
 
 private:
     HubData(std::unique_ptr<notes::AppDatabase> notes, std::unique_ptr<budget::AppDatabase> budget,

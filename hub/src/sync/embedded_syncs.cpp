@@ -12,6 +12,7 @@ AppSyncState mapped(const State& state) {
     out.pending = state.pending;
     out.rejected = state.rejected;
     out.message = state.message;
+    out.unshown = state.unshown;
     return out;
 }
 

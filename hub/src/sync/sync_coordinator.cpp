@@ -124,7 +124,7 @@ SyncCoordinator::SyncCoordinator(HubConfig config, HubData& data, KvStore& setti
         if (_inFlight.valid() && !_inFlight.isDone()) return;
         // Held as the run in flight, so a sync-now during it gets its follow-up run: an edit
         // made after this run's push began must not wait for the next tick.
-        _inFlight = platform::async::Shared<void>(_run(false));
+        _inFlight = platform::async::Shared<void>(_run(false, true));
     });
     _debounce.setSingleShot(true);
     _debounce.setInterval(_options.debounce);
@@ -217,7 +217,7 @@ QCoro::Task<> SyncCoordinator::_queuedRun() {
     co_await syncNow();
 }
 
-QCoro::Task<> SyncCoordinator::_run(bool includeDelegated) {
+QCoro::Task<> SyncCoordinator::_run(bool includeDelegated, bool ticked) {
     auto alive = _alive;
     if (_disposed || !_session || !_session->isSignedIn()) co_return;
     // Started together, awaited together.
@@ -225,6 +225,7 @@ QCoro::Task<> SyncCoordinator::_run(bool includeDelegated) {
     for (HubApp app : kSynced) {
         const auto adapter = _adapters.find(app);
         if (adapter == _adapters.end()) {
+            if (ticked && !_backoff[app].tick()) continue;
             jobs.push_back(_ownRun(app));
         } else if (includeDelegated) {
             jobs.emplace_back(_delegated(adapter->second));
@@ -262,6 +263,7 @@ QCoro::Task<> SyncCoordinator::_one(HubApp app) {
 
     std::vector<std::string> rejected;
     platform::sql::DateTime finishedAt;
+    std::int64_t unshown = 0;
     bool ok = false;
     bool api = false;
     std::optional<int> statusCode;
@@ -271,10 +273,12 @@ QCoro::Task<> SyncCoordinator::_one(HubApp app) {
             const notes::SyncReport report = co_await _notesSync->sync();
             rejected = report.rejected;
             finishedAt = report.finishedAt;
+            unshown = report.unshown;
         } else {
             const budget::SyncReport report = co_await _budgetSync->sync(currency());
             rejected = report.rejected;
             finishedAt = report.finishedAt;
+            unshown = report.unshown;
         }
         ok = true;
     } catch (const platform::http::ApiException& error) {
@@ -293,9 +297,12 @@ QCoro::Task<> SyncCoordinator::_one(HubApp app) {
                        platform::sql::encodeDateTime(finishedAt.toUtc()));
         AppSyncState next = state(app).copyWith(SyncStatus::idle, finishedAt.toLocal(), std::nullopt, rejected);
         next.message = rejected.empty() ? std::nullopt : std::optional<std::string>(rejectedMessage(rejected.size()));
+        next.unshown = unshown;
         _set(app, std::move(next));
+        _backoff[app].succeeded();
         co_return;
     }
+    _backoff[app].failed();
     const bool offline = api && !statusCode;
     const bool refused = api && statusCode == 401;
     SyncStatus status = SyncStatus::error;
@@ -341,6 +348,7 @@ void SyncCoordinator::reset() {
     _settings->removeWhere([](const std::string& key) { return key.rfind("sync.", 0) == 0; });
     _states[HubApp::notes] = AppSyncState{};
     _states[HubApp::budget] = AppSyncState{};
+    _backoff.clear();
     if (!_disposed) emit changed();
 }
 

@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "platform/async/shared.h"
+#include "platform/async/tick_backoff.h"
 #include "platform/sql/date_time.h"
 #include "platform/sql/watch.h"
 #endif
@@ -53,6 +54,8 @@ struct AppSyncState {
     std::int64_t pending = 0;
     std::vector<std::string> rejected;
     std::optional<std::string> message;
+    // Rows the server holds that the app cannot show, as its last pass counted them.
+    std::int64_t unshown = 0;
 
     // Values not given stay; `clearMessage` drops the message and wins over a given one.
     AppSyncState copyWith(std::optional<SyncStatus> status = std::nullopt,
@@ -148,7 +151,8 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> _run(bool includeDelegated);
+    // `ticked`: a run of the timer, which leaves out the apps that failed runs hold back.
+    QCoro::Task<> _run(bool includeDelegated, bool ticked = false);
     QCoro::Task<> _queuedRun();
     // The app's own run, or the one in flight for it.
     platform::async::Shared<void> _ownRun(HubApp app);
@@ -171,6 +175,7 @@ private:
     std::map<HubApp, QMetaObject::Connection> _listeners;
     std::vector<platform::sql::Watch<std::int64_t>> _counts;
     QTimer _tick;
+    std::map<HubApp, platform::async::TickBackoff> _backoff;
     QTimer _debounce;
     platform::async::Shared<void> _inFlight;
     platform::async::Shared<void> _queued;

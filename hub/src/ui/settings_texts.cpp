@@ -2,6 +2,7 @@
 
 #include "hub/focus/focus_controller.h"
 #include "hub/src/ui/page_time.h"
+#include "kit/sync/sync_wording.h"
 
 namespace hub {
 
@@ -44,6 +45,7 @@ std::vector<std::string> rejectedLines(const AppSyncState& notes, const AppSyncS
     std::vector<std::string> lines;
     for (const auto* state : {&notes, &budget}) {
         for (const auto& text : state->rejected) lines.push_back("Couldn't save: " + text);
+        if (state->unshown > 0) lines.push_back(kit::unshownLine(state->unshown));
     }
     return lines;
 }

@@ -27,7 +27,8 @@ std::string focusDetail(focus::FocusMode mode, const std::optional<std::string>&
 // "Everything on this PC is synced."
 std::string pendingLine(std::int64_t pending);
 
-// The rejected changes of notes, then those of budget, each as "Couldn't save: " and its text.
+// The rejected changes of notes, then those of budget, each as "Couldn't save: " and its text,
+// each app's followed by a line for the rows from its server it cannot show.
 std::vector<std::string> rejectedLines(const AppSyncState& notes, const AppSyncState& budget);
 
 // The first paragraph of the sign-out question: the plain one, or with changes still

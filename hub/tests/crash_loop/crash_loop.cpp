@@ -7,10 +7,6 @@
 //   crash_loop [--rounds N] [--seed S] [--dir PATH] [--max-seconds T]
 //   crash_loop write DIR START     (the writer; started by the loop itself)
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +37,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/protect/sodium_protector.h"
 #include "platform/sql/statements.h"
+#include "testkit/killed_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +57,9 @@ platform::sql::DateTime now() {
     return platform::sql::DateTime::utc(std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
-// Tells the loop that `store` holds `value` now; one write(2) per line, so a line is whole.
+// Tells the loop that `store` holds `value` now.
 void report(Store store, long long value) {
-    char line[64];
-    const int length = std::snprintf(line, sizeof line, "%d %lld\n", static_cast<int>(store), value);
-    if (::write(STDOUT_FILENO, line, static_cast<std::size_t>(length)) != length) std::_Exit(3);
+    testkit::writerSays(std::to_string(static_cast<int>(store)) + " " + std::to_string(value));
 }
 
 // Two rows of each database change together in one transaction.
@@ -221,34 +216,17 @@ int runLoop(const Options& options, const char* self) {
             std::fprintf(stderr, "crash loop: time bound reached after %d rounds\n", rounds);
             break;
         }
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return 2;
         const long long start = next;
-        const pid_t child = ::fork();
-        if (child < 0) return 2;
-        if (child == 0) {
-            ::dup2(pipeFds[1], STDOUT_FILENO);
-            ::close(pipeFds[0]);
-            ::close(pipeFds[1]);
-            const std::string startText = std::to_string(start);
-            ::execl(self, self, "write", dir.c_str(), startText.c_str(), static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(pipeFds[1]);
+        testkit::KilledWriter writer(self, {"write", dir.string(), std::to_string(start)});
+        if (!writer.started()) return 2;
 
         std::array<std::optional<long long>, storeCount> reported{};
-        std::string pending;
-        const auto consume = [&](const char* data, ssize_t size) {
-            pending.append(data, static_cast<std::size_t>(size));
-            std::size_t end;
-            while ((end = pending.find('\n')) != std::string::npos) {
-                int store = -1;
-                long long value = 0;
-                if (std::sscanf(pending.c_str(), "%d %lld", &store, &value) == 2 && store >= 0 && store < storeCount) {
-                    reported[store] = value;
-                    ++writesSeen[store];
-                }
-                pending.erase(0, end + 1);
+        const auto consume = [&](const std::string& line) {
+            int store = -1;
+            long long value = 0;
+            if (std::sscanf(line.c_str(), "%d %lld", &store, &value) == 2 && store >= 0 && store < storeCount) {
+                reported[store] = value;
+                ++writesSeen[store];
             }
         };
         // Most kills land while the writer writes (timed from a completed write, so a slow
@@ -259,32 +237,25 @@ int runLoop(const Options& options, const char* self) {
         if (duringStartUp) killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs(random) / 4);
         const int delay = delayMs(random);
         const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        char buffer[4096];
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
             // The clock starts at the first completed write of the round's chosen store, so
             // the slower database writes are hit as often as the file writes.
             if (!killAt && reported[target]) killAt = now + std::chrono::milliseconds(delay);
             const auto until = killAt ? *killAt : waitUntil;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
-            if (left.count() <= 0) break;
-            pollfd fd{pipeFds[0], POLLIN, 0};
-            if (::poll(&fd, 1, static_cast<int>(left.count())) > 0) {
-                const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
-                if (got <= 0) break;  // the writer ended by itself: reported below
-                consume(buffer, got);
+            if (now >= until) break;
+            if (const auto line = writer.nextLine(until)) {
+                consume(*line);
+            } else if (writer.closed()) {
+                break;  // the writer ended by itself: reported below
             }
         }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        // Lines written before the kill are still in the pipe.
-        for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) consume(buffer, got);
-        ::close(pipeFds[0]);
-        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-            std::fprintf(stderr, "round %d: the writer ended by itself (status %d)\n", rounds + 1, status);
+        if (!writer.kill()) {
+            std::fprintf(stderr, "round %d: the writer ended by itself\n", rounds + 1);
             return 1;
         }
+        // Lines written before the kill are still in the pipe.
+        for (const std::string& line : writer.restOfLines()) consume(line);
 
         std::string problem;
         const auto found = readAll(dir, problem);

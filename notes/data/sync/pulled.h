@@ -25,8 +25,10 @@ struct Envelope {
 // bounded reader; each row of "data" goes to `row` as soon as it is read, and none is kept,
 // so a large answer never stands whole in memory. Throws SyncFormatError when the body is
 // not labelled JSON or is no object with a "data" list, possibly after some rows went out.
+// With `tooLong`, a row holding a text longer than the reader takes goes there instead, that
+// text read as null; without it, such a row makes the whole answer unreadable.
 Envelope readEnvelope(const platform::http::Response& response, const std::string& path,
-                      const std::function<void(Json&&)>& row);
+                      const std::function<void(Json&&)>& row, const std::function<void(Json&&)>& tooLong = {});
 // The same, the rows kept in `data`.
 Envelope readEnvelope(const platform::http::Response& response, const std::string& path);
 

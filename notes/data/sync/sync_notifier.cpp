@@ -32,7 +32,7 @@ SyncNotifier::SyncNotifier(Inputs inputs, QObject* parent) : QObject(parent), _i
     connect(&_debounce, &QTimer::timeout, this, [this] { platform::async::detach(syncNow(), "notes sync"); });
     if (_inputs.periodic) {
         _periodic.setInterval(*_inputs.periodic);
-        connect(&_periodic, &QTimer::timeout, this, [this] { platform::async::detach(syncNow(), "notes sync"); });
+        connect(&_periodic, &QTimer::timeout, this, &SyncNotifier::periodicTick);
         _periodic.start();
     }
 
@@ -77,6 +77,10 @@ void SyncNotifier::_reset() {
     // A pass still running belongs to the state before this one.
     ++_epoch;
     _setState(SyncState{});
+}
+
+void SyncNotifier::periodicTick() {
+    if (_backoff.tick()) platform::async::detach(syncNow(), "notes sync");
 }
 
 void SyncNotifier::_scheduleSoon() {
@@ -164,6 +168,7 @@ QCoro::Task<std::optional<SyncReport>> SyncNotifier::_run() {
     }
     if (!current()) co_return std::nullopt;
 
+    if (apiFailure || otherFailure) _backoff.failed();
     if (apiFailure) {
         const bool offline = !apiFailure->statusCode();
         _setState(_state.copyWith(offline ? SyncStatus::offline : SyncStatus::error, std::nullopt, std::nullopt,
@@ -175,8 +180,10 @@ QCoro::Task<std::optional<SyncReport>> SyncNotifier::_run() {
         _setState(_state.copyWith(SyncStatus::error, std::nullopt, std::nullopt, "Sync failed: " + *otherFailure));
         co_return std::nullopt;
     }
+    _backoff.succeeded();
     SyncState next = _state.copyWith(SyncStatus::idle, report->finishedAt, std::nullopt, std::nullopt, report->rejected,
                                      true);
+    next.unshown = report->unshown;
     if (!report->rejected.empty())
         next.message = std::to_string(report->rejected.size()) + " change(s) need attention";
     _setState(std::move(next));

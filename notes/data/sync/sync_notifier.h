@@ -18,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "platform/async/shared.h"
+#include "platform/async/tick_backoff.h"
 #include "platform/sql/watch.h"
 #endif
 
@@ -40,6 +41,8 @@ struct SyncState {
     std::int64_t pending = 0;
     std::optional<std::string> message;
     std::vector<std::string> rejected;
+    // Rows the server holds that this device cannot show, as the last pass counted them.
+    int unshown = 0;
 
     // Arguments not given keep their value; `clearMessage` drops the message and wins
     // over a given one.
@@ -77,6 +80,8 @@ public:
     // A pass is due when the debounce ends.
     bool hasPendingSync() const { return _debounce.isActive(); }
     bool hasPeriodicSync() const { return _periodic.isActive(); }
+    // The periodic timer's tick: a pass, unless failed passes hold the timer back.
+    void periodicTick();
     // Stops the timers and listeners; a pass in flight stops at its next step and its
     // outcome is dropped.
     void dispose();
@@ -100,6 +105,7 @@ private:
     SyncState _state;
     QTimer _debounce;
     QTimer _periodic;
+    platform::async::TickBackoff _backoff;
     platform::async::Shared<std::optional<SyncReport>> _inFlight;
     std::optional<platform::sql::Watch<std::int64_t>> _dirtyWatch;
     // The one read of the stored cursor; dropping it drops its answer.

@@ -23,8 +23,13 @@
 #include "platform/json/json_items.h"
 #include "platform/json/json_reader.h"
 #include "platform/sql/statements.h"
+#include "platform/sql/sync_state.h"
 
 namespace notes {
+
+// A note this app saves comes back whole from a server that escapes it up to three times
+// as long: the pull reads its texts up to the reader's bound.
+static_assert(3 * NoteBody::kMaxNoteBytes < platform::json::kMaxTextBytes);
 
 namespace sql = platform::sql;
 using platform::http::HttpError;
@@ -133,11 +138,15 @@ namespace pulled {
 
 // ---- the envelope of a pulled collection --------------------------------------------
 
-Envelope readEnvelope(const Response& response, const std::string& path, const std::function<void(Json&&)>& row) {
+Envelope readEnvelope(const Response& response, const std::string& path, const std::function<void(Json&&)>& row,
+                      const std::function<void(Json&&)>& tooLong) {
     // The body is read here, a row at a time, and only by the client's bounded reader; one
     // it refuses is never read another way.
-    Json rest = platform::http::labelledJson(response) ? platform::json::readOrderedItems(response.body, "data", row)
-                                                        : Json(Json::value_t::discarded);
+    Json rest = Json(Json::value_t::discarded);
+    if (platform::http::labelledJson(response)) {
+        rest = tooLong ? platform::json::readOrderedItems(response.body, "data", row, tooLong)
+                       : platform::json::readOrderedItems(response.body, "data", row);
+    }
     // Not even an object: reading it as empty would wipe rows the server still holds. A
     // missing or unreadable "data" is not an empty list: the cursor would pass rows never pulled.
     if (rest.is_discarded()) throw SyncFormatError("The server's answer to " + path + " could not be read.");
@@ -513,17 +522,31 @@ struct NothingPulled {
 
 namespace {
 
-// One answer of a pulled collection (0 notes, 1 lists, 2 tasks, 3 activity) read as it is
-// written: each row goes to the tables as soon as the reader hands it over, then the
-// deletions, in one transaction. A failure part way, a refused answer included, leaves
-// none of it applied, and watches hear of it once. Only the answer's text and one row are
-// in memory at a time. Answers the answer's "server_time".
+// What one pulled collection (0 notes, 1 lists, 2 tasks, 3 activity) holds on the server
+// that this device cannot show: the ids of its rows, one a line, in the file's sync state,
+// until a later pull brings each of them right or the server deletes it.
+const char* const kUnshownKeys[] = {"unshown.notes", "unshown.task_lists", "unshown.tasks", "unshown.activity"};
+
+std::set<std::string> readUnshown(SQLite::Database& db, int kind) { return sql::readSyncIds(db, kUnshownKeys[kind]); }
+
+void writeUnshown(SQLite::Database& db, int kind, const std::set<std::string>& ulids) {
+    sql::writeSyncIds(db, kUnshownKeys[kind], ulids);
+}
+
+// One answer of a pulled collection read as it is written: each row goes to the tables as
+// soon as the reader hands it over, then the deletions, in one transaction. A failure part
+// way, a refused answer included, leaves none of it applied, and watches hear of it once.
+// Only the answer's text and one row are in memory at a time. A row holding a text longer
+// than the reader takes is that row's fault: it is counted as unshown and the others go
+// on. `full`: the answer holds every row, so rows it does not name are unshown no more.
+// Answers the answer's "server_time".
 template <int kind>
 std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, const std::string& path,
-                                       const std::string& me, const Refused& refused) {
+                                       const std::string& me, const Refused& refused, bool full) {
     static const char* const kLocalQueries[] = {kFlagQueries[0], kFlagQueries[1],
                                                 "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?",
                                                 "SELECT ack_pending FROM activities WHERE ulid = ?"};
+    static const char* const kKinds[] = {"note", "task list", "task", "activity"};
     SQLite::Statement query(db, kLocalQueries[kind]);
     int kept = 0;
     // The rows the answer shows, for the refused ones it does not.
@@ -532,10 +555,13 @@ std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, c
         ++kept;
         if (!refused.empty()) shown.insert(ulid);
     };
-    Envelope rest = readEnvelope(answer, path, [&](Json&& row) {
+    const std::set<std::string> unshownBefore = full ? std::set<std::string>() : readUnshown(db, kind);
+    std::set<std::string> unshown = unshownBefore;
+    const auto applyRow = [&](const Json& row) {
         if constexpr (kind == 3) {
             const auto ulid = ulidOf(row);
             if (!ulid || !SyncService::isCanonicalUlid(*ulid)) return;
+            unshown.erase(*ulid);
             const auto pulled = pulledActivity(row, *ulid);
             if (!storable(pulled.row, "activity")) return;
             keep(pulled.ulid);
@@ -543,12 +569,14 @@ std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, c
         } else if constexpr (kind == 2) {
             const auto ulid = usableUlid(row, "task");
             if (!ulid) return;
+            unshown.erase(*ulid);
             auto pulled = pulledTask(row, *ulid, me);
             keep(pulled.ulid);
             applyOneTask(db, query, pulled, false, refused);
         } else if constexpr (kind == 1) {
             const auto ulid = usableUlid(row, "task list");
             if (!ulid) return;
+            unshown.erase(*ulid);
             auto pulled = pulledList(row, *ulid, me);
             if (!pulled.deleted && !storable(pulled.row, "task list")) return;
             keep(pulled.ulid);
@@ -556,20 +584,36 @@ std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, c
         } else {
             const auto ulid = usableUlid(row, "note");
             if (!ulid) return;
+            unshown.erase(*ulid);
             auto pulled = pulledNote(row, *ulid, me);
             if (!pulled.deleted && !storable(pulled.row, "note")) return;
             keep(pulled.ulid);
             applyNote(db, query, pulled, refused);
         }
-    });
+    };
+    Envelope rest = readEnvelope(
+        answer, path, [&](Json&& row) { applyRow(row); },
+        [&](Json&& row) {
+            // A deletion needs none of the long text.
+            if (kind < 3 && field(row, "deleted_at")) return applyRow(row);
+            const auto ulid = usableUlid(row, kKinds[kind]);
+            if (!ulid) return;
+            qWarning().noquote() << "notes sync: a pulled" << kKinds[kind] << QString::fromStdString(*ulid)
+                                 << "holds a text longer than this app keeps; it is not shown";
+            unshown.insert(*ulid);
+        });
     // The activity answer's "deleted" is not used.
     if (kind == 3) rest.deleted.clear();
+    for (const auto& ulid : rest.deleted) unshown.erase(ulid);
     Refused notShown;
     for (const auto& [ulid, version] : refused) {
         if (!shown.contains(ulid) && std::find(rest.deleted.begin(), rest.deleted.end(), ulid) == rest.deleted.end())
             notShown.emplace(ulid, version);
     }
-    if (kept == 0 && rest.deleted.empty() && notShown.empty()) throw NothingPulled{std::move(rest.serverTime)};
+    const bool unshownMoved = unshown != (full ? readUnshown(db, kind) : unshownBefore);
+    if (kept == 0 && rest.deleted.empty() && notShown.empty() && !unshownMoved)
+        throw NothingPulled{std::move(rest.serverTime)};
+    if (unshownMoved) writeUnshown(db, kind, unshown);
     if constexpr (kind < 3) {
         if (!rest.deleted.empty()) applyDeletions(db, rest.deleted, kind, refused);
         if (!notShown.empty()) applyRefusedNotShown(db, notShown, kind);
@@ -813,7 +857,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
 template <int kind>
 QCoro::Task<std::optional<std::string>> applyPulled(std::shared_ptr<SyncService::Parts> parts,
                                                     platform::sql::TableSet tables, Response answer, std::string path,
-                                                    std::string me) {
+                                                    std::string me, bool full) {
     Refused refused;
     if constexpr (kind < 3) refused = parts->refused[kind];
     parts->check();
@@ -821,14 +865,26 @@ QCoro::Task<std::optional<std::string>> applyPulled(std::shared_ptr<SyncService:
     try {
         co_return co_await parts->database->executor().transaction(std::move(tables), &applyAnswer<kind>,
                                                                     std::move(answer), std::move(path), std::move(me),
-                                                                    std::move(refused));
+                                                                    std::move(refused), full);
     } catch (NothingPulled& empty) {
         nothing = std::move(empty);
     }
     co_return std::move(nothing->serverTime);
 }
 
-QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
+// How many pulled rows the server holds that this device cannot show.
+int countUnshown(SQLite::Database& db) {
+    int count = 0;
+    for (int kind = 0; kind < 4; ++kind) count += static_cast<int>(readUnshown(db, kind).size());
+    return count;
+}
+
+struct PullOutcome {
+    std::string cursor;
+    int unshown = 0;
+};
+
+QCoro::Task<PullOutcome> pull(std::shared_ptr<SyncService::Parts> parts) {
     AppDatabase& db = *parts->database;
     const std::string me = parts->myUlid ? parts->myUlid() : std::string();
     // The cursor lives with the scope: a pass that outlived it must not read it.
@@ -842,26 +898,27 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
     }
     QueryParams query{{"include_deleted", "1"}};
     if (since) query.emplace_back("updated_since", *since);
+    const bool full = !since;
 
     // Each answer stays text until the worker reads it, a row at a time, as it writes.
     std::optional<std::string> serverTime;
     {
         auto answer = co_await getCollection(parts, "/notes", query);
-        serverTime = co_await applyPulled<0>(parts, {"notes"}, std::move(answer), "/notes", me);
+        serverTime = co_await applyPulled<0>(parts, {"notes"}, std::move(answer), "/notes", me, full);
     }
     {
         auto answer = co_await getCollection(parts, "/task-lists", query);
-        co_await applyPulled<1>(parts, {"task_lists", "tasks"}, std::move(answer), "/task-lists", me);
+        co_await applyPulled<1>(parts, {"task_lists", "tasks"}, std::move(answer), "/task-lists", me, full);
     }
     {
         auto answer = co_await getCollection(parts, "/tasks", query);
-        co_await applyPulled<2>(parts, {"tasks"}, std::move(answer), "/tasks", me);
+        co_await applyPulled<2>(parts, {"tasks"}, std::move(answer), "/tasks", me, full);
     }
     {
         QueryParams activityQuery;
         if (since) activityQuery.emplace_back("since", *since);
         auto answer = co_await getCollection(parts, "/activity", activityQuery);
-        co_await applyPulled<3>(parts, {"activities"}, std::move(answer), "/activity", me);
+        co_await applyPulled<3>(parts, {"activities"}, std::move(answer), "/activity", me, full);
     }
 
     QueryParams friendsQuery;
@@ -883,8 +940,10 @@ QCoro::Task<std::string> pull(std::shared_ptr<SyncService::Parts> parts) {
         parts->check();
         co_await db.replaceFriends(std::move(rows));
     }
+    parts->check();
+    const int unshown = co_await db.executor().read(&countUnshown);
 
-    co_return serverTime ? *serverTime : iso8601Utc(DateTime::utc(currentTime()));
+    co_return PullOutcome{serverTime ? *serverTime : iso8601Utc(DateTime::utc(currentTime())), unshown};
 }
 
 }  // namespace
@@ -899,9 +958,10 @@ QCoro::Task<SyncReport> SyncService::sync(StillWanted alsoWanted) {
     }
     SyncReport report;
     co_await push(parts, report.rejected);
-    const std::string cursor = co_await pull(parts);
+    PullOutcome outcome = co_await pull(parts);
     parts->check();
-    co_await parts->writeCursor(cursor);
+    co_await parts->writeCursor(std::move(outcome.cursor));
+    report.unshown = outcome.unshown;
     report.finishedAt = DateTime::local(currentTime());
     co_return report;
 }

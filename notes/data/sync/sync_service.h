@@ -24,6 +24,9 @@ struct SyncReport {
     // "<label>: <first error>", one per refused change, in push order.
     std::vector<std::string> rejected;
     DateTime finishedAt;
+    // Rows the server holds that this device cannot show (a text longer than it keeps),
+    // counted until a later pull brings them right.
+    int unshown = 0;
 };
 
 // The pass was stopped because its owner went away or the user signed out.

@@ -1,5 +1,7 @@
 // Pictures of the notes list, the editor and its sheets, light and dark.
 #include <QtCore/QDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "notes/tests/pages_support.h"
@@ -44,6 +46,14 @@ TEST_F(NotesPages, SavesPictures) {
     click("add-checklist");
     typeText("bread");
     saveBoth("notes-wide-editor");
+    // A paste past the largest note is refused and told. The pointer leaves the toolbar's
+    // tip behind.
+    QTest::mouseMove(qml.window(), QPoint(800, 450));
+    QGuiApplication::clipboard()->setText(QString(static_cast<qsizetype>(notes::NoteBody::kMaxNoteBytes) + 1, 'x'));
+    QTest::keyClick(qml.window(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shown("notice-text"); }));
+    saveBoth("notes-note-too-long");
+    paneModel()->notices()->hide();
     click("note-share");
     ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
     saveBoth("notes-share-sheet");

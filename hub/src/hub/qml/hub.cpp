@@ -128,6 +128,7 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
                                      std::move(themes), std::move(tokens), std::move(updater), std::move(vault),
                                      std::move(overrides.session), std::move(overrides.apps), nullptr,
                                      std::move(overrides.focus), std::move(overrides.focusPipeTransport));
+    co_await hub->_settleData();
     co_return hub;
 }
 
@@ -296,31 +297,94 @@ QCoro::Task<std::int64_t> Hub::unsyncedCount() {
 
 QCoro::Task<bool> Hub::_takeOverData(HubUser user, ConfirmDiscard confirmDiscard) {
     QPointer<Hub> self(this);
-    // The notes database names the account whose rows this device holds, for both apps.
-    std::optional<std::string> owner;
+    if (_wipeMarked()) {
+        // A sign-out cut short: its user agreed to lose what was left.
+        co_await _clearAccountData();
+        if (!self) co_return false;
+    }
+    // Each file names the account whose rows it holds: one wiped before the other may
+    // still hold the old account's rows and cursors.
+    const DataOwners owners = co_await _data->owners();
+    if (!self) co_return false;
+    const auto foreign = [&](const FileOwner& file, const FileOwner& other) {
+        const Holding holding = holdingOf(file, other, user.ulid);
+        return holding == Holding::other || holding == Holding::unknown;
+    };
+    if (foreign(owners.notes, owners.budget) || foreign(owners.budget, owners.notes)) {
+        const std::int64_t unsynced = co_await unsyncedCount();
+        if (!self) co_return false;
+        if (unsynced > 0) {
+            if (!confirmDiscard) co_return false;
+            const bool discard = co_await confirmDiscard(unsynced);
+            if (!self || !discard) co_return false;
+        }
+        // Rows, cursors and outbox of one account never reach another.
+        co_await _clearAccountData();
+        if (!self) co_return false;
+    }
+    if (owners.notes.named != user.ulid || owners.budget.named != user.ulid) co_await _data->claim(user.ulid);
+    co_return true;
+}
+
+QCoro::Task<> Hub::_settleData() {
+    QPointer<Hub> self(this);
     try {
-        owner = co_await _data->notesDb().syncValue(notes::AppDatabase::kOwnerKey);
+        if (_wipeMarked()) {
+            co_await _finishSignOut();
+            co_return;
+        }
+        const auto user = _session->user();
+        if (!user) co_return;
+        const DataOwners owners = co_await _data->owners();
+        if (!self) co_return;
+        // Data that names no account is the stored user's: files of earlier builds.
+        if (holdingOf(owners.notes, owners.budget, user->ulid) == Holding::other ||
+            holdingOf(owners.budget, owners.notes, user->ulid) == Holding::other) {
+            qWarning("this device held another account's data beside the signed-in one's; it was removed");
+            co_await _clearAccountData();
+            if (!self) co_return;
+            co_await _data->claim(user->ulid);
+        } else if (owners.notes.named != user->ulid || owners.budget.named != user->ulid) {
+            co_await _data->claim(user->ulid);
+        }
     } catch (const std::exception& error) {
-        // A database this build cannot use is left as it is; its app shows it unavailable.
-        qWarning("the notes data's account could not be read: %s", error.what());
+        // The mark stays: the next sign-in finishes the wipe before it lets anyone in.
+        qWarning("finishing the removal of an account's data failed: %s", error.what());
     }
-    if (!self) co_return false;
-    if (!owner || *owner == user.ulid) co_return true;
-    const std::int64_t unsynced = co_await unsyncedCount();
-    if (!self) co_return false;
-    if (unsynced > 0) {
-        if (!confirmDiscard) co_return false;
-        const bool discard = co_await confirmDiscard(unsynced);
-        if (!self || !discard) co_return false;
+}
+
+QCoro::Task<> Hub::_finishSignOut() {
+    QPointer<Hub> self(this);
+    if (_session->isSignedIn()) {
+        co_await _session->signOut();
+        if (!self) co_return;
     }
-    // Rows, cursors and outbox of one account never reach another.
+    co_await _clearAccountData();
+}
+
+QCoro::Task<> Hub::_clearAccountData() {
+    QPointer<Hub> self(this);
+    _setWipeMark(true);
     co_await _data->wipe();
-    if (!self) co_return false;
+    if (!self) co_return;
     _removeAppFiles();
     _removePrefs(*_prefs, kRadarPrefix);
     _removePrefs(_data->radarCache(), kRadarPrefix);
     _sync->reset();
-    co_return true;
+    _settings->set(kCurrencyKey, std::nullopt);
+    _setWipeMark(false);
+}
+
+bool Hub::_wipeMarked() const { return _settings->getString(kWipeMarkKey).has_value(); }
+
+void Hub::_setWipeMark(bool set) {
+    if (_wipeMarked() == set) return;
+    try {
+        _settings->set(kWipeMarkKey, set ? std::optional<std::string>("1") : std::nullopt);
+    } catch (const std::exception& error) {
+        // Kept in memory for this run; each file's named account still guards the next one.
+        qWarning("the wipe mark could not be stored: %s", error.what());
+    }
 }
 
 QCoro::Task<std::int64_t> Hub::syncBeforeSignOut() {
@@ -339,15 +403,25 @@ QCoro::Task<std::int64_t> Hub::signOut(bool discardUnsynced) {
     // Changes that never reached a server are not deleted without the user's word.
     if (unsynced > 0 && !discardUnsynced) co_return unsynced;
 
+    // Decided: from here the sign-out ends with nothing of the account left, at the next
+    // start or sign-in if something stops it now.
+    _setWipeMark(true);
     _sync->stop();
-    // Every run that could still write ends before the rows go: an answer arriving
-    // after the wipe must not bring the old account's rows or cursors back.
-    co_await _sync->cancelRuns();
-    if (!self) co_return unsynced;
-    if (_budgetEmbed) {
-        QPointer<budget::BudgetEmbedController> budgetEmbed(_budgetEmbed.get());
-        co_await budgetEmbed->cancelSync();
+    try {
+        // Every run that could still write ends before the rows go: an answer arriving
+        // after the wipe must not bring the old account's rows or cursors back.
+        co_await _sync->cancelRuns();
         if (!self) co_return unsynced;
+        if (_budgetEmbed) {
+            QPointer<budget::BudgetEmbedController> budgetEmbed(_budgetEmbed.get());
+            co_await budgetEmbed->cancelSync();
+            if (!self) co_return unsynced;
+        }
+    } catch (...) {
+        // Failed while the account still works here: it stays, and so does its data, also
+        // what the user changes from now on.
+        if (self) _setWipeMark(false);
+        throw;
     }
     // The old account's reminders must not fire for the next one.
     if (_notesEmbed) {
@@ -363,10 +437,8 @@ QCoro::Task<std::int64_t> Hub::signOut(bool discardUnsynced) {
     _focus->reset();
     co_await _session->signOut();
     if (!self) co_return unsynced;
-    co_await _data->wipe();
+    co_await _clearAccountData();
     if (!self) co_return unsynced;
-    _sync->reset();
-    _settings->set(kCurrencyKey, std::nullopt);
     _notify();
     co_return unsynced;
 }

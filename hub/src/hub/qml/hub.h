@@ -110,10 +110,15 @@ public:
     static constexpr const char* kSettingsFile = "settings.json";
     static constexpr const char* kVaultFile = "vault.bin";
     static constexpr const char* kCurrencyKey = "budget.currency";
+    // Set while an account's data is being removed from this device (from the moment a
+    // sign-out is decided until nothing of the account is left); whatever stops the
+    // removal, the next start or sign-in finishes it before anything shows.
+    static constexpr const char* kWipeMarkKey = "data.wipeUnfinished";
 
     // Opens the data directory (created with its parents; the file system's error when it
     // cannot be), the settings, the vault, both databases, the theme tokens, the
-    // preferences and the updater, and builds the hub over them.
+    // preferences and the updater, and builds the hub over them. Before it answers, a
+    // sign-out cut short is finished, and a stored user's files hold no other account's data.
     static QCoro::Task<std::unique_ptr<Hub>> open(HubConfig config, HubOverrides overrides = {});
 
     // Makes the device identifiers, reads the vault into the session and the theme mode
@@ -212,8 +217,20 @@ private:
     // Disposes the controllers; their preferences and files go.
     void _stopApps();
     // Before `user` is stored: the data of another account goes, unsynced changes only
-    // when confirmed. False leaves everything as it was.
+    // when confirmed (a sign-out cut short was confirmed already). False leaves everything
+    // as it was.
     QCoro::Task<bool> _takeOverData(HubUser user, ConfirmDiscard confirmDiscard);
+    // At open, before the first frame: a marked wipe is finished; a stored user's files
+    // that hold another account's data are cleared, and the rest named for the user.
+    QCoro::Task<> _settleData();
+    // The rest of a sign-out that a stop cut short: the session ends, the data goes.
+    QCoro::Task<> _finishSignOut();
+    // Removes everything of the account whose data this device holds: both databases'
+    // rows, the sync settings, the apps' preferences and files, the currency; under the
+    // wipe mark, which goes last.
+    QCoro::Task<> _clearAccountData();
+    bool _wipeMarked() const;
+    void _setWipeMark(bool set);
     // The apps' preferences and the receipt outbox.
     void _removeAppFiles();
     // Radar's controller follows Radar's sign-in state.
