@@ -126,8 +126,10 @@ protected:
             _disabled = nullptr;
         }
         if (!popup || !popup->isVisible()) return false;
-        for (QQuickItem* child : popup->childItems())
-            if (qobject_cast<FocusTrap*>(child)) return false;
+        // A popup that has a trap of its own (in its content, active or not yet) keeps it: a
+        // second one engaged after it would take the keys from it the next time it opens.
+        for (const auto& trap : traps())
+            if (trap && popup->isAncestorOf(trap)) return false;
         // The popup keeps Escape (its close policy) and places its own focus.
         auto* trap = new FocusTrap(popup);
         trap->setProperty("handleEscape", false);
@@ -175,9 +177,11 @@ protected:
         // which may be a few turns after its control went.
         if (_inSheet && round < 4) return later(round + 1);
         QQuickItem* focused = _focusWindow->activeFocusItem();
-        // The page put the keys somewhere itself.
-        if (focused && focused != _focused && focused->isVisible() && focused->activeFocusOnTab()) return;
-        if (focused == _focused && _focused && _focused->isVisible()) return;
+        // The keys are lost only when they fell back to what held the control (a scope round
+        // it, the window) or rest on nothing shown; anywhere else the page put them itself.
+        const bool lost = !focused || !focused->isVisible() || focused == _focusWindow->contentItem() ||
+                          _around.contains(focused);
+        if (!lost) return;
         FocusTrap* layer = FocusTrap::acting(_focusWindow);
         const QPointF at = _place.center();
         for (const QPointer<QQuickItem>& part : std::as_const(_around)) {
