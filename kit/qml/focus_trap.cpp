@@ -58,6 +58,16 @@ QQuickItem* popupItemOf(QQuickItem* item) {
     return nullptr;
 }
 
+// Keeps a key from the shortcuts while it is installed.
+class ShortcutGuard : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        event->accept();
+        return true;
+    }
+};
+
 // Sends a held key again to its window once the popup it waited for stands open.
 class KeyReplay : public QObject {
     Q_OBJECT
@@ -551,10 +561,15 @@ bool FocusTrap::eventFilter(QObject* watched, QEvent* event) {
     if (escape && !tab && !wasInside) return false;
     // The normal way first: a control may take the key, or KeyNavigation name the next stop.
     if (wasInside) {
+        // Sent again, the key counts as made up: Qt Quick offers it to the shortcuts once
+        // more, and the trap already kept it from them.
+        ShortcutGuard guard;
+        QCoreApplication::instance()->installEventFilter(&guard);
         g_delivering = true;
         event->setAccepted(false);
         QCoreApplication::sendEvent(_window, event);
         g_delivering = false;
+        QCoreApplication::instance()->removeEventFilter(&guard);
     }
     QPointer<FocusTrap> alive(this);
     if (!alive || !_window) return true;

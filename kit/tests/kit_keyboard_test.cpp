@@ -158,11 +158,14 @@ import QtQuick.Layouts
 import Zavrik.Kit
 Item {
     property int escapes: 0
+    property int pageEscapes: 0
     function openSheet() { sheet.visible = true }
     RowLayout {
         Button { objectName: "header"; text: "Home" }
         Button { objectName: "rail"; text: "Notes" }
     }
+    // The page's own Escape (closing the page) must not fire through an open sheet.
+    Shortcut { sequence: "Escape"; onActivated: pageEscapes++ }
     FocusScope {
         id: sheet
         objectName: "sheet"
@@ -212,6 +215,7 @@ Item {
         EXPECT_EQ(harness.root()->property("escapes").toInt(), before + 1);
         EXPECT_FALSE(item("sheet")->isVisible());
     }
+    EXPECT_EQ(harness.root()->property("pageEscapes").toInt(), 0) << "Escape in the sheet closed the page too";
     item("rail")->forceActiveFocus(Qt::TabFocusReason);
     key(Qt::Key_Tab);
     EXPECT_EQ(focusedName(), "header");

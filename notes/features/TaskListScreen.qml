@@ -35,15 +35,16 @@ FocusScope {
         startTyping = false;
         quickLine.forceActiveFocus();
     }
-    // Where a task ticked from the keyboard stood among the open tasks (-1 among the
-    // completed): when its row does not show where it went (the completed tasks hidden), the
-    // row that took its place takes the focus, else the "New task" line.
+    // Where a task ticked from the keyboard stood among the open tasks when its row does not
+    // show where it went (the completed tasks hidden): the row that took its place takes the
+    // focus, else the "New task" line. -1 while its row shows where it went: the row takes
+    // the focus as it comes, maybe after the old one went.
     property int keepFocusAt: -1
     function tick(tile, ulid, done, index) {
         for (let item = Window.activeFocusItem; item; item = item.parent) {
             if (item === tile) {
                 keepFocusOn = ulid;
-                keepFocusAt = index;
+                keepFocusAt = done && !screen.model.showCompleted ? index : -1;
                 break;
             }
         }
@@ -51,10 +52,10 @@ FocusScope {
     }
     function focusNear() {
         const keys = Window.activeFocusItem;
-        if (keepFocusOn === "" || (keys !== null && keys !== list && keys !== focusSink))
+        if (keepFocusOn === "" || keepFocusAt < 0 || (keys !== null && keys !== list && keys !== focusSink))
             return;
         keepFocusOn = "";
-        const row = keepFocusAt >= 0 && list.count > 0 ? list.itemAtIndex(Math.min(keepFocusAt, list.count - 1)) : null;
+        const row = list.count > 0 ? list.itemAtIndex(Math.min(keepFocusAt, list.count - 1)) : null;
         if (row)
             row.taskTile.forceActiveFocus(Qt.TabFocusReason);
         else if (quickLine && quickLine.visible)

@@ -15,11 +15,16 @@ FocusScope {
     visible: opened
     z: 100
 
-    // As Tab gives it: the sheet's first control takes the focus (not the one it was left
-    // on last time) and shows its focus mark.
+    // The control that takes the focus as the sheet opens (a question's safe choice); else
+    // its first control, not the one it was left on last time.
+    property Item openFocus: null
+
+    // As Tab gives it, so the control shows its focus mark.
     function open() {
         opened = true;
-        if (!trap.focusFirst())
+        if (openFocus)
+            openFocus.forceActiveFocus(Qt.TabFocusReason);
+        else if (!trap.focusFirst())
             forceActiveFocus(Qt.TabFocusReason);
     }
     // Closes after an answer was given (no `dismissed`).
