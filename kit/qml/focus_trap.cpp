@@ -215,20 +215,29 @@ protected:
         }
     }
 
-    // A Tab pressed while a popup that takes the focus opens (its enter transition runs)
-    // waits until it stands open and has placed its focus, then goes on from there.
+    // A Tab pressed while a popup that takes the focus opens (its enter transition runs),
+    // before it placed the keys on a control of its own, waits until it stands open and has
+    // placed them, then goes on from there.
     bool holdTab(QObject* watched, QKeyEvent* key) {
         if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
         auto* window = qobject_cast<QQuickWindow*>(watched);
         if (!window) return false;
         QObject* opening = nullptr;
+        QQuickItem* focused = window->activeFocusItem();
         for (QQuickItem* child : window->contentItem()->childItems()) {
             if (!child->inherits("QQuickOverlay")) continue;
             for (QQuickItem* popupItem : child->childItems()) {
                 QObject* popup = popupItem->parent();
-                if (popupItem->inherits("QQuickPopupItem") && popupItem->isVisible() && popup &&
-                    popup->property("focus").toBool() && !popup->property("opened").toBool())
-                    opening = popup;
+                if (!popupItem->inherits("QQuickPopupItem") || !popupItem->isVisible() || !popup ||
+                    !popup->property("focus").toBool() || popup->property("opened").toBool())
+                    continue;
+                // Only while it comes in: one going out never stands open again.
+                auto* enter = popup->property("enter").value<QObject*>();
+                if (!enter || !enter->property("running").toBool()) continue;
+                // A control inside has the keys already (the popup's body placed them): Tab
+                // goes on from it now.
+                if (focused && focused->activeFocusOnTab() && popupItem->isAncestorOf(focused)) continue;
+                opening = popup;
             }
         }
         if (!opening) return false;

@@ -103,7 +103,8 @@ private:
 
 // Every popup that takes the focus (a dialog, a menu, a picker) keeps the keys as a sheet
 // with a trap does: a trap goes into it as the focus does, with the control that had the
-// focus before as its opener, and a Tab pressed while it opens waits until it stands open.
+// focus before as its opener, and a Tab pressed while it opens, before a control of its own
+// has the keys, waits until it stands open.
 // And a control that lost the keys by being disabled a moment shows the mark again when it
 // gets them back. Installed once for the application.
 void installPopupKeys(QCoreApplication* app);
