@@ -95,6 +95,44 @@ private:
     std::shared_ptr<QMetaObject::Connection> _link;
 };
 
+// Tabs that went on at once while a popup came in, from a control of its own: should the
+// popup place its keys again as it stands open, they go on again from there.
+class TabsAgain : public QObject {
+    Q_OBJECT
+
+public:
+    TabsAgain(QQuickWindow* window, QObject* popup) : QObject(popup), _window(window) {
+        connect(popup, SIGNAL(opened()), this, SLOT(check()), Qt::QueuedConnection);
+        connect(popup, SIGNAL(aboutToHide()), this, SLOT(deleteLater()));
+    }
+
+    void add(int key, Qt::KeyboardModifiers modifiers) {
+        _keys.append({key, modifiers});
+        // Where the key put the focus, once it went its way.
+        QMetaObject::invokeMethod(
+            this, [this] { _after = _window ? _window->activeFocusItem() : nullptr; }, Qt::QueuedConnection);
+    }
+
+public slots:
+    void check() {
+        deleteLater();
+        if (!_window || _window->activeFocusItem() == _after) return;
+        for (const auto& [key, modifiers] : std::as_const(_keys)) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QCoreApplication::sendEvent(_window, &press);
+            if (!_window) return;
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+            QCoreApplication::sendEvent(_window, &release);
+            if (!_window) return;
+        }
+    }
+
+private:
+    QPointer<QQuickWindow> _window;
+    QPointer<QQuickItem> _after;
+    QList<QPair<int, Qt::KeyboardModifiers>> _keys;
+};
+
 // Watches the focus of every window: see installPopupKeys.
 class PopupKeys : public QObject {
 public:
@@ -159,6 +197,7 @@ protected:
     void watch(QQuickItem* item, Qt::FocusReason reason) {
         disconnect(_hiding);
         disconnect(_going);
+        ++_watched;
         _focused = item;
         _focusWindow = item->window();
         _place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -172,26 +211,31 @@ protected:
             if (!_focused || _focused->isVisible()) return;
             // Marked since it took the keys (the page marked it itself).
             _focusMarked = _focusMarked || markedByKeys(_focused);
-            later(0);
+            later(0, _watched);
         });
-        _going = connect(item, &QObject::destroyed, this, [this] { later(0); });
+        _going = connect(item, &QObject::destroyed, this, [this] { later(0, _watched); });
     }
 
-    void later(int round) {
-        QMetaObject::invokeMethod(this, [this, round] { moveNear(round); }, Qt::QueuedConnection);
+    void later(int round, quint64 watched) {
+        QMetaObject::invokeMethod(this, [this, round, watched] { moveNear(round, watched); }, Qt::QueuedConnection);
     }
 
-    void moveNear(int round) {
-        if (!_focusWindow) return;
+    void moveNear(int round, quint64 watched) {
+        // Another control took the keys since (a sheet gave them back to its opener): they
+        // went where the page put them.
+        if (!_focusWindow || watched != _watched) return;
         // A sheet's trap gives the keys back first: its turn comes once the sheet has gone,
         // which may be a few turns after its control went.
-        if (_inSheet && round < 4) return later(round + 1);
+        if (_inSheet && round < 4) return later(round + 1, watched);
         QQuickItem* focused = _focusWindow->activeFocusItem();
-        // The keys are lost only when they fell back to what held the control (a scope round
-        // it, the window) or rest on nothing shown; anywhere else the page put them itself.
-        const bool lost = !focused || !focused->isVisible() || focused == _focusWindow->contentItem() ||
-                          _around.contains(focused);
-        if (!lost) return;
+        // The page put the keys on a control itself.
+        if (focused && focused != _focused && focused->isVisible() && focused->activeFocusOnTab()) return;
+        if (focused == _focused && _focused && _focused->isVisible()) return;
+        // A sheet's closing code may put them anywhere on purpose: they are lost only when they
+        // fell back to what held the control, to a scope or the window, or rest on nothing shown.
+        if (_inSheet && focused && focused->isVisible() && focused != _focusWindow->contentItem() &&
+            !_around.contains(focused) && !focused->isFocusScope())
+            return;
         FocusTrap* layer = FocusTrap::acting(_focusWindow);
         const QPointF at = _place.center();
         for (const QPointer<QQuickItem>& part : std::as_const(_around)) {
@@ -220,6 +264,8 @@ protected:
     // placed them, then goes on from there.
     bool holdTab(QObject* watched, QKeyEvent* key) {
         if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+        // A trap sends the key on once more: it was looked at already.
+        if (g_delivering) return false;
         auto* window = qobject_cast<QQuickWindow*>(watched);
         if (!window) return false;
         QObject* opening = nullptr;
@@ -231,13 +277,15 @@ protected:
                 if (!popupItem->inherits("QQuickPopupItem") || !popupItem->isVisible() || !popup ||
                     !popup->property("focus").toBool() || popup->property("opened").toBool())
                     continue;
-                // Only while it comes in: one going out never stands open again.
-                auto* enter = popup->property("enter").value<QObject*>();
-                if (!enter || !enter->property("running").toBool()) continue;
-                // A control inside has the keys already (the popup's body placed them): Tab
-                // goes on from it now.
-                if (focused && focused->activeFocusOnTab() && popupItem->isAncestorOf(focused)) continue;
                 opening = popup;
+                // A control of its own has the keys already (its body placed them): Tab goes
+                // on from it now, and again from where the popup puts them as it stands open.
+                if (focused && focused->activeFocusOnTab() && popupItem->isAncestorOf(focused)) {
+                    auto* again = popup->findChild<TabsAgain*>(QString(), Qt::FindDirectChildrenOnly);
+                    if (!again) again = new TabsAgain(window, popup);
+                    again->add(key->key(), key->modifiers());
+                    return false;
+                }
             }
         }
         if (!opening) return false;
@@ -265,6 +313,9 @@ private:
     QList<QPointer<QQuickItem>> _around;
     bool _inSheet = false;
     bool _focusMarked = false;
+    // Counts the controls watched, so a move planned for one that went is dropped once another
+    // has the keys.
+    quint64 _watched = 0;
     QMetaObject::Connection _hiding;
     QMetaObject::Connection _going;
 };
