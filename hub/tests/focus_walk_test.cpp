@@ -63,8 +63,6 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     {"after Enter on shared-category-save",
      "after a new category is added from the shared expense form, the form puts the keys on its own control, not "
      "back on the New chip"},
-    {"closed by Escape: the focus goes to shared-group-",
-     "a group's edit form, closed by Escape, gives the keys back to the group's row without the mark"},
     {"a Tab pressed as it opens goes to signOut.cancel",
      "the sign-out question opens only after the final sync: a key pressed meanwhile acts on the page"},
     {"after Enter on focus.revokeConfirm",

@@ -231,6 +231,8 @@ protected:
         // The page put the keys on a control itself.
         if (focused && focused != _focused && focused->isVisible() && focused->activeFocusOnTab()) return;
         if (focused == _focused && _focused && _focused->isVisible()) return;
+        // A popup of its own took them (one opening places them itself).
+        if (QQuickItem* popup = focused ? popupItemOf(focused) : nullptr; popup && !_around.contains(popup)) return;
         // A sheet's closing code may put them anywhere on purpose: they are lost only when they
         // fell back to what held the control, to a scope or the window, or rest on nothing shown.
         if (_inSheet && focused && focused->isVisible() && focused != _focusWindow->contentItem() &&
