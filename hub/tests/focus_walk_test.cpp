@@ -239,11 +239,16 @@ protected:
             crawl.crawl(theme + " " + name.toStdString(), [this, name] {
                 if (section() != name) shell()->go(name);
                 // The workspace's own budget page offers its add once its first read is in.
+                // On a busy machine that read takes a while; a walk without it never opens the
+                // transaction sheet.
                 if (name == "budget" && GetParam().setup == Setup::ownPages)
-                    testkit::waitUntil([&] {
-                        auto* page = object<hub::BudgetPageModel>(QStringLiteral("budget.model"));
-                        return page && page->ready();
-                    });
+                    ASSERT_TRUE(testkit::waitUntil(
+                        [&] {
+                            auto* page = object<hub::BudgetPageModel>(QStringLiteral("budget.model"));
+                            return page && page->ready();
+                        },
+                        std::chrono::seconds(60)))
+                        << "the workspace's own budget page never read its data";
             });
         }
         for (const Route& route : GetParam().routes) {

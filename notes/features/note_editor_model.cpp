@@ -395,6 +395,7 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
     if (_longest > kMaxParagraphChars || longItem) {
         _canEdit = false;
         _shown = inParts(_text, kMaxParagraphChars);
+        Q_EMIT rowChanged();  // the caption says why
     }
     _saver->setStored(contentOf(*row));
     _loaded = true;

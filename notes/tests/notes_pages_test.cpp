@@ -985,8 +985,15 @@ TEST_F(LongNotes, ANoteWithAParagraphPastTheLimitOpensViewOnlyInParts) {
     while (log.size() < 2 * kLimit + 500) log += "word ";
     const std::string body = "before\n" + log + "\nafter";
     const std::string ulid = started("Log", body);
-    auto m = editor(ulid);
+    notes::NoteEditorModel::Options o;
+    o.ulid = ulid;
+    o.inPane = true;
+    auto m = std::make_unique<notes::NoteEditorModel>(scope(), nullptr, notices, std::move(o));
+    QSignalSpy captionChanges(m.get(), &notes::NoteEditorModel::rowChanged);
+    ASSERT_TRUE(waitUntil([&] { return m->loaded(); }));
     EXPECT_FALSE(m->canEdit());
+    // The page reads the caption again when it is told.
+    EXPECT_GE(captionChanges.count(), 1);
     EXPECT_TRUE(m->caption().endsWith(notes::NoteEditorModel::paragraphTooLongCaption())) << m->caption().toStdString();
     const QString shown = m->text();
     const QString real = QString::fromStdString("Log\n" + body);

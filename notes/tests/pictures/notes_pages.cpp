@@ -4,6 +4,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "notes/features/note_editor_model.h"
 #include "notes/tests/pages_support.h"
 #include "testkit/pictures.h"
 
@@ -54,6 +55,12 @@ TEST_F(NotesPages, SavesPictures) {
     ASSERT_TRUE(waitUntil([&] { return shown("notice-text"); }));
     saveBoth("notes-note-too-long");
     paneModel()->notices()->hide();
+    // A line past the longest paragraph: refused at the paste too.
+    QGuiApplication::clipboard()->setText(QString(notes::NoteEditorModel::kMaxParagraphChars + 1, 'x'));
+    QTest::keyClick(qml.window(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shown("notice-text"); }));
+    saveBoth("notes-paragraph-too-long");
+    paneModel()->notices()->hide();
     click("note-share");
     ASSERT_TRUE(waitUntil([&] { return shown("friend-" + QString(kBen)); }));
     saveBoth("notes-share-sheet");
@@ -62,6 +69,13 @@ TEST_F(NotesPages, SavesPictures) {
     net->set(false);
     ASSERT_TRUE(waitUntil([&] { return !shown("note-attachments"); }));
     saveBoth("notes-offline");
+    // A note from another device with a paragraph past the longest: view only, in parts.
+    std::string log = "Server log\n";
+    while (log.size() < 25000) log += "GET /api/v1/notes 200 12ms ";
+    const std::string longLine = addNote("Pasted log", log);
+    click(QString::fromStdString("note-card-" + longLine));
+    ASSERT_TRUE(waitUntil([&] { return text("note-caption").endsWith(notes::NoteEditorModel::paragraphTooLongCaption()); }));
+    saveBoth("notes-long-paragraph-view-only");
 }
 
 }  // namespace
