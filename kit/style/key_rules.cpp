@@ -16,11 +16,13 @@ namespace {
 qreal real(const QObject* o, const char* name) { return o->property(name).toReal(); }
 
 // Moves `flickable` along one axis just enough to show [from, to] of its content, with room
-// for the focus mark, and never past its ends.
+// for the focus mark, and never past its ends. A flickable with a see-through bar drawn over
+// its lower edge names the bar's height in `coveredBelow`: what lies there is not in view.
 void showSpan(QQuickItem* flickable, qreal from, qreal to, bool vertical) {
     constexpr qreal room = 8;
     const char* position = vertical ? "contentY" : "contentX";
-    const qreal view = vertical ? flickable->height() : flickable->width();
+    const qreal view = vertical ? flickable->height() - std::max<qreal>(0, real(flickable, "coveredBelow"))
+                                : flickable->width();
     const qreal origin = real(flickable, vertical ? "originY" : "originX");
     const qreal before = real(flickable, vertical ? "topMargin" : "leftMargin");
     const qreal after = real(flickable, vertical ? "bottomMargin" : "rightMargin");
