@@ -188,6 +188,8 @@ struct Route {
     const char* className;
     const char* method;
     const char* location;
+    // Sent instead of the location when set: a branch the app opens by its number.
+    int index = -1;
 };
 
 struct WalkCase {
@@ -220,6 +222,9 @@ std::vector<WalkCase> walkCases() {
         }
         cases.push_back({themeName(mode) + "_notes_routes", mode, Setup::section, {hub::Section::notes},
                          {{"router", "notes::Router", "push", "/activity"}}});
+        // Radar's settings tab, which the section's walk runs out of presses before reaching.
+        cases.push_back({themeName(mode) + "_radar_settings", mode, Setup::section, {hub::Section::radar},
+                         {{"model", "radar::RadarPaneModel", "goBranch", "settings", 4}}});
         cases.push_back({themeName(mode) + "_own_pages", mode, Setup::ownPages,
                          {hub::Section::notes, hub::Section::tasks, hub::Section::budget}});
     }
@@ -257,7 +262,10 @@ protected:
                 if (section() != name) shell()->go(name);
                 QObject* router = held(window()->contentItem(), route.property, route.className);
                 ASSERT_NE(router, nullptr) << "no " << route.className;
-                QMetaObject::invokeMethod(router, route.method, Q_ARG(QString, QString::fromLatin1(route.location)));
+                if (route.index >= 0)
+                    QMetaObject::invokeMethod(router, route.method, Q_ARG(int, route.index));
+                else
+                    QMetaObject::invokeMethod(router, route.method, Q_ARG(QString, QString::fromLatin1(route.location)));
             });
         }
     }
