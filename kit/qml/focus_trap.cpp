@@ -545,19 +545,22 @@ void FocusTrap::takeFocusIn() {
 void FocusTrap::giveFocusBack(bool now) {
     QPointer<QQuickItem> opener = _opener;
     QPointer<QQuickItem> host = _host;
+    QPointer<QQuickItem> sheet = target();
     const Qt::FocusReason reason = _openerMarked || _keysUsed ? Qt::TabFocusReason : Qt::OtherFocusReason;
     _opener = nullptr;
     if (!opener) return;
     // `near`: the focus also counts as lost on what held the sheet, or on a scope round the
-    // opener; only right as the sheet goes, before anything else could have moved it.
-    const auto giveBack = [opener, host, reason](bool near) {
+    // opener, or inside the sheet (its controls learn they are hidden after the trap does);
+    // only right as the sheet goes, before anything else could have moved it.
+    const auto giveBack = [opener, host, sheet, reason](bool near) {
         QQuickWindow* window = opener ? opener->window() : nullptr;
         if (!window || !opener->isVisible() || !opener->isEnabled()) return;
         QQuickItem* focused = window->activeFocusItem();
         bool lost = !focused || !focused->isVisible() || focused == window->contentItem();
         if (near)
             lost = lost || (host && (focused == host || focused->isAncestorOf(host))) ||
-                   (!focused->activeFocusOnTab() && focused->isAncestorOf(opener));
+                   (!focused->activeFocusOnTab() && focused->isAncestorOf(opener)) ||
+                   (sheet && sheet->isAncestorOf(focused));
         if (lost) {
             opener->forceActiveFocus(reason);
         } else if (focused == opener && reason == Qt::TabFocusReason &&
