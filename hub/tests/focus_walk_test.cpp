@@ -45,9 +45,6 @@ namespace {
 // Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no case sees any more fails the last case: remove it.
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
-    {"list-sheet in Zavrik/Notes/HomeShell.qml closed by Escape: the focus goes to new-list-fab",
-     "Escape from the New list sheet opened from the Tasks tab gives the keys, marked, to the tab's other "
-     "new-list button beside the opener rather than to the opener; cause not found"},
     {"form-page in Zavrik/Budget/BudgetApp.qml closed by Escape",
      "a budget help page opened from the split sheet gives the keys back to the sheet's first control, or to its "
      "opener without the mark, when it closes"},
