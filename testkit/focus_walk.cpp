@@ -295,7 +295,14 @@ std::string outOfView(QQuickItem* stop, QQuickItem* mark, QQuickItem* layer, con
         const QRectF area = sceneRect(p);
         if (!area.contains(own) && inside(stop, p))
             return describe(stop) + " lies outside the visible part of " + describe(p) + " when it has the focus";
-        if (!area.contains(shown)) return "the focus mark of " + describe(stop) + " is clipped by " + describe(p);
+        if (!area.contains(shown)) {
+            const auto box = [](const QRectF& r) {
+                return "(" + std::to_string(int(r.x())) + "," + std::to_string(int(r.y())) + " " +
+                       std::to_string(int(r.width())) + "x" + std::to_string(int(r.height())) + ")";
+            };
+            return "the focus mark of " + describe(stop) + " is clipped by " + describe(p) + " " + box(shown) +
+                   " outside " + box(area);
+        }
     }
     for (QQuickItem* other : controls) {
         if (other == stop || inside(other, stop) || inside(stop, other) || !other->isVisible()) continue;

@@ -571,8 +571,9 @@ void FocusTrap::giveFocusBack(bool now) {
     };
     if (now) giveBack(true);
     // Again once a popup's own closing has run, which leaves the focus on the window. The
-    // sheet's own closing code runs after this and may put the focus where it wants.
-    QMetaObject::invokeMethod(opener.data(), [giveBack] { giveBack(false); }, Qt::QueuedConnection);
+    // sheet's own closing code runs after this and may put the focus where it wants. A sheet
+    // destroyed as it closed tries here first: the focus fell to what held it.
+    QMetaObject::invokeMethod(opener.data(), [giveBack, now] { giveBack(!now); }, Qt::QueuedConnection);
 }
 
 void FocusTrap::step(bool forward) {

@@ -129,6 +129,8 @@ FocusScope {
             color: page.theme.foreground
         }
         footer: DialogButtonBox {
+            // Its buttons lie in a list that clips, and with them their focus marks.
+            Component.onCompleted: contentItem.clip = false
             Button {
                 id: deleteCancel
                 objectName: "category-delete-cancel"
