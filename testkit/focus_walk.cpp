@@ -738,6 +738,9 @@ std::vector<std::string> escapeCloses(QQuickWindow* window, const QQuickItem* op
     QTest::keyClick(window, Qt::Key_Escape);
     const bool closed = waitUntil([&] { return !open || !open->isVisible() || topLayer(window) != open.data(); }, 3s);
     if (!closed) return {name + ": Escape does not close it"};
+    // A popup goes on fading out once it no longer counts as open; what it leaves is judged
+    // once it has gone, however slowly its exit runs on a busy machine.
+    waitUntil([&] { return !open || !open->isVisible() || !open->inherits("QQuickPopupItem"); }, 5s);
     if (!opener) return {};
     std::vector<std::string> out;
     for (const auto& fault : focusShown(window, openerName)) out.push_back(name + ": after Escape " + fault);

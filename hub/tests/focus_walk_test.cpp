@@ -72,9 +72,6 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
      "archiving or unarchiving a category moves its row to the other list: its menu button, the opener, goes"},
     {"is clipped by QQuickListView in DialogButtonBox.qml",
      "Qt's dialog button box clips its buttons, and with them their marks, in the category delete question"},
-    {"BudgetScreen.qml > QQuickPopupItem in Zavrik/Hub/kit/SideSheet.qml closed by Escape",
-     "the workspace's own budget page (without the budget app) leaves the keys on its frame when its side sheet "
-     "closes, in some runs only: it hangs on when the sheet's closing ends"},
     {"datePicker.cancel in Zavrik/Hub/kit/DatePicker.qml lies outside the window",
      "in the workspace's own transaction sheet the date picker is taller than the walk's window"},
     {"the focus goes to txn.date in Zavrik/Hub/TransactionSheet.qml without its mark",
