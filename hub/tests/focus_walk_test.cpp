@@ -66,8 +66,6 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
      "signing another PC out removes its row with its button; the keys rest on Focus's page area"},
     {"form-dialog in Zavrik/Budget/BudgetApp.qml: Escape does not close it",
      "with a sheet of the shared expense form open, the walk's Escape after the sheet's closes only the sheet"},
-    {"after Enter on snooze-24 in Zavrik/Radar/SnoozeSheet.qml",
-     "snoozing an advisory for a day from its page leaves the keys on the page, not on a control"},
     {"after Enter on category-menu-",
      "archiving or unarchiving a category moves its row to the other list: its menu button, the opener, goes"},
     {"is clipped by QQuickListView in DialogButtonBox.qml",

@@ -45,12 +45,14 @@ FocusScope {
 
             readonly property var m: screenModel.model
 
-            // Acknowledging or reopening from the keys swaps the buttons: the first new one
-            // takes the keys, marked.
+            // Acknowledging, reopening or snoozing from the keys swaps the buttons: the new one
+            // of the same action takes the keys, marked, else the first new one.
             property bool actionKeys: false
+            property string actionKeysAt
             function act(key, keys) {
                 if (m.busy)
                     return;
+                actionKeysAt = key;
                 if (key !== "detail-snooze")
                     actionKeys = keys;
                 if (key === "detail-acknowledge")
@@ -59,8 +61,11 @@ FocusScope {
                     m.reopen();
                 else
                     snoozeSheet.ask(function (choice) {
-                        if (choice)
-                            page.m.snooze(choice.hours, choice.label);
+                        if (!choice)
+                            return;
+                        // Snoozing swaps the buttons too, once the sheet has given the keys back.
+                        page.actionKeys = keys;
+                        page.m.snooze(choice.hours, choice.label);
                     });
             }
 
@@ -178,7 +183,8 @@ FocusScope {
                     Repeater {
                         model: page.m.actions
                         onItemAdded: (index, item) => {
-                            if (page.actionKeys && index === 0) {
+                            if (page.actionKeys && (item.objectName === page.actionKeysAt
+                                                    || index === 0 && page.m.actions.indexOf(page.actionKeysAt) < 0)) {
                                 page.actionKeys = false;
                                 item.forceActiveFocus(Qt.TabFocusReason);
                             }
