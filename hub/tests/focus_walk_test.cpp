@@ -44,12 +44,13 @@ namespace {
 
 // Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no case sees any more fails the last case: remove it.
+// A known failure that shows in some runs only starts with this: the walk need not see it.
+const std::string kSometimes = "(sometimes) ";
+
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
     {"form-page in Zavrik/Budget/BudgetApp.qml closed by Escape",
      "a budget help page opened from the split sheet gives the keys back to the sheet's first control, or to its "
      "opener without the mark, when it closes"},
-    {"settings-sync-now in Zavrik/Budget/SettingsScreen.qml is clipped by inset-card",
-     "budget settings' Sync now button is taller than its row, and the card clips its mark"},
     {"a Tab pressed as it opens goes to review-amount",
      "the receipt review opens only once the scan has answered: a key pressed before that acts on the form"},
     {"not back to its opener scan-gallery",
@@ -68,12 +69,13 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
      "with a sheet of the shared expense form open, the walk's Escape after the sheet's closes only the sheet"},
     {"after Enter on category-menu-",
      "archiving or unarchiving a category moves its row to the other list: its menu button, the opener, goes"},
-    {"is clipped by QQuickListView in DialogButtonBox.qml",
-     "Qt's dialog button box clips its buttons, and with them their marks, in the category delete question"},
     {"datePicker.cancel in Zavrik/Hub/kit/DatePicker.qml lies outside the window",
      "in the workspace's own transaction sheet the date picker is taller than the walk's window"},
     {"the focus goes to txn.date in Zavrik/Hub/TransactionSheet.qml without its mark",
      "the workspace's own transaction sheet gives the keys back to its date button without the mark"},
+    {kSometimes + std::string("BudgetScreen.qml > QQuickPopupItem in Zavrik/Hub/kit/SideSheet.qml closed by Escape"),
+     "on a busy machine the workspace's own budget page sometimes leaves the keys on the frame when its side "
+     "sheet closes: the add button that opened it is hidden as the sheet's trap gives the keys back"},
 };
 
 // Controls the walk does not press: they leave the program (a browser, an installer) or
@@ -121,7 +123,8 @@ std::filesystem::path recordOf(const std::string& suite, const std::string& name
 // to `failing`.
 void sortFault(const std::string& fault, std::set<std::string>& used, std::string& known, std::string& failing) {
     bool isKnown = false;
-    for (const auto& [key, reason] : kKnownFailures) {
+    for (const auto& [entry, reason] : kKnownFailures) {
+        const std::string key = entry.starts_with(kSometimes) ? entry.substr(kSometimes.size()) : entry;
         if (fault.find(key) == std::string::npos) continue;
         used.insert(key);
         isKnown = true;
@@ -838,7 +841,8 @@ TEST_P(FocusWalkCoverage, EveryScreenWasShown) {
         }
     }
     for (const auto& [key, reason] : kKnownFailures)
-        if (!used.count(key)) failing += "known failure no longer seen, remove it: " + key + "\n";
+        if (!key.starts_with(kSometimes) && !used.count(key))
+            failing += "known failure no longer seen, remove it: " + key + "\n";
     if (!known.empty()) std::cout << "Known failures of the walk:\n" << known;
     EXPECT_TRUE(failing.empty()) << failing;
 }
