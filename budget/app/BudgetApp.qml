@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zavrik.Budget
+import Zavrik.Kit
 
 // The budget app's frame: the tab shell and the pages the router puts above it. Form
 // pages open as dialogs on wide windows and as full pages on narrow ones.
@@ -296,6 +297,16 @@ FocusScope {
                     BudgetKit.keepKeys(pageLoader, !page.keysMarked);
                     page.keysMarked = true;
                 }
+            }
+
+            // A form, or a page opened over the sheets (help from a sheet), holds the keys over
+            // what it covers, in the workspace's frame too: Tab stays in it and Escape closes
+            // it (the sheets a form opens hold them in turn).
+            FocusTrap {
+                target: frame
+                active: page.isTop && (page.entry.kind === "form" || page.entry.overSheets) && !root.receiptShown
+                        && (root.app.sheets.count === 0 || root.pageOverSheets)
+                onEscapePressed: root.app.pop()
             }
 
             // Narrow, or not a form: a full page.

@@ -137,7 +137,32 @@ FocusScope {
         }
     }
 
-    // ---- Narrow: the bottom bar and the add button ----
+    // ---- Narrow: the add button, then the bottom bar below it (Tab goes in that order) ----
+    RoundButton {
+        objectName: "fab-add"
+        visible: !shell.wide && shell.app.showsAddButton(shell.app.currentTab)
+        anchors.right: parent.right
+        anchors.bottom: bar.top
+        anchors.margins: 16
+        width: 56
+        height: 56
+        ToolTip.visible: hovered
+        ToolTip.text: "New transaction"
+        background: Rectangle {
+            radius: width / 2
+            color: shell.theme.primary
+        }
+        contentItem: BudgetIcon {
+            implicitWidth: 28
+            implicitHeight: 28
+            name: "add"
+            color: shell.theme.onPrimary
+        }
+        Accessible.name: "New transaction"
+        onClicked: shell.app.push("/tx")
+    }
+
+    // ---- Narrow: the bottom bar ----
     Rectangle {
         id: bar
         objectName: "bottom-bar"
@@ -175,29 +200,5 @@ FocusScope {
                 }
             }
         }
-    }
-
-    RoundButton {
-        objectName: "fab-add"
-        visible: !shell.wide && shell.app.showsAddButton(shell.app.currentTab)
-        anchors.right: parent.right
-        anchors.bottom: bar.top
-        anchors.margins: 16
-        width: 56
-        height: 56
-        ToolTip.visible: hovered
-        ToolTip.text: "New transaction"
-        background: Rectangle {
-            radius: width / 2
-            color: shell.theme.primary
-        }
-        contentItem: BudgetIcon {
-            implicitWidth: 28
-            implicitHeight: 28
-            name: "add"
-            color: shell.theme.onPrimary
-        }
-        Accessible.name: "New transaction"
-        onClicked: shell.app.push("/tx")
     }
 }

@@ -23,6 +23,8 @@ FocusScope {
     readonly property alias theme: paneTheme
     // The pane's one snack bar.
     readonly property SnackHost snackHost: snacks
+    // A form is open: the workspace asks before leaving the section, which would close it.
+    readonly property bool formOpen: appModel.rootPages.some(page => page.kind === "form")
 
     objectName: "budget-pane"
     M.Material.theme: paneTheme.dark ? M.Material.Dark : M.Material.Light

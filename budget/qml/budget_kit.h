@@ -24,6 +24,9 @@ class BudgetKit : public QObject {
     // How far a narrow list's end keeps clear of the pane's bottom where the add button
     // floats: the bottom bar (64), the button over it (16 + 56) and 16 of space.
     Q_PROPERTY(double roomUnderAddButton READ roomUnderAddButton CONSTANT)
+    // What the see-through bottom bar covers of a narrow page, and with the add button over it.
+    Q_PROPERTY(double coveredByBar READ coveredByBar CONSTANT)
+    Q_PROPERTY(double coveredByAddButton READ coveredByAddButton CONSTANT)
 
 public:
     explicit BudgetKit(QObject* parent = nullptr) : QObject(parent) {}
@@ -32,6 +35,8 @@ public:
     Q_INVOKABLE bool supportsImageSource() const;
     Q_INVOKABLE bool isWide(double width) const;
     static constexpr double roomUnderAddButton() { return 64 + 16 + 56 + 16; }
+    static constexpr double coveredByBar() { return 64; }
+    static constexpr double coveredByAddButton() { return 64 + 16 + 56; }
 
     // One pad key on the amount text ("clear" empties it).
     Q_INVOKABLE QString applyAmountKey(const QString& text, const QString& key) const;

@@ -497,7 +497,13 @@ TEST_F(BudgetKitPages, WhatsNewKeepsTheKeyboardRule) {
 
 TEST_F(BudgetKitPages, ContinueClosesWhatsNewAndStaysOnHome) {
     loadApp();
-    ASSERT_TRUE(waitUntil([&] { return shown("whats-new"); }));
+    // Once it has put the keys on its first button, scrolled into view.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        return shown("whats-new") && focused && focused->objectName().startsWith("whats-new-help-");
+    }));
+    // The scroll to it is queued as the focus goes in.
+    QCoreApplication::processEvents();
     clickRevealed("whats-new-continue");
     ASSERT_TRUE(waitUntil([&] { return !shown("whats-new"); }));
     EXPECT_EQ(app.location(), "/dashboard");

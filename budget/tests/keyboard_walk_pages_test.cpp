@@ -269,11 +269,13 @@ TEST_F(KeyboardPages, EnterAndSpaceOpenWhatAClickOpens) {
         go(QString::fromLatin1(c.route), QString::fromLatin1(c.shows));
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(tabTo(QString::fromLatin1(c.control)));
+        // A form is a layer of its own: what it opens closes back to it.
+        QQuickItem* below = layer();
         QTest::keyClick(qml.window(), c.key);
         EXPECT_TRUE(waitUntil([&] { return shown(QString::fromLatin1(c.opens)); }));
-        if (sheetOpen()) {
+        if (layer() != below) {
             QTest::keyClick(qml.window(), Qt::Key_Escape);
-            EXPECT_TRUE(waitUntil([&] { return !sheetOpen(); }));
+            EXPECT_TRUE(waitUntil([&] { return layer() == below; }));
         }
         app()->go("/dashboard");
     }
@@ -318,18 +320,23 @@ TEST_F(KeyboardPages, APageOpenedByItsRouteHoldsTheKeysOnAMarkedControl) {
     }
 }
 
-// A day of the calendar is picked by Enter, as by a click.
+// The calendar opens with the keys on the chosen day, the arrows move them and Enter picks
+// the focused day, as a click does.
 TEST_F(KeyboardPages, EnterPicksTheCalendarsDay) {
     load(1100);
     ASSERT_FALSE(HasFatalFailure());
     go("/tx", "tx-form");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(tabTo("date-other"));
+    QQuickItem* form = layer();
     QTest::keyClick(qml.window(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown("calendar"); }));
-    ASSERT_TRUE(tabTo("calendar-day-1"));
+    const int today = QDate::currentDate().day();
+    ASSERT_TRUE(waitUntil([&] { return holdsKeys(QStringLiteral("calendar-day-%1").arg(today)) && keysMarked(); }));
+    for (int day = today; day > 1; --day) QTest::keyClick(qml.window(), Qt::Key_Left);
+    ASSERT_TRUE(holdsKeys("calendar-day-1"));
     QTest::keyClick(qml.window(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("calendar") && layer() == form; }));
     // Only a day before yesterday is "other".
     if (QDate::currentDate().day() > 2) {
         EXPECT_TRUE(shownItem("date-other")->property("selected").toBool());

@@ -64,7 +64,7 @@ FocusScope {
                 id: frame
                 objectName: sheetLayer.wide ? "adaptive-dialog" : "adaptive-sheet"
                 readonly property real topSpace: sheetLayer.wide ? 20 : 12
-                readonly property real wanted: (loader.item ? loader.item.implicitHeight : 0) + topSpace + 12
+                readonly property real wanted: (loader.item ? loader.item.implicitHeight : 0) + topSpace + 16
                 // A sheet may ask for less of the height (`sheetHeightFraction`).
                 readonly property real fraction: loader.item && loader.item.sheetHeightFraction !== undefined
                                                  ? loader.item.sheetHeightFraction : 1
@@ -103,15 +103,17 @@ FocusScope {
                     anchors.fill: parent
                     anchors.topMargin: frame.topSpace
                     contentWidth: width
-                    contentHeight: frame.fills ? height : loader.item ? loader.item.implicitHeight + 12 : 0
+                    contentHeight: frame.fills ? height : loader.item ? loader.item.implicitHeight + 16 : 0
                     interactive: !frame.fills
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
                     ScrollBar.vertical: ScrollBar {}
+                    // Below the clipped top by the room a focus mark takes.
                     Loader {
                         id: loader
+                        y: 4
                         width: flick.width
-                        height: frame.fills ? flick.height : undefined
+                        height: frame.fills ? flick.height - 8 : undefined
                         focus: true
                         sourceComponent: holder.request.builder
                         onLoaded: {

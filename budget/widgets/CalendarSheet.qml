@@ -14,11 +14,17 @@ ColumnLayout {
     property var firstDay: [2000, 1, 1]
     property var lastDay: [2100, 12, 31]
     property var initialDay: [2000, 1, 1]
-    property int year: initialDay[0]
-    property int month: initialDay[1] - 1
+    property alias year: days.year
+    property alias month: days.month
 
     objectName: "calendar"
     spacing: 8
+
+    // The keys start on the chosen day, once the sheet has placed its own focus.
+    Component.onCompleted: {
+        days.showChosen(initialDay);
+        Qt.callLater(() => days.focusTabDay());
+    }
 
     function key(y, m, d) {
         return y * 10000 + m * 100 + d;
@@ -87,50 +93,21 @@ ColumnLayout {
             color: calendar.theme.muted
         }
     }
-    MonthGrid {
-        id: grid
+    MonthDays {
+        id: days
+        objectName: "calendar-days"
+        dayPrefix: "calendar-day-"
         Layout.fillWidth: true
         Layout.bottomMargin: 12
-        month: calendar.month
-        year: calendar.year
-        locale: Qt.locale("en_US")
-        // The days are the Tab stops, not the grid.
-        focusPolicy: Qt.NoFocus
-        activeFocusOnTab: false
-        delegate: AbstractButton {
-            id: cell
-            required property var model
-            readonly property bool inMonth: model.month === grid.month
-            readonly property bool usable: inMonth && calendar.allows(model.year, model.month + 1, model.day)
-            readonly property bool initial: model.year === calendar.initialDay[0]
-                && model.month + 1 === calendar.initialDay[1] && model.day === calendar.initialDay[2]
-            objectName: inMonth ? "calendar-day-" + model.day : ""
-            implicitHeight: 36
-            enabled: usable
-            focusPolicy: Qt.StrongFocus
-            onClicked: {
-                if (calendar.sheet)
-                    calendar.sheet.finish([model.year, model.month + 1, model.day]);
-            }
-            background: Rectangle {
-                radius: height / 2
-                color: cell.initial && cell.inMonth ? calendar.theme.primary
-                     : cell.hovered && cell.usable ? Qt.rgba(calendar.theme.primary.r, calendar.theme.primary.g, calendar.theme.primary.b, 0.12)
-                     : "transparent"
-                FocusMark {
-                    control: cell
-                    radius: cell.height / 2
-                }
-            }
-            contentItem: Text {
-                text: cell.model.day
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                color: cell.initial && cell.inMonth ? calendar.theme.onPrimary
-                     : cell.usable ? calendar.theme.foreground
-                     : Qt.rgba(calendar.theme.muted.r, calendar.theme.muted.g, calendar.theme.muted.b, 0.4)
-            }
+        chosenDay: calendar.initialDay
+        allows: (y, m, d) => calendar.allows(y, m, d)
+        ink: calendar.theme.foreground
+        chosenFill: calendar.theme.primary
+        chosenInk: calendar.theme.onPrimary
+        hoverFill: Qt.rgba(calendar.theme.primary.r, calendar.theme.primary.g, calendar.theme.primary.b, 0.12)
+        onPicked: (y, m, d) => {
+            if (calendar.sheet)
+                calendar.sheet.finish([y, m, d]);
         }
     }
 }

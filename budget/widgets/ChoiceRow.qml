@@ -16,7 +16,7 @@ Item {
 
     signal selected(string value)
 
-    implicitHeight: 40
+    implicitHeight: 46
 
     Text {
         visible: choiceRow.choices.length === 0 && choiceRow.trailing === null
@@ -32,7 +32,8 @@ Item {
         objectName: "choices-" + choiceRow.name
         visible: choiceRow.choices.length > 0 || choiceRow.trailing !== null
         anchors.fill: parent
-        contentWidth: row.width
+        // Room round the pills for the focus mark, inside the clipped area.
+        contentWidth: row.width + 8
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
@@ -41,15 +42,17 @@ Item {
         // The focused pill is scrolled into view.
         function reveal(item) {
             const at = item.mapToItem(row, 0, 0).x;
-            if (at < contentX)
-                contentX = at;
+            if (at - 4 < contentX)
+                contentX = Math.max(0, at - 4);
             else if (at + item.width > contentX + width)
-                contentX = Math.min(at + item.width - width, Math.max(0, contentWidth - width));
+                contentX = Math.min(at + item.width + 4 - width, Math.max(0, contentWidth - width));
         }
 
         Row {
             id: row
-            height: flick.height
+            x: 4
+            y: 3
+            height: flick.height - 6
             spacing: 8
             Repeater {
                 model: choiceRow.choices

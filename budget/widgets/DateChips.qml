@@ -17,8 +17,9 @@ Flickable {
 
     signal picked(date day)
 
-    implicitHeight: 40
-    contentWidth: Math.max(width, row.implicitWidth)
+    implicitHeight: 46
+    // Room round the chips for the focus mark, inside the clipped area.
+    contentWidth: Math.max(width, row.implicitWidth + 8)
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
@@ -49,8 +50,9 @@ Flickable {
 
     RowLayout {
         id: row
-        x: chips.contentWidth - implicitWidth
-        height: parent.height
+        x: chips.contentWidth - implicitWidth - 4
+        y: 3
+        height: parent.height - 6
         spacing: 8
         BudgetIcon {
             Layout.preferredWidth: 18

@@ -86,6 +86,8 @@ Control {
         Loader {
             active: row.trailing !== null
             visible: active
+            // Room for a trailing control's focus mark inside the card's clip.
+            Layout.rightMargin: 4
             sourceComponent: row.trailing
         }
         BudgetIcon {

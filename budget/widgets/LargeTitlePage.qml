@@ -16,6 +16,9 @@ FocusScope {
     property string title
     property string caption
     property real bottomSpace: 32
+    // What floats over the page's lower edge (a bottom bar, an add button): the keyboard's
+    // place is kept above it.
+    property real coveredBelow: 0
     property Component leading: null
     property alias actions: actionRow.data
     default property alias content: body.data
@@ -65,6 +68,7 @@ FocusScope {
     Flickable {
         id: flick
         objectName: "large-title-flick"
+        readonly property real coveredBelow: page.coveredBelow
         anchors.fill: parent
         contentWidth: width
         contentHeight: page.scroller ? height

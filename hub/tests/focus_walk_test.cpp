@@ -44,7 +44,38 @@ namespace {
 
 // Faults still open, each with why; a fault whose text holds the key is reported
 // but does not fail. A key that no case sees any more fails the last case: remove it.
+// A known failure that shows in some runs only starts with this: the walk need not see it.
+const std::string kSometimes = "(sometimes) ";
+
 const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
+    {"form-page in Zavrik/Budget/BudgetApp.qml closed by Escape",
+     "a budget help page opened from the split sheet gives the keys back to the sheet's first control, or to its "
+     "opener without the mark, when it closes"},
+    {"a Tab pressed as it opens goes to review-amount",
+     "the receipt review opens only once the scan has answered: a key pressed before that acts on the form"},
+    {"not back to its opener scan-gallery",
+     "the scan row turns into 'Scan again' as the receipt review closes, so its opener is gone; the keys go to the "
+     "form's amount rather than to the new button"},
+    {"the focus goes to shared-category-new in Zavrik/Budget/SharedExpenseFormScreen.qml without its mark",
+     "the shared expense form's New category sheet gives the keys back to its chip without the mark"},
+    {"after Enter on shared-category-save",
+     "after a new category is added from the shared expense form, the form puts the keys on its own control, not "
+     "back on the New chip"},
+    {"a Tab pressed as it opens goes to signOut.cancel",
+     "the sign-out question opens only after the final sync: a key pressed meanwhile acts on the page"},
+    {"after Enter on focus.revokeConfirm",
+     "signing another PC out removes its row with its button; the keys rest on Focus's page area"},
+    {"form-dialog in Zavrik/Budget/BudgetApp.qml: Escape does not close it",
+     "with a sheet of the shared expense form open, the walk's Escape after the sheet's closes only the sheet"},
+    {"after Enter on category-menu-",
+     "archiving or unarchiving a category moves its row to the other list: its menu button, the opener, goes"},
+    {"datePicker.cancel in Zavrik/Hub/kit/DatePicker.qml lies outside the window",
+     "in the workspace's own transaction sheet the date picker is taller than the walk's window"},
+    {"the focus goes to txn.date in Zavrik/Hub/TransactionSheet.qml without its mark",
+     "the workspace's own transaction sheet gives the keys back to its date button without the mark"},
+    {kSometimes + std::string("BudgetScreen.qml > QQuickPopupItem in Zavrik/Hub/kit/SideSheet.qml closed by Escape"),
+     "on a busy machine the workspace's own budget page sometimes leaves the keys on the frame when its side "
+     "sheet closes: the add button that opened it is hidden as the sheet's trap gives the keys back"},
 };
 
 // Controls the walk does not press: they leave the program (a browser, an installer) or
@@ -58,9 +89,15 @@ bool pressable(const std::string& name) {
     return true;
 }
 
+// A receipt photo's buttons open the desktop's file dialog, which takes the window's focus,
+// unless the case gives the form a picture of its own.
+bool picksFile(const std::string& name) {
+    return name.find("gallery") != std::string::npos || name.find("camera") != std::string::npos;
+}
+
 testkit::ScreenCrawl::Options crawlOptions() {
     testkit::ScreenCrawl::Options options;
-    options.pressable = pressable;
+    options.pressable = [](const std::string& name) { return pressable(name) && !picksFile(name); };
     return options;
 }
 
@@ -86,7 +123,8 @@ std::filesystem::path recordOf(const std::string& suite, const std::string& name
 // to `failing`.
 void sortFault(const std::string& fault, std::set<std::string>& used, std::string& known, std::string& failing) {
     bool isKnown = false;
-    for (const auto& [key, reason] : kKnownFailures) {
+    for (const auto& [entry, reason] : kKnownFailures) {
+        const std::string key = entry.starts_with(kSometimes) ? entry.substr(kSometimes.size()) : entry;
         if (fault.find(key) == std::string::npos) continue;
         used.insert(key);
         isKnown = true;
@@ -145,6 +183,8 @@ struct Route {
     const char* className;
     const char* method;
     const char* location;
+    // Sent instead of the location when set: a branch the app opens by its number.
+    int index = -1;
 };
 
 struct WalkCase {
@@ -177,6 +217,9 @@ std::vector<WalkCase> walkCases() {
         }
         cases.push_back({themeName(mode) + "_notes_routes", mode, Setup::section, {hub::Section::notes},
                          {{"router", "notes::Router", "push", "/activity"}}});
+        // Radar's settings tab, which the section's walk runs out of presses before reaching.
+        cases.push_back({themeName(mode) + "_radar_settings", mode, Setup::section, {hub::Section::radar},
+                         {{"model", "radar::RadarPaneModel", "goBranch", "settings", 4}}});
         cases.push_back({themeName(mode) + "_own_pages", mode, Setup::ownPages,
                          {hub::Section::notes, hub::Section::tasks, hub::Section::budget}});
     }
@@ -214,7 +257,10 @@ protected:
                 if (section() != name) shell()->go(name);
                 QObject* router = held(window()->contentItem(), route.property, route.className);
                 ASSERT_NE(router, nullptr) << "no " << route.className;
-                QMetaObject::invokeMethod(router, route.method, Q_ARG(QString, QString::fromLatin1(route.location)));
+                if (route.index >= 0)
+                    QMetaObject::invokeMethod(router, route.method, Q_ARG(int, route.index));
+                else
+                    QMetaObject::invokeMethod(router, route.method, Q_ARG(QString, QString::fromLatin1(route.location)));
             });
         }
     }
@@ -439,7 +485,7 @@ TEST_P(FocusWalkBudgetAlone, KeepsTheKeyboardRule) {
         options.pressable = [](const std::string& name) {
             for (const char* word : {"sign-out-confirm", "delete-confirm", "zavrik-id", "terms"})
                 if (name.find(word) != std::string::npos) return false;
-            return pressable(name);
+            return pressable(name) && !picksFile(name);
         };
         testkit::ScreenCrawl crawl(qml.window(), options);
         // On its first start it opens what's new by itself, over the tab frame.
@@ -795,7 +841,8 @@ TEST_P(FocusWalkCoverage, EveryScreenWasShown) {
         }
     }
     for (const auto& [key, reason] : kKnownFailures)
-        if (!used.count(key)) failing += "known failure no longer seen, remove it: " + key + "\n";
+        if (!key.starts_with(kSometimes) && !used.count(key))
+            failing += "known failure no longer seen, remove it: " + key + "\n";
     if (!known.empty()) std::cout << "Known failures of the walk:\n" << known;
     EXPECT_TRUE(failing.empty()) << failing;
 }

@@ -26,10 +26,8 @@
 #include "kit/qml/kit_images.h"
 #include "hub/src/ui_kit/qml/notice_host.h"
 #include "hub/src/ui_kit/qml/page_kit.h"
-#include "testkit/focus_walk.h"
 #include "testkit/qml_harness.h"
 #include "testkit/run_task.h"
-#include "testkit/temp_dir.h"
 
 namespace {
 
@@ -533,83 +531,6 @@ TEST(PageKitHelpers, MixMovesEveryChannelIncludingAlpha) {
     EXPECT_EQ(PageKit::mix(QColor(0, 0, 0), QColor(255, 255, 255), 0.45), QColor(115, 115, 115));
     EXPECT_EQ(PageKit::mix(QColor(10, 20, 30, 0), QColor(110, 20, 230, 200), 0.5), QColor(60, 20, 130, 100));
     EXPECT_EQ(PageKit::mix(QColor(1, 2, 3), QColor(200, 200, 200), 0), QColor(1, 2, 3));
-}
-
-// The walk takes a group of parts side by side as one Tab stop only when the arrows bring
-// the focus to each of its other parts and each shows the focus mark there, or when a part
-// that never takes the focus is acted for by its stop's own keys.
-TEST(KeyboardWalkRule, AGroupIsOneTabStopOnlyWhenTheArrowsReachEachMarkedPart) {
-    struct Case {
-        const char* name;
-        const char* body;
-        // A fault the walk must give, or none.
-        const char* fault;
-    };
-    const std::vector<Case> cases = {
-        {"a segmented choice",
-         R"(TextButton { objectName: "before"; text: "Before" }
-            SegmentedChoice {
-                objectName: "choice"; tabStopOnCurrent: true; current: 2
-                options: [{key: "a", label: "A", value: 1}, {key: "b", label: "B", value: 2}, {key: "c", label: "C", value: 3}]
-            })",
-         nullptr},
-        {"parts the arrows do not reach",
-         R"(TextButton { objectName: "one"; text: "One" }
-            TextButton { objectName: "two"; text: "Two"; activeFocusOnTab: false })",
-         "Tab never reaches two"},
-        {"a part without the mark",
-         R"(TextButton { id: one; objectName: "one"; text: "One"; Keys.onRightPressed: two.forceActiveFocus(Qt.TabFocusReason) }
-            T.AbstractButton { id: two; objectName: "two"; width: 40; height: 30; focusPolicy: Qt.StrongFocus; activeFocusOnTab: false })",
-         "no focus mark on two"},
-        // A control that comes to act while the walk goes (a sync button enabled once its
-        // sync ends) is a stop like the others.
-        {"a button enabled during the walk",
-         R"(TextButton { objectName: "one"; text: "One"; onActiveFocusChanged: if (activeFocus) two.enabled = true }
-            TextButton { id: two; objectName: "two"; text: "Two"; enabled: false })",
-         nullptr},
-        // A row is one stop for its box when the row's own Space ticks it.
-        {"a box ticked from its row",
-         R"(TextButton { objectName: "before"; text: "Before" }
-            Rectangle { objectName: "row"; width: 200; height: 40; activeFocusOnTab: true
-                FocusMark {}
-                Keys.onSpacePressed: box.toggle()
-                CheckBox { id: box; objectName: "box"; focusPolicy: Qt.NoFocus } })",
-         nullptr},
-        {"a box its row does not tick",
-         R"(TextButton { objectName: "before"; text: "Before" }
-            Rectangle { objectName: "row"; width: 200; height: 40; activeFocusOnTab: true
-                FocusMark {}
-                Keys.onUpPressed: {}
-                CheckBox { objectName: "box"; focusPolicy: Qt.NoFocus } })",
-         "Tab never reaches box"},
-    };
-    auto theme = std::make_unique<HubTheme>(HubTokens::builtIn(), ThemeMode::light);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testkit::TempDir dir;
-        const QString path = QString::fromStdString(dir.file("group.qml"));
-        {
-            std::ofstream out(path.toStdString());
-            out << "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Templates as T\nimport Zavrik.Kit\n"
-                   "import Zavrik.Hub\n"
-                   "Item { width: 600; height: 200\n  Row { spacing: 8\n    "
-                << c.body << "\n  }\n}\n";
-        }
-        testkit::QmlHarness qml;
-        HubTheme::provide(&qml.engine(), theme.get());
-        qml.engine().addImportPath(QStringLiteral("qrc:/"));
-        ASSERT_TRUE(qml.load(QUrl::fromLocalFile(path), {}, {600, 200}));
-        const testkit::FocusWalk walk = testkit::walkTopLayer(qml.window());
-        std::string faults;
-        for (const auto& fault : walk.faults) faults += fault + "\n";
-        if (!c.fault) {
-            EXPECT_TRUE(faults.empty()) << faults;
-            // Tab stops at the button and the chosen segment alone.
-            EXPECT_EQ(walk.stops.size(), 2u);
-        } else {
-            EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
-        }
-    }
 }
 
 }  // namespace

@@ -253,6 +253,28 @@ TEST_F(WorkspaceWindow, TheKeyboardReachesTheSignInLinks) {
     EXPECT_EQ(opened[1], QUrl("http://127.0.0.1:9/register"));
 }
 
+// With no browser to take a link, the page says so with the address, not only the log;
+// a link that opens clears it.
+TEST_F(WorkspaceWindow, ALinkNoBrowserOpensIsSaidOnThePage) {
+    showWindow();
+    auto* model = object<hub::SignInModel>("signin.model");
+    ASSERT_NE(model, nullptr);
+    bool browser = false;
+    model->setUrlOpener([&](const QUrl&) { return browser; });
+    EXPECT_FALSE(shown("signin.linkProblem"));
+    for (const char* link : {"signin.register", "signin.forgot"}) {
+        SCOPED_TRACE(link);
+        click(link);
+        ASSERT_TRUE(testkit::waitUntil([&] { return shown("signin.linkProblem"); }));
+        const std::string path = std::string(link) == "signin.register" ? "/register" : "/forgot-password";
+        EXPECT_EQ(textOf("signin.linkProblem"),
+                  QString::fromStdString("No browser opened the page. Open http://127.0.0.1:9" + path + " in a browser."));
+    }
+    browser = true;
+    click("signin.register");
+    EXPECT_TRUE(testkit::waitUntil([&] { return !shown("signin.linkProblem"); }));
+}
+
 TEST_F(WorkspaceWindow, LinksOpenTheIdentitySiteAlsoWhileASignInRuns) {
     // The logins are held until the test has used the links: four logins and the test.
     const auto held = std::make_shared<testkit::Barrier>(5);

@@ -184,12 +184,20 @@ Item {
         // The section's own view, from the section table; sections whose pages are not
         // there yet stay empty. Notes and Tasks share one pane, kept while switching.
         Loader {
+            id: sectionView
             objectName: "frame.content"
             Layout.fillWidth: true
             Layout.fillHeight: true
             focus: true
             sourceComponent: frame.sectionViews[frame.shell.section] ?? null
         }
+    }
+
+    // Leaving a section closes its view: the shell asks first while a form is open there.
+    Binding {
+        target: frame.shell
+        property: "formOpen"
+        value: sectionView.item !== null && sectionView.item.formOpen === true
     }
 
     readonly property var sectionViews: ({
@@ -297,6 +305,7 @@ Item {
         Loader {
             id: budgetKey
             property QtObject controller: Hub.budgetEmbed
+            readonly property bool formOpen: item !== null && item.formOpen
             sourceComponent: null
             onControllerChanged: {
                 sourceComponent = null;
@@ -311,9 +320,11 @@ Item {
                     id: host
                     objectName: "budget.host"
                     controller: budgetKey.controller
+                    readonly property bool formOpen: screens.formOpen
 
                     // The budget app's screens, over the app the host started.
                     Budget.BudgetEmbedded {
+                        id: screens
                         anchors.fill: parent
                         focus: true
                         visible: host.pane !== null

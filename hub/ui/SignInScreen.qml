@@ -157,6 +157,19 @@ Item {
                         color: HubTheme.mutedForeground
                         onActivated: signIn.openForgotPassword()
                     }
+
+                    Text {
+                        objectName: "signin.linkProblem"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        visible: signIn.linkProblem.length > 0
+                        text: signIn.linkProblem
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        font: PageKit.font(HubTheme.fontFamilies, 13, Font.Normal)
+                        color: HubTheme.destructive
+                        wrapMode: Text.Wrap
+                    }
                 }
             }
         }

@@ -61,8 +61,9 @@ T.Popup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: 4
-            implicitHeight: list.implicitHeight
-            contentHeight: list.implicitHeight
+            // Room below the last link for its focus mark.
+            implicitHeight: list.implicitHeight + 6
+            contentHeight: list.implicitHeight + 6
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}

@@ -111,52 +111,12 @@ FocusScope {
         }
     }
 
-    component Wheel: Tumbler {
-        id: wheel
-        implicitWidth: 64
-        implicitHeight: 180
-        visibleItemCount: 5
-        activeFocusOnTab: true
-        Keys.onReturnPressed: picker.accept()
-        Keys.onEnterPressed: picker.accept()
-
-        delegate: Component {
-            Text {
-                required property int index
-                required property var modelData
-                text: picker.twoDigits(modelData)
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.family: picker.fontFamily
-                font.pixelSize: 20
-                font.weight: index === wheel.currentIndex ? Font.DemiBold : Font.Normal
-                color: index === wheel.currentIndex ? picker.ink : picker.mutedInk
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
-            }
-        }
-
-        // One notch of the mouse wheel turns the wheel by one step; drags stay the wheel's.
-        MouseArea {
-            property real pending: 0
-            // Above the wheel's own view, which takes wheel events without turning.
-            z: 1
-            anchors.fill: parent
-            acceptedButtons: Qt.NoButton
-            onWheel: event => {
-                pending += event.angleDelta.y;
-                const steps = Math.trunc(pending / 120);
-                if (steps === 0)
-                    return;
-                pending -= steps * 120;
-                wheel.currentIndex = ((wheel.currentIndex - steps) % wheel.count + wheel.count) % wheel.count;
-            }
-        }
-
-        FocusMark {
-            outset: 0
-            radius: picker.wheelRadius
-        }
+    component Wheel: TimeWheel {
+        ink: picker.ink
+        mutedInk: picker.mutedInk
+        fontFamily: picker.fontFamily
+        markRadius: picker.wheelRadius
+        onAccepted: picker.accept()
     }
 
     // Tab stays on the panel while it is open; Escape cancels from any of its controls.

@@ -45,6 +45,7 @@ QCoro::Task<std::optional<QVariant>> openDialog(QQuickItem* context, QString url
     // Both go with the window at the latest.
     dialog->setParent(window->contentItem());
     owned.release()->setParent(dialog);
+
     QPointer<QObject> alive(dialog);
     QMetaObject::invokeMethod(dialog, "open");
 

@@ -158,11 +158,14 @@ import QtQuick.Layouts
 import Zavrik.Kit
 Item {
     property int escapes: 0
+    property int pageEscapes: 0
     function openSheet() { sheet.visible = true }
     RowLayout {
         Button { objectName: "header"; text: "Home" }
         Button { objectName: "rail"; text: "Notes" }
     }
+    // The page's own Escape (closing the page) must not fire through an open sheet.
+    Shortcut { sequence: "Escape"; onActivated: pageEscapes++ }
     FocusScope {
         id: sheet
         objectName: "sheet"
@@ -212,6 +215,7 @@ Item {
         EXPECT_EQ(harness.root()->property("escapes").toInt(), before + 1);
         EXPECT_FALSE(item("sheet")->isVisible());
     }
+    EXPECT_EQ(harness.root()->property("pageEscapes").toInt(), 0) << "Escape in the sheet closed the page too";
     item("rail")->forceActiveFocus(Qt::TabFocusReason);
     key(Qt::Key_Tab);
     EXPECT_EQ(focusedName(), "header");
@@ -412,5 +416,45 @@ Item {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, KitScroll, ::testing::Values("Flickable", "ScrollView"));
+
+// A see-through bar over a page's lower edge hides what lies under it: the keyboard's place
+// is kept above the bar, at the end of the page too.
+TEST_F(KitKeyboard, AFocusedControlIsKeptAboveABarDrawnOverThePage) {
+    ASSERT_TRUE(load(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    width: 300; height: 200
+    Flickable {
+        id: page
+        objectName: "page"
+        readonly property real coveredBelow: bar.height
+        anchors.fill: parent
+        contentHeight: column.height + bar.height
+        clip: true
+        Column {
+            id: column
+            width: 300
+            Repeater {
+                model: 6
+                Button { objectName: "b" + index; text: "Item " + index; height: 50 }
+            }
+        }
+    }
+    Rectangle { id: bar; anchors.bottom: parent.bottom; width: 300; height: 60; opacity: 0.8 }
+}
+)", {300, 200}));
+    QQuickItem* pageItem = item("page");
+    auto aboveBar = [&](const char* name) {
+        QQuickItem* target = item(name);
+        const QRectF r = target->mapRectToItem(pageItem, QRectF(0, 0, target->width(), target->height()));
+        return r.top() >= -0.5 && r.bottom() <= pageItem->height() - 60 + 0.5;
+    };
+    item("b0")->forceActiveFocus(Qt::TabFocusReason);
+    for (const char* name : {"b1", "b2", "b5"}) {
+        while (focusedName() != name) key(Qt::Key_Tab);
+        EXPECT_TRUE(aboveBar(name)) << name << " at contentY " << pageItem->property("contentY").toReal();
+    }
+}
 
 }  // namespace

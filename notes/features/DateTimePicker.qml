@@ -12,8 +12,8 @@ FocusScope {
     property bool withTime: false
     // year, month (1-12), day, hour, minute, firstYear, lastYear.
     property var start: ({})
-    property int year: 2000
-    property int month: 0
+    property alias year: grid.year
+    property alias month: grid.month
     property int pickedYear: 0
     property int pickedMonth: 0
     property int pickedDay: 0
@@ -29,49 +29,10 @@ FocusScope {
     function ask(startValues, timeToo) {
         start = startValues;
         withTime = timeToo;
-        year = startValues.year;
-        month = startValues.month - 1;
+        grid.showChosen([startValues.year, startValues.month]);
         choosingTime = false;
         visible = true;
-        forceActiveFocus(Qt.TabFocusReason);
-    }
-    // The month's days are one Tab stop, as a desktop group is: Tab reaches the day the keys
-    // were last on (else the first day allowed), and the arrows move between the days.
-    property int keyDay: 0
-    readonly property int tabDay: {
-        const last = new Date(year, month + 1, 0).getDate();
-        if (keyDay >= 1 && keyDay <= last && allowed(year, month, keyDay))
-            return keyDay;
-        for (let day = 1; day <= last; ++day) {
-            if (allowed(year, month, day))
-                return day;
-        }
-        return 0;
-    }
-    function focusDay(day) {
-        const cells = grid.contentItem ? grid.contentItem.children : [];
-        for (let i = 0; i < cells.length; ++i) {
-            const cell = cells[i];
-            if (cell.inMonth && cell.model.day === day && cell.enabled) {
-                keyDay = day;
-                cell.forceActiveFocus(Qt.TabFocusReason);
-                return true;
-            }
-        }
-        return false;
-    }
-    // By a day or a week, into the next or last month too, over the days allowed.
-    function moveFrom(cell, days) {
-        const next = new Date(cell.model.year, cell.model.month, cell.model.day + days);
-        if (!allowed(next.getFullYear(), next.getMonth(), next.getDate()))
-            return;
-        if (next.getFullYear() !== year || next.getMonth() !== month) {
-            year = next.getFullYear();
-            month = next.getMonth();
-        }
-        const day = next.getDate();
-        if (!focusDay(day))
-            Qt.callLater(() => picker.focusDay(day));
+        grid.focusTabDay();
     }
     function allowed(y, m, d) {
         const v = y * 10000 + (m + 1) * 100 + d;
@@ -88,8 +49,13 @@ FocusScope {
             hours.currentIndex = start.hour;
             minutes.currentIndex = start.minute;
             choosingTime = true;
-            hours.forceActiveFocus();
+            // As Tab gives it: the wheel shows its mark.
+            hours.forceActiveFocus(Qt.TabFocusReason);
         }
+    }
+    function acceptTime() {
+        visible = false;
+        pickedDateTime(pickedYear, pickedMonth, pickedDay, hours.currentIndex, minutes.currentIndex);
     }
     function cancel() {
         visible = false;
@@ -180,97 +146,48 @@ FocusScope {
                     color: NotesLook.muted
                 }
             }
-            MonthGrid {
+            MonthDays {
                 id: grid
+                objectName: "picker-days"
+                dayPrefix: "picker-day-"
                 visible: !picker.choosingTime
                 Layout.fillWidth: true
-                // The days take the keys, not the grid around them.
-                focusPolicy: Qt.NoFocus
-                activeFocusOnTab: false
-                month: picker.month
-                year: picker.year
-                locale: Qt.locale("en_US")
-                delegate: AbstractButton {
-                    id: cell
-                    required property var model
-                    readonly property bool inMonth: model.month === grid.month
-                    readonly property bool usable: inMonth && picker.allowed(model.year, model.month, model.day)
-                    readonly property bool isStart: model.year === picker.start.year && model.month + 1 === picker.start.month
-                                                    && model.day === picker.start.day
-                    objectName: inMonth ? "picker-day-" + model.day : ""
-                    implicitWidth: 40
-                    implicitHeight: 34
-                    enabled: usable
-                    focusPolicy: Qt.StrongFocus
-                    // Kept while focused: Qt refuses to take it from the focused day.
-                    activeFocusOnTab: activeFocus || (inMonth && model.day === picker.tabDay)
-                    onActiveFocusChanged: {
-                        if (activeFocus && inMonth)
-                            picker.keyDay = model.day;
-                    }
-                    Keys.onLeftPressed: picker.moveFrom(cell, -1)
-                    Keys.onRightPressed: picker.moveFrom(cell, 1)
-                    Keys.onUpPressed: picker.moveFrom(cell, -7)
-                    Keys.onDownPressed: picker.moveFrom(cell, 7)
-                    text: model.day
-                    onClicked: picker.dayPicked(model.year, model.month, model.day)
-                    background: Rectangle {
-                        radius: height / 2
-                        color: cell.isStart && cell.inMonth ? NotesLook.primary : "transparent"
-                    }
-                    FocusMark {
-                        shape: cell.background
-                        radius: cell.height / 2
-                    }
-                    contentItem: Text {
-                        text: cell.text
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        opacity: cell.inMonth ? (cell.usable ? 1 : 0.35) : 0
-                        color: cell.isStart ? NotesLook.primaryInk : NotesLook.foreground
-                    }
-                }
+                cellHeight: 34
+                chosenDay: [picker.start.year, picker.start.month, picker.start.day]
+                allows: (y, m, d) => picker.allowed(y, m - 1, d)
+                ink: NotesLook.foreground
+                chosenFill: NotesLook.primary
+                chosenInk: NotesLook.primaryInk
+                onPicked: (y, m, d) => picker.dayPicked(y, m - 1, d)
             }
 
             RowLayout {
                 visible: picker.choosingTime
                 Layout.alignment: Qt.AlignHCenter
-                Tumbler {
+                TimeWheel {
                     id: hours
                     objectName: "picker-hour"
                     model: 24
                     visibleItemCount: 3
-                    delegate: Text {
-                        required property int modelData
-                        text: (modelData < 10 ? "0" : "") + modelData
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: 20
-                        color: NotesLook.foreground
-                    }
-                    Keys.onUpPressed: currentIndex = (currentIndex + 23) % 24
-                    Keys.onDownPressed: currentIndex = (currentIndex + 1) % 24
+                    implicitHeight: 120
+                    ink: NotesLook.foreground
+                    mutedInk: NotesLook.muted
+                    onAccepted: picker.acceptTime()
                 }
                 Text {
                     text: ":"
                     font.pixelSize: 20
                     color: NotesLook.foreground
                 }
-                Tumbler {
+                TimeWheel {
                     id: minutes
                     objectName: "picker-minute"
                     model: 60
                     visibleItemCount: 3
-                    delegate: Text {
-                        required property int modelData
-                        text: (modelData < 10 ? "0" : "") + modelData
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: 20
-                        color: NotesLook.foreground
-                    }
-                    Keys.onUpPressed: currentIndex = (currentIndex + 59) % 60
-                    Keys.onDownPressed: currentIndex = (currentIndex + 1) % 60
+                    implicitHeight: 120
+                    ink: NotesLook.foreground
+                    mutedInk: NotesLook.muted
+                    onAccepted: picker.acceptTime()
                 }
             }
 
@@ -288,11 +205,7 @@ FocusScope {
                     visible: picker.choosingTime
                     text: "OK"
                     highlighted: true
-                    onClicked: {
-                        picker.visible = false;
-                        picker.pickedDateTime(picker.pickedYear, picker.pickedMonth, picker.pickedDay,
-                                              hours.currentIndex, minutes.currentIndex);
-                    }
+                    onClicked: picker.acceptTime()
                 }
             }
         }

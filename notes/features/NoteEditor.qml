@@ -38,9 +38,19 @@ FocusScope {
         activeFocusOnTab: false
     }
 
+    // Done and Escape leave the text for the bar's nearest control, marked, so Tab goes on
+    // from there.
+    function leaveText() {
+        const near = [moreButton, shareButton, backButton].find(control => control.visible);
+        if (near)
+            near.forceActiveFocus(Qt.TabFocusReason);
+        else
+            sink.forceActiveFocus();
+    }
+
     Keys.onEscapePressed: {
         if (root.anyFocus)
-            sink.forceActiveFocus();
+            root.leaveText();
         else if (!root.inPane)
             root.editor.leave();
     }
@@ -53,6 +63,7 @@ FocusScope {
         height: 56
         spacing: 0
         IconButton {
+            id: backButton
             objectName: "note-back"
             visible: !root.inPane
             iconName: "chevron-left"
@@ -61,6 +72,7 @@ FocusScope {
         }
         Item { Layout.fillWidth: true }
         IconButton {
+            id: shareButton
             objectName: "note-share"
             visible: root.editor.canShare
             iconName: "person-add"
@@ -68,6 +80,7 @@ FocusScope {
             onClicked: root.pane.openShare(root.editor)
         }
         IconButton {
+            id: moreButton
             objectName: "note-more"
             visible: root.editor.canEdit && root.editor.loaded
             iconName: "more"
@@ -76,11 +89,12 @@ FocusScope {
         }
         Button {
             objectName: "note-done"
-            visible: root.anyFocus
+            // Kept while it has the keys itself: Shift+Tab from the text reaches it.
+            visible: root.anyFocus || activeFocus
             text: "Done"
             font.bold: true
             flat: true
-            onClicked: sink.forceActiveFocus()
+            onClicked: root.leaveText()
         }
         Item { Layout.preferredWidth: 4 }
     }

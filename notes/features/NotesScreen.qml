@@ -12,6 +12,8 @@ FocusScope {
     property bool wide: false
     property real bottomInset: 0
     readonly property var model: pane.newNotesScreen(screen)
+    // The More section's "Archive" row, where the keys go back from the archive.
+    property Item archiveRow: null
     // The page frame, which the shell asks to refresh on F5 when the focus is in its tabs.
     property alias pageFrame: listSide
 
@@ -39,13 +41,21 @@ FocusScope {
             refreshing: screen.pane.syncIcon === "progress"
             onRefresh: screen.model.refresh()
             leading: IconButton {
+                id: showNotes
                 objectName: "show-notes"
                 visible: screen.model.archived
                 iconName: "chevron-left"
                 tip: "Show notes"
                 onClicked: {
+                    const keys = activeFocus;
                     search.clear();
                     screen.model.showNotes();
+                    // The button goes with the archive: the keys go back to the row that opened it.
+                    if (keys)
+                        Qt.callLater(() => {
+                            if (screen.archiveRow)
+                                screen.archiveRow.forceActiveFocus(Qt.TabFocusReason);
+                        });
                 }
             }
             actions: [
@@ -95,6 +105,10 @@ FocusScope {
                     clip: true
                     model: screen.model
                     reuseItems: true
+                    // Tab goes through the rows, the header and the footer as they show, not as made.
+                    ReadingOrder {
+                        target: list.contentItem
+                    }
                     // Each note is a Tab stop; Up and Down move between them, passing over the
                     // headings; the focused one takes Enter, Space and its menu key.
                     onCountChanged: {
@@ -188,10 +202,15 @@ FocusScope {
                                     required property var modelData
                                     objectName: modelData.key
                                     Layout.fillWidth: true
+                                    Component.onCompleted: if (modelData.key === "open-archive") screen.archiveRow = this
                                     onClicked: {
                                         if (modelData.key === "open-archive") {
+                                            const keys = activeFocus;
                                             search.clear();
                                             screen.model.showArchive();
+                                            // The row goes with the notes view: the keys go to the way back.
+                                            if (keys)
+                                                Qt.callLater(() => showNotes.forceActiveFocus(Qt.TabFocusReason));
                                         } else {
                                             screen.model.openTrash();
                                         }

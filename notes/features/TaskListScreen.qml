@@ -35,10 +35,37 @@ FocusScope {
         startTyping = false;
         quickLine.forceActiveFocus();
     }
-    function tick(tile, ulid, done) {
-        if (tile.activeFocus)
-            keepFocusOn = ulid;
+    // Where a task ticked from the keyboard stood among the open tasks when its row does not
+    // show where it went (the completed tasks hidden): the row that took its place takes the
+    // focus, else the "New task" line. -1 while its row shows where it went: the row takes
+    // the focus as it comes, maybe after the old one went.
+    property int keepFocusAt: -1
+    function tick(tile, ulid, done, index) {
+        for (let item = Window.activeFocusItem; item; item = item.parent) {
+            if (item === tile) {
+                keepFocusOn = ulid;
+                keepFocusAt = done && !screen.model.showCompleted ? index : -1;
+                break;
+            }
+        }
         screen.model.toggle(ulid, done);
+    }
+    function focusNear() {
+        const keys = Window.activeFocusItem;
+        if (keepFocusOn === "" || keepFocusAt < 0 || (keys !== null && keys !== list && keys !== focusSink))
+            return;
+        keepFocusOn = "";
+        const row = list.count > 0 ? list.itemAtIndex(Math.min(keepFocusAt, list.count - 1)) : null;
+        if (row)
+            row.taskTile.forceActiveFocus(Qt.TabFocusReason);
+        else if (quickLine && quickLine.visible)
+            quickLine.forceActiveFocus(Qt.TabFocusReason);
+    }
+    // The ticked row went with the focus: the keys fell to the list.
+    readonly property Item keysAt: Window.activeFocusItem
+    onKeysAtChanged: {
+        if (keepFocusOn !== "" && (keysAt === null || keysAt === list || keysAt === focusSink))
+            Qt.callLater(focusNear);
     }
 
     // Takes the focus when the quick-add line lets go of it.
@@ -150,6 +177,10 @@ FocusScope {
             clip: true
             model: screen.model.openTasks
             keyNavigationEnabled: false
+            // Tab goes through the rows, the header and the footer as they show, not as made.
+            ReadingOrder {
+                target: list.contentItem
+            }
             // No current row: a current row would take the focus from the quick-add line
             // whenever the first task arrives.
             currentIndex: -1
@@ -157,6 +188,8 @@ FocusScope {
             delegate: Rectangle {
                 id: openRow
                 required property var model
+                required property int index
+                readonly property Item taskTile: tile
                 width: ListView.view.width - 32
                 x: 16
                 height: tile.implicitHeight
@@ -167,7 +200,7 @@ FocusScope {
                     task: openRow.model
                     takeFocus: screen.keepFocusOn === openRow.model.ulid
                     onFocusTaken: screen.keepFocusOn = ""
-                    onToggled: done => screen.tick(tile, openRow.model.ulid, done)
+                    onToggled: done => screen.tick(tile, openRow.model.ulid, done, openRow.index)
                     onOpen: screen.model.openTask(openRow.model.ulid)
                 }
                 Rectangle {
@@ -275,7 +308,7 @@ FocusScope {
                             task: model
                             takeFocus: screen.keepFocusOn === model.ulid
                             onFocusTaken: screen.keepFocusOn = ""
-                            onToggled: done => screen.tick(doneTile, doneTile.model.ulid, done)
+                            onToggled: done => screen.tick(doneTile, doneTile.model.ulid, done, -1)
                             onOpen: screen.model.openTask(doneTile.model.ulid)
                         }
                     }

@@ -20,7 +20,8 @@ Item {
     signal focusTaken()
     Component.onCompleted: {
         if (takeFocus) {
-            forceActiveFocus();
+            // As Tab gives it: the row shows the mark.
+            forceActiveFocus(Qt.TabFocusReason);
             focusTaken();
         }
     }

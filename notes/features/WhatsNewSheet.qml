@@ -35,14 +35,17 @@ AdaptiveSheet {
             objectName: "whats-new-list"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredHeight: entries.implicitHeight
-            contentHeight: entries.implicitHeight
+            // Room round the links for their focus marks.
+            Layout.preferredHeight: entries.implicitHeight + 8
+            contentHeight: entries.implicitHeight + 8
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ScrollBar.vertical: ScrollBar {}
             ColumnLayout {
                 id: entries
-                width: entryList.width
+                x: 4
+                y: 4
+                width: entryList.width - 8
                 spacing: 16
                 Repeater {
                     model: sheet.form.features

@@ -253,6 +253,25 @@ TEST_F(TaskPages, ANewListNamedWithEnterTakesTheNextTypingAsItsFirstTask) {
     }
 }
 
+// Escape from the New list sheet gives the keys back, marked, to the button that opened it:
+// the empty tab's own, not the floating one beside it.
+TEST_F(TaskPages, EscapeFromTheNewListSheetGivesTheKeysBackToItsOpener) {
+    load(700, 800);
+    signedIn();
+    click("tab-tasks");
+    for (const char* opener : {"new-list-button", "new-list-fab"}) {
+        SCOPED_TRACE(opener);
+        ASSERT_TRUE(waitUntil([&] { return shown(opener); }));
+        shownItem(opener)->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return focused("list-title"); }));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !shown("list-sheet"); }));
+        EXPECT_TRUE(waitUntil([&] { return focused(opener) && shownItem(opener)->property("visualFocus").toBool(); }))
+            << (qml.window()->activeFocusItem() ? qml.window()->activeFocusItem()->objectName().toStdString() : "none");
+    }
+}
+
 // Space on a focused task ticks it and the keys stay on its row, now among the completed.
 TEST_F(TaskPages, ATaskTickedWithSpaceKeepsTheFocusOnItsRow) {
     load(700, 800);

@@ -15,10 +15,17 @@ FocusScope {
     visible: opened
     z: 100
 
-    // As Tab gives it: the control that takes the focus first shows its focus mark.
+    // The control that takes the focus as the sheet opens (a question's safe choice); else
+    // its first control, not the one it was left on last time.
+    property Item openFocus: null
+
+    // As Tab gives it, so the control shows its focus mark.
     function open() {
         opened = true;
-        forceActiveFocus(Qt.TabFocusReason);
+        if (openFocus)
+            openFocus.forceActiveFocus(Qt.TabFocusReason);
+        else if (!trap.focusFirst())
+            forceActiveFocus(Qt.TabFocusReason);
     }
     // Closes after an answer was given (no `dismissed`).
     function finish() {
@@ -34,6 +41,7 @@ FocusScope {
     Keys.onEscapePressed: dismiss()
     // While open, Tab and Shift+Tab cycle inside it and Escape closes it from any control.
     FocusTrap {
+        id: trap
         active: sheet.opened
         onEscapePressed: sheet.dismiss()
     }
@@ -59,14 +67,17 @@ FocusScope {
         MouseArea {
             anchors.fill: parent
         }
+        // Room inside the clipped area for the focus mark of a control at its edge.
         Flickable {
             anchors.fill: parent
-            anchors.margins: 24
-            contentHeight: body.childrenRect.height
+            anchors.margins: 20
+            contentHeight: body.childrenRect.height + 8
             clip: true
             FocusScope {
                 id: body
-                width: parent.width
+                x: 4
+                y: 4
+                width: parent.width - 8
                 focus: true
             }
         }

@@ -11,6 +11,7 @@ AdaptiveSheet {
     // The ConfirmRequest being asked, or null.
     property var request: null
     objectName: "confirm-sheet"
+    openFocus: cancelButton
     onDismissed: if (request) request.dismiss()
 
     ColumnLayout {
@@ -51,6 +52,7 @@ AdaptiveSheet {
             }
         }
         Button {
+            id: cancelButton
             font.capitalization: Font.MixedCase
             objectName: "confirm-cancel"
             focus: true

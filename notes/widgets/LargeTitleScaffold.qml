@@ -60,49 +60,6 @@ FocusScope {
         }
     }
 
-    Item {
-        id: body
-        anchors.fill: parent
-    }
-
-    // The large title and the header ride on the view's scroll, under the bar.
-    Item {
-        anchors.fill: parent
-        anchors.topMargin: frame.barHeight
-        clip: true
-        z: 1
-        ColumnLayout {
-            id: top
-            width: parent.width
-            y: -frame.scrolled
-            spacing: 8
-            onHeightChanged: frame._fit()
-            Text {
-                objectName: frame.titleKey
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                text: frame.title
-                textFormat: Text.PlainText
-                font.pixelSize: 34
-                font.weight: Font.ExtraBold
-                font.letterSpacing: -0.8
-                lineHeight: 1.15
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                color: frame.titleColor
-            }
-            Item {
-                id: headerSlot
-                Layout.fillWidth: true
-                Layout.bottomMargin: children.length > 0 ? 8 : 0
-                implicitHeight: childrenRect.height
-                visible: children.length > 0
-            }
-        }
-    }
-
     BusyIndicator {
         objectName: frame.key + "-refreshing"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -114,6 +71,8 @@ FocusScope {
         visible: running
     }
 
+    // Declared in reading order, which Tab follows: the bar, the title and the header, then
+    // the page's view under them (drawn beneath both).
     Item {
         objectName: frame.key + "-bar"
         anchors.left: parent.left
@@ -162,5 +121,48 @@ FocusScope {
             }
             Item { Layout.preferredWidth: 4 }
         }
+    }
+
+    // The large title and the header ride on the view's scroll, under the bar.
+    Item {
+        anchors.fill: parent
+        anchors.topMargin: frame.barHeight
+        clip: true
+        z: 1
+        ColumnLayout {
+            id: top
+            width: parent.width
+            y: -frame.scrolled
+            spacing: 8
+            onHeightChanged: frame._fit()
+            Text {
+                objectName: frame.titleKey
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: frame.title
+                textFormat: Text.PlainText
+                font.pixelSize: 34
+                font.weight: Font.ExtraBold
+                font.letterSpacing: -0.8
+                lineHeight: 1.15
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                color: frame.titleColor
+            }
+            Item {
+                id: headerSlot
+                Layout.fillWidth: true
+                Layout.bottomMargin: children.length > 0 ? 8 : 0
+                implicitHeight: childrenRect.height
+                visible: children.length > 0
+            }
+        }
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
     }
 }

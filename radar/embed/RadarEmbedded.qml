@@ -78,6 +78,8 @@ FocusScope {
         id: app
         anchors.fill: parent
         active: paneModel.signedIn
+        // Covered by an advisory's page, the tabs leave Tab to it.
+        visible: paneModel.itemUlid.length === 0
         focus: true
         sourceComponent: HomeShell {
             focus: true

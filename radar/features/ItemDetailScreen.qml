@@ -45,17 +45,27 @@ FocusScope {
 
             readonly property var m: screenModel.model
 
-            function act(key) {
+            // Acknowledging, reopening or snoozing from the keys swaps the buttons: the new one
+            // of the same action takes the keys, marked, else the first new one.
+            property bool actionKeys: false
+            property string actionKeysAt
+            function act(key, keys) {
                 if (m.busy)
                     return;
+                actionKeysAt = key;
+                if (key !== "detail-snooze")
+                    actionKeys = keys;
                 if (key === "detail-acknowledge")
                     m.acknowledge();
                 else if (key === "detail-reopen")
                     m.reopen();
                 else
                     snoozeSheet.ask(function (choice) {
-                        if (choice)
-                            page.m.snooze(choice.hours, choice.label);
+                        if (!choice)
+                            return;
+                        // Snoozing swaps the buttons too, once the sheet has given the keys back.
+                        page.actionKeys = keys;
+                        page.m.snooze(choice.hours, choice.label);
                     });
             }
 
@@ -172,6 +182,13 @@ FocusScope {
 
                     Repeater {
                         model: page.m.actions
+                        onItemAdded: (index, item) => {
+                            if (page.actionKeys && (item.objectName === page.actionKeysAt
+                                                    || index === 0 && page.m.actions.indexOf(page.actionKeysAt) < 0)) {
+                                page.actionKeys = false;
+                                item.forceActiveFocus(Qt.TabFocusReason);
+                            }
+                        }
 
                         delegate: RadarButton {
                             required property string modelData
@@ -185,7 +202,7 @@ FocusScope {
                             focusPolicy: Qt.StrongFocus
                             text: modelData === "detail-acknowledge" ? "Acknowledge"
                                 : modelData === "detail-snooze" ? "Snooze" : "Reopen"
-                            onClicked: page.act(modelData)
+                            onClicked: page.act(modelData, activeFocus)
                         }
                     }
                 }

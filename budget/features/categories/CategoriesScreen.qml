@@ -128,26 +128,37 @@ FocusScope {
             wrapMode: Text.Wrap
             color: page.theme.foreground
         }
-        footer: DialogButtonBox {
-            Button {
-                id: deleteCancel
-                objectName: "category-delete-cancel"
-                flat: true
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "category-delete-confirm"
-                flat: true
-                text: "Delete"
-                contentItem: Text {
-                    text: "Delete"
-                    color: page.theme.expense
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+        footer: Item {
+            // Plain buttons: a button box lays them in a list whose edges cut their focus marks.
+            implicitHeight: buttons.implicitHeight + 24
+            RowLayout {
+                id: buttons
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 8
+                Item {
+                    Layout.fillWidth: true
                 }
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Button {
+                    id: deleteCancel
+                    objectName: "category-delete-cancel"
+                    flat: true
+                    text: "Cancel"
+                    onClicked: deleteDialog.reject()
+                }
+                Button {
+                    objectName: "category-delete-confirm"
+                    flat: true
+                    text: "Delete"
+                    contentItem: Text {
+                        text: "Delete"
+                        color: page.theme.expense
+                        font.weight: Font.DemiBold
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: deleteDialog.accept()
+                }
             }
         }
         onAccepted: categories.act("delete", ulid)

@@ -32,6 +32,7 @@ FocusScope {
         caption: dashboard.caption
         // Narrow, the add button floats over the end of the page.
         bottomSpace: page.wide ? 32 : BudgetKit.roomUnderAddButton
+        coveredBelow: page.wide ? 0 : BudgetKit.coveredByAddButton
         refreshable: true
         onRefresh: {
             dashboard.refresh();

@@ -38,6 +38,7 @@ FocusScope {
         theme: page.theme
         title: "Folios"
         bottomSpace: page.wide ? 32 : 110
+        coveredBelow: page.wide ? 0 : BudgetKit.coveredByBar
         actions: [
             SyncStatusButton {
                 app: page.app

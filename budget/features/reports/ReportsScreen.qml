@@ -35,6 +35,7 @@ FocusScope {
         theme: page.theme
         title: "Reports"
         bottomSpace: page.wide ? 32 : 110
+        coveredBelow: page.wide ? 0 : BudgetKit.coveredByBar
 
         MonthPill {
             objectName: "reports-month"

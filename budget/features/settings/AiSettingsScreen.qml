@@ -332,26 +332,37 @@ FocusScope {
             wrapMode: Text.Wrap
             color: page.theme.foreground
         }
-        footer: DialogButtonBox {
-            Button {
-                id: removeCancel
-                objectName: "ai-key-remove-cancel"
-                flat: true
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "ai-key-remove-confirm"
-                flat: true
-                text: "Remove"
-                contentItem: Text {
-                    text: "Remove"
-                    color: page.theme.expense
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+        footer: Item {
+            // Plain buttons: a button box lays them in a list whose edges cut their focus marks.
+            implicitHeight: buttons.implicitHeight + 24
+            RowLayout {
+                id: buttons
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 8
+                Item {
+                    Layout.fillWidth: true
                 }
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Button {
+                    id: removeCancel
+                    objectName: "ai-key-remove-cancel"
+                    flat: true
+                    text: "Cancel"
+                    onClicked: removeDialog.reject()
+                }
+                Button {
+                    objectName: "ai-key-remove-confirm"
+                    flat: true
+                    text: "Remove"
+                    contentItem: Text {
+                        text: "Remove"
+                        color: page.theme.expense
+                        font.weight: Font.DemiBold
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: removeDialog.accept()
+                }
             }
         }
         onAccepted: ai.removeKey()

@@ -91,6 +91,7 @@ FocusScope {
         caption: detail.caption
         // Narrow pages run under the tab bar; the last rows stay clear of it and of the add button.
         bottomSpace: view.wide || view.inPane ? 96 : 160
+        coveredBelow: view.wide || view.inPane ? 0 : 84 + 56
         leading: view.inPane ? null : backButton
         refreshable: true
         onRefresh: detail.refresh()

@@ -161,6 +161,8 @@ FocusScope {
             ColumnLayout {
                 id: body
                 x: 16
+                // Below the clipped top by the room the amount's focus mark takes.
+                y: 4
                 width: scroller.width - 32
                 spacing: 12
 

@@ -39,6 +39,7 @@ FocusScope {
         title: "Shared"
         // The floating tab bar covers the bottom of narrow windows.
         bottomSpace: screen.wide ? 32 : 110
+        coveredBelow: screen.wide ? 0 : BudgetKit.coveredByBar
         refreshable: true
         onRefresh: tab.refresh()
         actions: [

@@ -9,6 +9,7 @@
 
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/ui/app_screens.h"
+#include "hub/focus/qml/focus_report.h"
 #include "hub/src/ui/qml/page_dialogs.h"
 #include "platform/async/detach.h"
 #include "platform/text/qtext.h"
@@ -46,6 +47,7 @@ void ShellModel::_resumed() {
 }
 
 void ShellModel::shellShown(QQuickItem* view) {
+    if (view) _view = view;
     if (!view || !view->window() || _firstFrame) return;
     QPointer<QQuickItem> shown(view);
     _firstFrame = connect(
@@ -107,7 +109,7 @@ QString ShellModel::fadeKey() const { return qtext(name(hub::fadeKey(_section)))
 
 bool ShellModel::radarBound() const { return _radarBound; }
 
-void ShellModel::go(Section section) { _setSection(section); }
+void ShellModel::go(Section section) { _leave(section); }
 
 void ShellModel::go(const QString& section) {
     if (const auto known = sectionNamed(section.toStdString())) go(*known);
@@ -117,7 +119,31 @@ void ShellModel::open(const QString& app) {
     if (const auto known = workspaceAppNamed(app.toStdString())) go(sectionOf(*known));
 }
 
-void ShellModel::openHelp(const QString& topic) { _setSection(Section::help, &topic); }
+void ShellModel::openHelp(const QString& topic) { _leave(Section::help, &topic); }
+
+void ShellModel::_leave(Section section, const QString* topic) {
+    if (_asking) return;
+    // Notes and Tasks share one view: going between them keeps it.
+    const Section shown = _shown(section);
+    if (!_formOpen || hub::fadeKey(shown) == hub::fadeKey(_section) || !_view || !_view->window()) {
+        _setSection(section, topic);
+        return;
+    }
+    _asking = true;
+    platform::async::detach(_askToLeave(section, topic ? std::optional<QString>(*topic) : std::nullopt),
+                            "leave a section with a form open");
+}
+
+QCoro::Task<> ShellModel::_askToLeave(Section section, std::optional<QString> topic) {
+    QPointer<ShellModel> self(this);
+    const bool leave = co_await focus::askConfirm(
+        _view, QStringLiteral("Discard the open form?"),
+        QStringLiteral("What you entered in the form is not saved. Stay to finish it, or discard it and go on."),
+        QStringLiteral("Discard"), QStringLiteral("leave.discard"));
+    if (!self) co_return;
+    _asking = false;
+    if (leave) _setSection(section, topic ? &*topic : nullptr);
+}
 
 bool ShellModel::shortcut(int digit) {
     const auto target = shortcutTarget(digit, radarBound());

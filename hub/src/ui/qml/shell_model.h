@@ -4,6 +4,8 @@
 // starts on Home. Follows the hub: when Radar stops being signed in while its section is
 // open, Home shows instead.
 
+#include <optional>
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -12,6 +14,9 @@
 
 #include "hub/src/ui/qml/workspace_app_list.h"
 #include "hub/src/ui/section.h"
+#ifndef Q_MOC_RUN
+#include <qcoro/qcorotask.h>
+#endif
 
 namespace hub {
 
@@ -54,6 +59,9 @@ class ShellModel : public QObject {
     // The visible apps but the current one, with their needs-sign-in dots.
     Q_PROPERTY(hub::WorkspaceAppList* switchApps READ switchApps CONSTANT)
     Q_PROPERTY(hub::ShellNav* nav READ nav CONSTANT)
+    // The section's view holds an open form, which going to another section would throw
+    // away: the user is asked first. Set by the view.
+    Q_PROPERTY(bool formOpen MEMBER _formOpen NOTIFY formOpenChanged)
 
 public:
     explicit ShellModel(QObject* parent = nullptr);
@@ -90,10 +98,14 @@ signals:
     void hubChanged();
     void sectionChanged();
     void appsChanged();
+    void formOpenChanged();
 
 private:
     void _hubChanged();
     void _setSection(Section section, const QString* topic = nullptr);
+    // The user goes to another section: with a form open there, only once they said so.
+    void _leave(Section section, const QString* topic = nullptr);
+    QCoro::Task<> _askToLeave(Section section, std::optional<QString> topic);
     // Radar's section without Radar is Home.
     Section _shown(Section wanted) const;
     void _refreshApps();
@@ -101,6 +113,7 @@ private:
     void _resumed();
 
     QPointer<Hub> _hub;
+    QPointer<QQuickItem> _view;
     QMetaObject::Connection _firstFrame;
     // Became active while the first frame was still to come.
     bool _resumeAfterFirstFrame = false;
@@ -109,6 +122,8 @@ private:
     WorkspaceAppList _switchApps;
     ShellNav _nav{*this};
     bool _radarBound = false;
+    bool _formOpen = false;
+    bool _asking = false;
 };
 
 }  // namespace hub

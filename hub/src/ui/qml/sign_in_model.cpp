@@ -96,7 +96,13 @@ void SignInModel::openForgotPassword() { _openIdentityPage("/forgot-password"); 
 void SignInModel::_openIdentityPage(const char* path) {
     if (!_hub) return;
     const QUrl url(QString::fromStdString(_hub->config().identityBase()) + QString::fromLatin1(path));
-    openExternalUrl(url, _openUrl);
+    const QString problem = openExternalUrl(url, _openUrl)
+                                ? QString()
+                                : QStringLiteral("No browser opened the page. Open ") + url.toString() +
+                                      QStringLiteral(" in a browser.");
+    if (problem == _linkProblem) return;
+    _linkProblem = problem;
+    emit linkProblemChanged();
 }
 
 void SignInModel::_setBusy(bool busy) {

@@ -29,6 +29,9 @@ class SignInModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // Empty when there is nothing to show.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // Why the page a link asked for did not open (no browser took it), with its address;
+    // empty once a link opened.
+    Q_PROPERTY(QString linkProblem READ linkProblem NOTIFY linkProblemChanged)
 
 public:
     static constexpr const char* kEmptyFields = "Enter your email and password.";
@@ -47,6 +50,7 @@ public:
     void setPassword(const QString& password);
     bool busy() const { return _busy; }
     QString error() const { return _error; }
+    QString linkProblem() const { return _linkProblem; }
 
     // Signs in with the trimmed login and the password as typed; with either empty it
     // only shows the message. Ignored while busy. When the account is not the one whose
@@ -66,6 +70,7 @@ signals:
     void passwordChanged();
     void busyChanged();
     void errorChanged();
+    void linkProblemChanged();
 
 private:
     QCoro::Task<> _signIn(std::string login, std::string password, QPointer<QQuickItem> context);
@@ -78,6 +83,7 @@ private:
     QString _password;
     bool _busy = false;
     QString _error;
+    QString _linkProblem;
     UrlOpener _openUrl;
 };
 
