@@ -21,8 +21,9 @@ void createPrivateFolders(const fs::path& dir) {
 #ifndef _WIN32
     // Made owner-only from the start, not opened by the umask and closed afterwards.
     if (::mkdir(dir.c_str(), S_IRWXU) != 0) {
-        if (errno == EEXIST && fs::is_directory(dir, error)) return;
-        throw fs::filesystem_error("Could not create the folder", dir, std::error_code(errno, std::generic_category()));
+        const int err = errno;
+        if (err == EEXIST && fs::is_directory(dir, error)) return;
+        throw fs::filesystem_error("Could not create the folder", dir, std::error_code(err, std::generic_category()));
     }
     // A umask that takes the owner's own bits leaves less than 0700.
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
