@@ -531,6 +531,42 @@ TEST_F(LongNotes, ATransactionWithANoteTooLongIsThatRowsErrorAlone) {
     EXPECT_EQ(report.unshown, 0);
 }
 
+class SyncStatusTruth : public LedgerSyncTest {};
+
+// A pulled transaction whose "amount" is null has no amount: it is that row's error, counted
+// for the user like any amount that is no number, and never an expense of 0.00, neither
+// as a new row nor over the amount already stored.
+TEST_F(SyncStatusTruth, APulledTransactionWithANullAmountIsThatRowsErrorNotAZeroExpense) {
+    seedFolio();
+    const auto txn = [](const char* ulid, Json amount) {
+        return Json{{"ulid", ulid}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", std::move(amount)},
+                    {"occurred_on", "2025-03-14"}};
+    };
+    const char* kept = "01HT0000000000000000000001";
+    const char* fresh = "01HT0000000000000000000002";
+    server.putLedgerRows(kAnna, "transactions", {txn(kept, "7.00")});
+    ASSERT_EQ(syncAnna().unshown, 0);
+    const auto amountOf = [&](const char* ulid) {
+        return countIn(annaDb(), std::string("SELECT COALESCE(MAX(amount_minor), -1) FROM transactions WHERE ulid = '") +
+                                     ulid + "'");
+    };
+    ASSERT_EQ(amountOf(kept), 700);
+
+    server.putLedgerRows(kAnna, "transactions", {txn(kept, nullptr), txn(fresh, nullptr)});
+    SyncReport report;
+    ASSERT_NO_THROW(report = syncAnna()) << "one bad row never stops the pass";
+    EXPECT_EQ(amountOf(kept), 700);
+    EXPECT_EQ(amountOf(fresh), -1) << "not stored at all";
+    EXPECT_EQ(report.unshown, 2);
+
+    // Once the server holds amounts again, both arrive and nothing is counted.
+    server.putLedgerRows(kAnna, "transactions", {txn(kept, "3.10"), txn(fresh, 4)});
+    ASSERT_NO_THROW(report = syncAnna());
+    EXPECT_EQ(amountOf(kept), 310);
+    EXPECT_EQ(amountOf(fresh), 400);
+    EXPECT_EQ(report.unshown, 0);
+}
+
 TEST_F(LedgerSyncTest, AnExpiredTokenIsRefreshedAndTheRequestReplayedOnce) {
     seedFolio();
     const std::string before = anna->tokens->session->accessToken;

@@ -246,6 +246,7 @@ Item {
             Repeater {
                 model: Hub.notesEmbed ? [Hub.notesEmbed] : []
                 delegate: Notes.NotesEmbedded {
+                    id: notesEmbedded
                     required property var modelData
                     width: parent ? parent.width : 0
                     height: parent ? parent.height : 0
@@ -255,6 +256,7 @@ Item {
                     lightTheme: HubTheme.lightLook
                     darkTheme: HubTheme.darkLook
                     themeMode: HubTheme.dark ? 2 : 1
+                    onReconnectRequested: PageKit.showReconnect(notesEmbedded, "notes")
                 }
             }
         }

@@ -31,6 +31,10 @@ FocusScope {
     readonly property bool wide: width >= 840
     readonly property alias model: paneModel
 
+    // The reconnect card's button: the workspace answers with its own reconnect (the
+    // password prompt), the same one its settings start.
+    signal reconnectRequested()
+
     objectName: "notes-pane"
     clip: true
     M.Material.theme: NotesLook.dark ? M.Material.Dark : M.Material.Light
@@ -117,7 +121,10 @@ FocusScope {
                     M.Material.background: NotesLook.primary
                     M.Material.foreground: NotesLook.primaryInk
                     focus: true
-                    onClicked: paneModel.requestSignIn()
+                    onClicked: {
+                        paneModel.requestSignIn();
+                        embedded.reconnectRequested();
+                    }
                 }
             }
         }

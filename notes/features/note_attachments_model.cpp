@@ -4,6 +4,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QUrl>
 
 #include "notes/data/remote/api_exception.h"
@@ -19,6 +20,8 @@ namespace notes {
 namespace {
 
 using platform::qtext;
+
+Q_LOGGING_CATEGORY(lcAttachments, "zavrik.notes.attachments")
 
 // An upload the server answered in a form that cannot be read.
 const QString kUnreadableAnswer = QStringLiteral("The server’s answer could not be read.");
@@ -97,19 +100,21 @@ QCoro::Task<> NoteAttachmentsModel::_load() {
         co_return;
     }
     std::vector<NoteAttachment> list;
-    std::optional<QString> failure;
+    bool failed = false;
     try {
         list = co_await _scope->attachmentsApi().list(_noteUlid);
     } catch (const ApiException& e) {
-        // A note the server does not hold yet (not sent) has no attachments there.
-        if (e.statusCode() != 404) failure = messageOf(e);
+        // A note the server does not hold yet (not sent) has no attachments there. Any other
+        // failure is only logged: opening a note while the server cannot be reached is no
+        // error of the user's; adding or removing says why it failed.
+        if (e.statusCode() != 404) {
+            failed = true;
+            qCWarning(lcAttachments, "listing a note's attachments failed: %s", e.what());
+        }
     }
     // Only the latest load lands; a failed one keeps what is shown.
     if (!*alive || generation != _generation) co_return;
-    if (failure)
-        _notices->showError(*failure);
-    else
-        _setList(std::move(list));
+    if (!failed) _setList(std::move(list));
     ++_loads;
     Q_EMIT loaded();
 }

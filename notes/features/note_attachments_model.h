@@ -61,7 +61,8 @@ public:
     // Loads done since creation (tests wait on it).
     int loads() const { return _loads; }
 
-    // Fetches anew unless offline; offline the section shows nothing, a failed fetch says why.
+    // Fetches anew unless offline; offline the section shows nothing, a failed fetch keeps
+    // what is shown and says nothing (only adding and removing tell of a failure).
     Q_INVOKABLE void reload();
     Q_INVOKABLE void open(const QString& ulid);
     Q_INVOKABLE void remove(const QString& ulid);

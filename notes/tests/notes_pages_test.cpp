@@ -601,7 +601,7 @@ TEST_F(NotesPages, OfflineTheAttachmentsHideAndAnAddSaysItNeedsAConnection) {
     ASSERT_TRUE(waitUntil([&] { return shown("note-attachments"); }));
 }
 
-TEST_F(NotesPages, WithConnectivityUnknownTheAttachmentsAreListedAndAFailedListSaysWhy) {
+TEST_F(NotesPages, WithConnectivityUnknownTheAttachmentsAreListedAndAFailedListKeepsThem) {
     // No network service to ask, as on many Linux machines: the list is tried all the same.
     net->set(std::nullopt);
     load(1000, 800);
@@ -613,11 +613,61 @@ TEST_F(NotesPages, WithConnectivityUnknownTheAttachmentsAreListedAndAFailedListS
     click(QString::fromStdString("note-card-" + ulid));
     ASSERT_TRUE(waitUntil([&] { return shown(row); }));
 
-    // A list that gets no answer keeps the rows and tells why.
+    // A list that gets no answer keeps the rows, and viewing is no reason for a message.
+    auto* section = qobject_cast<notes::NoteAttachmentsModel*>(item("note-attachments")->property("model").value<QObject*>());
+    ASSERT_NE(section, nullptr);
+    const int loads = section->loads();
     server.script("GET", "/notes/[^/]+", testkit::Reply::drop());
     net->set(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachments need a connection."; }));
+    ASSERT_TRUE(waitUntil([&] { return section->loads() > loads; }));
     EXPECT_TRUE(shown(row));
+    EXPECT_FALSE(shown("notice-text")) << text("notice-text").toStdString();
+    server.clearScripts();
+}
+
+class SyncStatusTruth : public NotesPages {
+protected:
+    // The attachments section of the open note (hidden while it has no rows).
+    notes::NoteAttachmentsModel* attachments() {
+        QQuickItem* section = item("note-attachments");
+        return section ? qobject_cast<notes::NoteAttachmentsModel*>(section->property("model").value<QObject*>())
+                       : nullptr;
+    }
+};
+
+// Opening a note while the notes server cannot be reached, with the network's state unknown
+// (no network service to ask) or reported online, shows the note and no attachment message;
+// only adding an attachment says it needs a connection.
+TEST_F(SyncStatusTruth, OpeningANoteWithTheServerOutOfReachShowsNoAttachmentMessage) {
+    net->set(std::nullopt);
+    load(1000, 800);
+    signedIn();
+    const std::string ulid = addNote("Groceries", "milk");
+    const std::string path = dir.file("photo.png");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(10, 'x'));
+    }
+    server.script("GET", "/notes/[^/]+", testkit::Reply::drop());
+    server.script("POST", "/notes/[^/]+/attachments", testkit::Reply::drop());
+
+    click(QString::fromStdString("note-card-" + ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("note-title") == "Groceries\nmilk"; }));
+    ASSERT_TRUE(waitUntil([&] { return attachments() && attachments()->loads() >= 1; }));
+    EXPECT_FALSE(shown("notice-text")) << text("notice-text").toStdString();
+    EXPECT_FALSE(shown("note-attachments"));
+
+    // Reported online, the list is asked again and fails the same way: still nothing said.
+    const int loads = attachments()->loads();
+    net->set(true);
+    ASSERT_TRUE(waitUntil([&] { return attachments()->loads() > loads; }));
+    EXPECT_FALSE(shown("notice-text")) << text("notice-text").toStdString();
+
+    click("add-attachment");
+    ASSERT_TRUE(waitUntil([&] { return paneModel()->filePick() != nullptr; }));
+    paneModel()->filePick()->finish(QUrl::fromLocalFile(QString::fromStdString(path)));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Attachments need a connection."; }));
     server.clearScripts();
 }
 

@@ -5,6 +5,8 @@
 
 #include <QtCore/QFile>
 
+#include "platform/files/private_files.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -56,7 +58,7 @@ std::optional<std::string> readIfExists(const fs::path& file) {
 }
 
 void writeAtomically(const fs::path& file, std::string_view bytes) {
-    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+    if (file.has_parent_path()) createPrivateFolders(file.parent_path());
     const fs::path tmp = tempSibling(file);
     {
         QFile f(qtPath(tmp));

@@ -1,5 +1,6 @@
 #include "platform/files/private_files.h"
 
+#include <cerrno>
 #include <system_error>
 
 #ifndef _WIN32
@@ -12,8 +13,27 @@ namespace platform::files {
 
 namespace fs = std::filesystem;
 
+void createPrivateFolders(const fs::path& dir) {
+    std::error_code error;
+    if (dir.empty() || fs::is_directory(dir, error)) return;
+    const fs::path parent = dir.parent_path();
+    if (parent != dir) createPrivateFolders(parent);
+#ifndef _WIN32
+    // Made owner-only from the start, not opened by the umask and closed afterwards.
+    if (::mkdir(dir.c_str(), S_IRWXU) != 0) {
+        const int err = errno;
+        if (err == EEXIST && fs::is_directory(dir, error)) return;
+        throw fs::filesystem_error("Could not create the folder", dir, std::error_code(err, std::generic_category()));
+    }
+    // A umask that takes the owner's own bits leaves less than 0700.
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+#else
+    fs::create_directory(dir);
+#endif
+}
+
 void makePrivateFolder(const fs::path& dir) {
-    fs::create_directories(dir);
+    createPrivateFolders(dir);
 #ifndef _WIN32
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
     std::error_code error;

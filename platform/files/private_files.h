@@ -7,7 +7,12 @@
 
 namespace platform::files {
 
-// Creates `dir` with its missing parents, then closes it and everything below it to other
+// Creates `dir` and each missing parent closed to other users (0700) whatever the umask;
+// folders that exist already are left as they are. Throws std::filesystem::filesystem_error
+// when a folder cannot be made.
+void createPrivateFolders(const std::filesystem::path& dir);
+
+// Creates `dir` with its missing parents (as createPrivateFolders), then closes it and everything below it to other
 // users: folders 0700, files 0600. Links are left as they are and not followed. Throws
 // std::filesystem::filesystem_error when the folder cannot be made or closed; a file that
 // cannot be changed is passed over.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/private_files.h"
 #include "platform/folders/folders.h"
 
 namespace platform::protect {
@@ -85,9 +86,13 @@ bool SodiumProtector::_loadKey() {
 }
 
 void SodiumProtector::_createKey() {
-    std::error_code ec;
-    if (_keyFile.has_parent_path()) fs::create_directories(_keyFile.parent_path(), ec);
-    if (ec) keyFileFailure("Could not create the folder of the data-protection key file", ec.value());
+    if (_keyFile.has_parent_path()) {
+        try {
+            files::createPrivateFolders(_keyFile.parent_path());
+        } catch (const fs::filesystem_error& error) {
+            keyFileFailure("Could not create the folder of the data-protection key file", error.code().value());
+        }
+    }
 
     Key key{};
     randombytes_buf(key.data(), key.size());

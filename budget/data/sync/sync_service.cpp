@@ -235,6 +235,10 @@ bool applyTransaction(SQLite::Database& c, const Json& row, PageWork& work) {
     const auto type = wire::text(row, "type");
     if (!type) throw wire::FormatError("transaction " + ulid + " without a text \"type\"");
     out.type = *type;
+    // A null amount is no amount: stored as 0 it would show an expense the server does not hold.
+    if (const Json* amount = platform::json::member(row, "amount"); amount && amount->is_null()) {
+        throw wire::FormatError("transaction " + ulid + " with a null \"amount\"");
+    }
     out.amountMinor = wire::minor(memberOr(row, "amount"));
     out.currency = wire::text(row, "currency").value_or("USD");
     out.occurredOn = wire::day(memberOr(row, "occurred_on"), "transaction " + ulid, false);

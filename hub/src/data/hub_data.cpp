@@ -64,7 +64,7 @@ Holding holdingOf(const FileOwner& file, const FileOwner& other, const std::stri
 }
 
 std::unique_ptr<HubData> HubData::open(const fs::path& dataDir) {
-    fs::create_directories(dataDir);
+    platform::files::createPrivateFolders(dataDir);
     // Made private before SQLite opens them; its journals take the same mode.
     platform::files::createPrivateFile(dataDir / kNotesFile);
     platform::files::createPrivateFile(dataDir / kBudgetFile);

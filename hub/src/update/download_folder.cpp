@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include "platform/folders/folders.h"
+#include "platform/files/private_files.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -40,9 +41,11 @@ void ensurePrivateFolder(const fs::path& folder) {
     }
 #else
     if (folder.has_parent_path()) {
-        std::error_code error;
-        fs::create_directories(folder.parent_path(), error);
-        if (error) throw UnsafeFolderError("Cannot create the update folder's parent: " + error.message());
+        try {
+            platform::files::createPrivateFolders(folder.parent_path());
+        } catch (const fs::filesystem_error& error) {
+            throw UnsafeFolderError(std::string("Cannot create the update folder's parent: ") + error.what());
+        }
     }
     if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
         throw UnsafeFolderError("Cannot create the update folder " + shown + ": " +

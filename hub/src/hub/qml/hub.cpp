@@ -26,6 +26,7 @@
 #include "hub/src/platform/device_ids.h"
 #include "hub/src/update/download_folder.h"
 #include "platform/async/detach.h"
+#include "platform/files/atomic_file.h"
 
 namespace hub {
 
@@ -92,6 +93,33 @@ QCoro::Task<> within(QCoro::Task<> task, std::chrono::milliseconds bound) {
     co_await future;
 }
 
+// The apps' preferences of a data folder, in that folder. Earlier builds kept those of every
+// folder in one file in the default place: a folder in use without a file of its own takes a
+// copy of that one, once; the shared file stays as it is, for the default folder.
+std::unique_ptr<platform::prefs::Prefs> openFolderPrefs(const fs::path& own, const fs::path& shared,
+                                                        bool folderInUse) {
+    std::error_code error;
+    if (folderInUse && !fs::exists(own, error) && fs::exists(shared, error)) {
+        try {
+            if (auto text = platform::files::readIfExists(shared)) platform::files::writeAtomically(own, *text);
+        } catch (const std::exception& failure) {
+            // The folder's preferences (its last folio, its currency) start empty.
+            qWarning().noquote() << "Could not take over the shared preferences:" << failure.what();
+        }
+    }
+    const bool made = !fs::exists(own, error);
+    auto prefs = std::make_unique<platform::prefs::Prefs>(own);
+    // Written at once, so that a later open knows this folder had its own file from the start.
+    if (made) {
+        try {
+            prefs->clear();
+        } catch (const std::exception& failure) {
+            qWarning().noquote() << "Could not write the preferences:" << failure.what();
+        }
+    }
+    return prefs;
+}
+
 }  // namespace
 
 QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overrides) {
@@ -105,8 +133,10 @@ QCoro::Task<std::unique_ptr<Hub>> Hub::open(HubConfig config, HubOverrides overr
     // A cached document of any age beats the shipped one: it is the server's latest word.
     auto cached = themes->cached();
     HubTokens tokens = cached ? std::move(*cached) : ThemeRepository::defaultTokens();
-    auto prefs = std::make_unique<platform::prefs::Prefs>(
-        overrides.prefsFile ? *overrides.prefsFile : platform::prefs::Prefs::defaultFile());
+    // Two data folders never share the apps' preferences.
+    auto prefs = overrides.prefsFile
+                     ? std::make_unique<platform::prefs::Prefs>(*overrides.prefsFile)
+                     : openFolderPrefs(dataDir / kPrefsFile, platform::prefs::Prefs::defaultFile(), folderInUse);
     // Such a folder's Radar cache is still in the preferences: taken over when its own file
     // is made. A new folder's cache starts empty.
     if (folderInUse && data->madeRadarCache()) {

@@ -73,7 +73,7 @@ struct HubAppOptions {
 
 // What the entry leaves at the product's defaults and tests replace.
 struct HubOverrides {
-    // The shared preferences file; else "shared_preferences.json" in application support.
+    // The shared preferences file; else "shared_preferences.json" in the data folder.
     std::optional<std::filesystem::path> prefsFile;
     // The updater's download folder; else the user's private folder under the temp folder.
     std::optional<std::filesystem::path> updateDir;
@@ -109,6 +109,7 @@ class Hub : public QObject {
 public:
     static constexpr const char* kSettingsFile = "settings.json";
     static constexpr const char* kVaultFile = "vault.bin";
+    static constexpr const char* kPrefsFile = "shared_preferences.json";
     static constexpr const char* kCurrencyKey = "budget.currency";
     // Set while an account's data is being removed from this device (from the moment a
     // sign-out is decided until nothing of the account is left); whatever stops the
