@@ -192,9 +192,17 @@ Item {
         }
     }
 
+    // Notes over a file that cannot be read would be an empty pane: it says why instead.
+    AppDataProblem {
+        id: notesData
+        hub: Hub
+        app: "notes"
+    }
+    readonly property Component notesView: notesData.shown ? notesDataPage : Hub.notesEmbed ? notesEmbedPane : notesPane
+
     readonly property var sectionViews: ({
-        "notes": Hub.notesEmbed ? notesEmbedPane : notesPane,
-        "tasks": Hub.notesEmbed ? notesEmbedPane : notesPane,
+        "notes": frame.notesView,
+        "tasks": frame.notesView,
         "focus": focusView,
         "radar": radarPane,
         // Workspace pages and the budget pane: see the block at the end.
@@ -248,6 +256,20 @@ Item {
                     darkTheme: HubTheme.darkLook
                     themeMode: HubTheme.dark ? 2 : 1
                 }
+            }
+        }
+    }
+
+    Component {
+        id: notesDataPage
+        Item {
+            EmptyState {
+                objectName: "notes.dataProblem"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 64, 520)
+                icon: "priority"
+                title: notesData.title
+                message: notesData.message
             }
         }
     }
