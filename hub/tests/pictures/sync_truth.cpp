@@ -54,6 +54,12 @@ protected:
         ASSERT_TRUE(testkit::waitUntil([&] { return !hub->sync().isSyncing(); }, 30s));
     }
 
+    // Home again; the coordinator syncs the budget itself once the pane has gone.
+    void leaveTheBudgetPane() {
+        shell()->go(QStringLiteral("home"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !hub->sync().isDelegated(HubApp::budget); }));
+    }
+
     void syncFromTheNotesPane() {
         shell()->go(QStringLiteral("notes"));
         ASSERT_TRUE(testkit::waitUntil([&] { return hub->notesEmbed()->syncState().lastSyncedAt.has_value(); }, 30s));
@@ -90,7 +96,7 @@ TEST_F(SyncTruthPictures, DamagedNotesAndBudgetOffline) {
     damageNotesFile();
     signedInWindow();
     syncFromTheBudgetPane();
-    shell()->go(QStringLiteral("home"));
+    leaveTheBudgetPane();
     budgetServer.script("*", ".*", testkit::Reply::drop());
     syncNowFromSettings();
     save(testkit::pictureDir(), QStringLiteral("damaged"));
@@ -100,16 +106,15 @@ TEST_F(SyncTruthPictures, BudgetFailingAndNotesOffline) {
     signedInWindow();
     syncFromTheNotesPane();
     syncFromTheBudgetPane();
-    // Opened again, the pane syncs at once and meets an answer it cannot read.
-    shell()->go(QStringLiteral("home"));
+    // The open pane syncs again and meets an answer it cannot read.
     budgetServer.script("GET", "/transactions", testkit::Reply::text(200, "<html>maintenance</html>", "text/html"));
+    testkit::runTask(hub->budgetEmbed()->syncNow(), 30s);
+    ASSERT_EQ(hub->sync().state(HubApp::budget).status, SyncStatus::error);
+    leaveTheBudgetPane();
+    // The notes app syncs on its own while its pane is closed, and finds no connection.
     notesServer.script("*", ".*", testkit::Reply::drop());
-    shell()->go(QStringLiteral("budget"));
-    ASSERT_TRUE(testkit::waitUntil(
-        [&] { return hub->sync().state(HubApp::budget).status == SyncStatus::error && !hub->sync().isSyncing(); },
-        30s));
-    syncNowFromSettings();
-    ASSERT_TRUE(testkit::waitUntil([&] { return hub->sync().state(HubApp::notes).status == SyncStatus::offline; }, 30s));
+    testkit::runTask(hub->notesEmbed()->syncNow(), 30s);
+    ASSERT_EQ(hub->sync().state(HubApp::notes).status, SyncStatus::offline);
     save(testkit::pictureDir(), QStringLiteral("failing"));
 }
 
