@@ -1,6 +1,7 @@
 // Pictures of Home and Settings after the apps' panes synced against their servers and
 // then met a damaged file, a failing server and a lost connection, light and dark:
-//   workspace-truth-damaged-*  notes.sqlite damaged; Budget offline after its pane synced
+//   workspace-truth-damaged-*  notes.sqlite damaged; Budget offline after its pane synced;
+//                              also the Notes section over the damaged file
 //   workspace-truth-failing-*  Budget's server answering what it cannot read after its pane
 //                              synced; Notes offline after its pane synced
 #include <filesystem>
@@ -100,6 +101,14 @@ TEST_F(SyncTruthPictures, DamagedNotesAndBudgetOffline) {
     budgetServer.script("*", ".*", testkit::Reply::drop());
     syncNowFromSettings();
     save(testkit::pictureDir(), QStringLiteral("damaged"));
+    // What the Notes section says in place of the app.
+    shell()->go(QStringLiteral("notes"));
+    for (const auto mode : {hub::ThemeMode::light, hub::ThemeMode::dark}) {
+        hub->setThemeMode(mode);
+        settle();
+        const QString name = mode == hub::ThemeMode::light ? "light" : "dark";
+        ASSERT_TRUE(testkit::saveWindowPng(window(), testkit::pictureDir().filePath("workspace-truth-damaged-notes-" + name + ".png")));
+    }
 }
 
 TEST_F(SyncTruthPictures, BudgetFailingAndNotesOffline) {
