@@ -1,6 +1,8 @@
 #include "budget/app/sync.h"
 
 #include "budget/data/remote/api_exception.h"
+#include "budget/data/sync/wire.h"
+#include "kit/sync/sync_wording.h"
 #include "platform/async/detach.h"
 
 namespace budget {
@@ -53,10 +55,13 @@ SyncNotifier::SyncNotifier(Deps deps, std::optional<std::chrono::milliseconds> i
         connect(_deps.connectivity, &platform::connectivity::Connectivity::changed, this,
                 &SyncNotifier::_onConnectivity);
     }
-    if (_deps.storedCursor) {
-        _cursorRead = _deps.storedCursor(
-            [this, resets = _resets](std::optional<std::string> text) { _onStoredCursor(resets, std::move(text)); });
-    }
+    _readStoredCursor();
+}
+
+void SyncNotifier::_readStoredCursor() {
+    if (!_deps.storedCursor) return;
+    _cursorRead = _deps.storedCursor(
+        [this, resets = _resets](std::optional<std::string> text) { _onStoredCursor(resets, std::move(text)); });
 }
 
 void SyncNotifier::_onStoredCursor(std::uint64_t resets, std::optional<std::string> text) {
@@ -101,6 +106,9 @@ void SyncNotifier::_onAuth() {
         if (before != AuthStatus::signedIn) {
             ++_resets;
             _set(SyncState{});
+            // The pane's session is restored after it was made: what the data holds as its
+            // last sync is read again for it, not dropped with the read from before.
+            _readStoredCursor();
             syncNow();
         }
         return;
@@ -169,7 +177,8 @@ QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
     // Errors are kept as values: the state is changed outside the handlers, after the
     // checks that the scope and this run are still current.
     std::optional<ApiException> apiFailure;
-    std::optional<std::string> otherFailure;
+    std::exception_ptr otherFailure;
+    bool unreadableAnswer = false;
     bool cancelled = false;
     SyncReport report;
     std::vector<std::string> sharedMessages;
@@ -195,10 +204,11 @@ QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
         cancelled = true;
     } catch (const ApiException& error) {
         apiFailure = error;
-    } catch (const std::exception& error) {
-        otherFailure = error.what();
+    } catch (const wire::FormatError&) {
+        otherFailure = std::current_exception();
+        unreadableAnswer = true;
     } catch (...) {
-        otherFailure = "unknown error";
+        otherFailure = std::current_exception();
     }
     if (cancelled || !_current(this, alive, epoch)) co_return std::nullopt;
 
@@ -215,7 +225,8 @@ QCoro::Task<SyncNotifier::Outcome> SyncNotifier::_run(std::uint64_t epoch) {
         co_return std::nullopt;
     }
     if (otherFailure) {
-        _set(_state.copyWith(SyncStatus::error, std::nullopt, std::nullopt, "Sync failed: " + *otherFailure));
+        _set(_state.copyWith(SyncStatus::error, std::nullopt, std::nullopt,
+                             kit::syncFailureMessage(otherFailure, unreadableAnswer)));
         co_return std::nullopt;
     }
 

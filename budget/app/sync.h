@@ -104,6 +104,7 @@ private:
     void _onAuth();
     void _onConnectivity();
     QCoro::Task<Outcome> _run(std::uint64_t epoch);
+    void _readStoredCursor();
     void _onStoredCursor(std::uint64_t resets, std::optional<std::string> text);
     // Static: after a wait the notifier may be gone, and even a member call on it is then
     // undefined; nothing of it is read before `alive` says it is still there.

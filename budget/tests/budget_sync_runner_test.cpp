@@ -11,6 +11,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "budget/tests/budget_app_support.h"
+#include "kit/sync/sync_wording.h"
 #include "testkit/short_timeout.h"
 
 using namespace budget;
@@ -297,7 +298,7 @@ TEST_F(SyncRunnerTest, FailuresKeepTheLastSuccess) {
         {[] { throw ApiException(std::nullopt, kOfflineMessage); }, SyncStatus::offline, kOfflineMessage},
         {[] { throw ApiException(500, "Server Error"); }, SyncStatus::error, "Server Error"},
         {[] { throw ApiException(401, "Unauthenticated."); }, SyncStatus::error, "Session expired. Please sign in again."},
-        {[] { throw std::runtime_error("bad row"); }, SyncStatus::error, "Sync failed: bad row"},
+        {[] { throw std::runtime_error("bad row"); }, SyncStatus::error, kit::kSyncFailedMessage},
     };
     for (const auto& c : cases) {
         runs.ledgerThrows = c.fail;

@@ -531,12 +531,12 @@ TEST_F(LongNotes, ATransactionWithANoteTooLongIsThatRowsErrorAlone) {
     EXPECT_EQ(report.unshown, 0);
 }
 
-class SyncStatusTruth : public LedgerSyncTest {};
+class SyncStatusTruthLedger : public LedgerSyncTest {};
 
 // A pulled transaction whose "amount" is null has no amount: it is that row's error, counted
 // for the user like any amount that is no number, and never an expense of 0.00, neither
 // as a new row nor over the amount already stored.
-TEST_F(SyncStatusTruth, APulledTransactionWithANullAmountIsThatRowsErrorNotAZeroExpense) {
+TEST_F(SyncStatusTruthLedger, APulledTransactionWithANullAmountIsThatRowsErrorNotAZeroExpense) {
     seedFolio();
     const auto txn = [](const char* ulid, Json amount) {
         return Json{{"ulid", ulid}, {"account", {{"ulid", kFolio}}}, {"type", "expense"}, {"amount", std::move(amount)},

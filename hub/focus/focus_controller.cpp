@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kPickList = "Pick at least one list.";
 constexpr const char* kOfflineTryAgain = "You're offline. Try again when you're back.";
 constexpr const char* kOfflineLoad = "You're offline. Lists and schedules will load when you're back.";
+constexpr const char* kLoadFailed = "Lists and schedules couldn't load. Try again in a while.";
 constexpr const char* kOfflineDevices = "You're offline. Devices load when you're back.";
 constexpr const char* kThisPc = "This PC stays signed in. Sign out on this PC instead.";
 constexpr const char* kSignInFirst = "Sign in first.";
@@ -45,13 +46,19 @@ LoadFailure loadFailure(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const hub::FocusApiException& e) {
+        // A 404's words are about the request, not about anything the user can act on.
+        if (e.status() == 404) {
+            note("loading failed: " + e.message());
+            return {kLoadFailed, false};
+        }
         return {apiMessage(e, kOfflineLoad), false};
     } catch (const FocusUnavailable&) {
         return {std::nullopt, true};
     } catch (const FocusServiceError& e) {
         return {e.message(), false};
     } catch (const std::exception& e) {
-        return {std::string(e.what()), false};
+        note(std::string("loading failed: ") + e.what());
+        return {kLoadFailed, false};
     }
 }
 

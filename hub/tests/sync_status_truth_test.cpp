@@ -1,124 +1,118 @@
-// What the workspace does is what it says: the Reconnect inside the notes pane reconnects,
-// and the apps' preferences stay in the data folder the user chose.
+// What the workspace says about sync and data is true: Settings takes an app's last sync
+// from what its own pane shows; a notes file that cannot be read is unavailable on every
+// page, never synced or up to date, and its section says what to do; a failed load of
+// Focus is told in plain words.
+#include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <optional>
+#include <fstream>
 #include <string>
 
-#include <QtCore/QByteArray>
-#include <gtest/gtest.h>
+#include <SQLiteCpp/Database.h>
 
-#include "hub/tests/notes_pane_fixture.h"
-#include "hub/tests/workspace_fixture.h"
-#include "platform/files/atomic_file.h"
-#include "platform/prefs/prefs.h"
+#include "budget/app/budget_prefs.h"
+#include "hub/src/ui/page_time.h"
+#include "hub/src/ui/settings_texts.h"
+#include "hub/tests/workspace_pages_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using hub::AppAuthState;
-using hub::HubApp;
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : _name(name), _had(qEnvironmentVariableIsSet(name)), _old(qgetenv(name)) {
-        qputenv(name, QByteArray::fromStdString(value));
-    }
-    ~ScopedEnv() {
-        if (_had) {
-            qputenv(_name, _old);
-        } else {
-            qunsetenv(_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* _name;
-    bool _had;
-    QByteArray _old;
-};
-
-class SyncStatusTruth : public NotesSection {
+class SyncStatusTruth : public WorkspacePages {
 protected:
-    // As the program opens it: the preferences where the hub itself puts them.
-    std::unique_ptr<hub::Hub> openHubAsTheProgramDoes() {
-        hub::HubOverrides overrides;
-        overrides.updateDir = root() / "update";
-        overrides.protector = protector();
-        overrides.launcher = [](hub::InstallerFile&) { ADD_FAILURE() << "nothing may be installed here"; };
-        return testkit::runTask(hub::Hub::open(config(), std::move(overrides)));
+    void signInWithoutWindow() {
+        hub = openHub();
+        const auto result = testkit::runTask(hub->signIn("ana.lima@example.com", session_test::kPassword));
+        ASSERT_TRUE(std::holds_alternative<hub::SignInOk>(result)) << failureMessage(result);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !hub->sync().isSyncing(); }));
     }
 
-    static std::optional<std::string> read(const fs::path& file) { return platform::files::readIfExists(file); }
+    void closeHub() {
+        testkit::settle(hub->data().notesDb().executor());
+        testkit::settle(hub->data().budgetDb().connection());
+        hub.reset();
+    }
+
+    // Random bytes over pages in the middle of a file that holds rows: SQLite still opens
+    // it, the damage is inside.
+    void damage(const std::filesystem::path& file) {
+        std::filesystem::create_directories(file.parent_path());
+        {
+            SQLite::Database c(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            c.exec("CREATE TABLE kept (ulid TEXT PRIMARY KEY, body TEXT NOT NULL)");
+            c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                   "INSERT INTO kept SELECT 'K' || (100000 + i), replace(hex(zeroblob(75)), '0', 'a') FROM n");
+        }
+        std::string bytes = session_test::slurp(file);
+        std::uint32_t noise = 7;
+        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 6000; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            bytes[i] = static_cast<char>(noise >> 24);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
 };
 
-// Notes' own sign-in failed at the workspace's sign-in: the pane shows its reconnect card,
-// and its Reconnect asks for the password and reconnects notes, as Settings' Reconnect does.
-TEST_F(SyncStatusTruth, TheNotesPanesReconnectAsksForThePasswordAndReconnects) {
-    server(HubApp::notes).script(session_test::Endpoint::login, testkit::FakeAccountServer::status(500));
-    showWindow();
-    signInThroughPage();
-    ASSERT_NE(hub->notesEmbed(), nullptr);
-    ASSERT_EQ(hub->session().state(HubApp::notes), AppAuthState::needsSignIn);
-    ctrl(Qt::Key_1);
-    ASSERT_EQ(shell()->sectionName(), "notes");
-    ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes-reconnect-button"); }));
-    server(HubApp::notes).clearScript(session_test::Endpoint::login);
+// The budget pane synced (its pull left its time in the budget data) and the workspace
+// never did. After a restart without a connection, the budget row must say when that was.
+TEST_F(SyncStatusTruth, TheBudgetRowTakesItsLastSyncFromWhatTheBudgetPaneShows) {
+    signInWithoutWindow();
+    const std::string pulledAt = "2026-12-17T18:42:00.000Z";
+    testkit::runTask(hub->data().budgetDb().setSyncValue(budget::kLedgerCursorKey, pulledAt));
+    ASSERT_FALSE(hub->settings().getString(hub::SyncCoordinator::kBudgetLastSyncedAt));
+    closeHub();
 
-    click("notes-reconnect-button");
-    ASSERT_TRUE(testkit::waitUntil([&] { return shown("password.field"); }));
-    EXPECT_EQ(textOf("password.title"), "Reconnect Notes");
-    EXPECT_TRUE(testkit::waitUntil([&] { return item("password.field")->hasActiveFocus(); }));
-    type(QString::fromStdString(session_test::kPassword));
-    click("password.submit");
-
-    ASSERT_TRUE(testkit::waitUntil([&] { return hub->session().state(HubApp::notes) == AppAuthState::signedIn; }));
-    EXPECT_TRUE(testkit::waitUntil([&] { return shown("notes-list") && !shown("notes-reconnect"); }));
-    EXPECT_EQ(shell()->sectionName(), "notes");
+    makeUnreachable(HubApp::budget);
+    hub = openHub();
+    testkit::runTask(hub->sync().syncNow());
+    const std::string expected =
+        "Offline · Synced " + hub::monthDayTime(platform::sql::parseIso8601(pulledAt)->instant());
+    EXPECT_TRUE(testkit::waitUntil([&] { return hub::_syncDetail(hub->sync().state(HubApp::budget)) == expected; }))
+        << hub::_syncDetail(hub->sync().state(HubApp::budget));
+    EXPECT_EQ(hub->sync().state(HubApp::budget).status, SyncStatus::offline);
 }
 
-// The apps' preferences (the budget's last folio among them) are written in the chosen data
-// folder, never in the default place, so two data folders do not share them. A folder an
-// earlier build used takes the shared file's values once; a new folder starts without them;
-// the shared file itself is left as it was, for the default folder.
-TEST_F(SyncStatusTruth, ThePreferencesLiveInTheChosenDataFolder) {
-    const ScopedEnv xdg("XDG_DATA_HOME", (root() / "xdg").string());
-    const fs::path shared = platform::prefs::Prefs::defaultFile();
-    ASSERT_NE(shared.parent_path(), dataDir());
-    const std::string sharedText = R"({"budget.last_folio_ulid":"01HF0000000000000000000001","budget.currency":"EUR"})";
-    platform::files::writeAtomically(shared, sharedText);
-    // What an earlier build left in the chosen folder.
-    platform::files::writeAtomically(dataDir() / hub::Hub::kSettingsFile, "{}");
-    const fs::path own = dataDir() / "shared_preferences.json";
+TEST_F(SyncStatusTruth, ADamagedNotesFileIsUnavailableOnEveryPageAndItsSectionSaysWhatToDo) {
+    const auto file = dataDir() / "notes.sqlite";
+    damage(file);
+    const std::string bytes = session_test::slurp(file);
+    signedInWindow();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !hub->sync().isSyncing(); }));
+    EXPECT_EQ(hub->sync().state(HubApp::notes).status, SyncStatus::unavailable);
+    const QString whole = QStringLiteral("Unavailable: its data is damaged.");
 
-    hub = openHubAsTheProgramDoes();
-    EXPECT_EQ(hub->prefs().file(), own);
-    EXPECT_EQ(hub->budgetPrefs()->getString("last_folio_ulid"), "01HF0000000000000000000001");
-    testkit::runTask(hub->budgetPrefs()->setString("last_folio_ulid", "01HF0000000000000000000002"));
-    EXPECT_EQ(read(shared), sharedText);
-    ASSERT_TRUE(read(own).has_value());
-    EXPECT_NE(read(own)->find("01HF0000000000000000000002"), std::string::npos);
+    // Home: the tile says it whole; the sync line is neither up to date nor a count.
+    shell()->go(QStringLiteral("home"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return textOf(QStringLiteral("home.glance.notes")) == whole; }))
+        << textOf(QStringLiteral("home.glance.notes")).toStdString();
+    nextFrame();
+    EXPECT_FALSE(item(QStringLiteral("home.glance.notes"))->property("truncated").toBool());
+    EXPECT_EQ(textOf(QStringLiteral("home.sync.label")), QStringLiteral("Notes can't sync: its data can't be read"));
 
-    // Opened again: its own value, not the shared one taken over a second time.
-    hub.reset();
-    hub = openHubAsTheProgramDoes();
-    EXPECT_EQ(hub->budgetPrefs()->getString("last_folio_ulid"), "01HF0000000000000000000002");
+    // Settings: the notes row says it whole; nothing reads as synced.
+    shell()->go(QStringLiteral("settings"));
+    nextFrame();
+    EXPECT_EQ(textOf(QStringLiteral("settings.app.notes.detail")), whole);
+    EXPECT_EQ(textOf(QStringLiteral("settings.pending")),
+              QStringLiteral("Unsynced changes in Notes can't be counted: its data can't be read."));
 
-    // A new data folder has no last folio of another folder's, neither at its first open nor
-    // at a later one.
-    hub.reset();
-    fs::remove_all(dataDir());
-    hub = openHubAsTheProgramDoes();
-    EXPECT_EQ(hub->budgetPrefs()->getString("last_folio_ulid"), std::nullopt);
-    hub.reset();
-    hub = openHubAsTheProgramDoes();
-    EXPECT_EQ(hub->budgetPrefs()->getString("last_folio_ulid"), std::nullopt);
-    testkit::runTask(hub->budgetPrefs()->setString("last_folio_ulid", "01HF0000000000000000000003"));
-    EXPECT_EQ(read(shared), sharedText);
+    // The Notes section says what happened to which file and what the user can do.
+    shell()->go(QStringLiteral("notes"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(QStringLiteral("notes.dataProblem")); }));
+    EXPECT_EQ(textOf(QStringLiteral("notes.dataProblem.title")), QStringLiteral("Notes can't open its data"));
+    const QString message = textOf(QStringLiteral("notes.dataProblem.message"));
+    EXPECT_TRUE(message.contains(QString::fromStdString(file.string()) + QStringLiteral(" is damaged")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("It is kept as it is."))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("move notes.sqlite out of that folder"))) << message.toStdString();
+    EXPECT_EQ(session_test::slurp(file), bytes);
+}
+
+// The focus server here answers every table request 404, with words about the route.
+TEST_F(SyncStatusTruth, FocusHomeTellsAFailedLoadInPlainWords) {
+    signedInWindow();
+    shell()->go(QStringLiteral("focus"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return shown(QStringLiteral("focus.error")); }));
+    EXPECT_EQ(textOf(QStringLiteral("focus.error")),
+              QStringLiteral("Lists and schedules couldn't load. Try again in a while."));
 }
 
 }  // namespace

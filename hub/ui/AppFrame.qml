@@ -200,9 +200,17 @@ Item {
         value: sectionView.item !== null && sectionView.item.formOpen === true
     }
 
+    // Notes over a file that cannot be read would be an empty pane: it says why instead.
+    AppDataProblem {
+        id: notesData
+        hub: Hub
+        app: "notes"
+    }
+    readonly property Component notesView: notesData.shown ? notesDataPage : Hub.notesEmbed ? notesEmbedPane : notesPane
+
     readonly property var sectionViews: ({
-        "notes": Hub.notesEmbed ? notesEmbedPane : notesPane,
-        "tasks": Hub.notesEmbed ? notesEmbedPane : notesPane,
+        "notes": frame.notesView,
+        "tasks": frame.notesView,
         "focus": focusView,
         "radar": radarPane,
         // Workspace pages and the budget pane: see the block at the end.
@@ -258,6 +266,20 @@ Item {
                     themeMode: HubTheme.dark ? 2 : 1
                     onReconnectRequested: PageKit.showReconnect(notesEmbedded, "notes")
                 }
+            }
+        }
+    }
+
+    Component {
+        id: notesDataPage
+        Item {
+            EmptyState {
+                objectName: "notes.dataProblem"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 64, 520)
+                icon: "priority"
+                title: notesData.title
+                message: notesData.message
             }
         }
     }

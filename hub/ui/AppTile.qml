@@ -164,7 +164,10 @@ Item {
             height: 3
         }
 
+        // A long line (an app whose data cannot be read says why) wraps rather than being
+        // cut; past three lines the whole text is in the tooltip.
         Text {
+            id: glanceLine
             objectName: "home.glance." + tile.name
             width: parent.width
             text: tile.glance
@@ -172,8 +175,14 @@ Item {
             font: PageKit.font(HubTheme.fontFamilies, 13, Font.Normal)
             color: HubTheme.mutedForeground
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
-            maximumLineCount: 1
+            maximumLineCount: 3
+
+            HubToolTip {
+                text: tile.glance
+                visible: tile.hovered && glanceLine.truncated
+            }
         }
     }
 

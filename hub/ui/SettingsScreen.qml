@@ -229,7 +229,8 @@ FocusScope {
                                                 textFormat: Text.PlainText
                                                 font: PageKit.font(HubTheme.fontFamilies, 13, Font.Normal)
                                                 color: HubTheme.mutedForeground
-                                                elide: Text.ElideRight
+                                                // A failure or an unreadable file is said whole.
+                                                wrapMode: Text.Wrap
                                             }
                                         }
 

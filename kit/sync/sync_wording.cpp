@@ -1,8 +1,12 @@
 #include "kit/sync/sync_wording.h"
 
-#include "platform/time/clock.h"
+#include <filesystem>
 
+#include <QtCore/QDebug>
+
+#include "platform/sql/open_check.h"
 #include "platform/time/calendar.h"
+#include "platform/time/clock.h"
 
 namespace kit {
 
@@ -72,6 +76,25 @@ std::string unshownLine(std::int64_t count) {
     if (count == 1) return "1 item from the server can't be shown here: it holds a value this app can't keep.";
     return std::to_string(count) +
            " items from the server can't be shown here: each holds a value this app can't keep.";
+}
+
+std::string syncFailureMessage(std::exception_ptr error, bool answerUnreadable) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::sql::UnusableDatabase& e) {
+        // The database logged it already.
+        const std::string file = std::filesystem::path(e.file()).filename().string();
+        return "Sync failed: " + file +
+               (e.reason() == platform::sql::UnusableDatabase::Reason::newerVersion
+                    ? " was made by a newer version"
+                    : " is damaged") +
+               ". It is kept as it is.";
+    } catch (const std::exception& e) {
+        qWarning("sync failed: %s", e.what());
+    } catch (...) {
+        qWarning("sync failed");
+    }
+    return answerUnreadable ? kUnreadableAnswerMessage : kSyncFailedMessage;
 }
 
 }  // namespace kit

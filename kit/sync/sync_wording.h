@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -39,5 +40,13 @@ SyncButtonLook syncButtonLook(SyncLookStatus status, std::int64_t pending, std::
 // What the user is told of `count` (at least 1) rows from the server that cannot be shown:
 // "1 item from the server can't be shown here: it holds a value this app can't keep."
 std::string unshownLine(std::int64_t count);
+
+// A failed sync in plain words: the server's answer that could not be read, a data file
+// this build cannot use (named, and kept), or anything else. The details go to the log.
+inline constexpr const char* kUnreadableAnswerMessage =
+    "Sync failed: the server's answer could not be read. It will try again.";
+inline constexpr const char* kSyncFailedMessage = "Sync failed. It will try again.";
+// `answerUnreadable`: the app's own test of whether `error` is its format error.
+std::string syncFailureMessage(std::exception_ptr error, bool answerUnreadable);
 
 }  // namespace kit

@@ -625,7 +625,7 @@ TEST_F(NotesPages, WithConnectivityUnknownTheAttachmentsAreListedAndAFailedListK
     server.clearScripts();
 }
 
-class SyncStatusTruth : public NotesPages {
+class SyncStatusTruthPages : public NotesPages {
 protected:
     // The attachments section of the open note (hidden while it has no rows).
     notes::NoteAttachmentsModel* attachments() {
@@ -638,7 +638,7 @@ protected:
 // Opening a note while the notes server cannot be reached, with the network's state unknown
 // (no network service to ask) or reported online, shows the note and no attachment message;
 // only adding an attachment says it needs a connection.
-TEST_F(SyncStatusTruth, OpeningANoteWithTheServerOutOfReachShowsNoAttachmentMessage) {
+TEST_F(SyncStatusTruthPages, OpeningANoteWithTheServerOutOfReachShowsNoAttachmentMessage) {
     net->set(std::nullopt);
     load(1000, 800);
     signedIn();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/sync/sync_wording.h"
 #include "notes/data/auth/auth_notifier.h"
 #include "notes/data/note_repository.h"
 #include "notes/data/sync/sync_notifier.h"
@@ -258,7 +259,7 @@ TEST_F(SyncNotifierTest, FailuresBecomeAStatusAndOneMessage) {
         {"server message", FakeNotesServer::refusal(500, "Maintenance."), SyncStatus::error, std::string("Maintenance.")},
         {"no message", Reply::text(502, "bad gateway"), SyncStatus::error, std::string("Request failed (502).")},
         {"not json", FakeNotesServer::malformed(), SyncStatus::error,
-         std::string("Sync failed: The server's answer to /notes could not be read.")},
+         std::string(kit::kUnreadableAnswerMessage)},
     };
     signedIn();
     for (const auto& c : cases) {

@@ -19,7 +19,8 @@ const char* describe(UnusableDatabase::Reason reason) {
 
 UnusableDatabase::UnusableDatabase(Reason reason, const std::string& file, const std::string& detail)
     : std::runtime_error("the database " + file + " is " + describe(reason) + detail + "; it is left as it is"),
-      _reason(reason) {}
+      _reason(reason),
+      _file(file) {}
 
 namespace {
 

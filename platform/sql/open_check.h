@@ -17,9 +17,12 @@ public:
 
     UnusableDatabase(Reason reason, const std::string& file, const std::string& detail = {});
     Reason reason() const noexcept { return _reason; }
+    // The file's path, as it was opened.
+    const std::string& file() const noexcept { return _file; }
 
 private:
     Reason _reason;
+    std::string _file;
 };
 
 // "made by a newer version" or "damaged".

@@ -97,7 +97,7 @@ TEST_F(RadarPages, LoadFailuresShowInTheStatusLineAndTheEmptyPage) {
     server.http().on("GET", "/api/v1/feed", Reply::json(500, {{"message", "The feed is down."}}));
     load();
     ASSERT_TRUE(waitUntil([&] { return text("feed-empty-title") == "Could not load"; }));
-    EXPECT_EQ(text("feed-empty-text"), "The feed is down.");
+    EXPECT_EQ(text("feed-empty-text"), "Pull down or press F5 to try again, or come back in a while.");
     EXPECT_EQ(text("feed-status"), "The feed is down.");
     EXPECT_EQ(icon("feed-status-icon"), "error-circle");
 

@@ -211,9 +211,9 @@ TEST(FeedTexts, FilterStatusAndEmpty) {
     EXPECT_EQ(emptyTexts(FeedList::watching, FeedFilter::all, std::nullopt).title, "Nothing to watch");
     EXPECT_EQ(emptyTexts(FeedList::resolved, FeedFilter::all, std::nullopt).text, "Fixed advisories collect here.");
     const auto failedNew = emptyTexts(FeedList::resolved, FeedFilter::newOnly, ApiException(503, "Down for a moment."));
-    EXPECT_EQ(failedNew.icon, "done-all");
+    EXPECT_EQ(failedNew.icon, "error-circle");
     EXPECT_EQ(failedNew.title, "Could not load");
-    EXPECT_EQ(failedNew.text, "Down for a moment.");
+    EXPECT_EQ(failedNew.text, "Pull down or press F5 to try again, or come back in a while.");
 }
 
 TEST(FeedTexts, FailuresAndMarkAll) {

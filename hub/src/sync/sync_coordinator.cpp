@@ -14,6 +14,7 @@
 #include "notes/data/sync/sync_service.h"
 #include "platform/async/detach.h"
 #include "platform/http/api_exception.h"
+#include "platform/sql/open_check.h"
 
 namespace hub {
 
@@ -59,6 +60,10 @@ SyncStatus statusAt(int position) {
         default:
             return SyncStatus::error;
     }
+}
+
+std::string unavailableMessage(bool newerVersion) {
+    return newerVersion ? "Unavailable: its data was made by a newer version." : "Unavailable: its data is damaged.";
 }
 
 std::string rejectedMessage(std::size_t count) {
@@ -117,6 +122,7 @@ SyncCoordinator::SyncCoordinator(HubConfig config, HubData& data, KvStore& setti
     budgetState.lastSyncedAt = timeOf(_settings->getString(kBudgetLastSyncedAt));
     _states[HubApp::notes] = notesState;
     _states[HubApp::budget] = budgetState;
+    _readStoredSyncs();
 
     _tick.setInterval(_options.tick);
     connect(&_tick, &QTimer::timeout, this, [this] {
@@ -129,6 +135,46 @@ SyncCoordinator::SyncCoordinator(HubConfig config, HubData& data, KvStore& setti
     _debounce.setSingleShot(true);
     _debounce.setInterval(_options.debounce);
     connect(&_debounce, &QTimer::timeout, this, [this] { platform::async::detach(syncNow(), "sync after changes"); });
+}
+
+void SyncCoordinator::_readStoredSyncs() {
+    auto alive = _alive;
+    for (HubApp app : kSynced) {
+        // A reset (a sign-out wipes the data) makes the value read before it stale.
+        auto onValue = [this, alive, app, epoch = _epoch](const std::optional<std::string>& cursor) {
+            if (*alive && _current(epoch)) _storedSync(app, cursor);
+        };
+        auto onError = [this, alive, app](std::exception_ptr error) {
+            if (*alive) _unreadable(app, error);
+        };
+        _storedReads.push_back(
+            app == HubApp::notes
+                ? _data->notesDb().readSyncValueOnce(notes::AppDatabase::kCursorKey, onValue, onError)
+                : _data->budgetDb().readSyncValueOnce(budget::kLedgerCursorKey, onValue, onError));
+    }
+}
+
+void SyncCoordinator::_storedSync(HubApp app, const std::optional<std::string>& cursor) {
+    // A mirrored pane has read the same value itself.
+    if (isDelegated(app)) return;
+    const auto stored = timeOf(cursor);
+    if (!stored) return;
+    const auto known = state(app).lastSyncedAt;
+    if (known && known->instant() >= stored->instant()) return;
+    _set(app, state(app).copyWith(std::nullopt, stored));
+}
+
+void SyncCoordinator::_unreadable(HubApp app, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::sql::UnusableDatabase& e) {
+        // The database logged which file and why.
+        _unavailable[app] = e.reason() == platform::sql::UnusableDatabase::Reason::newerVersion;
+        _set(app, state(app));
+    } catch (const std::exception& e) {
+        qWarning("the last sync of %s could not be read: %s", std::string(label(app)).c_str(), e.what());
+    } catch (...) {
+    }
 }
 
 SyncCoordinator::~SyncCoordinator() {
@@ -152,6 +198,20 @@ bool SyncCoordinator::isSyncing() const {
         if (state.status == SyncStatus::syncing) return true;
     }
     return false;
+}
+
+std::vector<std::string> SyncCoordinator::unavailableApps() const {
+    std::vector<std::string> labels;
+    for (HubApp app : kSynced) {
+        if (state(app).status == SyncStatus::unavailable) labels.emplace_back(label(app));
+    }
+    return labels;
+}
+
+std::optional<bool> SyncCoordinator::unreadableData(HubApp app) const {
+    const auto found = _unavailable.find(app);
+    if (found == _unavailable.end()) return std::nullopt;
+    return found->second;
 }
 
 std::string SyncCoordinator::currency() const {
@@ -254,6 +314,8 @@ QCoro::Task<> SyncCoordinator::_one(HubApp app) {
     auto alive = _alive;
     const std::uint64_t epoch = _epoch;
     _runEpoch[app] = epoch;
+    // Nothing can be pushed from or pulled into a database that cannot be read.
+    if (_unavailable.contains(app)) co_return;
     if (!_session || _session->state(app) != AppAuthState::signedIn) {
         _set(app, state(app).copyWith(SyncStatus::needsSignIn, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                       true));
@@ -346,8 +408,8 @@ void SyncCoordinator::reset() {
     ++_epoch;
     _budgetSync->cancel();
     _settings->removeWhere([](const std::string& key) { return key.rfind("sync.", 0) == 0; });
-    _states[HubApp::notes] = AppSyncState{};
-    _states[HubApp::budget] = AppSyncState{};
+    _states[HubApp::notes] = _shown(HubApp::notes, AppSyncState{});
+    _states[HubApp::budget] = _shown(HubApp::budget, AppSyncState{});
     _backoff.clear();
     if (!_disposed) emit changed();
 }
@@ -371,7 +433,18 @@ void SyncCoordinator::dispose() {
     ++_epoch;
 }
 
+AppSyncState SyncCoordinator::_shown(HubApp app, AppSyncState next) const {
+    if (const auto unavailable = _unavailable.find(app); unavailable != _unavailable.end()) {
+        next.status = SyncStatus::unavailable;
+        next.message = unavailableMessage(unavailable->second);
+        // What waits in it is unknown, not none: the pages say so apart.
+        next.pending = 0;
+    }
+    return next;
+}
+
 void SyncCoordinator::_set(HubApp app, AppSyncState next) {
+    next = _shown(app, std::move(next));
     auto& slot = _states[app];
     if (slot == next) return;
     slot = std::move(next);

@@ -30,6 +30,7 @@
 
 #include "hub/src/auth/hub_app.h"
 #include "hub/src/config/hub_config.h"
+#include "kit/sync/sync_wording.h"
 
 namespace notes {
 class ApiClient;
@@ -46,7 +47,9 @@ class HubData;
 class KvStore;
 class SessionManager;
 
-enum class SyncStatus { idle, syncing, offline, error, needsSignIn };
+// `unavailable`: the app's database cannot be read, so neither its last sync nor what
+// waits in it can be told.
+enum class SyncStatus { idle, syncing, offline, error, needsSignIn, unavailable };
 
 struct AppSyncState {
     SyncStatus status = SyncStatus::idle;
@@ -85,8 +88,11 @@ SyncStatus statusAt(int position);
 // "1 change couldn't be saved", "2 changes couldn't be saved".
 std::string rejectedMessage(std::size_t count);
 
+// The whole message of an app whose database this build cannot use.
+std::string unavailableMessage(bool newerVersion);
+
 inline constexpr const char* kOfflineSyncMessage = "You're offline. Changes are saved on this PC.";
-inline constexpr const char* kSyncFailedMessage = "Sync failed. It will try again.";
+inline constexpr const char* kSyncFailedMessage = kit::kSyncFailedMessage;
 
 // The product's values; tests shorten the intervals and replace the clients.
 struct SyncCoordinatorOptions {
@@ -117,6 +123,10 @@ public:
     // Rows not yet synchronised, over both apps.
     std::int64_t pending() const;
     bool isSyncing() const;
+    // The labels of the apps whose data cannot be read, notes first.
+    std::vector<std::string> unavailableApps() const;
+    // None while the app's data can be read; else whether a newer version made it.
+    std::optional<bool> unreadableData(HubApp app) const;
     // "budget.currency", else the vault user's currency, else "USD".
     std::string currency() const;
 
@@ -158,6 +168,14 @@ private:
     platform::async::Shared<void> _ownRun(HubApp app);
     QCoro::Task<> _one(HubApp app);
     QCoro::Task<> _delegated(std::shared_ptr<EmbeddedSync> sync);
+    // Reads what each database holds as its last pull, which the app's own pane shows as its
+    // last sync; a database that cannot be read marks its app unavailable.
+    void _readStoredSyncs();
+    void _storedSync(HubApp app, const std::optional<std::string>& cursor);
+    void _unreadable(HubApp app, std::exception_ptr error);
+    // An app whose data cannot be read shows as unavailable, whatever its sync or its pane
+    // says; every state goes through here.
+    AppSyncState _shown(HubApp app, AppSyncState next) const;
     void _set(HubApp app, AppSyncState state);
     bool _current(std::uint64_t epoch) const { return !_disposed && epoch == _epoch; }
 
@@ -174,6 +192,9 @@ private:
     std::map<HubApp, std::shared_ptr<EmbeddedSync>> _adapters;
     std::map<HubApp, QMetaObject::Connection> _listeners;
     std::vector<platform::sql::Watch<std::int64_t>> _counts;
+    std::vector<platform::sql::Watch<std::optional<std::string>>> _storedReads;
+    // Apps whose data cannot be read; true when a newer version made it.
+    std::map<HubApp, bool> _unavailable;
     QTimer _tick;
     std::map<HubApp, platform::async::TickBackoff> _backoff;
     QTimer _debounce;

@@ -28,4 +28,24 @@ DataFolderProblem describeDataFolderProblem(const std::exception& error, const s
     return problem;
 }
 
+UnreadableData describeUnreadableData(const QString& label, const std::filesystem::path& file, bool newerVersion) {
+    const QString path = QString::fromStdU16String(file.u16string());
+    const QString name = QString::fromStdU16String(file.filename().u16string());
+    UnreadableData texts;
+    texts.title = label + QStringLiteral(" can't open its data");
+    if (newerVersion) {
+        texts.message = QStringLiteral("The file ") + path +
+                        QStringLiteral(" was made by a newer version of Zavrik Workspace, so this version can't use "
+                                       "it. It is kept as it is. Install the newer version to use it again.");
+        return texts;
+    }
+    texts.message = QStringLiteral("The file ") + path + QStringLiteral(" is damaged, so ") + label +
+                    QStringLiteral(" can't show or sync anything. It is kept as it is. To start again from your "
+                                   "account, close Zavrik Workspace, move ") +
+                    name +
+                    QStringLiteral(" out of that folder and start it again: what you synced comes back. Changes "
+                                   "that had not synced are only in the moved file.");
+    return texts;
+}
+
 }  // namespace hub

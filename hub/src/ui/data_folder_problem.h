@@ -22,4 +22,12 @@ struct DataFolderProblem {
 
 DataFolderProblem describeDataFolderProblem(const std::exception& error, const std::filesystem::path& folder);
 
+// An app whose database file cannot be read: its section says what happened to which
+// file, that the file is kept, and what the user can do.
+struct UnreadableData {
+    QString title;
+    QString message;
+};
+UnreadableData describeUnreadableData(const QString& label, const std::filesystem::path& file, bool newerVersion);
+
 }  // namespace hub

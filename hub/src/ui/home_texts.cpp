@@ -59,13 +59,27 @@ std::string workspaceCurrency(const std::optional<std::string>& setting, const s
     return "USD";
 }
 
-std::string unavailableLine(bool newerVersion) {
-    return newerVersion ? "Unavailable: its data was made by a newer version." : "Unavailable: its data is damaged.";
+std::string unavailableLine(bool newerVersion) { return unavailableMessage(newerVersion); }
+
+std::string unreadableApps(const std::vector<std::string>& labels) {
+    std::string names;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0) names += i + 1 == labels.size() ? " and " : ", ";
+        names += labels[i];
+    }
+    return names;
 }
 
-SyncLine syncLine(SyncStatus notes, SyncStatus budget, bool syncing, std::int64_t pending) {
+SyncLine syncLine(SyncStatus notes, SyncStatus budget, bool syncing, std::int64_t pending,
+                  const std::vector<std::string>& unavailable) {
     const auto either = [&](SyncStatus status) { return notes == status || budget == status; };
     if (syncing) return {"Syncing…", "primary"};
+    // Neither up to date nor a count: what waits in that data is unknown.
+    if (!unavailable.empty()) {
+        return {unreadableApps(unavailable) + " can't sync: " + (unavailable.size() == 1 ? "its" : "their") +
+                    " data can't be read",
+                "destructive"};
+    }
     if (either(SyncStatus::offline)) return {"Offline: changes are kept on this PC", "warning"};
     if (either(SyncStatus::needsSignIn) || either(SyncStatus::error)) return {"Sync needs attention", "destructive"};
     if (pending < 1) return {"Up to date", "success"};

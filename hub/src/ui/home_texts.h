@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hub/src/auth/hub_user.h"
 #include "hub/src/sync/sync_coordinator.h"
@@ -44,7 +45,12 @@ struct SyncLine {
     std::string colour;
     bool operator==(const SyncLine&) const = default;
 };
-SyncLine syncLine(SyncStatus notes, SyncStatus budget, bool syncing, std::int64_t pending);
+// `unavailable`: the labels of the apps whose data cannot be read, in app order.
+SyncLine syncLine(SyncStatus notes, SyncStatus budget, bool syncing, std::int64_t pending,
+                  const std::vector<std::string>& unavailable = {});
+
+// "Notes", "Notes and Budget".
+std::string unreadableApps(const std::vector<std::string>& labels);
 
 // The setting "budget.currency", else the user's currency, else "USD".
 std::string workspaceCurrency(const std::optional<std::string>& setting, const std::optional<HubUser>& user);

@@ -1,6 +1,7 @@
 #include "hub/src/ui/settings_texts.h"
 
 #include "hub/focus/focus_controller.h"
+#include "hub/src/ui/home_texts.h"
 #include "hub/src/ui/page_time.h"
 #include "kit/sync/sync_wording.h"
 
@@ -16,6 +17,8 @@ std::string _syncDetail(const AppSyncState& state) {
             return "Offline · " + base;
         case SyncStatus::error:
             return state.message ? *state.message : std::string("Sync failed");
+        case SyncStatus::unavailable:
+            return state.message ? *state.message : unavailableMessage(false);
         case SyncStatus::idle:
         case SyncStatus::needsSignIn:
             break;
@@ -36,9 +39,13 @@ std::string focusDetail(focus::FocusMode mode, const std::optional<std::string>&
     return {};
 }
 
-std::string pendingLine(std::int64_t pending) {
-    if (pending <= 0) return "Everything on this PC is synced.";
-    return std::to_string(pending) + " change" + (pending == 1 ? "" : "s") + " waiting to sync.";
+std::string pendingLine(std::int64_t pending, const std::vector<std::string>& unavailable) {
+    std::string counted;
+    if (pending > 0) counted = std::to_string(pending) + " change" + (pending == 1 ? "" : "s") + " waiting to sync.";
+    if (unavailable.empty()) return pending > 0 ? counted : "Everything on this PC is synced.";
+    const std::string unknown = "Unsynced changes in " + unreadableApps(unavailable) + " can't be counted: " +
+                                (unavailable.size() == 1 ? "its" : "their") + " data can't be read.";
+    return counted.empty() ? unknown : counted + " " + unknown;
 }
 
 std::vector<std::string> rejectedLines(const AppSyncState& notes, const AppSyncState& budget) {

@@ -24,8 +24,9 @@ std::string _syncDetail(const AppSyncState& state);
 std::string focusDetail(focus::FocusMode mode, const std::optional<std::string>& serviceEmail);
 
 // "1 change waiting to sync.", "3 changes waiting to sync.", or with none
-// "Everything on this PC is synced."
-std::string pendingLine(std::int64_t pending);
+// "Everything on this PC is synced."; with apps whose data cannot be read (their labels)
+// it says instead that their changes cannot be counted.
+std::string pendingLine(std::int64_t pending, const std::vector<std::string>& unavailable = {});
 
 // The rejected changes of notes, then those of budget, each as "Couldn't save: " and its text,
 // each app's followed by a line for the rows from its server it cannot show.

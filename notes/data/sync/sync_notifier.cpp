@@ -2,6 +2,7 @@
 
 #include "notes/data/app_database.h"
 #include "notes/data/remote/api_exception.h"
+#include "kit/sync/sync_wording.h"
 #include "platform/async/detach.h"
 #include "platform/connectivity/connectivity.h"
 
@@ -156,15 +157,19 @@ QCoro::Task<std::optional<SyncReport>> SyncNotifier::_run() {
 
     std::optional<SyncReport> report;
     std::optional<ApiException> apiFailure;
-    std::optional<std::string> otherFailure;
+    std::exception_ptr otherFailure;
+    bool unreadableAnswer = false;
     try {
         report = co_await service->sync(current);
     } catch (const SyncCancelled&) {
         co_return std::nullopt;
     } catch (const ApiException& e) {
         apiFailure = e;
-    } catch (const std::exception& e) {
-        otherFailure = e.what();
+    } catch (const SyncFormatError&) {
+        otherFailure = std::current_exception();
+        unreadableAnswer = true;
+    } catch (const std::exception&) {
+        otherFailure = std::current_exception();
     }
     if (!current()) co_return std::nullopt;
 
@@ -177,7 +182,8 @@ QCoro::Task<std::optional<SyncReport>> SyncNotifier::_run() {
         co_return std::nullopt;
     }
     if (otherFailure) {
-        _setState(_state.copyWith(SyncStatus::error, std::nullopt, std::nullopt, "Sync failed: " + *otherFailure));
+        _setState(_state.copyWith(SyncStatus::error, std::nullopt, std::nullopt,
+                                  kit::syncFailureMessage(otherFailure, unreadableAnswer)));
         co_return std::nullopt;
     }
     _backoff.succeeded();

@@ -427,8 +427,9 @@ bool applyList(SQLite::Database& db, SQLite::Statement& query, Pulled<TaskListsC
     return true;
 }
 
+// `unstorable`, when given, is set when the tables refuse the row.
 bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pulled, bool force,
-                  const Refused& refused = {}) {
+                  const Refused& refused = {}, bool* unstorable = nullptr) {
     const auto local = localFlags(query, pulled.ulid, true);
     if (!force && keepsLocal(local, refused, pulled.ulid)) return false;
     if (pulled.deleted) {
@@ -440,7 +441,10 @@ bool applyOneTask(SQLite::Database& db, SQLite::Statement& query, PulledTask& pu
     if (!list) return false;
     pulled.row.set(&TaskRow::taskListUlid, *list);
     // Checked only now that the row has its list.
-    if (!storable(pulled.row, "task")) return false;
+    if (!storable(pulled.row, "task")) {
+        if (unstorable) *unstorable = true;
+        return false;
+    }
     upsertWithVersion(db, pulled.row, local ? local->version : 1, &TaskRow::version);
     return true;
 }
@@ -563,7 +567,7 @@ std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, c
             if (!ulid || !SyncService::isCanonicalUlid(*ulid)) return;
             unshown.erase(*ulid);
             const auto pulled = pulledActivity(row, *ulid);
-            if (!storable(pulled.row, "activity")) return;
+            if (!storable(pulled.row, "activity")) return void(unshown.insert(*ulid));
             keep(pulled.ulid);
             applyActivity(db, query, pulled);
         } else if constexpr (kind == 2) {
@@ -572,13 +576,17 @@ std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, c
             unshown.erase(*ulid);
             auto pulled = pulledTask(row, *ulid, me);
             keep(pulled.ulid);
-            applyOneTask(db, query, pulled, false, refused);
+            // A value the tables cannot hold (a title past 255 characters) is never cut to
+            // fit: a later push would shorten it on the server. The row is counted instead.
+            bool unstorable = false;
+            applyOneTask(db, query, pulled, false, refused, &unstorable);
+            if (unstorable) unshown.insert(*ulid);
         } else if constexpr (kind == 1) {
             const auto ulid = usableUlid(row, "task list");
             if (!ulid) return;
             unshown.erase(*ulid);
             auto pulled = pulledList(row, *ulid, me);
-            if (!pulled.deleted && !storable(pulled.row, "task list")) return;
+            if (!pulled.deleted && !storable(pulled.row, "task list")) return void(unshown.insert(*ulid));
             keep(pulled.ulid);
             applyList(db, query, pulled, refused);
         } else {
@@ -586,7 +594,7 @@ std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, c
             if (!ulid) return;
             unshown.erase(*ulid);
             auto pulled = pulledNote(row, *ulid, me);
-            if (!pulled.deleted && !storable(pulled.row, "note")) return;
+            if (!pulled.deleted && !storable(pulled.row, "note")) return void(unshown.insert(*ulid));
             keep(pulled.ulid);
             applyNote(db, query, pulled, refused);
         }

@@ -17,7 +17,8 @@ IconText statusLine(const FeedState& state, Timestamp now) {
         if (!state.updatedAt) return {"", ""};
         return {"", "Last updated " + relativeTime(*state.updatedAt, now)};
     }
-    IconText line = state.error->statusCode() ? IconText{"error-circle", state.error->message()} : IconText{"cloud-off", "Offline"};
+    IconText line = state.error->statusCode() ? IconText{"error-circle", loadFailureText(*state.error)}
+                                              : IconText{"cloud-off", "Offline"};
     if (state.updatedAt) line.text += " \u00B7 last updated " + relativeTime(*state.updatedAt, now);
     return line;
 }
@@ -40,10 +41,21 @@ EmptyTexts emptyTexts(FeedList list, FeedFilter filter, const std::optional<ApiE
         }
     }
     if (error) {
+        // Never the all-clear picture of an empty list: nothing is known to be clear.
+        texts.icon = error->statusCode() ? "error-circle" : "cloud-off";
         texts.title = "Could not load";
-        texts.text = error->message();
+        // What happened is on the status line above; this says what the user can do.
+        texts.text = error->statusCode() ? "Pull down or press F5 to try again, or come back in a while."
+                                         : error->message();
     }
     return texts;
+}
+
+std::string loadFailureText(const ApiException& error) {
+    if (!error.statusCode()) return error.message();
+    // A 404's words are about the request, not about anything the user can act on.
+    if (*error.statusCode() == 404) return "Radar's server didn't send the advisories";
+    return error.message();
 }
 
 std::string actionFailureText(const ApiException& error) {

@@ -26,8 +26,13 @@ struct EmptyTexts {
     std::string title;
     std::string text;
 };
-// What an empty list says; with an error the icon stays and the texts become the failure's.
+// What an empty list says; with an error, "Could not load" under an error (or offline)
+// picture, and what the user can do.
 EmptyTexts emptyTexts(FeedList list, FeedFilter filter, const std::optional<ApiException>& error);
+
+// A failed load in plain words: the server's message, except for answers whose words are
+// about the request (a 404).
+std::string loadFailureText(const ApiException& error);
 
 // A refused or failed item action or mark-all call, as its notice says it.
 std::string actionFailureText(const ApiException& error);

@@ -117,7 +117,7 @@ SyncLine currentSyncLine(Hub* hub) {
     if (!hub) return {};
     const SyncCoordinator& sync = hub->sync();
     return syncLine(sync.state(HubApp::notes).status, sync.state(HubApp::budget).status, sync.isSyncing(),
-                    sync.pending());
+                    sync.pending(), sync.unavailableApps());
 }
 }  // namespace
 

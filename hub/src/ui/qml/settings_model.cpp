@@ -105,7 +105,7 @@ QVariantList SettingsModel::apps() const {
 }
 
 QString SettingsModel::pendingLine() const {
-    return _hub ? QString::fromStdString(hub::pendingLine(_hub->sync().pending())) : QString();
+    return _hub ? QString::fromStdString(hub::pendingLine(_hub->sync().pending(), _hub->sync().unavailableApps())) : QString();
 }
 
 bool SettingsModel::syncing() const { return _hub && _hub->sync().isSyncing(); }
