@@ -69,10 +69,11 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
      "with a sheet of the shared expense form open, the walk's Escape after the sheet's closes only the sheet"},
     {"after Enter on category-menu-",
      "archiving or unarchiving a category moves its row to the other list: its menu button, the opener, goes"},
-    {"datePicker.cancel in Zavrik/Hub/kit/DatePicker.qml lies outside the window",
-     "in the workspace's own transaction sheet the date picker is taller than the walk's window"},
-    {"the focus goes to txn.date in Zavrik/Hub/TransactionSheet.qml without its mark",
-     "the workspace's own transaction sheet gives the keys back to its date button without the mark"},
+    {kSometimes + std::string("datePicker.cancel in Zavrik/Hub/kit/DatePicker.qml lies outside the window"),
+     "in the workspace's own transaction sheet the date picker's Cancel is judged outside the window in busy runs "
+     "only, in one theme of two; cause not found"},
+    {kSometimes + std::string("the focus goes to txn.date in Zavrik/Hub/TransactionSheet.qml without its mark"),
+     "the workspace's own transaction sheet sometimes gives the keys back to its date button without the mark"},
     {kSometimes + std::string("BudgetScreen.qml > QQuickPopupItem in Zavrik/Hub/kit/SideSheet.qml closed by Escape"),
      "on a busy machine the workspace's own budget page sometimes leaves the keys on the frame when its side "
      "sheet closes: the add button that opened it is hidden as the sheet's trap gives the keys back"},
