@@ -13,6 +13,7 @@
 #include "hub/src/ui/page_time.h"
 #include "hub/src/ui/settings_texts.h"
 #include "hub/tests/workspace_pages_fixture.h"
+#include "testkit/damaged_database.h"
 
 namespace {
 
@@ -29,25 +30,6 @@ protected:
         testkit::settle(hub->data().notesDb().executor());
         testkit::settle(hub->data().budgetDb().connection());
         hub.reset();
-    }
-
-    // Random bytes over pages in the middle of a file that holds rows: SQLite still opens
-    // it, the damage is inside.
-    void damage(const std::filesystem::path& file) {
-        std::filesystem::create_directories(file.parent_path());
-        {
-            SQLite::Database c(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            c.exec("CREATE TABLE kept (ulid TEXT PRIMARY KEY, body TEXT NOT NULL)");
-            c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                   "INSERT INTO kept SELECT 'K' || (100000 + i), replace(hex(zeroblob(75)), '0', 'a') FROM n");
-        }
-        std::string bytes = session_test::slurp(file);
-        std::uint32_t noise = 7;
-        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 6000; ++i) {
-            noise = noise * 1103515245u + 12345u;
-            bytes[i] = static_cast<char>(noise >> 24);
-        }
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }
 };
 
@@ -72,8 +54,7 @@ TEST_F(SyncStatusTruth, TheBudgetRowTakesItsLastSyncFromWhatTheBudgetPaneShows) 
 
 TEST_F(SyncStatusTruth, ADamagedNotesFileIsUnavailableOnEveryPageAndItsSectionSaysWhatToDo) {
     const auto file = dataDir() / "notes.sqlite";
-    damage(file);
-    const std::string bytes = session_test::slurp(file);
+    const std::string bytes = testkit::damageInside(file);
     signedInWindow();
     ASSERT_TRUE(testkit::waitUntil([&] { return !hub->sync().isSyncing(); }));
     EXPECT_EQ(hub->sync().state(HubApp::notes).status, SyncStatus::unavailable);

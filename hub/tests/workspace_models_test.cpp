@@ -22,6 +22,7 @@
 #include "hub/tests/workspace_fixture.h"
 #include "platform/pipe/unix_socket_transport.h"
 #include "platform/sql/date_time.h"
+#include "testkit/damaged_database.h"
 #include "testkit/fake_focus_service.h"
 
 namespace {
@@ -298,21 +299,7 @@ TEST_F(WorkspaceModels, DamageInsideADatabaseShowsItsAppUnavailableAndKeepsTheFi
     std::filesystem::create_directories(dataDir());
     std::map<std::string, std::string> damaged;
     for (const std::string name : {"notes.sqlite", "budget.sqlite"}) {
-        const auto file = dataDir() / name;
-        {
-            SQLite::Database c(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            c.exec("CREATE TABLE kept (ulid TEXT PRIMARY KEY, body TEXT NOT NULL)");
-            c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                   "INSERT INTO kept SELECT 'K' || (100000 + i), replace(hex(zeroblob(75)), '0', 'a') FROM n");
-        }
-        std::string bytes = session_test::slurp(file);
-        std::uint32_t noise = 99;
-        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 6000; ++i) {
-            noise = noise * 1103515245u + 12345u;
-            bytes[i] = static_cast<char>(noise >> 24);
-        }
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        damaged[name] = bytes;
+        damaged[name] = testkit::damageInside(dataDir() / name, 99);
     }
 
     signIn();

@@ -14,6 +14,7 @@
 #include "testkit/fake_budget_server.h"
 #include "testkit/fake_notes_server.h"
 #include "testkit/pictures.h"
+#include "testkit/damaged_database.h"
 
 namespace {
 
@@ -29,21 +30,7 @@ protected:
 
     // Bytes overwritten inside a file that holds rows: SQLite opens it, the damage is within.
     void damageNotesFile() {
-        const auto file = dataDir() / "notes.sqlite";
-        std::filesystem::create_directories(file.parent_path());
-        {
-            SQLite::Database c(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            c.exec("CREATE TABLE kept (ulid TEXT PRIMARY KEY, body TEXT NOT NULL)");
-            c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                   "INSERT INTO kept SELECT 'K' || (100000 + i), replace(hex(zeroblob(75)), '0', 'a') FROM n");
-        }
-        std::string bytes = session_test::slurp(file);
-        std::uint32_t noise = 7;
-        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 6000; ++i) {
-            noise = noise * 1103515245u + 12345u;
-            bytes[i] = static_cast<char>(noise >> 24);
-        }
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        testkit::damageInside(dataDir() / "notes.sqlite");
     }
 
     // The budget section open until its pane has synced, then closed again.
