@@ -15,6 +15,7 @@
 #include "notes/data/task_repository.h"
 #include "notes/domain/note_body.h"
 #include "notes/scope.h"
+#include "embedded_scope_support.h"
 #include "notes_sync_support.h"
 #include "platform/json/json_reader.h"
 #include "platform/prefs/prefs.h"
@@ -154,14 +155,8 @@ TEST_F(LongNotesSync, ALongRowDeletedOnTheServerIsCountedNoMore) {
 TEST_F(LongNotesSync, ARefusedAnswerHoldsBackThePeriodicPasses) {
     testkit::TempDir dir;
     platform::prefs::Prefs prefs{dir.file("prefs.json")};
-    notes::Scope::Inputs in;
-    in.embedConfig = notes::EmbedConfig{"notes.", [] {}, std::chrono::seconds(60)};
-    in.preferences = &prefs;
-    in.database = db;
-    in.tokenStore = tokens;
-    in.apiClientFactory = [this] { return api; };
-    notes::Scope scope(std::move(in));
-    notes::SyncNotifier& notifier = scope.sync();
+    const auto scope = embeddedScope(*this, prefs);
+    notes::SyncNotifier& notifier = scope->sync();
     const auto gets = [&] { return requestsTo("GET", "/notes").size(); };
     // One tick of the timer, and the pass it started, if any, to its end.
     const auto tick = [&] {
@@ -170,7 +165,7 @@ TEST_F(LongNotesSync, ARefusedAnswerHoldsBackThePeriodicPasses) {
     };
 
     server.script("GET", "/notes", testkit::FakeNotesServer::malformed());
-    runTask(scope.auth().restore());
+    runTask(scope->auth().restore());
     ASSERT_TRUE(testkit::waitUntil([&] { return gets() == 1 && !notifier.isSyncing(); }));
     ASSERT_EQ(notifier.state().status, notes::SyncStatus::error);
     tick();  // held back once

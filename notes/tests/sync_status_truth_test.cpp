@@ -9,6 +9,7 @@
 #include "kit/sync/sync_wording.h"
 #include "notes/data/sync/sync_notifier.h"
 #include "notes/scope.h"
+#include "embedded_scope_support.h"
 #include "notes_sync_support.h"
 #include "platform/prefs/prefs.h"
 #include "testkit/temp_dir.h"
@@ -59,17 +60,11 @@ TEST_F(SyncStatusTruth, APulledTaskWithATitleTooLongToKeepIsCountedNotCut) {
 TEST_F(SyncStatusTruth, AnAnswerThePassCannotReadIsToldInPlainWords) {
     testkit::TempDir dir;
     platform::prefs::Prefs prefs{dir.file("prefs.json")};
-    notes::Scope::Inputs in;
-    in.embedConfig = notes::EmbedConfig{"notes.", [] {}, std::chrono::seconds(60)};
-    in.preferences = &prefs;
-    in.database = db;
-    in.tokenStore = tokens;
-    in.apiClientFactory = [this] { return api; };
-    notes::Scope scope(std::move(in));
-    notes::SyncNotifier& notifier = scope.sync();
+    const auto scope = embeddedScope(*this, prefs);
+    notes::SyncNotifier& notifier = scope->sync();
 
     server.script("GET", "/notes", testkit::FakeNotesServer::malformed());
-    runTask(scope.auth().restore());
+    runTask(scope->auth().restore());
     ASSERT_TRUE(testkit::waitUntil([&] { return !requestsTo("GET", "/notes").empty() && !notifier.isSyncing(); }));
     EXPECT_EQ(notifier.state().status, notes::SyncStatus::error);
     EXPECT_EQ(notifier.state().message, kit::kUnreadableAnswerMessage);
