@@ -283,11 +283,19 @@ bool againstReading(const QQuickItem* a, const QQuickItem* b) {
 // Why a focused stop is not wholly in view, or empty: the area it shows (its mark's, else
 // its own) must lie inside the window and inside every scrolling or clipping item round
 // it, and no other control of the layer may be drawn over it.
+// "(x,y wxh)" of a scene rectangle, to tell where a stop lies.
+static std::string box(const QRectF& r) {
+    return "(" + std::to_string(int(r.x())) + "," + std::to_string(int(r.y())) + " " + std::to_string(int(r.width())) +
+           "x" + std::to_string(int(r.height())) + ")";
+}
+
 std::string outOfView(QQuickItem* stop, QQuickItem* mark, QQuickItem* layer, const std::vector<QQuickItem*>& controls) {
     const QRectF own = sceneRect(stop).adjusted(1, 1, -1, -1);
     const QRectF shown = mark ? sceneRect(mark).adjusted(1, 1, -1, -1) : own;
     const QRectF windowRect(QPointF(0, 0), stop->window()->size());
-    if (!windowRect.contains(own)) return describe(stop) + " lies outside the window when it has the focus";
+    if (!windowRect.contains(own))
+        return describe(stop) + " lies outside the window when it has the focus " + box(own) + " outside " +
+               box(windowRect);
     if (!windowRect.contains(shown)) return "the focus mark of " + describe(stop) + " is cut off by the window's edge";
     for (const QQuickItem* p = (mark ? mark : stop)->parentItem(); p; p = p->parentItem()) {
         const bool scrolls = p->inherits("QQuickFlickable");
@@ -296,10 +304,6 @@ std::string outOfView(QQuickItem* stop, QQuickItem* mark, QQuickItem* layer, con
         if (!area.contains(own) && inside(stop, p))
             return describe(stop) + " lies outside the visible part of " + describe(p) + " when it has the focus";
         if (!area.contains(shown)) {
-            const auto box = [](const QRectF& r) {
-                return "(" + std::to_string(int(r.x())) + "," + std::to_string(int(r.y())) + " " +
-                       std::to_string(int(r.width())) + "x" + std::to_string(int(r.height())) + ")";
-            };
             return "the focus mark of " + describe(stop) + " is clipped by " + describe(p) + " " + box(shown) +
                    " outside " + box(area);
         }

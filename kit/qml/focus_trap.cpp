@@ -104,6 +104,7 @@ public:
     TabsAgain(QQuickWindow* window, QObject* popup) : QObject(popup), _window(window) {
         connect(popup, SIGNAL(opened()), this, SLOT(check()), Qt::QueuedConnection);
         connect(popup, SIGNAL(aboutToHide()), this, SLOT(deleteLater()));
+        window->installEventFilter(this);
     }
 
     void add(int key, Qt::KeyboardModifiers modifiers) {
@@ -113,10 +114,21 @@ public:
             this, [this] { _after = _window ? _window->activeFocusItem() : nullptr; }, Qt::QueuedConnection);
     }
 
+protected:
+    // Another key after the Tabs acted where they had put the focus (it opened a picker, say):
+    // sent again later, they would take the focus from what that key did.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || g_delivering) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !modifier) _keys.clear();
+        return false;
+    }
+
 public slots:
     void check() {
         deleteLater();
-        if (!_window || _window->activeFocusItem() == _after) return;
+        if (_keys.isEmpty() || !_window || _window->activeFocusItem() == _after) return;
         for (const auto& [key, modifiers] : std::as_const(_keys)) {
             QKeyEvent press(QEvent::KeyPress, key, modifiers);
             QCoreApplication::sendEvent(_window, &press);

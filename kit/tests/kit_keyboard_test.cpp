@@ -221,6 +221,45 @@ Item {
     EXPECT_EQ(focusedName(), "header");
 }
 
+// Tabs pressed while a popup comes in go on again from where it puts the keys as it stands
+// open, but not once another key has acted where they led: that key's work stays.
+TEST_F(KitKeyboard, TabsPressedAsAPopupOpensAreNotSentAgainAfterAnotherKey) {
+    ASSERT_TRUE(load(R"(
+import QtQuick
+import QtQuick.Controls
+import Zavrik.Kit
+Item {
+    function openPopup() { popup.open() }
+    Button { objectName: "opener"; text: "Open" }
+    Popup {
+        id: popup
+        objectName: "popup"
+        focus: true
+        x: 100; y: 100; width: 300; height: 200
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 400 } }
+        Column {
+            Button { objectName: "a"; text: "A"; focus: true }
+            Button { objectName: "b"; text: "B"; Keys.onRightPressed: c.forceActiveFocus(Qt.TabFocusReason) }
+            Button { id: c; objectName: "c"; text: "C" }
+        }
+    }
+}
+)"));
+    QObject* popup = harness.root()->findChild<QObject*>(QStringLiteral("popup"));
+    ASSERT_TRUE(popup);
+    item("opener")->forceActiveFocus(Qt::TabFocusReason);
+    QMetaObject::invokeMethod(harness.root(), "openPopup");
+    ASSERT_TRUE(testkit::waitUntil([&] { return focusedName() == "a"; })) << focusedName().toStdString();
+    ASSERT_FALSE(popup->property("opened").toBool()) << "the popup stood open before the keys";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "b");
+    key(Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "c");
+    ASSERT_TRUE(testkit::waitUntil([&] { return popup->property("opened").toBool(); }));
+    testkit::drainEvents();
+    EXPECT_EQ(focusedName(), "c") << "the Tab was sent again after Right acted";
+}
+
 // A sheet that closes with the focus lost gives it back to the control that opened it, with
 // the mark when it had it; one that puts the focus somewhere on purpose keeps that. Closed by
 // hiding, by its loader going, and as a popup.
