@@ -17,16 +17,18 @@ struct WaitGate::State {
     int count = 0;
     bool isHeld = false;
     bool released = false;
+    bool ownerEnded = false;
     std::string heldWhat;
     std::vector<std::string> after;
 
-    void arrive(const std::string& what, bool changes) {
+    void arrive(const std::string& what, bool changes, bool queued) {
         std::unique_lock lock(mutex);
         if (!armed) return;
         const int index = ++count;
-        // Reads may still be queued behind the held wait (a live query's refresh); only a
-        // change that starts later tells of an action that went on.
-        if (holdAt > 0 && index > holdAt && changes) after.push_back(what);
+        // Reads may still be queued behind the held wait (a live query's refresh), and so
+        // may a database job queued before the owner ended; only a change that starts
+        // later tells of an action that went on.
+        if (holdAt > 0 && index > holdAt && changes && (!queued || ownerEnded)) after.push_back(what);
         if (index != holdAt) return;
         heldWhat = what;
         isHeld = true;
@@ -40,12 +42,14 @@ WaitGate::WaitGate() : _state(std::make_shared<State>()) {}
 WaitGate::~WaitGate() { release(); }
 
 std::function<void(bool)> WaitGate::databaseHook(std::string name) {
-    return [state = _state, name](bool writes) { state->arrive(name + (writes ? " write" : " read"), writes); };
+    return [state = _state, name](bool writes) {
+        state->arrive(name + (writes ? " write" : " read"), writes, true);
+    };
 }
 
 std::function<void(const RecordedRequest&)> WaitGate::serverHook() {
     return [state = _state](const RecordedRequest& request) {
-        state->arrive(request.method + " " + request.path, request.method != "GET");
+        state->arrive(request.method + " " + request.path, request.method != "GET", false);
     };
 }
 
@@ -71,6 +75,13 @@ void WaitGate::release() {
         _state->released = true;
     }
     _state->wake.notify_all();
+}
+
+std::function<void()> WaitGate::endMark() {
+    return [state = _state] {
+        std::lock_guard lock(state->mutex);
+        state->ownerEnded = true;
+    };
 }
 
 int WaitGate::started() const {
@@ -132,17 +143,19 @@ void sweepAction(const std::string& name, const std::function<std::unique_ptr<Sw
         gate.arm(k);
         auto done = std::make_shared<bool>(false);
         QCoro::Task<> running = driveInto(subject->start(), done);
-        // Live queries may refresh a little differently from run to run: an action that
-        // ended before this wait had nothing to hold here.
         waitUntil([&] { return *done || !gate.held().empty(); }, bound);
         const bool held = !gate.held().empty();
         const std::string where = name + ", wait " + std::to_string(k) + " of " + std::to_string(waits) + " (" +
                                   gate.held() + ")";
         if (!held) {
-            EXPECT_TRUE(*done) << where << ": the action neither ended nor reached this wait";
+            // A wait that was never tried proves nothing: the action must wait the same way
+            // every run.
+            ADD_FAILURE() << where << ": "
+                          << (*done ? "the action ended before this wait" : "the action neither ended nor reached this wait");
             subject->unwatch();
             continue;
         }
+        subject->queueMark(gate.endMark());
         const int own = subject->end();
         gate.release();
         EXPECT_TRUE(waitUntil([&] { return *done; }, bound)) << where << ": the action never ended";
