@@ -18,6 +18,7 @@ struct WaitGate::State {
     bool isHeld = false;
     bool released = false;
     bool ownerEnded = false;
+    int lastChange = 0;
     std::string heldWhat;
     std::vector<std::string> after;
 
@@ -25,6 +26,7 @@ struct WaitGate::State {
         std::unique_lock lock(mutex);
         if (!armed) return;
         const int index = ++count;
+        if (changes) lastChange = index;
         // Reads may still be queued behind the held wait (a live query's refresh), and so
         // may a database job queued before the owner ended; only a change that starts
         // later tells of an action that went on.
@@ -84,6 +86,11 @@ std::function<void()> WaitGate::endMark() {
     };
 }
 
+int WaitGate::lastChange() const {
+    std::lock_guard lock(_state->mutex);
+    return _state->lastChange;
+}
+
 int WaitGate::started() const {
     std::lock_guard lock(_state->mutex);
     return _state->count;
@@ -121,6 +128,7 @@ std::string joined(const std::vector<std::string>& lines) {
 void sweepAction(const std::string& name, const std::function<std::unique_ptr<SweepSubject>()>& make,
                  std::chrono::milliseconds bound) {
     int waits = 0;
+    int lastChange = 0;
     {
         WaitGate gate;
         auto subject = make();
@@ -132,6 +140,7 @@ void sweepAction(const std::string& name, const std::function<std::unique_ptr<Sw
             ADD_FAILURE() << name << ": the action failed when nothing ended it: " << error.what();
         }
         waits = gate.started();
+        lastChange = gate.lastChange();
         subject->unwatch();
     }
     EXPECT_GE(waits, 1) << name << ": the action waited on nothing the gate watches";
@@ -143,18 +152,22 @@ void sweepAction(const std::string& name, const std::function<std::unique_ptr<Sw
         gate.arm(k);
         auto done = std::make_shared<bool>(false);
         QCoro::Task<> running = driveInto(subject->start(), done);
+        const std::string prefix = name + ", wait " + std::to_string(k) + " of " + std::to_string(waits);
         waitUntil([&] { return *done || !gate.held().empty(); }, bound);
-        const bool held = !gate.held().empty();
-        const std::string where = name + ", wait " + std::to_string(k) + " of " + std::to_string(waits) + " (" +
-                                  gate.held() + ")";
-        if (!held) {
-            // A wait that was never tried proves nothing: the action must wait the same way
-            // every run.
-            ADD_FAILURE() << where << ": "
-                          << (*done ? "the action ended before this wait" : "the action neither ended nor reached this wait");
+        if (gate.held().empty()) {
+            // A read after the action's last change is a live query's refresh that change
+            // woke, not a wait of the action; any other wait never tried proves nothing:
+            // the action must wait the same way every run.
+            const bool refresh = *done && lastChange > 0 && k > lastChange;
+            if (!refresh) {
+                ADD_FAILURE() << prefix << ": "
+                              << (*done ? "the action ended before this wait"
+                                        : "the action neither ended nor reached this wait");
+            }
             subject->unwatch();
             continue;
         }
+        const std::string where = prefix + " (" + gate.held() + ")";
         subject->queueMark(gate.endMark());
         const int own = subject->end();
         gate.release();

@@ -186,6 +186,15 @@ public:
         })) << "Ben never became a member of the trip";
     }
 
+    // The lists that opening the screens woke are read before the action starts, so its
+    // waits are its own and the same every run.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            runTask(db->connection().read([](SQLite::Database&) { return 0; }));
+            testkit::drainEvents();
+        }
+    }
+
     // A screen action runs detached: it has ended once `finished` holds, or, once the pane
     // closed, when two database round trips found nothing more queued behind it.
     QCoro::Task<> until(std::function<bool()> finished) {
@@ -344,6 +353,7 @@ void sweep(const std::vector<Row>& rows) {
             testkit::sweepAction(name, [&row, ending]() -> std::unique_ptr<testkit::SweepSubject> {
                 auto subject = std::make_unique<PaneSubject>(ending, row.action);
                 if (row.prepare) row.prepare(*subject);
+                subject->settle();
                 return subject;
             });
         }
