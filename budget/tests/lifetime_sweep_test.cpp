@@ -86,6 +86,7 @@ public:
         snacks.reset();
         app.reset();
         scope.reset();
+        retired.reset();
         platform::sql::setLocalZone(nullptr);
     }
 
@@ -115,10 +116,15 @@ public:
         ended = true;
         if (app) app->setScope(nullptr);
         scope->dispose();
+        // Opened again, the old scope is kept (disposed) rather than freed, so an action
+        // that still reaches it shows as the changes it makes, not as undefined behaviour.
+        if (_ending == Ending::reopenPane) retired = std::move(scope);
         scope.reset();
         if (_ending == Ending::reopenPane) {
             scope = makeScope();
             if (app) app->setScope(scope.get());
+            // Signed in, as a pane opens: anything the old action does on it is seen.
+            runTask(scope->auth().restore());
         }
         if (_ending != Ending::signOut) return 0;
         platform::async::detach(db->clearAll(), "the sign-out's wipe");
@@ -240,6 +246,8 @@ public:
     }
 
     std::unique_ptr<Scope> scope;
+    // The scope a closed pane had, once the pane opened again.
+    std::unique_ptr<Scope> retired;
     std::unique_ptr<BudgetAppModel> app;
     std::unique_ptr<SnackHost> snacks;
     std::unique_ptr<TransactionFormModel> form;
