@@ -17,16 +17,20 @@ struct WaitGate::State {
     int count = 0;
     bool isHeld = false;
     bool released = false;
+    bool ownerEnded = false;
+    int lastChange = 0;
     std::string heldWhat;
     std::vector<std::string> after;
 
-    void arrive(const std::string& what, bool changes) {
+    void arrive(const std::string& what, bool changes, bool queued) {
         std::unique_lock lock(mutex);
         if (!armed) return;
         const int index = ++count;
-        // Reads may still be queued behind the held wait (a live query's refresh); only a
-        // change that starts later tells of an action that went on.
-        if (holdAt > 0 && index > holdAt && changes) after.push_back(what);
+        if (changes) lastChange = index;
+        // Reads may still be queued behind the held wait (a live query's refresh), and so
+        // may a database job queued before the owner ended; only a change that starts
+        // later tells of an action that went on.
+        if (holdAt > 0 && index > holdAt && changes && (!queued || ownerEnded)) after.push_back(what);
         if (index != holdAt) return;
         heldWhat = what;
         isHeld = true;
@@ -40,12 +44,14 @@ WaitGate::WaitGate() : _state(std::make_shared<State>()) {}
 WaitGate::~WaitGate() { release(); }
 
 std::function<void(bool)> WaitGate::databaseHook(std::string name) {
-    return [state = _state, name](bool writes) { state->arrive(name + (writes ? " write" : " read"), writes); };
+    return [state = _state, name](bool writes) {
+        state->arrive(name + (writes ? " write" : " read"), writes, true);
+    };
 }
 
 std::function<void(const RecordedRequest&)> WaitGate::serverHook() {
     return [state = _state](const RecordedRequest& request) {
-        state->arrive(request.method + " " + request.path, request.method != "GET");
+        state->arrive(request.method + " " + request.path, request.method != "GET", false);
     };
 }
 
@@ -71,6 +77,18 @@ void WaitGate::release() {
         _state->released = true;
     }
     _state->wake.notify_all();
+}
+
+std::function<void()> WaitGate::endMark() {
+    return [state = _state] {
+        std::lock_guard lock(state->mutex);
+        state->ownerEnded = true;
+    };
+}
+
+int WaitGate::lastChange() const {
+    std::lock_guard lock(_state->mutex);
+    return _state->lastChange;
 }
 
 int WaitGate::started() const {
@@ -110,6 +128,7 @@ std::string joined(const std::vector<std::string>& lines) {
 void sweepAction(const std::string& name, const std::function<std::unique_ptr<SweepSubject>()>& make,
                  std::chrono::milliseconds bound) {
     int waits = 0;
+    int lastChange = 0;
     {
         WaitGate gate;
         auto subject = make();
@@ -121,6 +140,7 @@ void sweepAction(const std::string& name, const std::function<std::unique_ptr<Sw
             ADD_FAILURE() << name << ": the action failed when nothing ended it: " << error.what();
         }
         waits = gate.started();
+        lastChange = gate.lastChange();
         subject->unwatch();
     }
     EXPECT_GE(waits, 1) << name << ": the action waited on nothing the gate watches";
@@ -132,17 +152,23 @@ void sweepAction(const std::string& name, const std::function<std::unique_ptr<Sw
         gate.arm(k);
         auto done = std::make_shared<bool>(false);
         QCoro::Task<> running = driveInto(subject->start(), done);
-        // Live queries may refresh a little differently from run to run: an action that
-        // ended before this wait had nothing to hold here.
+        const std::string prefix = name + ", wait " + std::to_string(k) + " of " + std::to_string(waits);
         waitUntil([&] { return *done || !gate.held().empty(); }, bound);
-        const bool held = !gate.held().empty();
-        const std::string where = name + ", wait " + std::to_string(k) + " of " + std::to_string(waits) + " (" +
-                                  gate.held() + ")";
-        if (!held) {
-            EXPECT_TRUE(*done) << where << ": the action neither ended nor reached this wait";
+        if (gate.held().empty()) {
+            // A read after the action's last change is a live query's refresh that change
+            // woke, not a wait of the action; any other wait never tried proves nothing:
+            // the action must wait the same way every run.
+            const bool refresh = *done && lastChange > 0 && k > lastChange;
+            if (!refresh) {
+                ADD_FAILURE() << prefix << ": "
+                              << (*done ? "the action ended before this wait"
+                                        : "the action neither ended nor reached this wait");
+            }
             subject->unwatch();
             continue;
         }
+        const std::string where = prefix + " (" + gate.held() + ")";
+        subject->queueMark(gate.endMark());
         const int own = subject->end();
         gate.release();
         EXPECT_TRUE(waitUntil([&] { return *done; }, bound)) << where << ": the action never ended";

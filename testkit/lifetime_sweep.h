@@ -42,8 +42,15 @@ public:
     // Waits counted since arm().
     int started() const;
     // The changes that started after the held wait, one line each ("database write",
-    // "POST /api/v1/x"): database jobs that may write and requests other than GET.
+    // "POST /api/v1/x"): requests other than GET, and database jobs that may write and
+    // were queued after the owner ended (see endMark()).
     std::vector<std::string> after() const;
+    // Says the owner ends here, for a database job queued as it ends: the jobs queued
+    // before that one (a live query's refresh, another task's last write) run behind the
+    // held wait without the action going on, so only later ones count.
+    std::function<void()> endMark();
+    // The place (from 1) of the last change among the waits counted since arm(); 0: none.
+    int lastChange() const;
     // The wait that is (or was) held.
     std::string held() const;
 
@@ -63,11 +70,17 @@ public:
     virtual int end() = 0;
     // Takes the hooks off again (before the gate goes).
     virtual void unwatch() = 0;
+    // Calls `reached` from a job queued behind the jobs queued so far on the watched
+    // database; at once by default, so every later change counts.
+    virtual void queueMark(std::function<void()> reached) { reached(); }
 };
 
 // Runs the action once through to count its waits, then once per wait: held there, its
-// owner ended, released. Each run must end with no change started after the held wait but
-// what ending the owner started. GoogleTest failures name the action and the wait.
+// owner ended, released. Each run must reach that wait and end with no change started
+// after it but what ending the owner started. The one wait a run may miss is a read after
+// the action's last change: the live queries that change woke refresh a little
+// differently from run to run, and the action does not wait for them. GoogleTest failures
+// name the action and the wait.
 void sweepAction(const std::string& name, const std::function<std::unique_ptr<SweepSubject>()>& make,
                  std::chrono::milliseconds bound = std::chrono::seconds(20));
 

@@ -88,6 +88,9 @@ public:
     // a database the scope opened itself. Nothing may be read afterwards.
     void dispose();
     bool disposed() const { return _disposed; }
+    // Clear once disposed, and gone with the scope: a task that holds it tells the scope it
+    // began on from a later one, even one made at the same address.
+    std::weak_ptr<const bool> aliveToken() const { return _alive; }
     // Run by dispose(), last added first.
     void addDisposer(std::function<void()> hook);
 

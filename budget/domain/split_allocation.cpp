@@ -7,6 +7,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "budget/core/money_sum.h"
+
 namespace budget {
 
 namespace {
@@ -270,8 +272,8 @@ std::optional<std::string> largestPayer(const PersonMinor& payers) {
 
 int64_t payersLeft(int64_t total, const PersonMinor& payers) {
     int64_t paid = 0;
-    for (const auto& [_, amount] : payers) paid += amount;
-    return total - paid;
+    for (const auto& [_, amount] : payers) addRow(paid, amount);
+    return minusMinor(total, paid);
 }
 
 nlohmann::ordered_json payersPayload(const std::string& payer, const PersonMinor& payers,

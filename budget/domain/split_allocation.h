@@ -74,7 +74,8 @@ std::map<std::string, int64_t> equalShares(int64_t total, const std::vector<std:
 // form the map holds it.
 std::optional<std::string> largestPayer(const PersonMinor& payers);
 
-// Total minus what the payers paid; zero means they add up.
+// Total minus what the payers paid; zero means they add up. Never wraps: a payer's amount
+// beyond range (an old stored row) makes it kUnknownMinor, which is not zero.
 int64_t payersLeft(int64_t total, const PersonMinor& payers);
 
 // The server's "paid_by": one key as a string, or a list of {keyName, "amount"}.

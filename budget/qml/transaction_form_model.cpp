@@ -13,6 +13,7 @@
 #include "budget/core/local_date.h"
 #include "budget/core/receipt_outbox.h"
 #include "budget/core/screen_helpers.h"
+#include "budget/core/ulid.h"
 #include "budget/qml/day_chips_model.h"
 #include "budget/qml/payer_sheet_model.h"
 #include "budget/widgets/amount_entry.h"
@@ -182,13 +183,28 @@ bool ReceiptReviewModel::accept() {
 
 // ---- the form's awaited steps ----
 
+// The scope an action began on. A pane closed and opened again during a wait has another
+// scope, possibly at the same address; the token tells them apart.
+struct ScopeRef {
+    ScopeRef(Scope* s) : scope(s), alive(s->aliveToken()) {}  // NOLINT: taken where a Scope* is
+    Scope* operator->() const { return scope; }
+    bool live() const {
+        const std::shared_ptr<const bool> token = alive.lock();
+        return token && *token;
+    }
+
+    Scope* scope;
+    std::weak_ptr<const bool> alive;
+};
+
 struct TxnFormTasks {
     using Self = QPointer<TransactionFormModel>;
 
     static bool gone(const Self& self) { return !self || !self->_alive(); }
-    // The form is there and still on the scope a step started on: a pane closed and opened
-    // again during a wait has another scope, and the one the step held may be freed.
-    static bool owns(const Self& self, const Scope* scope) { return !gone(self) && self->_scope() == scope; }
+    // The form is there and still on the scope a step started on, which is still alive.
+    static bool owns(const Self& self, const ScopeRef& scope) {
+        return !gone(self) && scope.live() && self->_scope() == scope.scope;
+    }
 
     // Once the row or split is stored, remembering its folio is a convenience: a failure
     // must not read as a failed save, whose retry would store it twice.
@@ -209,18 +225,39 @@ struct TxnFormTasks {
         self->_close(true);
     }
 
-    static QCoro::Task<> load(Self self, Scope* scope, std::string ulid) {
+    // An action whose scope went while it waited stops there. A form that another scope
+    // backs by now keeps all its input and may save again; nothing reads as saved.
+    static void ended(const Self& self) {
+        if (gone(self)) return;
+        self->_saving = false;
+        emit self->changed();
+    }
+
+    // As finish, but a failure after the action's scope went (its cancellation) only ends it.
+    static void finishOn(const Self& self, const ScopeRef& scope, const QString& failure) {
+        if (!failure.isNull() && !owns(self, scope)) return ended(self);
+        finish(self, failure);
+    }
+
+    // How the split save's steps ended.
+    struct SplitEnd {
+        enum Kind { saved, failed, ended } kind;
+        QString message;
+        static SplitEnd fail(QString text) { return {failed, std::move(text)}; }
+    };
+
+    static QCoro::Task<> load(Self self, ScopeRef scope, std::string ulid) {
         std::optional<TransactionRow> row;
         std::vector<TransactionItemRow> items;
         try {
             row = co_await scope->transactionRepository().find(ulid);
-            if (gone(self)) co_return;
+            if (!owns(self, scope)) co_return;
             if (row) {
                 std::string itemsOf = ulid;
                 if (row->splitUlid) {
                     const std::string split = *row->splitUlid;
                     std::optional<TransactionRow> live = co_await scope->database().splitItemRow(split);
-                    if (gone(self)) co_return;
+                    if (!owns(self, scope)) co_return;
                     if (live) itemsOf = live->ulid;
                 }
                 items = co_await scope->transactionRepository().items(itemsOf);
@@ -229,7 +266,7 @@ struct TxnFormTasks {
             qCWarning(lcTxnForm) << "the transaction could not be loaded:" << e.what();
             row.reset();
         }
-        if (gone(self)) co_return;
+        if (!owns(self, scope)) co_return;
         if (!row) {
             self->_notFound = true;
             emit self->changed();
@@ -243,13 +280,13 @@ struct TxnFormTasks {
                 fromSplit = co_await read;
             } catch (const std::exception& e) {
                 qCWarning(lcTxnForm) << "the split could not be read:" << e.what();
-                if (!gone(self)) {
+                if (owns(self, scope)) {
                     self->_notFound = true;
                     emit self->changed();
                 }
                 co_return;
             }
-            if (gone(self)) co_return;
+            if (!owns(self, scope)) co_return;
         }
         TransactionFormModel* f = self.data();
         if (!fromSplit) {
@@ -277,7 +314,7 @@ struct TxnFormTasks {
     // The row's split from the server, with the form filled from it; false (with the
     // split note set) when the form has to show the local row instead. Server failures
     // become the note; any other failure is thrown.
-    static QCoro::Task<bool> loadSplit(Self self, Scope* scope, std::string splitUlid) {
+    static QCoro::Task<bool> loadSplit(Self self, ScopeRef scope, std::string splitUlid) {
         std::optional<SplitRecord> record;
         std::optional<std::string> note;
         try {
@@ -286,18 +323,17 @@ struct TxnFormTasks {
         } catch (const platform::http::ApiException& e) {
             note = e.statusCode() ? e.firstError() : std::string("Editing a split needs a connection.");
         }
-        if (gone(self)) co_return false;
+        if (!owns(self, scope)) co_return false;
         if (!record) {
             self->_splitNote = note;
             self->_splitUnread = true;
             co_return false;
         }
-        while (!gone(self) && !self->_scope()->sharedGroups().ready()) {
-            auto next = qCoro(&self->_scope()->sharedGroups(), &LiveSignal::changed, std::chrono::seconds(1));
+        while (owns(self, scope) && !scope->sharedGroups().ready()) {
+            auto next = qCoro(&scope->sharedGroups(), &LiveSignal::changed, std::chrono::seconds(1));
             co_await next;
         }
-        if (gone(self)) co_return false;
-        scope = self->_scope();
+        if (!owns(self, scope)) co_return false;
         const std::vector<SharedGroupBundle> groups = scope->sharedGroups().get();
         std::optional<SplitChoice> choice = choiceFromRecord(*record, buildFriends(groups), groups);
         TransactionFormModel* f = self.data();
@@ -347,7 +383,7 @@ struct TxnFormTasks {
         emit f->changed();
     }
 
-    static QCoro::Task<> scan(Self self, Scope* scope, ImageSource source) {
+    static QCoro::Task<> scan(Self self, ScopeRef scope, ImageSource source) {
         std::shared_ptr<ImagePicker> picker = currentPicker();
         std::optional<std::string> savedPhoto;
         try {
@@ -396,7 +432,7 @@ struct TxnFormTasks {
         emit self->changed();
     }
 
-    static QCoro::Task<> review(Self self, Scope* scope, ReceiptScanResult result, std::string photo) {
+    static QCoro::Task<> review(Self self, ScopeRef scope, ReceiptScanResult result, std::string photo) {
         TransactionFormModel* f = self.data();
         const std::vector<CategoryOffer> offers = reviewCategories(scope->categories().get());
         // The last review stays until the next one: its sheet may still be closing.
@@ -434,7 +470,7 @@ struct TxnFormTasks {
         emit f->changed();
     }
 
-    static QCoro::Task<> save(Self self, Scope* scope, std::int64_t amount, std::string currency,
+    static QCoro::Task<> save(Self self, ScopeRef scope, std::int64_t amount, std::string currency,
                               std::vector<SubItemInput> items) {
         TransactionFormModel* f = self.data();
         const TxnType type = f->_type;
@@ -461,7 +497,11 @@ struct TxnFormTasks {
                 std::optional<std::string> code = currency;
                 co_await scope->transactionRepository().update(ulid, folio, amount, category, destination, note, day,
                                                                type, code, items);
-                if (!owns(self, scope)) co_return;
+                if (!owns(self, scope)) {
+                    // Its photo is not stored yet: a save on the new scope finishes it.
+                    ended(self);
+                    co_return;
+                }
                 if (newImage) {
                     std::string path = *newImage;
                     co_await scope->transactionRepository().attachImage(ulid, path);
@@ -476,11 +516,11 @@ struct TxnFormTasks {
             failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
         }
         if (created && !gone(self)) co_await rememberFolio(prefs, folio);
-        finish(self, failure);
+        finishOn(self, scope, failure);
     }
 
     // An unknown connection gets a short while to answer; no answer counts as online.
-    static QCoro::Task<bool> splitOnline(Scope* scope) {
+    static QCoro::Task<bool> splitOnline(ScopeRef scope) {
         QPointer<platform::connectivity::Connectivity> source = &scope->connectivity();
         if (auto known = source->online()) co_return *known;
         auto answered = qCoro(source.data(), &platform::connectivity::Connectivity::changed, splitConnectivityWait());
@@ -489,9 +529,9 @@ struct TxnFormTasks {
         co_return source->online().value_or(true);
     }
 
-    // The split save's steps after the connection check: the message that stops it, or a
-    // null text once the split is saved (or the form has gone).
-    static QCoro::Task<QString> splitSteps(Self self, Scope* scope, std::int64_t amount, std::string currency) {
+    // The split save's steps after the connection check: saved, stopped with a message, or
+    // ended because the scope it began on went during a wait.
+    static QCoro::Task<SplitEnd> splitSteps(Self self, ScopeRef scope, std::int64_t amount, std::string currency) {
         TransactionFormModel* f = self.data();
         const std::optional<std::string> note = nonEmptyText(f->_note.trimmed());
         const DateTime day = DateTime::local(DayChipsModel::fromQt(f->_day));
@@ -504,47 +544,67 @@ struct TxnFormTasks {
 
         if (!f->_split) {
             // A split that could not be read is never removed by accident.
-            if (f->_splitUnread && f->_splitNote) co_return qtext(*f->_splitNote);
-            if (!folio) co_return QStringLiteral("Pick a folio.");
-            if (!collected.items) co_return itemsMessage;
-            if (!category) co_return QStringLiteral("Pick a category.");
+            if (f->_splitUnread && f->_splitNote) co_return SplitEnd::fail(qtext(*f->_splitNote));
+            if (!folio) co_return SplitEnd::fail(QStringLiteral("Pick a folio."));
+            if (!collected.items) co_return SplitEnd::fail(itemsMessage);
+            if (!category) co_return SplitEnd::fail(QStringLiteral("Pick a category."));
             std::vector<SubItemInput> plain = *collected.items;
             for (SubItemInput& item : plain) item.ulid.reset();
-            if (splitUlid) {
-                // The split goes for everyone: only once the plain row is sure to be written.
-                QCoro::Task<> checked =
-                    scope->transactionRepository().checkCreate(*folio, amount, category, TxnType::expense, plain);
-                co_await checked;
-                if (!owns(self, scope)) co_return QString();
-                QCoro::Task<> removed = scope->splitRepository().remove(*splitUlid);
-                co_await removed;
-                if (!owns(self, scope)) co_return QString();
+            // The plain row is stored (unsent) before the split goes for everyone, so no
+            // interruption in between loses the expense. A retry writes the same row again.
+            if (f->_plainUlid) {
+                const std::string kept = *f->_plainUlid;
+                std::optional<std::string> code = currency;
+                QCoro::Task<> updated = scope->transactionRepository().update(
+                    kept, *folio, amount, category, std::nullopt, note, day, TxnType::expense, code, plain);
+                co_await updated;
+            } else {
+                QCoro::Task<std::string> created = scope->transactionRepository().create(
+                    *folio, amount, category, currency, note, day, TxnType::expense, std::nullopt, plain, std::nullopt);
+                std::string made = co_await created;
+                if (self) self->_plainUlid = made;
             }
-            QCoro::Task<std::string> created = scope->transactionRepository().create(
-                *folio, amount, category, currency, note, day, TxnType::expense, std::nullopt, plain, std::nullopt);
-            co_await created;
-            co_return QString();
+            if (!owns(self, scope)) co_return SplitEnd{SplitEnd::ended, {}};
+            if (splitUlid) {
+                std::exception_ptr refused;
+                try {
+                    QCoro::Task<> removed = scope->splitRepository().remove(*splitUlid);
+                    co_await removed;
+                } catch (const platform::http::ApiException&) {
+                    refused = std::current_exception();
+                }
+                if (!owns(self, scope)) co_return SplitEnd{SplitEnd::ended, {}};
+                if (refused) {
+                    // The split stays: the plain row goes again, or the expense would count twice.
+                    const std::string kept = *self->_plainUlid;
+                    QCoro::Task<> undone = scope->transactionRepository().softDelete(kept);
+                    co_await undone;
+                    if (self) self->_plainUlid.reset();
+                    std::rethrow_exception(refused);
+                }
+            }
+            co_return SplitEnd{SplitEnd::saved, {}};
         }
 
         SplitChoice split = *f->_split;
         const SplitEvaluation evaluation = split.evaluate(amount);
-        if (!evaluation.ok) co_return qtext(evaluation.message.value_or("Check how it is split."));
-        if (!collected.items) co_return itemsMessage;
+        if (!evaluation.ok) co_return SplitEnd::fail(qtext(evaluation.message.value_or("Check how it is split.")));
+        if (!collected.items) co_return SplitEnd::fail(itemsMessage);
         if (splitItemsFollowForm(split) && f->_formItems().empty() && !f->_legacyItems()) {
             SplitChoice::Changes equal;
             equal.mode = std::string("equal");
             equal.items = std::vector<SplitItemShare>{};
             f->_split = split.copyWith(std::move(equal));
-            co_return QStringLiteral("No items any more, so it's split equally. Check it and save again.");
+            co_return SplitEnd::fail(QStringLiteral("No items any more, so it's split equally. Check it and save again."));
         }
         if (split.payersOff(amount)) {
-            co_return qtext("What everyone paid must add up to " + moneyAbs(amount, split.currency) +
-                            ". Click who paid to fix it.");
+            co_return SplitEnd::fail(qtext("What everyone paid must add up to " + moneyAbs(amount, split.currency) +
+                                           ". Click who paid to fix it."));
         }
         const bool iPay = split.iPay();
-        if (iPay && !folio) co_return QStringLiteral("Pick the folio you paid from.");
+        if (iPay && !folio) co_return SplitEnd::fail(QStringLiteral("Pick the folio you paid from."));
         if (!iPay && !split.funderCovers() && split.myShare(amount) < 1) {
-            co_return QStringLiteral("You have no share, so there is nothing for your ledger.");
+            co_return SplitEnd::fail(QStringLiteral("You have no share, so there is nothing for your ledger."));
         }
 
         std::optional<std::string> replaces;
@@ -552,19 +612,21 @@ struct TxnFormTasks {
         if (f->isEdit() && !splitUlid) {
             QCoro::Task<std::optional<TransactionRow>> found = scope->transactionRepository().find(ulid);
             std::optional<TransactionRow> row = co_await found;
-            if (!owns(self, scope)) co_return QString();
+            if (!owns(self, scope)) co_return SplitEnd{SplitEnd::ended, {}};
             if (row && row->type != "expense") {
                 deleteAfter = true;
             } else if (row) {
                 if (row->dirty) {
                     QCoro::Task<std::optional<SyncReport>> synced = scope->sync().syncNow();
                     co_await synced;
-                    if (!owns(self, scope)) co_return QString();
+                    if (!owns(self, scope)) co_return SplitEnd{SplitEnd::ended, {}};
                     QCoro::Task<std::optional<TransactionRow>> again = scope->transactionRepository().find(ulid);
                     row = co_await again;
-                    if (!owns(self, scope)) co_return QString();
+                    if (!owns(self, scope)) co_return SplitEnd{SplitEnd::ended, {}};
                 }
-                if (row && row->dirty) co_return QStringLiteral("This expense has not synced yet. Sync, then try again.");
+                if (row && row->dirty) {
+                    co_return SplitEnd::fail(QStringLiteral("This expense has not synced yet. Sync, then try again."));
+                }
                 replaces = ulid;
             }
         }
@@ -578,11 +640,16 @@ struct TxnFormTasks {
         }
         SplitRequest request = split.request(folio, amount, category, note, day, std::move(lineItems));
         const std::shared_ptr<BudgetPrefs> prefs = scope->budgetPrefs();
-        QCoro::Task<std::optional<SplitRecord>> saved = scope->splitRepository().save(std::move(request), replaces, splitUlid);
+        // A new split keeps one id for every try of this form, so a retry after a lost
+        // answer finds the first one instead of making a second split for everyone.
+        if (!splitUlid && !self->_postedSplit) self->_postedSplit = newUlid();
+        const std::optional<std::string> postAs = splitUlid ? std::nullopt : self->_postedSplit;
+        QCoro::Task<std::optional<SplitRecord>> saved =
+            scope->splitRepository().save(std::move(request), replaces, splitUlid, postAs);
         co_await saved;
         // Everyone in the split sees it now: what follows is logged when it fails, never
-        // reported as a failed save, whose retry would post the split a second time.
-        if (!owns(self, scope)) co_return QString();
+        // reported as a failed save.
+        if (!owns(self, scope)) co_return SplitEnd{SplitEnd::ended, {}};
         if (deleteAfter) {
             try {
                 QCoro::Task<> deleted = scope->transactionRepository().softDelete(ulid);
@@ -590,42 +657,55 @@ struct TxnFormTasks {
             } catch (const std::exception& e) {
                 qCWarning(lcTxnForm) << "the row a saved split replaces was not deleted:" << e.what();
             }
-            if (!owns(self, scope)) co_return QString();
+            if (!owns(self, scope)) co_return SplitEnd{SplitEnd::ended, {}};
         }
         if (iPay && folio) co_await rememberFolio(prefs, *folio);
-        co_return QString();
+        co_return SplitEnd{SplitEnd::saved, {}};
     }
 
-    static QCoro::Task<> saveSplit(Self self, Scope* scope, std::int64_t amount, std::string currency) {
+    static QCoro::Task<> saveSplit(Self self, ScopeRef scope, std::int64_t amount, std::string currency) {
         TransactionFormModel* f = self.data();
         const std::vector<SplitFormItem> formItems = f->_formItems();
         if (f->_split && splitItemsFollowForm(*f->_split) && !formItems.empty()) {
             f->_split = refreshSplitItems(*f->_split, formItems);
         }
-        QString failure;
+        SplitEnd end{SplitEnd::failed, {}};
         try {
             QCoro::Task<bool> check = splitOnline(scope);
             const bool online = co_await check;
-            if (gone(self)) co_return;
-            if (!online) {
-                failure = QStringLiteral("Splitting needs a connection. Try again when you are online.");
+            if (!owns(self, scope)) {
+                end = {SplitEnd::ended, {}};
+            } else if (!online) {
+                end = SplitEnd::fail(QStringLiteral("Splitting needs a connection. Try again when you are online."));
             } else {
-                QCoro::Task<QString> steps = splitSteps(self, scope, amount, currency);
-                failure = co_await steps;
+                QCoro::Task<SplitEnd> steps = splitSteps(self, scope, amount, currency);
+                end = co_await steps;
             }
         } catch (const platform::http::ApiException& e) {
-            failure = e.statusCode() ? qtext(e.firstError())
-                                     : QStringLiteral("Splitting needs a connection. Try again when you are online.");
+            end = SplitEnd::fail(e.statusCode() ? qtext(e.firstError())
+                                                : QStringLiteral("Splitting needs a connection. Try again when you are online."));
         } catch (const TxnRuleViolation& violation) {
-            failure = qtext(violation.message);
+            end = SplitEnd::fail(qtext(violation.message));
         } catch (const std::exception& e) {
-            failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
+            end = SplitEnd::fail(QStringLiteral("Could not save. ") + QString::fromUtf8(e.what()));
+        }
+        if (end.kind == SplitEnd::ended || gone(self)) {
+            ended(self);
+            co_return;
+        }
+        if (end.kind == SplitEnd::failed) {
+            // A failure after the scope went is its cancellation: the save only ended.
+            if (owns(self, scope)) {
+                self->_fail(end.message);
+            } else {
+                ended(self);
+            }
+            co_return;
         }
         // The server writes the split's ledger rows; the next sync brings them.
-        if (!gone(self) && failure.isNull()) {
-            platform::async::detach(self->_scope()->sync().syncNow(), "sync after a split save");
-        }
-        finish(self, failure);
+        if (owns(self, scope)) platform::async::detach(scope->sync().syncNow(), "sync after a split save");
+        self->_saving = false;
+        self->_close(true);
     }
 
     static QCoro::Task<> openSplit(Self self, std::string currency) {
@@ -670,7 +750,7 @@ struct TxnFormTasks {
         emit f->changed();
     }
 
-    static QCoro::Task<> remove(Self self, Scope* scope) {
+    static QCoro::Task<> remove(Self self, ScopeRef scope) {
         TransactionFormModel* f = self.data();
         bool confirmed = false;
         if (f->_app) {
@@ -678,7 +758,7 @@ struct TxnFormTasks {
             std::optional<QVariant> reply = co_await request->result();
             confirmed = reply && reply->toBool();
         }
-        if (!confirmed || gone(self)) co_return;
+        if (!confirmed || !owns(self, scope)) co_return;
         const std::optional<std::string> split = self->_splitUlid;
         const std::string ulid = self->_ulid.toStdString();
         self->_saving = true;
@@ -690,7 +770,7 @@ struct TxnFormTasks {
             } else {
                 const std::string splitUlid = *split;
                 co_await scope->splitRepository().remove(splitUlid);
-                if (!gone(self)) platform::async::detach(scope->sync().syncNow(), "sync after a split delete");
+                if (owns(self, scope)) platform::async::detach(scope->sync().syncNow(), "sync after a split delete");
             }
         } catch (const platform::http::ApiException& e) {
             failure = e.statusCode() ? qtext(e.firstError())
@@ -698,7 +778,7 @@ struct TxnFormTasks {
         } catch (const std::exception& e) {
             failure = QStringLiteral("Could not save. ") + QString::fromUtf8(e.what());
         }
-        finish(self, failure);
+        finishOn(self, scope, failure);
     }
 };
 

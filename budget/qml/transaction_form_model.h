@@ -356,6 +356,10 @@ private:
     std::optional<ScanProblem> _scanProblem;
     QPointer<ReceiptReviewModel> _review;
     std::optional<std::string> _splitUlid;
+    // The id every try of this form posts its new split under.
+    std::optional<std::string> _postedSplit;
+    // The plain row a split's removal stored before the split went.
+    std::optional<std::string> _plainUlid;
     std::optional<SplitChoice> _split;
     std::optional<std::string> _splitNote;
     bool _friendApplied = false;

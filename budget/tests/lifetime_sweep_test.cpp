@@ -1,7 +1,8 @@
 // The lifetime sweep of the budget pane: every repository and screen-model action that
 // waits is held at each of its waits while the pane closes or the account signs out
-// there; once it resumes it starts nothing more (no database job, no request) and
-// nothing crashes. Adding an action is one row.
+// there, and every screen's action also while the pane closes and opens again (a new
+// scope behind the same screens); once it resumes it starts nothing more (no database
+// job, no request) and nothing crashes. Adding an action is one row.
 
 #include <chrono>
 #include <functional>
@@ -46,7 +47,7 @@ using namespace std::chrono_literals;
 using testkit::runTask;
 using testkit::waitUntil;
 
-enum class Ending { closePane, signOut };
+enum class Ending { closePane, signOut, reopenPane };
 
 // Ben's place in the trip once he has joined.
 constexpr char kBenMember[] = "01HMBEN0000000000000000001";
@@ -85,16 +86,22 @@ public:
         snacks.reset();
         app.reset();
         scope.reset();
+        retired.reset();
         platform::sql::setLocalZone(nullptr);
     }
 
     void watch(testkit::WaitGate& gate) override {
-        auto hook = gate.databaseHook();
-        if (!countReads) hook = [hook](bool writes) {
-            if (writes) hook(true);
-        };
-        platform::sql::setJobHook(db->connection(), std::move(hook));
+        platform::sql::setJobHook(db->connection(), gate.databaseHook());
         testkit::setRequestGate(server.http(), gate.serverHook());
+    }
+    void queueMark(std::function<void()> reached) override {
+        platform::async::detach(discard(db->connection().read(
+                                    [](SQLite::Database&, const std::function<void()>& mark) {
+                                        mark();
+                                        return 0;
+                                    },
+                                    std::move(reached))),
+                                "the sweep's mark");
     }
     void unwatch() override {
         platform::sql::setJobHook(db->connection(), {});
@@ -103,13 +110,23 @@ public:
     QCoro::Task<> start() override { return _action(*this); }
 
     // As the pane does: the screens let go of the scope, which is disposed and freed; a
-    // sign-out then wipes the database.
+    // sign-out then wipes the database. Opened again, the same screens get a new scope:
+    // what the action began on is still gone.
     int end() override {
         ended = true;
         if (app) app->setScope(nullptr);
         scope->dispose();
+        // Opened again, the old scope is kept (disposed) rather than freed, so an action
+        // that still reaches it shows as the changes it makes, not as undefined behaviour.
+        if (_ending == Ending::reopenPane) retired = std::move(scope);
         scope.reset();
-        if (_ending == Ending::closePane) return 0;
+        if (_ending == Ending::reopenPane) {
+            scope = makeScope();
+            if (app) app->setScope(scope.get());
+            // Signed in, as a pane opens: anything the old action does on it is seen.
+            runTask(scope->auth().restore());
+        }
+        if (_ending != Ending::signOut) return 0;
         platform::async::detach(db->clearAll(), "the sign-out's wipe");
         return 1;
     }
@@ -175,6 +192,15 @@ public:
         })) << "Ben never became a member of the trip";
     }
 
+    // The lists that opening the screens woke are read before the action starts, so its
+    // waits are its own and the same every run.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            runTask(db->connection().read([](SQLite::Database&) { return 0; }));
+            testkit::drainEvents();
+        }
+    }
+
     // A screen action runs detached: it has ended once `finished` holds, or, once the pane
     // closed, when two database round trips found nothing more queued behind it.
     QCoro::Task<> until(std::function<bool()> finished) {
@@ -220,6 +246,8 @@ public:
     }
 
     std::unique_ptr<Scope> scope;
+    // The scope a closed pane had, once the pane opened again.
+    std::unique_ptr<Scope> retired;
     std::unique_ptr<BudgetAppModel> app;
     std::unique_ptr<SnackHost> snacks;
     std::unique_ptr<TransactionFormModel> form;
@@ -231,8 +259,6 @@ public:
     std::string subject;
     bool ended = false;
     bool formClosed = false;
-    // Off: only the database's writes are held, not its reads.
-    bool countReads = true;
 
 private:
     Ending _ending;
@@ -316,14 +342,26 @@ QQmlEngine& sheetEngine() {
     return *engine;
 }
 
+const char* endingName(Ending ending) {
+    switch (ending) {
+        case Ending::closePane: return ", pane closed";
+        case Ending::signOut: return ", signed out";
+        case Ending::reopenPane: return ", pane closed and opened again";
+    }
+    return "";
+}
+
 void sweep(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
-        for (const Ending ending : {Ending::closePane, Ending::signOut}) {
-            const std::string name =
-                std::string(row.name) + (ending == Ending::closePane ? ", pane closed" : ", signed out");
+        // A screen outlives the pane's scope; a repository call lives only on its own.
+        std::vector<Ending> endings{Ending::closePane, Ending::signOut};
+        if (row.prepare) endings.push_back(Ending::reopenPane);
+        for (const Ending ending : endings) {
+            const std::string name = std::string(row.name) + endingName(ending);
             testkit::sweepAction(name, [&row, ending]() -> std::unique_ptr<testkit::SweepSubject> {
                 auto subject = std::make_unique<PaneSubject>(ending, row.action);
                 if (row.prepare) row.prepare(*subject);
+                subject->settle();
                 return subject;
             });
         }
@@ -823,10 +861,6 @@ TEST(LifetimeSweep, BudgetMembersAndSettleUps) {
              EXPECT_EQ(m->direction().toStdString(), "Ben pays you");
              // The lists the dinner changed are read again before the action starts.
              for (int i = 0; i < 2; ++i) runTask(s.db->connection().read([](SQLite::Database&) { return 0; }));
-             // The pull after the settle-up wakes the lists it changed, whose reads run between
-             // its last two jobs: held there, the cursor write queued before the close looks
-             // like one after it. The pull's own reads are held in the add-friend row.
-             s.countReads = false;
              s.model = m;
          }},
     });

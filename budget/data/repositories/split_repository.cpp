@@ -192,25 +192,56 @@ PersonMinor SplitRecord::payersByWho() const {
 }
 
 QCoro::Task<std::optional<SplitRecord>> SplitRepository::save(SplitRequest request, std::optional<std::string> replaces,
-                                                              std::optional<std::string> ulid) {
+                                                              std::optional<std::string> ulid,
+                                                              std::optional<std::string> postAs) {
     auto api = _api;
     const DatabaseHandle db = _db.handle();
     const bool existing = ulid.has_value();
-    const std::string splitUlid = ulid ? *ulid : newUlid();
+    const std::string splitUlid = ulid ? *ulid : postAs ? canonicalUlid(*postAs) : newUlid();
     std::optional<std::string> replaced;
     if (replaces) replaced = canonicalUlid(*replaces);
 
     Json body = request.toJson(splitUlid);
     Request call(existing ? "PUT" : "POST", existing ? wire::path({"/splits", splitUlid}) : std::string("/splits"));
     if (!existing && replaced) body["replaces"] = *replaced;
-    call.body = std::move(body);
-    const Response answer = co_await guard(api->http().fetch(std::move(call)));
-
-    if (replaced) {
-        co_await db->connection().transaction({tables::transactions.name(), tables::transactionItems.name()},
-                                              &purgeReplacedOn, *replaced);
+    call.body = body;
+    std::optional<Response> answer;
+    std::exception_ptr refused;
+    try {
+        answer = co_await guard(api->http().fetch(std::move(call)));
+    } catch (const ApiException& error) {
+        // A post under an id given again (a retry whose first answer was lost) may find the
+        // split there already; any other refusal stands.
+        if (existing || !postAs || !error.statusCode() || *error.statusCode() >= 500) throw;
+        refused = std::current_exception();
     }
-    const Json object = wire::data(answer);
+    if (refused) {
+        bool held = false;
+        try {
+            co_await findWith(api, splitUlid);
+            held = true;
+        } catch (const std::exception&) {
+        }
+        if (!held) std::rethrow_exception(refused);
+        // The first post made it: this one brings it to what is sent now, never a second split.
+        body.erase("replaces");
+        Request again("PUT", wire::path({"/splits", splitUlid}));
+        again.body = std::move(body);
+        answer = co_await guard(api->http().fetch(std::move(again)));
+    }
+
+    // The server has the split now: whatever follows must not read as a failed save, or a
+    // retry would send it again. A replaced row left here goes with the next pull, which
+    // brings its deletion.
+    if (replaced) {
+        try {
+            co_await db->connection().transaction({tables::transactions.name(), tables::transactionItems.name()},
+                                                  &purgeReplacedOn, *replaced);
+        } catch (const std::exception& error) {
+            qWarning("budget: the row a saved split replaces was not removed here: %s", error.what());
+        }
+    }
+    const Json object = wire::data(*answer);
     if (at(object, "ulid").is_string()) {
         try {
             co_return SplitRecord::fromJson(object);
@@ -218,8 +249,6 @@ QCoro::Task<std::optional<SplitRecord>> SplitRepository::save(SplitRequest reque
             qWarning("budget: a saved split's answer did not read (%s); fetching it", error.what());
         }
     }
-    // The server has the split now; a failure to read it back must not look like a failed
-    // save, or a retry would make a second split.
     try {
         co_return co_await findWith(api, splitUlid);
     } catch (const std::exception& error) {

@@ -89,9 +89,14 @@ public:
     // Creates the split (POST, with the replaced ledger transaction) or replaces it (PUT),
     // then removes the replaced transaction and its items. Once the server accepted the
     // split the call succeeds: an answer that does not read as a split is fetched again,
-    // and when that fails too the result is none. Server failures throw ApiException.
+    // and when that fails too the result is none; a local step that fails is left to the
+    // next pull. Server failures throw ApiException.
+    // `postAs`: the id a new split is posted under (a new one when none). A caller that
+    // may try again passes the same id each time: when the server already holds a split
+    // under it (an earlier answer was lost), that one is updated, never made twice.
     QCoro::Task<std::optional<SplitRecord>> save(SplitRequest request, std::optional<std::string> replaces = std::nullopt,
-                                                 std::optional<std::string> ulid = std::nullopt);
+                                                 std::optional<std::string> ulid = std::nullopt,
+                                                 std::optional<std::string> postAs = std::nullopt);
     QCoro::Task<SplitRecord> find(std::string ulid);
     // A split the server no longer knows counts as deleted. The split's clean ledger rows
     // go (with their items); rows with unsent edits stay.

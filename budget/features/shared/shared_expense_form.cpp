@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/data/sync/shared_sync_service.h"
 #include "budget/domain/group_balances.h"
 #include "budget/domain/split_allocation.h"
@@ -209,7 +210,7 @@ SharedFormSummary SharedExpenseForm::summary(const SharedGroupBundle& b, std::in
     out.how = s == SplitScope::funder ? funderCoversLabel(funderUlid == me(b), sharedFormMemberLabel(b, funderUlid))
                                       : partsHow;
     std::int64_t paid = 0;
-    for (const auto& [_, value] : payers) paid += value;
+    for (const auto& [_, value] : payers) addRow(paid, value);
     const bool payersOff = manyPayers && paid != amount;
     if (payersOff) {
         out.detail = "paid " + moneyAbs(paid, currency) + " of " + moneyAbs(amount, currency);

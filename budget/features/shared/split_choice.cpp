@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_sum.h"
 #include "budget/domain/split_how_controller.h"
 #include "budget/features/shared/group_money.h"
 
@@ -170,7 +171,7 @@ SplitSummaryParts SplitChoice::summaryParts(int64_t total) const {
         splitSummaryParts(currency, evaluation, me, mode, solo(), household ? "Just list it" : "only mine");
     if (payersOff(total)) {
         int64_t paid = 0;
-        for (const auto& [_, amount] : payers) paid += amount;
+        for (const auto& [_, amount] : payers) addRow(paid, amount);
         return {"paid " + moneyAbs(paid, currency) + " of " + moneyAbs(total, currency), how, true};
     }
     return {detail, how, evaluation && !evaluation->ok};

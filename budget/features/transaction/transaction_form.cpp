@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 
 #include "budget/core/formatting.h"
+#include "budget/core/money_range.h"
 
 namespace budget {
 
@@ -113,7 +114,10 @@ std::string twoDecimals(std::int64_t minor) {
 
 std::string twoDecimals(double value) {
     if (!std::isfinite(value)) return "0.00";
-    return twoDecimals(static_cast<std::int64_t>(std::llround(value * 100.0)));
+    // A read amount beyond what an amount may be is told, never wrapped into another figure.
+    const double minor = std::round(value * 100.0);
+    if (std::fabs(minor) > static_cast<double>(kMaxAmountMinor)) return kUnknownMoneyText;
+    return twoDecimals(static_cast<std::int64_t>(minor));
 }
 
 ItemiseLine itemiseLine(const std::vector<std::string>& itemAmounts, const std::string& amountText,
