@@ -6,10 +6,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <QtCore/QDebug>
@@ -33,7 +31,6 @@
 #include "kit/qml/kit_style.h"
 #include "kit/style/key_rules.h"
 #include "platform/async/detach.h"
-#include "platform/ending/end_requests.h"
 
 namespace hub::app {
 
@@ -201,28 +198,6 @@ QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<Hub>* slot, H
     // to the servers meanwhile. The idle probe measures the running window, boot included.
     const bool leavesAtFirstFrame = probing && qEnvironmentVariable("ZAVRIKHUB_STARTUP_PROBE") != QStringLiteral("idle");
     if (!leavesAtFirstFrame) platform::async::detach(hub->boot(), "start-up");
-}
-
-QCoro::Task<> storePendingThenEnd(QPointer<Hub> hub, std::function<void()> end) {
-    if (hub) {
-        try {
-            co_await hub->storePendingEdits();
-        } catch (const std::exception& error) {
-            qCritical().noquote() << "The last edits could not be stored before the end:" << error.what();
-        }
-    }
-    end();
-}
-
-void endOnRequests(platform::ending::EndRequests* requests, const std::unique_ptr<Hub>* hub, std::function<void()> end) {
-    auto asked = std::make_shared<bool>(false);
-    QObject::connect(requests, &platform::ending::EndRequests::requested, requests, [hub, end, asked](int) {
-        if (std::exchange(*asked, true)) {
-            end();
-            return;
-        }
-        platform::async::detach(storePendingThenEnd(hub->get(), end), "storing the edits before the end");
-    });
 }
 
 }  // namespace hub::app

@@ -4,20 +4,14 @@
 // its own event loop (main.cpp); the Windows host drives them through the engine operations
 // (engine.cpp) from its message loop.
 
-#include <functional>
 #include <memory>
 
-#include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>
 
 #include "hub/src/config/hub_config.h"
 
 class QApplication;
 class QQmlApplicationEngine;
-
-namespace platform::ending {
-class EndRequests;
-}
 
 namespace hub {
 
@@ -42,15 +36,6 @@ enum class Host {
 // Opens the hub and loads the workspace's window, or the data folder's problem window when
 // the hub cannot open; then boots the hub in the background.
 QCoro::Task<> start(QQmlApplicationEngine* engine, std::unique_ptr<Hub>* slot, HubConfig config, Host host);
-
-// Stores what the panes hold unsaved, then calls `end`. A failed store is logged: the end
-// goes on, as the session that asked for it will not wait.
-QCoro::Task<> storePendingThenEnd(QPointer<Hub> hub, std::function<void()> end);
-
-// A request to end from outside (log-out, Ctrl+C) ends the program the way closing its
-// window does, once the panes' unsaved edits are stored: `end` leaves the event loop and
-// the databases close as the hub goes. A second request ends at once.
-void endOnRequests(platform::ending::EndRequests* requests, const std::unique_ptr<Hub>* hub, std::function<void()> end);
 
 }  // namespace app
 }  // namespace hub

@@ -11,6 +11,7 @@
 
 #include "hub/app_entry.h"
 #include "hub/app_start.h"
+#include "hub/src/hub/qml/ending.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/hub/single_instance.h"
 #include "platform/async/detach.h"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "hub/app_start.h"
+#include "hub/src/hub/qml/ending.h"
 #include "hub/tests/real_program.h"
 #include "platform/ending/end_requests.h"
 #include "testkit/temp_dir.h"
