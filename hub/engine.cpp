@@ -18,6 +18,7 @@
 
 #include "hub/app_entry.h"
 #include "hub/app_start.h"
+#include "hub/src/hub/qml/ending.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/hub/single_instance.h"
 #include "platform/async/detach.h"
@@ -151,6 +152,26 @@ ZAVRIK_APP_API void* zavrik_engine_view_window(ZavrikEngine* engine) {
 ZAVRIK_APP_API int zavrik_engine_handle_message(ZavrikEngine* engine, void* window, unsigned message,
                                                 uintptr_t wparam, intptr_t lparam, intptr_t* result) {
 #if defined(_WIN32)
+    if (engine && hub::engine_win32::endsSession(message, wparam)) {
+        // The process ends once this is answered: store what the panes hold and close the
+        // databases first, as closing the window would.
+        QEventLoop loop;
+        bool stored = false;
+        platform::async::detach(hub::app::storePendingThenEnd(engine->hub.get(),
+                                                              [&stored, &loop] {
+                                                                  stored = true;
+                                                                  loop.quit();
+                                                              }),
+                                "storing the edits at the end of the session");
+        while (!stored) {
+            if (loop.exec() == -1 && !stored) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        engine->context.reset();
+        engine->qml.reset();
+        engine->hub.reset();
+        if (result) *result = 0;
+        return 1;
+    }
     return engine && hub::engine_win32::handleMessage(window, message, wparam, lparam, result) ? 1 : 0;
 #else
     (void)engine, (void)window, (void)message, (void)wparam, (void)lparam, (void)result;

@@ -28,6 +28,8 @@ void resyncOutput() {
     (void)std::freopen("CONOUT$", "w", stderr);
 }
 
+bool endsSession(unsigned message, std::uintptr_t wparam) { return message == WM_ENDSESSION && wparam != 0; }
+
 bool handleMessage(void*, unsigned, std::uintptr_t, std::intptr_t, std::intptr_t*) {
     // Qt's view is a window of its own and gets its input, focus, paint and DPI messages
     // itself; the host's frame handles the rest. Nothing on the top level is the engine's.

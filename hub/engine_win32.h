@@ -14,6 +14,9 @@ unsigned monitorDpi(void* monitor);
 // this library may each have their own C runtime.
 void resyncOutput();
 
+// Whether `message` tells that the session ends now (the process goes once it is answered).
+bool endsSession(unsigned message, std::uintptr_t wparam);
+
 // Whether the engine claims a top-level message before the host's own handling.
 bool handleMessage(void* window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                    std::intptr_t* result);

@@ -11,9 +11,11 @@
 
 #include "hub/app_entry.h"
 #include "hub/app_start.h"
+#include "hub/src/hub/qml/ending.h"
 #include "hub/src/hub/qml/hub.h"
 #include "hub/src/hub/single_instance.h"
 #include "platform/async/detach.h"
+#include "platform/ending/end_requests.h"
 #include "platform/memory/large_blocks.h"
 
 Q_IMPORT_QML_PLUGIN(Zavrik_KitPlugin)
@@ -61,6 +63,9 @@ extern "C" int zavrik_app_run(int argc, const char* const* argv) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, app.get(),
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    // Log-out and Ctrl+C end the run as closing the window does, with exit code 0.
+    platform::ending::EndRequests endRequests;
+    hub::app::endOnRequests(&endRequests, &hub, [] { QCoreApplication::exit(0); });
     platform::async::detach(hub::app::start(&engine, &hub, std::move(config), hub::app::Host::Launcher),
                             "opening the workspace");
     return app->exec();

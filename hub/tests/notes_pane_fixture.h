@@ -39,6 +39,29 @@ protected:
         ASSERT_TRUE(testkit::waitUntil([&] { return shown("notes-pane") && shown("notes-list"); }));
     }
 
+    // The titles of the notes in the database now.
+    std::vector<std::string> liveNoteTitles() {
+        std::optional<std::vector<std::string>> seen;
+        auto watch = hub->data().notesDb().watchAllLiveNotes([&](const std::vector<notes::NoteRow>& rows) {
+            seen.emplace();
+            for (const auto& row : rows) seen->push_back(row.title.value_or(""));
+        });
+        EXPECT_TRUE(testkit::waitUntil([&] { return seen.has_value(); }));
+        return seen.value_or(std::vector<std::string>{"(unread)"});
+    }
+
+    // A new note with `title` typed into its editor, whose own timer would store it only
+    // after a minute.
+    void typeNewNote(const char* title) {
+        find("notes-pane")->property("model").value<QObject*>()->setProperty("autosaveDelay", 60000);
+        click("new-note-fab");
+        ASSERT_TRUE(testkit::waitUntil([&] {
+            QQuickItem* field = find("note-title");
+            return field && field->hasActiveFocus();
+        }));
+        type(title);
+    }
+
     std::string addNote(std::string title, std::string text = {}) {
         notes::NewNote n;
         n.title = std::move(title);

@@ -5,8 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 #include <QtCore/QPointer>
 #include <gtest/gtest.h>
+
+#include "hub/app_start.h"
+#include "hub/src/hub/qml/ending.h"
+#include "hub/tests/real_program.h"
+#include "platform/ending/end_requests.h"
+#include "testkit/temp_dir.h"
 
 #include "hub/src/ui/qml/shell_model.h"
 #include "hub/tests/notes_pane_fixture.h"
@@ -77,23 +85,8 @@ TEST_F(NotesSection, ANewSignInGivesThePaneANewController) {
 // written to the closed app or after the wipe.
 TEST_F(NotesSection, AnEditTypedJustBeforeSignOutIsCountedAndGoesOnlyWithTheWipe) {
     openNotes();
-    // The editor's own timer would store the edit only after a minute.
-    find("notes-pane")->property("model").value<QObject*>()->setProperty("autosaveDelay", 60000);
-    const auto titles = [&] {
-        std::optional<std::vector<std::string>> seen;
-        auto watch = hub->data().notesDb().watchAllLiveNotes([&](const std::vector<notes::NoteRow>& rows) {
-            seen.emplace();
-            for (const auto& row : rows) seen->push_back(row.title.value_or(""));
-        });
-        EXPECT_TRUE(testkit::waitUntil([&] { return seen.has_value(); }));
-        return seen.value_or(std::vector<std::string>{"(unread)"});
-    };
-    click("new-note-fab");
-    ASSERT_TRUE(testkit::waitUntil([&] {
-        QQuickItem* field = find("note-title");
-        return field && field->hasActiveFocus();
-    }));
-    type("Groceries");
+    const auto titles = [&] { return liveNoteTitles(); };
+    typeNewNote("Groceries");
     ASSERT_TRUE(titles().empty()) << "still only in the editor";
 
     // What the sign-out question counts, and sign-out without the user's word.
@@ -109,6 +102,49 @@ TEST_F(NotesSection, AnEditTypedJustBeforeSignOutIsCountedAndGoesOnlyWithTheWipe
     testkit::settle(hub->data().notesDb().executor());
     EXPECT_TRUE(titles().empty());
     EXPECT_EQ(testkit::runTask(hub->unsyncedCount()), 0);
+}
+
+using HonestSaves = NotesSection;
+
+// A log-out sends SIGTERM: the note still only in its editor is stored before the program
+// is told to end.
+TEST_F(HonestSaves, TheTermSignalStoresTheOpenNotesTypingBeforeTheEnd) {
+    openNotes();
+    typeNewNote("Groceries");
+    ASSERT_TRUE(liveNoteTitles().empty()) << "still only in the editor";
+
+    platform::ending::EndRequests requests;
+    int ends = 0;
+    hub::app::endOnRequests(&requests, &hub, [&] { ++ends; });
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(testkit::waitUntil([&] { return ends > 0; }));
+    EXPECT_EQ(liveNoteTitles(), std::vector<std::string>{"Groceries"});
+    EXPECT_EQ(ends, 1);
+    // A later request ends at once.
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_TRUE(testkit::waitUntil([&] { return ends == 2; }));
+}
+
+// The real program at a log-out (SIGTERM) or a Ctrl+C (SIGINT): it ends as closing its
+// window does, with exit code 0, its databases closed.
+TEST_F(HonestSaves, TheRealProgramEndsWithZeroOnTermAndInterrupt) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        testkit::TempDir dir;
+        const QString data = dir.qpath() + QStringLiteral("/data");
+        RealProgram program(dir.qpath(), data);
+        ASSERT_TRUE(program.waitHoldingFolder()) << program.stderrText().toStdString();
+        // The hub has opened its files.
+        ASSERT_TRUE(testkit::waitUntil([&] { return QFile::exists(data + QStringLiteral("/notes.sqlite")); },
+                                       std::chrono::seconds(60)))
+            << program.stderrText().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.process().processId()), signal), 0);
+        ASSERT_TRUE(testkit::waitUntil([&] { return program.process().state() == QProcess::NotRunning; },
+                                       std::chrono::seconds(60)));
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << program.stderrText().toStdString();
+        EXPECT_EQ(program.process().exitCode(), 0) << program.stderrText().toStdString();
+        EXPECT_FALSE(QFile::exists(data + QStringLiteral("/notes.sqlite-journal")));
+    }
 }
 
 }  // namespace

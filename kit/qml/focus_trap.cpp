@@ -634,9 +634,11 @@ bool FocusTrap::eventFilter(QObject* watched, QEvent* event) {
         // control: Tab goes on from the control it is about to place it on.
         keepKeys(target(), true);
     }
-    QQuickItem* before = _window->activeFocusItem();
+    QPointer<QQuickItem> before = _window->activeFocusItem();
     const bool wasInside = holds(before);
     if (escape && !tab && !wasInside) return false;
+    // What the key reaches may delete this trap, its window or the control it left.
+    QPointer<FocusTrap> alive(this);
     // The normal way first: a control may take the key, or KeyNavigation name the next stop.
     if (wasInside) {
         // Sent again, the key counts as made up: Qt Quick offers it to the shortcuts once
@@ -649,7 +651,6 @@ bool FocusTrap::eventFilter(QObject* watched, QEvent* event) {
         g_delivering = false;
         QCoreApplication::instance()->removeEventFilter(&guard);
     }
-    QPointer<FocusTrap> alive(this);
     if (!alive || !_window) return true;
     QQuickItem* after = _window->activeFocusItem();
     if (tab) {

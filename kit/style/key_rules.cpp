@@ -82,11 +82,13 @@ protected:
         if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
             // The button's own Space handling: pressed, then released and clicked (a check
             // box toggles), with whatever its page hangs on those.
+            // Whatever answers the press may delete the button.
+            QPointer<QQuickItem> button(item);
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(item, &press);
-            if (!item->window()) return true;
+            QCoreApplication::sendEvent(button, &press);
+            if (!button || !button->window()) return true;
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(item, &release);
+            QCoreApplication::sendEvent(button, &release);
         }
         return true;
     }

@@ -15,6 +15,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Deletes `doomed` at once when `key` is pressed on the item it watches, as a C++ owner
+// answering the key may.
+class DeleteOnKey : public QObject {
+public:
+    DeleteOnKey(Qt::Key key, QObject* doomed) : _key(key), _doomed(doomed) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != _key || !_doomed)
+            return false;
+        delete _doomed.data();
+        return true;
+    }
+
+private:
+    Qt::Key _key;
+    QPointer<QObject> _doomed;
+};
+
 class KitKeyboard : public ::testing::Test {
 protected:
     bool load(const QByteArray& qml, QSize size = {800, 600}) {
@@ -494,6 +513,59 @@ Item {
         while (focusedName() != name) key(Qt::Key_Tab);
         EXPECT_TRUE(aboveBar(name)) << name << " at contentY " << pageItem->property("contentY").toReal();
     }
+}
+
+// What hands a key on may be deleted by the handler it reached: it goes no further with it,
+// and the window's keys work on.
+using HonestSaves = KitKeyboard;
+
+TEST_F(HonestSaves, ASheetsTrapDeletedByTheTabItPassedOnIsLeftAlone) {
+    ASSERT_TRUE(load(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavrik.Kit
+FocusScope {
+    ColumnLayout {
+        TextField { objectName: "name" }
+        Button { objectName: "add"; text: "Add" }
+    }
+    FocusTrap { objectName: "trap" }
+}
+)"));
+    QPointer<QQuickItem> trap = item("trap");
+    ASSERT_TRUE(trap);
+    ASSERT_TRUE(testkit::waitUntil([&] { return focusedName() == "name"; })) << focusedName().toStdString();
+    // The trap offers Tab to the control first; the control's owner deletes the trap then.
+    DeleteOnKey deleter(Qt::Key_Tab, trap);
+    item("name")->installEventFilter(&deleter);
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(trap);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "add") << "Tab goes round the page once the trap is gone";
+}
+
+TEST_F(HonestSaves, AButtonDeletedByThePressEnterMadeIsLeftAlone) {
+    ASSERT_TRUE(load(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+ColumnLayout {
+    Button { objectName: "doomed"; text: "Remove" }
+    Button { objectName: "other"; text: "Keep"; property int clicks: 0; onClicked: clicks++ }
+}
+)"));
+    QPointer<QQuickItem> doomed = item("doomed");
+    ASSERT_TRUE(doomed);
+    // Enter becomes the button's own Space press, which its owner answers by deleting it.
+    DeleteOnKey deleter(Qt::Key_Space, doomed);
+    doomed->installEventFilter(&deleter);
+    doomed->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(doomed);
+    item("other")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    EXPECT_EQ(item("other")->property("clicks").toInt(), 1);
 }
 
 }  // namespace

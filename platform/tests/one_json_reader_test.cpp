@@ -1,11 +1,14 @@
 // Outside input is read as JSON in one place, the bounded reader of platform/json. A
 // second way to read a body, even as a fallback after the reader refused it, would take the
 // documents the reader refuses (nested past the stack, or one huge text) and crash or
-// swell the program. This scans the source tree for any other JSON parse call.
+// swell the program. This scans the source tree for any other JSON parse call, and the
+// product's built objects for any other parse they call, however its source spells it.
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -152,6 +155,88 @@ TEST(OneJsonReader, NoOtherJsonParseOfOutsideInputInTheTree) {
     EXPECT_TRUE(found.empty()) << "JSON read outside platform/json (use platform::json::read or readOrdered, and "
                                   "treat a refused document as unreadable):\n"
                                << found;
+}
+
+// The object files listed one a line in `listFile`.
+std::vector<std::string> listedObjects(const char* listFile) {
+    std::vector<std::string> out;
+    std::istringstream lines(contents(listFile));
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// The JSON parse symbols (nlohmann's parser, lexer and binary readers, its parse, accept and
+// stream read, Qt's document readers) each object names, defined or called; by object.
+std::map<std::string, std::vector<std::string>> parseSymbols(const std::vector<std::string>& objects) {
+    static const char* const kParts[] = {"detail::parser<", "detail::lexer<", "detail::binary_reader<",
+                                         "json_sax_dom_parser<", "json_sax_dom_callback_parser<"};
+    static const std::regex kCalls(R"(basic_json<.*>::(parse|accept|sax_parse|from_(cbor|msgpack|ubjson|bjdata|bson))<|operator>>\(std::)");
+    static const std::regex kQt(R"(QJsonDocument::from(Json|BinaryData|RawData)\(|QCborValue::fromCbor\()");
+    std::map<std::string, std::vector<std::string>> found;
+    for (std::size_t from = 0; from < objects.size(); from += 64) {
+        std::string command = std::string("'") + ZAVRIK_NM + "' -C -A";
+        for (std::size_t i = from; i < std::min(objects.size(), from + 64); ++i) command += " '" + objects[i] + "'";
+        command += " 2>&1";
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr) << command;
+        if (!pipe) break;
+        std::string out;
+        char buffer[1 << 16];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0) << "nm could not read the objects:\n" << out.substr(0, 2000);
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            // "object.o:<address> <kind> <symbol>"
+            const auto colon = line.find(".o:");
+            if (colon == std::string::npos) continue;
+            const bool nlohmann = line.find("nlohmann::") != std::string::npos;
+            const bool qt = line.find("QJsonDocument::") != std::string::npos || line.find("QCborValue::") != std::string::npos;
+            if (!nlohmann && !qt) continue;
+            const bool parses =
+                (nlohmann && (std::any_of(std::begin(kParts), std::end(kParts),
+                                          [&](const char* part) { return line.find(part) != std::string::npos; }) ||
+                              std::regex_search(line, kCalls))) ||
+                (qt && std::regex_search(line, kQt));
+            if (parses) found[line.substr(0, colon + 2)].push_back(line.substr(colon + 3, 300));
+        }
+    }
+    return found;
+}
+
+TEST(OneJsonReader, TheObjectCheckSeesParsesTheSourceScanMisses) {
+    const auto probes = listedObjects(ZAVRIK_JSON_PROBES);
+    ASSERT_EQ(probes.size(), 4u);
+    const auto found = parseSymbols(probes);
+    for (const auto& object : probes) {
+        const bool parses = found.contains(object);
+        EXPECT_EQ(parses, object.find("no_parse") == std::string::npos) << object;
+    }
+}
+
+TEST(OneJsonReader, NoBuiltObjectOutsidePlatformJsonParsesJson) {
+    std::vector<std::string> objects;
+    std::vector<std::string> reader;
+    for (const auto& object : listedObjects(ZAVRIK_PRODUCT_OBJECTS)) {
+        static const std::regex kReader(R"(/platform\.dir/(\./)?json/)");
+        (std::regex_search(object, kReader) ? reader : objects).push_back(object);
+    }
+    ASSERT_EQ(reader.size(), 1u) << "the reader's own object is not listed apart";
+    EXPECT_EQ(parseSymbols(reader).size(), 1u) << "the check does not see the reader's own parse";
+    ASSERT_GT(objects.size(), 50u);
+    std::string missing;
+    for (const auto& object : objects)
+        if (!fs::exists(object)) missing += object + "\n";
+    ASSERT_TRUE(missing.empty()) << "build the product first; not built:\n" << missing;
+    std::string report;
+    for (const auto& [object, symbols] : parseSymbols(objects)) {
+        report += object + "\n";
+        for (std::size_t i = 0; i < std::min<std::size_t>(symbols.size(), 3); ++i) report += "    " + symbols[i] + "\n";
+    }
+    EXPECT_TRUE(report.empty()) << "JSON parsed outside platform/json (use platform::json::read or readOrdered):\n"
+                                << report;
 }
 
 }  // namespace

@@ -313,16 +313,19 @@ QCoro::Task<SignInResult> Hub::reconnect(HubApp app, std::string password) {
 QCoro::Task<std::int64_t> Hub::unsyncedCount() {
     QPointer<Hub> self(this);
     // An open note's edits still waiting for the editor's timer count too.
-    if (_notesEmbed) {
-        QPointer<notes::NotesEmbedController> notesEmbed(_notesEmbed.get());
-        co_await notesEmbed->storePendingEdits();
-        if (!self) co_return 0;
-    }
+    co_await storePendingEdits();
+    if (!self) co_return 0;
     const auto notesCount = co_await firstDirtyCount(_data->notesDb());
     if (!self) co_return 0;
     const auto budgetCount = co_await firstDirtyCount(_data->budgetDb());
     if (!notesCount || !budgetCount) throw std::runtime_error("The unsynced changes could not be counted.");
     co_return *notesCount + *budgetCount;
+}
+
+QCoro::Task<> Hub::storePendingEdits() {
+    if (!_notesEmbed) co_return;
+    QPointer<notes::NotesEmbedController> notesEmbed(_notesEmbed.get());
+    co_await notesEmbed->storePendingEdits();
 }
 
 QCoro::Task<bool> Hub::_takeOverData(HubUser user, ConfirmDiscard confirmDiscard) {

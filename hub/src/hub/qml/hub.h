@@ -158,6 +158,9 @@ public:
     // Rows of both databases not yet sent to their servers, after the notes editors have
     // stored what they hold.
     QCoro::Task<std::int64_t> unsyncedCount();
+    // Stores what the open panes hold unsaved (an open note's typing its editor has not
+    // written yet); completes once it is in the databases, and rethrows a failure.
+    QCoro::Task<> storePendingEdits();
     // With changes waiting: one final sync of both apps (bounded), then the count of
     // changes still unsynced. Zero means signing out loses nothing.
     QCoro::Task<std::int64_t> syncBeforeSignOut();
