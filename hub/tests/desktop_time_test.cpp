@@ -22,7 +22,7 @@ using platform::sql::DateTime;
 using platform::sql::Micros;
 
 // 20:18 UTC on Tuesday 14 January 2025: 15:18 in New York, already the 15th in Tokyo.
-const Micros kAt = Micros{sys_days{date::year{2025} / date::January / 14}.time_since_epoch() + hours(20) + minutes(18)};
+const Micros kAt = Micros{date::sys_days{date::year{2025} / date::January / 14}.time_since_epoch() + hours(20) + minutes(18)};
 // A reminder set for 09:00 on the 15th, local time.
 const date::local_time<microseconds> kNineOnThe15th{date::local_days{date::year{2025} / date::January / 15}.time_since_epoch() +
                                                     hours(9)};
