@@ -12,6 +12,7 @@
 #include <date/tz.h>
 
 #include "bench/bench_support.h"
+#include "platform/time/local_zone.h"
 #include "budget/app/filters.h"
 #include "budget/features/dashboard/dashboard_figures.h"
 
@@ -44,7 +45,7 @@ int main() {
     budget::DashboardInputs in;
     in.currency = "USD";
     in.now = now;
-    in.zone = date::current_zone();
+    in.zone = platform::time::localZone();
     for (int f = 0; f < 8; ++f) {
         budget::AccountRow a;
         a.ulid = "F" + std::to_string(f);

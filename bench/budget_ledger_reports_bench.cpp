@@ -15,6 +15,7 @@
 #include <date/tz.h>
 
 #include "bench/bench_support.h"
+#include "platform/time/local_zone.h"
 #include "budget/app/filters.h"
 #include "budget/features/ledger/ledger_view.h"
 #include "budget/features/reports/report_view.h"
@@ -53,7 +54,7 @@ void report(const char* what, const std::vector<double>& work, const std::vector
 
 int main() {
     const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-    const date::time_zone* zone = date::current_zone();
+    const date::time_zone* zone = platform::time::localZone();
     const budget::DateRange month = budget::DateRange::month(now, zone);
     const budget::TimePoint lastDay = month.to + std::chrono::hours(20);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "platform/time/local_zone.h"
 #include "notes/features/task_texts.h"
 
 using Clock = std::chrono::steady_clock;
@@ -34,7 +35,7 @@ double medianMs(F&& run) {
 }  // namespace
 
 int main() {
-    const auto* zone = date::current_zone();
+    const auto* zone = platform::time::localZone();
     const notes::Micros now = time_point_cast<microseconds>(system_clock::now());
     notes::TaskListMap lists;
     for (int i = 0; i < 20; ++i) {

@@ -406,6 +406,11 @@ ReminderCoordinator& Scope::reminderCoordinator() {
         _reminderCoordinator->setOnUnavailable([this] {
             if (!_disposed) remindersUnavailable().set(true);
         });
+        _reminderCoordinator->setOnAvailable([this] {
+            if (_disposed) return;
+            remindersUnavailable().set(false);
+            _replanReminders();
+        });
         Live<std::vector<TaskRow>>& tasks = reminders();
         State<TaskListMap>& lists = taskListByUlid();
         SettingsNotifier& switches = settings();

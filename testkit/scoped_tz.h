@@ -1,6 +1,6 @@
 #pragma once
-// Sets the process's TZ for one scope and puts the old value back, so tests of local
-// times run in a fixed zone whatever the machine's zone is.
+// Sets the process's TZ for one scope (null takes it away) and puts the old value back, so
+// tests of local times run in a fixed zone whatever the machine's zone is.
 
 #include <cstdlib>
 #include <ctime>
@@ -13,7 +13,8 @@ class ScopedTz {
 public:
     explicit ScopedTz(const char* value) {
         if (const char* old = std::getenv("TZ")) _old = old;
-        ::setenv("TZ", value, 1);
+        if (value) ::setenv("TZ", value, 1);
+        else ::unsetenv("TZ");
         ::tzset();
     }
     ~ScopedTz() {

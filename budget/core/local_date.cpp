@@ -3,11 +3,12 @@
 #include <date/tz.h>
 
 #include "platform/time/calendar.h"
+#include "platform/time/local_zone.h"
 
 namespace budget {
 
 const date::time_zone* zoneOrCurrent(const date::time_zone* zone) {
-    return zone ? zone : date::current_zone();
+    return zone ? zone : platform::time::localZone();
 }
 
 date::year_month_day localDate(TimePoint when, const date::time_zone* zone) {

@@ -1,7 +1,7 @@
 #pragma once
 // Calendar days of the budget app. Stored date-times are instants; their day is the
 // local date in a time zone, which callers may pass (tests do) and which defaults to
-// the machine's zone. Days are stepped on the calendar, never as 24 hours.
+// the program's local zone. Days are stepped on the calendar, never as 24 hours.
 
 #include <chrono>
 
@@ -15,7 +15,7 @@ namespace budget {
 
 using TimePoint = std::chrono::sys_time<std::chrono::microseconds>;
 
-// `zone`, or the machine's time zone when it is null.
+// `zone`, or the program's local zone when it is null.
 const date::time_zone* zoneOrCurrent(const date::time_zone* zone);
 
 // The local calendar date of an instant.

@@ -10,6 +10,7 @@
 #include "budget/core/formatting.h"
 #include "budget/core/money_sum.h"
 #include "budget/tests/new_york.h"
+#include "platform/time/local_zone.h"
 
 using namespace budget;
 using namespace std::chrono_literals;
@@ -229,7 +230,7 @@ TEST(DateLabels, UseTheLocalDayOfTheInstant) {
     EXPECT_EQ(dayLabel(evening, date::locate_zone("UTC")), "Mon, Jan 6");
     EXPECT_EQ(shortDay(nyTime(2024_y / date::December / 25, 0h), newYork()), "12/25");
     // No zone: the machine's own.
-    EXPECT_EQ(dayLabel(evening), dayLabel(evening, date::current_zone()));
+    EXPECT_EQ(dayLabel(evening), dayLabel(evening, platform::time::localZone()));
 }
 
 TEST(RelativeDay, CountsCalendarDaysAcrossClockChanges) {

@@ -1,50 +1,17 @@
-// Stand-in for the Windows zone lookup: the system names its zone in IANA terms.
+// Stand-in for the Windows zone lookup: the program's local zone has an IANA name.
 #ifndef _WIN32
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 
 #include <date/tz.h>
 
 #include "hub/focus/local_timezone.h"
+#include "platform/time/local_zone.h"
 
 namespace focus {
 
 namespace {
-
-bool knownZone(const std::string& name) {
-    if (name.empty()) return false;
-    try {
-        date::locate_zone(name);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-// TZ may be ":Area/City", a path into the zone database, or a POSIX rule (not a name).
-std::string zoneFromTzVariable() {
-    const char* raw = std::getenv("TZ");
-    if (raw == nullptr) return {};
-    std::string name = raw;
-    if (!name.empty() && name.front() == ':') name.erase(0, 1);
-    if (const auto at = name.find("zoneinfo/"); at != std::string::npos) name.erase(0, at + 9);
-    return knownZone(name) ? name : std::string();
-}
-
-std::string zoneFromSystem() {
-    try {
-        const std::string name(date::current_zone()->name());
-        if (knownZone(name)) return name;
-    } catch (const std::exception&) {
-    }
-    std::ifstream file("/etc/timezone");
-    std::string name;
-    std::getline(file, name);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
-    return knownZone(name) ? name : std::string();
-}
 
 std::chrono::minutes offsetAt(std::time_t t, bool* daylight) {
     std::tm local{};
@@ -57,8 +24,7 @@ class SystemZoneSource final : public LocalZoneSource {
 public:
     LocalZoneInfo read() const override {
         LocalZoneInfo info;
-        info.ianaName = zoneFromTzVariable();
-        if (info.ianaName.empty()) info.ianaName = zoneFromSystem();
+        info.ianaName = std::string(platform::time::localZone()->name());
         // Only needed when no name was found: offset now, and whether it moves in the year.
         const std::time_t now = std::time(nullptr);
         bool daylightNow = false;

@@ -8,6 +8,7 @@
 #include <QtCore/QByteArray>
 #include <gtest/gtest.h>
 
+#include "budget/app/budget_prefs.h"
 #include "hub/tests/notes_pane_fixture.h"
 #include "hub/tests/workspace_fixture.h"
 #include "platform/files/atomic_file.h"

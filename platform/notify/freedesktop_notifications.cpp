@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusPendingCall>
+#include <QtDBus/QDBusServiceWatcher>
 #include <qcoro/qcorodbuspendingcall.h>
 
 #include "platform/async/detach.h"
@@ -42,7 +43,26 @@ FreedesktopNotifications::FreedesktopNotifications(Options options, QObject* par
       _options(std::move(options)),
       _queue(_options.clock, _options.maxArm, [this](std::vector<Notification> due) {
           for (Notification& n : due) platform::async::detach(send(std::move(n)), "show a notification");
-      }) {}
+      }) {
+    // The desktop session may start its notification service after this program.
+    auto* watcher = new QDBusServiceWatcher(kService, _options.connection, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &FreedesktopNotifications::onServiceRegistered);
+}
+
+std::shared_ptr<void> FreedesktopNotifications::watchAppearance(std::function<void()> appeared) {
+    auto handle = std::make_shared<std::function<void()>>(std::move(appeared));
+    _appearanceWatchers.push_back(handle);
+    return handle;
+}
+
+void FreedesktopNotifications::onServiceRegistered() {
+    qCInfo(lcNotify, "the notification service came");
+    std::erase_if(_appearanceWatchers, [](const auto& w) { return w.expired(); });
+    // A watcher may drop its handle, or add another, while being told.
+    const auto watchers = _appearanceWatchers;
+    for (const auto& weak : watchers)
+        if (const auto appeared = weak.lock()) (*appeared)();
+}
 
 QCoro::Task<bool> FreedesktopNotifications::init(AppIdentity identity) {
     QPointer<FreedesktopNotifications> self(this);
@@ -55,8 +75,9 @@ QCoro::Task<bool> FreedesktopNotifications::init(AppIdentity identity) {
         co_return false;
     }
     _bodyMarkup = reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
-    _options.connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                                SLOT(onNotificationClosed(uint, uint)));
+    if (!_closedConnected)
+        _closedConnected = _options.connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"),
+                                                       this, SLOT(onNotificationClosed(uint, uint)));
     co_return true;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <QtCore/QObject>
 #include <QtDBus/QDBusConnection>
@@ -33,12 +35,15 @@ public:
     QCoro::Task<> schedule(Notification n) override;
     QCoro::Task<> cancel(std::int32_t id) override;
     QCoro::Task<> cancelAll() override;
+    // Told when a process takes the service's name on the bus.
+    std::shared_ptr<void> watchAppearance(std::function<void()> appeared) override;
 
     // How many wait to be shown.
     std::size_t waitingCount() const { return _queue.size(); }
 
 private Q_SLOTS:
     void onNotificationClosed(uint serverId, uint reason);
+    void onServiceRegistered();
 
 private:
     QCoro::Task<> send(Notification n);
@@ -47,6 +52,8 @@ private:
     Options _options;
     AppIdentity _identity;
     bool _bodyMarkup = false;
+    bool _closedConnected = false;
+    std::vector<std::weak_ptr<std::function<void()>>> _appearanceWatchers;
     NotificationQueue _queue;
     std::map<std::int32_t, std::uint32_t> _shown;  // our id -> the server's id
     std::map<std::int32_t, std::uint64_t> _sending;  // our id -> the send in flight

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +48,13 @@ public:
     virtual QCoro::Task<> cancel(std::int32_t id) = 0;
     // Every notification of this app.
     virtual QCoro::Task<> cancelAll() = 0;
+    // Calls `appeared` each time the system's notification service comes (a desktop
+    // session can start it after this program), for as long as the handle is kept. A
+    // platform whose service is always there never calls it.
+    virtual std::shared_ptr<void> watchAppearance(std::function<void()> appeared) {
+        (void)appeared;
+        return nullptr;
+    }
 };
 
 // The one service of this process (the platform's implementation), made on first use

@@ -1,31 +1,21 @@
 #include "platform/sql/date_time.h"
 
-#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 
 #include "platform/sql/errors.h"
 #include "platform/time/iso8601.h"
+#include "platform/time/local_zone.h"
 
 namespace platform::sql {
 
 using namespace std::chrono;
 
+void setLocalZone(const date::time_zone* zone) { platform::time::setLocalZone(zone); }
+
+const date::time_zone* localZone() { return platform::time::localZone(); }
+
 namespace {
-
-std::atomic<const date::time_zone*> g_pinnedZone{nullptr};
-
-const date::time_zone* systemZone() {
-    static const date::time_zone* zone = [] {
-        try {
-            return date::current_zone();
-        } catch (const std::exception&) {
-            // No configured zone (a bare container): local time is UTC.
-            return date::locate_zone("Etc/UTC");
-        }
-    }();
-    return zone;
-}
 
 // Stored and wire texts alike: a space may precede the offset, and a date may stand alone
 // or carry a zone directly.
@@ -37,13 +27,6 @@ Micros instantOf(const platform::time::IsoDateTime& parsed) {
 }
 
 }  // namespace
-
-void setLocalZone(const date::time_zone* zone) { g_pinnedZone.store(zone); }
-
-const date::time_zone* localZone() {
-    const date::time_zone* pinned = g_pinnedZone.load();
-    return pinned ? pinned : systemZone();
-}
 
 DateTime DateTime::local(Micros instant) {
     // The zone's last answer holds until its next change: rows read or pulled in bulk

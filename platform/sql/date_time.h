@@ -15,8 +15,9 @@ namespace platform::sql {
 using Micros = std::chrono::sys_time<std::chrono::microseconds>;
 using LocalMicros = date::local_time<std::chrono::microseconds>;
 
-// The zone that "local time" means, process-wide. Null restores the system zone.
-// Tests pin a zone here so that offsets and daylight-saving changes are known.
+// The program's local zone (platform/time/local_zone.h), as the databases read and write
+// local date-times. Tests pin a zone so that offsets and clock changes are known; null
+// lets it go.
 void setLocalZone(const date::time_zone* zone);
 const date::time_zone* localZone();
 

@@ -7,7 +7,7 @@
 
 #include "connectivity_test.h"
 #include "platform/connectivity/connectivity.h"
-#include "private_bus.h"
+#include "testkit/private_bus.h"
 #include "testkit/run_task.h"
 
 namespace {
@@ -26,7 +26,7 @@ TEST(Connectivity, StatesMapToOnlineOfflineOrUnknown) {
 }
 
 struct ConnectivityBus : ::testing::Test {
-    platformtest::PrivateBus bus;
+    testkit::PrivateBus bus;
     FakeNetworkManager manager{70};
 
     void SetUp() override {

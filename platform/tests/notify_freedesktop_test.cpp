@@ -11,9 +11,9 @@
 #include <QtDBus/QDBusConnection>
 #include <gtest/gtest.h>
 
-#include "notify_freedesktop_test.h"
-#include "private_bus.h"
 #include "platform/notify/freedesktop_notifications.h"
+#include "testkit/notification_server.h"
+#include "testkit/private_bus.h"
 #include "testkit/run_task.h"
 
 namespace {
@@ -22,56 +22,9 @@ using namespace std::chrono;
 using platform::notify::FreedesktopNotifications;
 using platform::notify::Micros;
 using platform::notify::Notification;
-using notifytest::FakeNotificationServer;
-using notifytest::Received;
-using platformtest::PrivateBus;
-
-// The fake server, living on its own thread with its own connection to the bus.
-class ServerThread {
-public:
-    ServerThread(const QString& address, bool markup) {
-        _thread.start();
-        _server = new FakeNotificationServer(markup);
-        _server->moveToThread(&_thread);
-        QMetaObject::invokeMethod(
-            _server,
-            [this, address] {
-                _connection = std::make_unique<QDBusConnection>(
-                    QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications")));
-                _registered = _connection->registerObject(QStringLiteral("/org/freedesktop/Notifications"), _server,
-                                                          QDBusConnection::ExportAllSlots) &&
-                              _connection->registerService(QStringLiteral("org.freedesktop.Notifications"));
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            _server,
-            [this] {
-                _connection->unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-                _connection.reset();
-                QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
-                delete _server;
-            },
-            Qt::BlockingQueuedConnection);
-        _thread.quit();
-        _thread.wait();
-    }
-    bool registered() const { return _registered; }
-    std::vector<Received> calls() const { return _server->calls(); }
-    std::vector<Received> notifies() const {
-        std::vector<Received> out;
-        for (const auto& c : calls())
-            if (c.method == QLatin1String("Notify")) out.push_back(c);
-        return out;
-    }
-
-private:
-    QThread _thread;
-    FakeNotificationServer* _server = nullptr;
-    std::unique_ptr<QDBusConnection> _connection;
-    bool _registered = false;
-};
+using testkit::PrivateBus;
+using testkit::Received;
+using ServerThread = testkit::NotificationServerThread;
 
 const Micros kStart = Micros{sys_days{year{2025} / March / 14}.time_since_epoch() + hours(9)};
 

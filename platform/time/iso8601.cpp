@@ -1,7 +1,11 @@
 #include "platform/time/iso8601.h"
 
 #include <cstddef>
-#include <ctime>
+#include <exception>
+
+#include <date/tz.h>
+
+#include "platform/time/local_zone.h"
 
 namespace platform::time {
 
@@ -116,20 +120,11 @@ std::optional<IsoDateTime> parseIsoDateTime(std::string_view text, IsoForms form
 }
 
 std::optional<Micros> fromSystemLocalTime(LocalMicros wall) {
-    const auto day = floor<date::days>(wall);
-    const date::year_month_day ymd{day};
-    const date::hh_mm_ss<microseconds> time{wall - day};
-    std::tm local{};
-    local.tm_year = int(ymd.year()) - 1900;
-    local.tm_mon = int(unsigned(ymd.month())) - 1;
-    local.tm_mday = int(unsigned(ymd.day()));
-    local.tm_hour = int(time.hours().count());
-    local.tm_min = int(time.minutes().count());
-    local.tm_sec = int(time.seconds().count());
-    local.tm_isdst = -1;
-    const std::time_t t = std::mktime(&local);
-    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-    return Micros{seconds{t}} + time.subseconds();
+    try {
+        return localZone()->to_sys(wall, date::choose::earliest);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace platform::time

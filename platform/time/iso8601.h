@@ -41,8 +41,9 @@ struct IsoForms {
 // None when the text is not in an accepted form or names an impossible date or time.
 std::optional<IsoDateTime> parseIsoDateTime(std::string_view text, IsoForms forms = {});
 
-// The instant at which this PC's clocks show `wall`, by the C library's rules (TZ);
-// none when the C library cannot place it.
+// The instant at which this PC's clocks show `wall`, in the program's local zone
+// (local_zone.h). A wall time that occurs twice takes the earlier; one skipped by a clock
+// change takes the change itself. None when the zone cannot place it.
 std::optional<Micros> fromSystemLocalTime(LocalMicros wall);
 
 }  // namespace platform::time

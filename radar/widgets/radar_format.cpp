@@ -2,18 +2,15 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
-#include <QtCore/QTimeZone>
 
 #include "platform/time/clock.h"
+#include "platform/time/local_zone.h"
 
 namespace radar {
 
 namespace {
 
-QDateTime localOf(Timestamp time) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::systemTimeZone());
-}
+QDateTime localOf(Timestamp time) { return platform::time::qtLocalTime(time); }
 
 const QLocale& enUs() {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);

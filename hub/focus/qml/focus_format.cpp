@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include "platform/time/clock.h"
+#include "platform/time/local_zone.h"
 
 namespace focus {
 
@@ -19,8 +20,7 @@ const QLocale& usLocale() {
 }
 
 QString local(Timestamp at, const char* pattern) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    const QDateTime time = platform::time::qtLocalTime(at);
     // "{clock}" is the time of day on the one clock of every screen.
     QString text = QString::fromLatin1(pattern);
     text.replace(QLatin1String("{clock}"), platform::time::clockPattern());

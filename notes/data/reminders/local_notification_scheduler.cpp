@@ -11,7 +11,18 @@ Q_LOGGING_CATEGORY(lcReminders, "notes.reminders")
 }
 
 LocalNotificationScheduler::LocalNotificationScheduler(std::shared_ptr<platform::notify::NotificationService> plugin)
-    : _plugin(std::move(plugin)) {}
+    : _plugin(std::move(plugin)) {
+    // The handle is this scheduler's own: once it goes, the service calls nothing here.
+    if (_plugin) _appearance = _plugin->watchAppearance([this] { _serviceAppeared(); });
+}
+
+void LocalNotificationScheduler::_serviceAppeared() {
+    if (_initialized) return;
+    ++_arrivals;
+    _failed = false;
+    _setUpRun.reset();
+    if (_onAvailable) _onAvailable();
+}
 
 QCoro::Task<bool> LocalNotificationScheduler::_init() {
     if (_initialized) co_return true;
@@ -25,6 +36,7 @@ QCoro::Task<bool> LocalNotificationScheduler::_init() {
 
 QCoro::Task<bool> LocalNotificationScheduler::_setUp() {
     const std::shared_ptr<bool> alive = _alive;
+    const unsigned arrivals = _arrivals;
     bool ok = false;
     try {
         if (_plugin) {
@@ -36,6 +48,7 @@ QCoro::Task<bool> LocalNotificationScheduler::_setUp() {
         ok = false;
     }
     if (!*alive) co_return false;
+    if (arrivals != _arrivals) co_return ok;
     if (ok) _initialized = true;
     else _failed = true;
     co_return ok;

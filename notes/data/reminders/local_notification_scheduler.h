@@ -1,7 +1,8 @@
 #pragma once
-// Reminders through the process's notification service. The service is set up once; a
-// failed set-up is final for this scheduler, after which every call does nothing. Errors
-// of the service are swallowed: a reminder that cannot be shown is not worth a message.
+// Reminders through the process's notification service. The service is set up once; after
+// a failed set-up every call does nothing until the service comes, when the next call sets
+// it up again. Errors of the service are swallowed: a reminder that cannot be shown is not
+// worth a message.
 
 #include <memory>
 
@@ -23,6 +24,7 @@ public:
     QCoro::Task<> schedule(PlannedReminder reminder) override;
     QCoro::Task<> cancel(std::int32_t id) override;
     QCoro::Task<> cancelAll() override;
+    void setOnAvailable(std::function<void()> available) override { _onAvailable = std::move(available); }
 
     bool initialized() const { return _initialized; }
     bool failed() const { return _failed; }
@@ -30,12 +32,18 @@ public:
 private:
     QCoro::Task<bool> _init();
     QCoro::Task<bool> _setUp();
+    void _serviceAppeared();
 
     std::shared_ptr<platform::notify::NotificationService> _plugin;
     bool _initialized = false;
     bool _failed = false;
     // The set-up in flight, which every caller awaits.
     std::optional<platform::async::Shared<bool>> _setUpRun;
+    // Counts the service's arrivals: a set-up that began before the latest one does not
+    // decide the flags.
+    unsigned _arrivals = 0;
+    std::function<void()> _onAvailable;
+    std::shared_ptr<void> _appearance;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
 public:

@@ -20,11 +20,15 @@ struct ReminderCoordinator::Turn {
 ReminderCoordinator::ReminderCoordinator(std::shared_ptr<ReminderScheduler> scheduler, Clock clock)
     : _scheduler(std::move(scheduler)), _clock(std::move(clock)) {
     if (!_clock) _clock = [] { return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()); };
+    // The scheduler is shared; this coordinator lets go of it on destruction.
+    if (_scheduler)
+        _scheduler->setOnAvailable([this] { platform::async::detach(_serviceAppeared(), "plan reminders again"); });
     platform::async::detach(clear(), "cancel earlier reminders");
 }
 
 ReminderCoordinator::~ReminderCoordinator() {
     *_alive = false;
+    if (_scheduler) _scheduler->setOnAvailable({});
     // Waiters never resume: their frames end with the tasks that own them.
     _waiting.clear();
 }
@@ -68,6 +72,18 @@ QCoro::Task<> ReminderCoordinator::clear() {
     }
     if (*alive) release();
     if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<> ReminderCoordinator::_serviceAppeared() {
+    const std::shared_ptr<bool> alive = _alive;
+    Turn t = turn();
+    co_await t;
+    // Nothing reached the service before it came, whatever the plan says.
+    _lastPlan.clear();
+    _permissionAsked = false;
+    _unavailable = false;
+    release();
+    if (*alive && _onAvailable) _onAvailable();
 }
 
 QCoro::Task<> ReminderCoordinator::_apply(std::vector<ReminderCandidate> candidates, bool enabled) {

@@ -35,10 +35,13 @@ public:
 
     const std::vector<PlannedReminder>& lastPlan() const { return _lastPlan; }
     bool permissionAsked() const { return _permissionAsked; }
-    // The scheduler refused its set-up: no reminder of this run can fire. Told once, to the
-    // callback, so the screens can say so instead of staying silent.
+    // The scheduler refused its set-up: no reminder can fire until the notification service
+    // comes. Told to the callback, so the screens can say so instead of staying silent.
     bool unavailable() const { return _unavailable; }
     void setOnUnavailable(std::function<void()> callback) { _onUnavailable = std::move(callback); }
+    // The service came: the plan is forgotten and permission is asked again, so the owner's
+    // next apply hands every waiting reminder over. Told to the callback after that reset.
+    void setOnAvailable(std::function<void()> callback) { _onAvailable = std::move(callback); }
     // Nothing queued or running.
     bool idle() const { return !_busy; }
 
@@ -48,6 +51,7 @@ private:
     void release();
     QCoro::Task<> _apply(std::vector<ReminderCandidate> candidates, bool enabled);
     QCoro::Task<> _clear();
+    QCoro::Task<> _serviceAppeared();
 
     std::shared_ptr<ReminderScheduler> _scheduler;
     Clock _clock;
@@ -55,6 +59,7 @@ private:
     bool _permissionAsked = false;
     bool _unavailable = false;
     std::function<void()> _onUnavailable;
+    std::function<void()> _onAvailable;
     bool _busy = false;
     std::deque<std::coroutine_handle<>> _waiting;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

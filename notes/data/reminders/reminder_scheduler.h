@@ -3,6 +3,7 @@
 // this interface; tests give it a recording fake.
 
 #include <cstdint>
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +20,10 @@ public:
     virtual QCoro::Task<> cancel(std::int32_t id) = 0;
     // Every notification of this app.
     virtual QCoro::Task<> cancelAll() = 0;
+    // `available` is called when notifications that could not be set up now can be (the
+    // desktop's service came late); the next call sets them up again. One listener: the
+    // coordinator; empty lets go.
+    virtual void setOnAvailable(std::function<void()> available) { (void)available; }
 };
 
 }  // namespace notes

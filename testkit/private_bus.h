@@ -1,5 +1,6 @@
 #pragma once
 // A D-Bus daemon of the test's own, so tests never touch the user's session or system bus.
+// Kept apart from the fake server: moc cannot read the raw string of its configuration.
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -7,7 +8,7 @@
 
 #include "testkit/temp_dir.h"
 
-namespace platformtest {
+namespace testkit {
 
 // A bus daemon of our own with a configuration that activates nothing, so "no service"
 // cannot start a real service (a notification daemon, say) that happens to be installed.
@@ -53,4 +54,4 @@ private:
     QString _address;
 };
 
-}  // namespace platformtest
+}  // namespace testkit
