@@ -154,7 +154,7 @@ QCoro::Task<> NoteSaver::save(Draft draft) {
         co_await _write(std::move(draft));
     } catch (...) {
         // The editor that held this draft went while it was being written.
-        if (auto fallback = std::exchange(_fallback, std::nullopt)) _keep(std::move(*fallback));
+        if (auto fallback = std::exchange(_fallback, std::nullopt)) keep(std::move(*fallback));
         throw;
     }
     _fallback.reset();
@@ -252,7 +252,7 @@ QCoro::Task<> NoteSaver::_closing(QCoro::Task<> save, Draft draft, QPointer<Noti
         co_await std::move(save);
     } catch (const std::exception& e) {
         if (notices) notices->showError(QStringLiteral("Could not save. ") + qtext(e.what()));
-        _keep(std::move(draft));
+        keep(std::move(draft));
         throw;
     }
 }
@@ -279,7 +279,7 @@ void NoteSaver::keepIn(Scope* scope, std::chrono::milliseconds retryDelay) {
     _retry.setInterval(retryDelay);
 }
 
-void NoteSaver::_keep(Draft draft) {
+void NoteSaver::keep(Draft draft) {
     if (!*_repoAlive || !_scope) {
         qWarning("A note edit was not stored: the notes app had already closed");
         return;
@@ -445,6 +445,8 @@ NoteEditorModel::NoteEditorModel(Scope& scope, Router* router, Notices& notices,
 
 NoteEditorModel::~NoteEditorModel() {
     *_alive = false;
+    // Taken up before the note was loaded: kept again.
+    if (_keptDraft) _saver->keep(std::move(*_keptDraft));
     // Edits typed since the last save are stored even though the editor goes away; the
     // saver outlives it for that.
     if (_dropped || !_canEdit || !_loaded) return;
@@ -464,7 +466,8 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
     std::optional<NoteRow> row = co_await repo.find(ulid);
     if (!*alive) co_return;
     if (!row) {
-        // Nothing to edit: saves would go nowhere.
+        // Nothing to edit: saves would go nowhere. What was kept for it is stored as a new note.
+        if (_keptDraft) _saver->keep(std::move(*std::exchange(_keptDraft, std::nullopt)));
         _notFound = true;
         _canEdit = false;
         _loaded = true;
@@ -515,6 +518,8 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
         _unsaved = true;
         Q_EMIT rowChanged();
         _changed();
+    } else if (_keptDraft) {
+        _saver->keep(std::move(*_keptDraft));
     }
     _keptDraft.reset();
     Q_EMIT textChanged();

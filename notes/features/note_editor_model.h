@@ -87,6 +87,8 @@ public:
     bool holdsKept() const { return _kept.has_value(); }
     // The kept draft, no longer kept nor tried again here; none when nothing is kept.
     std::optional<Draft> takeKept();
+    // Keeps `draft` (one that could not be stored, or taken back and not shown after all).
+    void keep(Draft draft);
 
 signals:
     void idle();
@@ -100,7 +102,6 @@ private:
     bool _canWrite() const;
     QCoro::Task<> _write(Draft draft);
     QCoro::Task<> _closing(QCoro::Task<> save, Draft draft, QPointer<Notices> notices);
-    void _keep(Draft draft);
     // Stores the kept draft; throws when it cannot, and tries again later.
     QCoro::Task<> _storeKept();
     QCoro::Task<> _retryKept();

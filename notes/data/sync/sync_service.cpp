@@ -437,8 +437,10 @@ Holds readHolds(SQLite::Database& db, int kind) {
     for (const auto& [ulid, value] : doc.items()) {
         if (!value.is_object()) continue;
         Hold hold;
-        if (const auto it = value.find("error"); it != value.end() && it->is_string()) hold.error = it->get<std::string>();
-        if (const auto it = value.find("tries"); it != value.end() && it->is_number_integer()) hold.tries = it->get<int>();
+        if (const auto it = value.find("error"); it != value.end() && it->is_string())
+            hold.error = it->get<std::string>();
+        if (const auto it = value.find("tries"); it != value.end() && it->is_number_integer())
+            hold.tries = it->get<int>();
         if (const auto it = value.find("until"); it != value.end() && it->is_number_integer())
             hold.until = it->get<std::int64_t>();
         out.emplace(ulid, std::move(hold));
@@ -449,7 +451,8 @@ Holds readHolds(SQLite::Database& db, int kind) {
 void writeHolds(SQLite::Database& db, int kind, const Holds& holds) {
     if (holds.empty()) return sql::writeSyncState(db, kHeldKeys[kind], std::nullopt);
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [ulid, hold] : holds) doc[ulid] = {{"error", hold.error}, {"tries", hold.tries}, {"until", hold.until}};
+    for (const auto& [ulid, hold] : holds)
+        doc[ulid] = {{"error", hold.error}, {"tries", hold.tries}, {"until", hold.until}};
     sql::writeSyncState(db, kHeldKeys[kind], doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -575,7 +578,7 @@ int applyRefusedNotShown(SQLite::Database& db, const Refused& refused, int kind,
     SQLite::Statement query(db, kTrashed[kind]);
     int changed = 0;
     Holds holds = readHolds(db, kind);
-    const Holds before = holds;
+    bool heldAny = false;
     for (const auto& [ulid, row] : refused) {
         query.reset();
         query.bind(1, ulid);
@@ -586,15 +589,13 @@ int applyRefusedNotShown(SQLite::Database& db, const Refused& refused, int kind,
             hold.error = row.error;
             ++hold.tries;
             hold.until = now + holdFor(hold.tries);
+            heldAny = true;
             continue;
         }
         purgeRow(db, ulid, kind);
         ++changed;
     }
-    if (holds.size() != before.size() || !std::equal(holds.begin(), holds.end(), before.begin(), [](const auto& a, const auto& b) {
-            return a.first == b.first && a.second.tries == b.second.tries && a.second.until == b.second.until;
-        }))
-        writeHolds(db, kind, holds);
+    if (heldAny) writeHolds(db, kind, holds);
     return changed;
 }
 
@@ -841,7 +842,8 @@ void alreadyGone(std::optional<ApiException>& refused) {
 void refusedChange(SyncService::Parts& parts, std::vector<std::string>& rejected, std::string label,
                    const ApiException& refused, int kind, std::string ulid, std::int64_t version) {
     rejected.push_back(label + ": " + refused.firstError());
-    if (refused.statusCode() == 403) parts.refused[kind][std::move(ulid)] = SyncService::Parts::RefusedRow{version, refused.firstError()};
+    if (refused.statusCode() == 403)
+        parts.refused[kind][std::move(ulid)] = SyncService::Parts::RefusedRow{version, refused.firstError()};
 }
 
 // The rows held back after a refusal, as this pass sees them: one still held is named in
@@ -851,7 +853,7 @@ struct PushHolds {
     std::int64_t now = 0;
     bool changed = false;
 
-    bool holds_back(int kind, const std::string& ulid, bool deleting, const std::string& label,
+    bool holdsBack(int kind, const std::string& ulid, bool deleting, const std::string& label,
                     std::vector<std::string>& rejected) const {
         if (deleting) return false;  // a delete goes at once: the server may take that
         const auto it = holds.kinds[kind].find(ulid);
@@ -892,7 +894,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
     for (const NoteRow& row : pending.notes) {
         const std::string title = row.title ? *row.title : NoteBody::parse(row.body).preview(30);
         const bool deleting = row.deletedAt.has_value();
-        if (held.holds_back(0, row.ulid, deleting, label("note", title), rejected)) continue;
+        if (held.holdsBack(0, row.ulid, deleting, label("note", title), rejected)) continue;
         const std::string item = "/notes/" + segment(row.ulid);
         std::optional<ApiException> refused;
         if (deleting) {
@@ -916,7 +918,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
 
     for (const TaskListRow& row : pending.lists) {
         const bool deleting = row.deletedAt.has_value();
-        if (held.holds_back(1, row.ulid, deleting, label("list", row.title), rejected)) continue;
+        if (held.holdsBack(1, row.ulid, deleting, label("list", row.title), rejected)) continue;
         std::optional<ApiException> refused;
         if (deleting) {
             refused = co_await send(parts, "DELETE", "/task-lists/" + segment(row.ulid), {}, nullptr);
@@ -947,7 +949,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
             continue;
         }
         const bool deleting = row.deletedAt.has_value();
-        if (held.holds_back(2, row.ulid, deleting, label("task", row.title), rejected)) continue;
+        if (held.holdsBack(2, row.ulid, deleting, label("task", row.title), rejected)) continue;
         std::optional<Response> answer;
         std::optional<ApiException> refused;
         if (deleting) {

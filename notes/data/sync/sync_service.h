@@ -60,7 +60,9 @@ public:
 
     // Push, then pull. A refusal becomes a line of the report; any other failure ends the
     // pass (ApiException for the server, SyncCancelled, SyncFormatError), and the cursor
-    // then stays where it was. `alsoWanted` is checked with the service's own predicate.
+    // then stays where it was. A row only this device has that the server refused for lack
+    // of rights is not sent again for a while, longer after each refusal, and is named in
+    // every report meanwhile. `alsoWanted` is checked with the service's own predicate.
     QCoro::Task<SyncReport> sync(StillWanted alsoWanted = {});
 
     // The text of a pull cursor less the margin, as the "updated_since" value; none when
