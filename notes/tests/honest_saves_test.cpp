@@ -97,15 +97,16 @@ TEST_F(HonestSaves, AnEditTheDiskRefusedReadsAsNotSavedAndIsKeptWhenItsEditorGoe
     EXPECT_FALSE(stores(typed));
 
     folder.free();
-    ASSERT_TRUE(testkit::waitUntil([&] { return stores(typed); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return stores(typed) && scope->keptNotes().empty(); }));
     m = editor(ulid);
     EXPECT_EQ(m->text().toStdString(), typed);
     EXPECT_FALSE(m->unsaved());
     EXPECT_FALSE(m->caption().contains(NoteEditorModel::unsavedCaption()));
 }
 
-// A new note whose first save finds no room, its editor gone at once, is created once
-// space is freed; in the editor, the first save that goes through ends the "not saved".
+// In the editor, the first save that goes through ends the "not saved"; an edit of a new
+// note that finds no room when its editor goes is counted among the edits a sign-out must
+// store, and is stored once space is freed.
 TEST_F(HonestSaves, ANewNoteTheDiskRefusedIsStoredOnceThereIsRoomAndOnlyThenReadsAsSaved) {
     folder.fill();
     {
@@ -118,8 +119,13 @@ TEST_F(HonestSaves, ANewNoteTheDiskRefusedIsStoredOnceThereIsRoomAndOnlyThenRead
         folder.fill();
         m->setText(QStringLiteral("Fresh\ntyped while full\nand more"));
         ASSERT_TRUE(testkit::waitUntil([&] { return m->unsaved(); }));
+        notices.hide();
     }
+    ASSERT_TRUE(testkit::waitUntil([&] { return notices.visible() && notices.error(); }));  // the closing save
+    EXPECT_EQ(scope->keptNotes().size(), 1u);
     EXPECT_FALSE(stores("Fresh\ntyped while full\nand more"));
+    // A sign-out stores it first, or hears that it could not.
+    EXPECT_ANY_THROW(runTask(scope->pendingEdits().storeAll()));
     folder.free();
     ASSERT_TRUE(testkit::waitUntil([&] { return stores("Fresh\ntyped while full\nand more"); }));
 }
