@@ -38,6 +38,8 @@ void Scope::dispose() {
     // Notifications already handed over stay; the coordinator stops replanning.
     _reminderCoordinator.reset();
     _auth.reset();
+    // Nothing can store them any more.
+    _keptNotes.clear();
 }
 
 bool Scope::isEmbedded() const { return notes::isEmbedded(_inputs.embedConfig); }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,7 @@ class AuthRepository;
 class ActivityRepository;
 class FriendRepository;
 class NoteRepository;
+class NoteSaver;
 class ReminderCoordinator;
 class ReminderScheduler;
 class TaskListRepository;
@@ -161,6 +163,9 @@ public:
 
     // The open editors' edits not stored yet.
     PendingEdits& pendingEdits() { return _pendingEdits; }
+    // Notes whose editor went while what it held could not be stored (a full disk), by note:
+    // kept with what was typed, and tried again, until stored or opened again.
+    std::map<std::string, std::shared_ptr<NoteSaver>>& keptNotes() { return _keptNotes; }
 
     // Stops the sync and drops the services; a pass in flight stops at its next step.
     // A sync() asked for afterwards never syncs.
@@ -175,6 +180,7 @@ private:
     // Answers false once the scope is gone or disposed; shared with callbacks.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     PendingEdits _pendingEdits;
+    std::map<std::string, std::shared_ptr<NoteSaver>> _keptNotes;
     std::shared_ptr<TokenStore> _tokenStore;
     std::shared_ptr<ApiClient> _apiClient;
     std::shared_ptr<AuthRepository> _authRepository;

@@ -136,7 +136,10 @@ NoteSaver::NoteSaver(NoteRepository& repo, std::shared_ptr<const bool> repoAlive
       _repoAlive(std::move(repoAlive)),
       _ownerName(std::move(ownerName)),
       _ownerUlid(std::move(ownerUlid)),
-      _ulid(std::move(ulid)) {}
+      _ulid(std::move(ulid)) {
+    _retry.setSingleShot(true);
+    connect(&_retry, &QTimer::timeout, this, [this] { platform::async::detach(_retryKept(), "store a kept note"); });
+}
 
 bool NoteSaver::_canWrite() const {
     if (*_repoAlive) return true;
@@ -146,6 +149,22 @@ bool NoteSaver::_canWrite() const {
 }
 
 QCoro::Task<> NoteSaver::save(Draft draft) {
+    auto self = shared_from_this();
+    try {
+        co_await _write(std::move(draft));
+    } catch (...) {
+        // The editor that held this draft went while it was being written.
+        if (auto fallback = std::exchange(_fallback, std::nullopt)) keep(std::move(*fallback));
+        throw;
+    }
+    _fallback.reset();
+}
+
+void NoteSaver::keepIfFails(Draft draft) {
+    if (_busy) _fallback = std::move(draft);
+}
+
+QCoro::Task<> NoteSaver::_write(Draft draft) {
     auto self = shared_from_this();
     // One save at a time: a save that finds another running waits for it, so the first
     // creates the note and the later one updates it.
@@ -225,34 +244,100 @@ NoteChange NoteSaver::_changeFor(const Draft& draft, std::string title, NoteBody
     return change;
 }
 
-namespace {
-
-// A closing save that fails is told, not only logged: what was typed last did not reach the
-// database and no editor is left to keep it.
-QCoro::Task<> toldOnFailure(QCoro::Task<> save, QPointer<Notices> notices) {
+// A closing save that fails is told, not only logged, and what was typed is kept: no
+// editor is left to hold it.
+QCoro::Task<> NoteSaver::_closing(QCoro::Task<> save, Draft draft, QPointer<Notices> notices) {
+    auto self = shared_from_this();
     try {
         co_await std::move(save);
     } catch (const std::exception& e) {
         if (notices) notices->showError(QStringLiteral("Could not save. ") + qtext(e.what()));
+        keep(std::move(draft));
         throw;
     }
 }
 
-}  // namespace
-
 void NoteSaver::saveOnClose(Draft draft, QPointer<Notices> notices) {
     if (!_canWrite()) return;
+    Draft copy = draft;
     const std::optional<std::string> target = _ulid ? _ulid : _creating;
     if (_busy && target) {
         // The event loop may have stopped: rather than wait for the running save, the
         // write goes to the database's queue now, behind that save's own (an update, or
         // the insert of a new note).
         auto [title, body] = takeText(draft);
-        platform::async::detach(toldOnFailure(_repo->update(*target, _changeFor(draft, std::move(title), std::move(body))), notices),
-                                "save a note on close");
+        platform::async::detach(
+            _closing(_repo->update(*target, _changeFor(draft, std::move(title), std::move(body))), std::move(copy), notices),
+            "save a note on close");
         return;
     }
-    platform::async::detach(toldOnFailure(save(std::move(draft)), notices), "save a note on close");
+    platform::async::detach(_closing(save(std::move(draft)), std::move(copy), notices), "save a note on close");
+}
+
+void NoteSaver::keepIn(Scope* scope, std::chrono::milliseconds retryDelay) {
+    _scope = scope;
+    _retry.setInterval(retryDelay);
+}
+
+void NoteSaver::keep(Draft draft) {
+    if (!*_repoAlive || !_scope) {
+        qWarning("A note edit was not stored: the notes app had already closed");
+        return;
+    }
+    _kept = std::move(draft);
+    auto& kept = _scope->keptNotes();
+    if (_keptKey.empty()) {
+        // A note never created has no id to be opened by; it is kept all the same.
+        _keptKey = _ulid ? *_ulid : "new " + newUlid();
+    }
+    kept[_keptKey] = shared_from_this();
+    if (!_keptEntry) {
+        // Signing out stores it first, or hears that it could not.
+        std::weak_ptr<NoteSaver> weak = weak_from_this();
+        _keptEntry = _scope->pendingEdits().add([weak]() -> QCoro::Task<> {
+            if (auto self = weak.lock()) co_await self->_storeKept();
+        });
+    }
+    _retry.start();
+}
+
+std::optional<NoteSaver::Draft> NoteSaver::takeKept() {
+    std::optional<Draft> out = std::move(_kept);
+    _release();
+    return out;
+}
+
+void NoteSaver::_release() {
+    _kept.reset();
+    _retry.stop();
+    _keptEntry.reset();
+    const std::string key = std::exchange(_keptKey, std::string());
+    if (key.empty() || !*_repoAlive || !_scope) return;
+    auto& kept = _scope->keptNotes();
+    if (const auto it = kept.find(key); it != kept.end() && it->second.get() == this) kept.erase(it);
+}
+
+QCoro::Task<> NoteSaver::_storeKept() {
+    auto self = shared_from_this();
+    if (!_kept) co_return;
+    _retry.stop();
+    Draft draft = *_kept;
+    try {
+        co_await save(std::move(draft));
+    } catch (...) {
+        if (_kept && *_repoAlive) _retry.start();
+        throw;
+    }
+    _release();
+}
+
+QCoro::Task<> NoteSaver::_retryKept() {
+    auto self = shared_from_this();
+    try {
+        co_await _storeKept();
+    } catch (const std::exception& e) {
+        qWarning("A kept note edit could not be stored yet: %s", e.what());
+    }
 }
 
 // ---- ChecklistItemsModel
@@ -324,8 +409,18 @@ NoteEditorModel::NoteEditorModel(Scope& scope, Router* router, Notices& notices,
     if (!_options.clock) _options.clock = currentTime;
     const auto& user = scope.auth().state().user;
     _scopeAlive = scope.alive();
-    _saver = std::make_shared<NoteSaver>(scope.noteRepository(), _scopeAlive, user ? user->name : std::string(),
-                                         user ? user->ulid : std::string(), _options.ulid);
+    if (_options.ulid) {
+        // What an earlier editor of this note could not store is taken up here.
+        auto& kept = scope.keptNotes();
+        if (const auto it = kept.find(*_options.ulid); it != kept.end()) {
+            _saver = it->second;
+            _keptDraft = _saver->takeKept();
+        }
+    }
+    if (!_saver)
+        _saver = std::make_shared<NoteSaver>(scope.noteRepository(), _scopeAlive, user ? user->name : std::string(),
+                                             user ? user->ulid : std::string(), _options.ulid);
+    _saver->keepIn(&scope, _options.keptRetryDelay);
     connect(_saver.get(), &NoteSaver::created, this, [this](const QString& ulid) {
         _watchRow();
         Q_EMIT ulidChanged();
@@ -350,11 +445,16 @@ NoteEditorModel::NoteEditorModel(Scope& scope, Router* router, Notices& notices,
 
 NoteEditorModel::~NoteEditorModel() {
     *_alive = false;
+    // Taken up before the note was loaded: kept again.
+    if (_keptDraft) _saver->keep(std::move(*_keptDraft));
     // Edits typed since the last save are stored even though the editor goes away; the
     // saver outlives it for that.
-    if (_autosave.isActive() && !_dropped && _canEdit && _loaded) {
+    if (_dropped || !_canEdit || !_loaded) return;
+    if (_autosave.isActive() || _unsaved) {
         _autosave.stop();
         _saver->saveOnClose(_draft(), _notices);
+    } else if (_saver->busy()) {
+        _saver->keepIfFails(_draft());
     }
 }
 
@@ -366,7 +466,8 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
     std::optional<NoteRow> row = co_await repo.find(ulid);
     if (!*alive) co_return;
     if (!row) {
-        // Nothing to edit: saves would go nowhere.
+        // Nothing to edit: saves would go nowhere. What was kept for it is stored as a new note.
+        if (_keptDraft) _saver->keep(std::move(*std::exchange(_keptDraft, std::nullopt)));
         _notFound = true;
         _canEdit = false;
         _loaded = true;
@@ -399,6 +500,28 @@ QCoro::Task<> NoteEditorModel::_load(std::string ulid) {
     }
     _saver->setStored(contentOf(*row));
     _loaded = true;
+    if (_keptDraft && _canEdit) {
+        // Shown as it was typed, not saved yet, and saved again.
+        NoteSaver::Draft kept = std::move(*_keptDraft);
+        _text = qtext(kept.text);
+        ChecklistItemsModel::Lists keptLists;
+        for (const auto& checklist : kept.checklists) {
+            auto& list = keptLists.emplace_back();
+            for (const auto& it : checklist) list.push_back({_nextItemId++, qtext(it.text), it.done});
+        }
+        _items.reset(std::move(keptLists));
+        _bytes = noteBytes(_text, _items.lists());
+        _longest = longestLine(_text);
+        _color = kept.color;
+        _pinned = kept.pinned;
+        _archived = kept.archived;
+        _unsaved = true;
+        Q_EMIT rowChanged();
+        _changed();
+    } else if (_keptDraft) {
+        _saver->keep(std::move(*_keptDraft));
+    }
+    _keptDraft.reset();
     Q_EMIT textChanged();
     Q_EMIT stateChanged();
 }
@@ -584,15 +707,33 @@ QCoro::Task<> NoteEditorModel::_autosaveNow() {
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    if (!failure || !*alive) co_return;
-    showSaveFailure(*_notices, _autosave, *failure);
+    if (!*alive) co_return;
+    if (failure) {
+        _saveFailed(*failure);
+    } else {
+        _setUnsaved(false);
+    }
 }
 
 QCoro::Task<> NoteEditorModel::saveNow() {
     _autosave.stop();
     if (!_canEdit || !_loaded) co_return;
+    auto alive = _alive;
     auto saver = _saver;
     co_await saver->save(_draft());
+    if (*alive) _setUnsaved(false);
+}
+
+void NoteEditorModel::_setUnsaved(bool unsaved) {
+    if (_unsaved == unsaved) return;
+    _unsaved = unsaved;
+    Q_EMIT stateChanged();
+    Q_EMIT rowChanged();  // the caption says so
+}
+
+void NoteEditorModel::_saveFailed(const std::string& what) {
+    _setUnsaved(true);
+    showSaveFailure(*_notices, _autosave, what);
 }
 
 QCoro::Task<> NoteEditorModel::storePending() {
@@ -618,7 +759,7 @@ QCoro::Task<> NoteEditorModel::leaveNow() {
     if (!*alive) co_return;
     // A save that failed keeps the page, and the text on it.
     if (failure) {
-        showSaveFailure(*_notices, _autosave, *failure);
+        _saveFailed(*failure);
         co_return;
     }
     _close();
@@ -635,7 +776,7 @@ QCoro::Task<> NoteEditorModel::attachNow() {
         failure = e.what();
     }
     if (failure) {
-        if (*alive) showSaveFailure(*_notices, _autosave, *failure);
+        if (*alive) _saveFailed(*failure);
         co_return;
     }
     // Signed out meanwhile: the attach flow works on the scope, which has gone.
@@ -701,8 +842,9 @@ QString NoteEditorModel::caption() const {
             parts << owner + QStringLiteral(" · ") +
                          (_row->permission == "read" ? QStringLiteral("view only") : QStringLiteral("can edit"));
         }
-        if (_row->dirty) parts << QStringLiteral("Not synced yet");
+        if (_row->dirty && !_unsaved) parts << QStringLiteral("Not synced yet");
     }
+    if (_unsaved) parts << unsavedCaption();
     if (!_shown.isNull()) parts << paragraphTooLongCaption();
     return parts.join(QStringLiteral("  ·  "));
 }

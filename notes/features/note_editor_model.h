@@ -72,10 +72,23 @@ public:
     QCoro::Task<> save(Draft draft);
     // The closing save, not awaited: never left waiting on the event loop behind a running
     // save, whether it updates a stored note or creates a new one. Its failure is shown in
-    // `notices` while they last, as the editor that could say so is gone.
+    // `notices` while they last, as the editor that could say so is gone, and the draft is
+    // kept (see keepIn).
     void saveOnClose(Draft draft, QPointer<Notices> notices);
+    // The editor goes while a save of `draft` runs: should that save fail, the draft is kept.
+    void keepIfFails(Draft draft);
     // Completes once no save runs.
     QCoro::Task<> settled();
+
+    // Where a draft that could not be stored is kept: in the scope's kept notes, counted
+    // among its pending edits, and tried again every `retryDelay` until it is stored or an
+    // editor of the same note takes it back. Nothing is kept once the scope has gone.
+    void keepIn(Scope* scope, std::chrono::milliseconds retryDelay);
+    bool holdsKept() const { return _kept.has_value(); }
+    // The kept draft, no longer kept nor tried again here; none when nothing is kept.
+    std::optional<Draft> takeKept();
+    // Keeps `draft` (one that could not be stored, or taken back and not shown after all).
+    void keep(Draft draft);
 
 signals:
     void idle();
@@ -87,6 +100,12 @@ private:
     NoteChange _changeFor(const Draft& draft, std::string title, NoteBody body) const;
     // The repository can still be written to; logs what is not stored otherwise.
     bool _canWrite() const;
+    QCoro::Task<> _write(Draft draft);
+    QCoro::Task<> _closing(QCoro::Task<> save, Draft draft, QPointer<Notices> notices);
+    // Stores the kept draft; throws when it cannot, and tries again later.
+    QCoro::Task<> _storeKept();
+    QCoro::Task<> _retryKept();
+    void _release();
 
     NoteRepository* _repo;
     std::shared_ptr<const bool> _repoAlive;
@@ -98,6 +117,12 @@ private:
     std::optional<NoteContent> _stored;
     bool _busy = false;
     int _writes = 0;
+    Scope* _scope = nullptr;  // valid while *_repoAlive
+    std::optional<Draft> _kept;
+    std::string _keptKey;
+    std::shared_ptr<void> _keptEntry;
+    std::optional<Draft> _fallback;
+    QTimer _retry;
 };
 
 // The checklists as one flat list of items; each item keeps an id for its whole life.
@@ -164,6 +189,8 @@ public:
         Confirm confirm;
         AttachFlow attach;
         std::chrono::milliseconds autosaveDelay{600};
+        // How soon a closing save that found no room is tried again.
+        std::chrono::milliseconds keptRetryDelay{5000};
         std::function<platform::sql::Micros()> clock;
     };
 
@@ -210,6 +237,10 @@ public:
     // The note's row as stored, its body left out (the editor holds the text).
     const std::optional<NoteRow>& row() const { return _row; }
     bool autosavePending() const { return _autosave.isActive(); }
+    // The last save of what the editor shows failed and none has gone through since.
+    bool unsaved() const { return _unsaved; }
+    // The caption's part while unsaved() holds.
+    static QString unsavedCaption() { return QStringLiteral("Not saved on this device"); }
     const std::shared_ptr<NoteSaver>& saver() const { return _saver; }
 
     // The text field's text; only a change of the text counts as an edit. Growth past the
@@ -268,6 +299,8 @@ private:
     NoteSaver::Draft _draft() const;
     void _watchRow();
     void _close();
+    void _setUnsaved(bool unsaved);
+    void _saveFailed(const std::string& what);
 
     Scope* _scope;
     std::shared_ptr<const bool> _scopeAlive;
@@ -291,6 +324,9 @@ private:
     bool _notFound = false;
     bool _canEdit = true;
     bool _dropped = false;
+    bool _unsaved = false;
+    // What a closing save of this note could not store, shown once the note is loaded.
+    std::optional<NoteSaver::Draft> _keptDraft;
     QTimer _autosave;
     std::optional<NoteRow> _row;
     QMetaObject::Connection _rowWatch;

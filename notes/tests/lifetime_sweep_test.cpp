@@ -2,7 +2,10 @@
 // is held at each of its waits while the user signs out there: the scope is disposed and
 // freed, as the workspace does, while the screen models stay. Let go, the action must
 // write nothing more, send nothing more and never reach the freed scope (the asan preset
-// sees a use after free). One row per action; each row lists the waits it is held at.
+// sees a use after free). Each wait is held twice: once with the app left signed out, once
+// with a new sign-in (a new scope over its own data) made while the action waits, which
+// the action must never write into nor send for. A wait the action never reaches fails
+// the row. One row per action; each row lists the waits it is held at.
 
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +31,7 @@
 #include "notes/features/task_list_sheet_model.h"
 #include "notes/features/trash_screen_model.h"
 #include "platform/async/detach.h"
+#include "platform/sql/job_hook.h"
 #include "screens_support.h"
 
 namespace notestest {
@@ -36,9 +40,9 @@ namespace {
 using Json = nlohmann::json;
 
 // Where an action waits: the n-th request it sends (its answer held back by the server),
-// a database job (the worker held busy before the job is queued), or a question to the
-// user (answered when let go). A database wait can be held as the action's first wait or
-// right after a question, where the job is known to be queued at once.
+// a database job (the first job the worker starts once armed, held there), or a question
+// to the user (answered when let go). A database wait can be held as the action's first
+// wait or right after a question, where the job is known to come next.
 struct Wait {
     enum Kind { Request, Job, Question } kind;
     int nth = 0;  // requests only, counted from the action's start
@@ -88,9 +92,12 @@ struct LifetimeSweep : ScreensFixture {
     int asked = 0;
     int holdQuestion = 0;
     Answer answer;
-    // The worker held busy.
+    // The database job to hold: the next one the worker starts once armed.
     std::shared_ptr<Latch> jobLatch;
+    std::shared_ptr<std::atomic<bool>> jobArmed;
     std::shared_ptr<std::atomic<bool>> jobHeld;
+    // The new sign-in's data, when one was made while the action waited.
+    std::shared_ptr<notes::AppDatabase> newDb;
 
     LifetimeSweep() {
         server.http().setObserver([this](const testkit::RecordedRequest&, int, std::chrono::microseconds) {
@@ -104,6 +111,7 @@ struct LifetimeSweep : ScreensFixture {
     ~LifetimeSweep() override {
         letRequestGo();
         letJobGo();
+        platform::sql::setJobHook(db->executor(), {});
         server.http().setObserver({});
     }
 
@@ -114,20 +122,34 @@ struct LifetimeSweep : ScreensFixture {
         if (jobLatch) jobLatch->release();
     }
 
-    // The database worker waits until let go; jobs queued from now on wait behind it.
-    void holdJobs() {
+    // The next job the worker starts is held there until let go; jobs queued after it
+    // wait behind it. Armed once nothing else is queued, so that job is the action's.
+    void armJobs() {
+        testkit::settle(db->executor());
+        *jobArmed = true;
+    }
+    // Puts the holding hook on the current database.
+    void hookJobs() {
         jobLatch = std::make_shared<Latch>();
+        jobArmed = std::make_shared<std::atomic<bool>>(false);
         jobHeld = std::make_shared<std::atomic<bool>>(false);
-        platform::async::detach(db->executor().read(
-                                    [](SQLite::Database&, std::shared_ptr<Latch> latch,
-                                       std::shared_ptr<std::atomic<bool>> held) {
-                                        *held = true;
-                                        latch->wait();
-                                        return 0;
-                                    },
-                                    jobLatch, jobHeld),
-                                "hold the database");
-        ASSERT_TRUE(testkit::waitUntil([&] { return jobHeld->load(); }));
+        platform::sql::setJobHook(db->executor(),
+                                  [latch = jobLatch, armed = jobArmed, held = jobHeld](bool) {
+                                      if (!armed->exchange(false)) return;
+                                      *held = true;
+                                      latch->wait();
+                                  });
+    }
+
+    // Another sign-in while the action waits: a new scope, over its own data.
+    void signInAgain() {
+        newDb = std::make_shared<notes::AppDatabase>(":memory:");
+        runTask(newDb->setSyncValue(notes::AppDatabase::kOwnerKey, std::string(kAnna)));
+        notes::Scope::Inputs in = embeddedScopeInputs(*this, prefs, net);
+        in.database = newDb;
+        scope = std::make_unique<notes::Scope>(std::move(in));
+        runTask(scope->auth().restore());
+        ASSERT_TRUE(scope->auth().isSignedIn());
     }
 
     // A question to the user: answered yes at once, or held when it is the one to hold.
@@ -154,10 +176,13 @@ struct LifetimeSweep : ScreensFixture {
         model = nullptr;
         subject.clear();
         scope.reset();
+        newDb.reset();
         server.clearScripts();
         server.loadState(emptyServer);
         tokens->session = sessionFrom(server.grantFor(kAnna));
+        platform::sql::setJobHook(db->executor(), {});
         db = std::make_shared<notes::AppDatabase>(":memory:");
+        hookJobs();
         runTask(db->setSyncValue(notes::AppDatabase::kOwnerKey, std::string(kAnna)));
         scope = std::make_unique<notes::Scope>(embeddedScopeInputs(*this, prefs, net));
         runTask(scope->auth().restore());
@@ -167,7 +192,6 @@ struct LifetimeSweep : ScreensFixture {
         requestLatch = std::make_shared<Latch>();
         asked = 0;
         holdQuestion = 0;
-        jobLatch.reset();
     }
 
     template <class M>
@@ -479,60 +503,74 @@ std::vector<Row> rows() {
 TEST_F(LifetimeSweep, NotesActionsHeldAtEachWaitThroughASignOut) {
     for (const Row& row : rows()) {
         for (std::size_t at = 0; at < row.waits.size(); ++at) {
-            SCOPED_TRACE(std::string(row.action) + ", signed out at its " + describe(row.waits[at]));
-            fresh();
-            row.arrange(*this);
-            requests = 0;
-            const Wait& held = row.waits[at];
-            // Held at `at`: every wait before it is held and let go in turn, so that a
-            // database wait after a question is queued behind a busy worker.
-            int question = 0;
-            for (std::size_t i = 0; i <= at; ++i)
-                if (row.waits[i].kind == Wait::Question) ++question;
-            if (held.kind == Wait::Request) holdRequest = held.nth;
-            if (held.kind == Wait::Question) holdQuestion = question;
-            const bool jobAfterQuestion = held.kind == Wait::Job && at > 0;
-            if (jobAfterQuestion) {
-                ASSERT_EQ(row.waits[at - 1].kind, Wait::Question) << "a database wait is held first or after a question";
-                holdQuestion = question;
-            }
-            if (held.kind == Wait::Job && at == 0) holdJobs();
-
-            const auto done = started(row.start(*this));
-            switch (held.kind) {
-            case Wait::Request:
-                ASSERT_TRUE(testkit::waitUntil([&] { return requestHeld.load(); })) << "never sent";
-                break;
-            case Wait::Question:
-                ASSERT_TRUE(testkit::waitUntil([&] { return asked == holdQuestion; })) << "never asked";
-                break;
-            case Wait::Job:
+            for (const bool again : {false, true}) {
+                SCOPED_TRACE(std::string(row.action) + ", signed out at its " + describe(row.waits[at]) +
+                             (again ? ", then signed in again" : ""));
+                fresh();
+                row.arrange(*this);
+                requests = 0;
+                const Wait& held = row.waits[at];
+                // Held at `at`: every wait before it is held and let go in turn, so that a
+                // database wait after a question is the job that follows the answer.
+                int question = 0;
+                for (std::size_t i = 0; i <= at; ++i)
+                    if (row.waits[i].kind == Wait::Question) ++question;
+                if (held.kind == Wait::Request) holdRequest = held.nth;
+                if (held.kind == Wait::Question) holdQuestion = question;
+                const bool jobAfterQuestion = held.kind == Wait::Job && at > 0;
                 if (jobAfterQuestion) {
-                    ASSERT_TRUE(testkit::waitUntil([&] { return asked == holdQuestion; })) << "never asked";
-                    holdJobs();
-                    Q_EMIT answer.given();  // the action queues its job behind the held worker now
+                    ASSERT_EQ(row.waits[at - 1].kind, Wait::Question) << "a database wait is held first or after a question";
+                    holdQuestion = question;
                 }
-                break;
+                if (held.kind == Wait::Job && at == 0) armJobs();
+
+                const auto done = started(row.start(*this));
+                switch (held.kind) {
+                case Wait::Request:
+                    ASSERT_TRUE(testkit::waitUntil([&] { return requestHeld.load(); })) << "never sent";
+                    break;
+                case Wait::Question:
+                    ASSERT_TRUE(testkit::waitUntil([&] { return asked == holdQuestion; })) << "never asked";
+                    break;
+                case Wait::Job:
+                    if (jobAfterQuestion) {
+                        ASSERT_TRUE(testkit::waitUntil([&] { return asked == holdQuestion; })) << "never asked";
+                        armJobs();
+                        Q_EMIT answer.given();  // the action's job comes next
+                    }
+                    ASSERT_TRUE(testkit::waitUntil([&] { return jobHeld->load(); })) << "never reached its database job";
+                    break;
+                }
+                ASSERT_FALSE(*done) << "ended before its wait";
+
+                // The user signs out there, and maybe in again.
+                const auto sentBefore = server.http().requestCount();
+                scope->dispose();
+                scope.reset();
+                std::string newAtSignIn;
+                if (again) {
+                    signInAgain();
+                    newAtSignIn = runTask(newDb->executor().read(&allRows));
+                }
+                // Queued behind what the action had queued before the sign-out.
+                QCoro::Task<std::string> before = db->executor().read(&allRows);
+                letJobGo();
+                if (held.kind == Wait::Question) Q_EMIT answer.given();
+                letRequestGo();
+                const std::string atSignOut = runTask(std::move(before));
+
+                EXPECT_TRUE(testkit::waitUntil([&] { return *done; })) << "never ended";
+                testkit::settle(db->executor());
+                EXPECT_EQ(stored(), atSignOut) << "written after the sign-out";
+                EXPECT_EQ(server.http().requestCount(), sentBefore) << "sent after the sign-out";
+                if (again) {
+                    testkit::settle(newDb->executor());
+                    EXPECT_EQ(runTask(newDb->executor().read(&allRows)), newAtSignIn) << "written into the new sign-in";
+                    scope->dispose();
+                }
+                models.clear();
+                testkit::drainEvents();
             }
-            ASSERT_FALSE(*done) << "ended before its wait";
-
-            // The user signs out there.
-            const auto sentBefore = server.http().requestCount();
-            scope->dispose();
-            scope.reset();
-            // Queued behind what the action had queued before the sign-out.
-            QCoro::Task<std::string> before = db->executor().read(&allRows);
-            letJobGo();
-            if (held.kind == Wait::Question) Q_EMIT answer.given();
-            letRequestGo();
-            const std::string atSignOut = runTask(std::move(before));
-
-            EXPECT_TRUE(testkit::waitUntil([&] { return *done; })) << "never ended";
-            testkit::settle(db->executor());
-            EXPECT_EQ(stored(), atSignOut) << "written after the sign-out";
-            EXPECT_EQ(server.http().requestCount(), sentBefore) << "sent after the sign-out";
-            models.clear();
-            testkit::drainEvents();
         }
     }
 }

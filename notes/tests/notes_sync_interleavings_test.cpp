@@ -154,6 +154,8 @@ struct NotesSyncInterleavings : NotesServerFixture {
     int hookAt = 0;
     int checks = 0;
     std::uint64_t hookSeed = 0;
+    // How far past the real clock the passes read now (the holds after a refusal).
+    std::chrono::hours ahead{0};
     int hookStep = 0;
 
     std::vector<std::string> ops;
@@ -197,6 +199,7 @@ struct NotesSyncInterleavings : NotesServerFixture {
         pendingSignIn.clear();
         hookAt = 0;
         ops.clear();
+        ahead = {};
     }
 
     notes::SyncService makeService() {
@@ -210,7 +213,8 @@ struct NotesSyncInterleavings : NotesServerFixture {
                 cursor = std::move(text);
                 co_return;
             },
-            [this] { return me; }, [this] { return stillWanted(); });
+            [this] { return me; }, [this] { return stillWanted(); },
+            [this] { return notes::currentTime() + ahead; });
     }
 
     // The pass asks before every request and write: the hook's edit lands there, as one
@@ -912,6 +916,8 @@ struct NotesSyncInterleavings : NotesServerFixture {
                 closeEditor();
                 if (!pendingSignIn.empty()) signIn(pendingSignIn);
                 log("clean pass");
+                // Later: a row held back after a refusal is sent again.
+                ahead = std::chrono::hours(25);
                 runTask(makeService().sync());
                 checkKept(true);
             }

@@ -55,6 +55,8 @@ struct NotesServerFixture : ::testing::Test {
     std::shared_ptr<SessionStore> tokens = std::make_shared<SessionStore>();
     std::shared_ptr<notes::ApiClient> api;
     std::optional<std::string> cursor;
+    // What the passes of service() read as now; empty: the real clock.
+    std::function<platform::sql::Micros()> clock;
     int cursorWrites = 0;
     int cursorReads = 0;
 
@@ -78,7 +80,7 @@ struct NotesServerFixture : ::testing::Test {
                 ++cursorWrites;
                 co_return;
             },
-            [] { return std::string(kAnna); }, std::move(stillWanted));
+            [] { return std::string(kAnna); }, std::move(stillWanted), clock);
     }
 
     notes::SyncReport syncOnce() { return runTask(service().sync()); }

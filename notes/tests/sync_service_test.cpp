@@ -816,7 +816,10 @@ TEST_F(SyncServiceTest, ARefusedRowThatNeverReachedTheServerStaysUnsent) {
             EXPECT_EQ(dirtyCount(), 1);
         }
         server.clearScripts();
+        // Held back after the refusal: sent again once the hold is over.
+        clock = [] { return notes::currentTime() + std::chrono::hours(1); };
         EXPECT_TRUE(syncOnce().rejected.empty());
+        clock = {};
         ASSERT_TRUE(stored());
         EXPECT_FALSE(stored()->first);
         EXPECT_EQ(dirtyCount(), 0);

@@ -39,15 +39,21 @@ using platform::http::Response;
 using platform::http::segment;
 
 struct SyncService::Parts {
+    struct RefusedRow {
+        std::int64_t version = 0;
+        std::string error;
+    };
+
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<ApiClient> apiClient;
     ReadCursor readCursor;
     WriteCursor writeCursor;
     MyUlid myUlid;
     StillWanted stillWanted;
+    Clock clock;
     // Rows whose change the server refused for lack of rights this pass, with the version
-    // that was sent, per pulled kind (notes, lists, tasks).
-    std::map<std::string, std::int64_t> refused[3];
+    // that was sent and the server's reason, per pulled kind (notes, lists, tasks).
+    std::map<std::string, RefusedRow> refused[3];
 
     void check() const {
         if (stillWanted && !stillWanted()) throw SyncCancelled();
@@ -389,12 +395,79 @@ void upsertWithVersion(SQLite::Database& db, C& row, std::int64_t version, auto 
     sql::upsert(db, row);
 }
 
-using Refused = std::map<std::string, std::int64_t>;
+using Refused = std::map<std::string, SyncService::Parts::RefusedRow>;
 
 // A change refused for lack of rights, still as it was sent: the server's copy replaces it.
 bool takesServerCopy(const Refused& refused, const std::string& ulid, std::int64_t version) {
     const auto it = refused.find(ulid);
-    return it != refused.end() && it->second == version;
+    return it != refused.end() && it->second.version == version;
+}
+
+// ---- rows held back after a refusal ------------------------------------------------------
+
+// A row only this device has, which the server refused for lack of rights: it is not sent
+// again before `until` (microseconds since the epoch), each refusal holding it twice as
+// long as the one before, so a refusal that stands is not met with a push and a whole pull
+// at every pass. Kept in the file's sync state, per kind, until the row goes out.
+struct Hold {
+    std::string error;  // the server's reason, for the line that names the row
+    int tries = 0;
+    std::int64_t until = 0;
+};
+using Holds = std::map<std::string, Hold>;
+
+const char* const kHeldKeys[] = {"held.notes", "held.task_lists", "held.tasks"};
+constexpr std::chrono::minutes kFirstHold{15};
+constexpr std::chrono::hours kLongestHold{24};
+
+std::int64_t holdFor(int tries) {
+    const auto first = std::chrono::duration_cast<std::chrono::microseconds>(kFirstHold).count();
+    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(kLongestHold).count();
+    std::int64_t hold = first;
+    for (int i = 1; i < tries && hold < longest; ++i) hold *= 2;
+    return std::min(hold, longest);
+}
+
+Holds readHolds(SQLite::Database& db, int kind) {
+    Holds out;
+    const auto text = sql::readSyncState(db, kHeldKeys[kind]);
+    if (!text) return out;
+    const nlohmann::json doc = platform::json::readStored(*text);
+    if (!doc.is_object()) return out;
+    for (const auto& [ulid, value] : doc.items()) {
+        if (!value.is_object()) continue;
+        Hold hold;
+        if (const auto it = value.find("error"); it != value.end() && it->is_string())
+            hold.error = it->get<std::string>();
+        if (const auto it = value.find("tries"); it != value.end() && it->is_number_integer())
+            hold.tries = it->get<int>();
+        if (const auto it = value.find("until"); it != value.end() && it->is_number_integer())
+            hold.until = it->get<std::int64_t>();
+        out.emplace(ulid, std::move(hold));
+    }
+    return out;
+}
+
+void writeHolds(SQLite::Database& db, int kind, const Holds& holds) {
+    if (holds.empty()) return sql::writeSyncState(db, kHeldKeys[kind], std::nullopt);
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [ulid, hold] : holds)
+        doc[ulid] = {{"error", hold.error}, {"tries", hold.tries}, {"until", hold.until}};
+    sql::writeSyncState(db, kHeldKeys[kind], doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+struct AllHolds {
+    Holds kinds[3];
+};
+
+AllHolds readAllHolds(SQLite::Database& db) {
+    AllHolds out;
+    for (int kind = 0; kind < 3; ++kind) out.kinds[kind] = readHolds(db, kind);
+    return out;
+}
+
+void writeAllHolds(SQLite::Database& db, const AllHolds& holds) {
+    for (int kind = 0; kind < 3; ++kind) writeHolds(db, kind, holds.kinds[kind]);
 }
 
 // A local change not sent yet wins over the server's copy, unless it was refused.
@@ -497,21 +570,32 @@ int applyDeletions(SQLite::Database& db, const std::vector<std::string>& ulids, 
 
 // Refused rows that the whole answer does not show: the server holds no copy of them to
 // take. A refused delete is done here (nothing is lost); any other change exists only on
-// this device and stays, unsent and counted, for the user to see.
-int applyRefusedNotShown(SQLite::Database& db, const Refused& refused, int kind) {
+// this device and stays, unsent and counted, for the user to see, and is held back.
+int applyRefusedNotShown(SQLite::Database& db, const Refused& refused, int kind, std::int64_t now) {
     static const char* const kTrashed[] = {"SELECT deleted_at IS NOT NULL FROM notes WHERE ulid = ? AND version = ?",
                                            "SELECT deleted_at IS NOT NULL FROM task_lists WHERE ulid = ? AND version = ?",
                                            "SELECT deleted_at IS NOT NULL FROM tasks WHERE ulid = ? AND version = ?"};
     SQLite::Statement query(db, kTrashed[kind]);
     int changed = 0;
-    for (const auto& [ulid, version] : refused) {
+    Holds holds = readHolds(db, kind);
+    bool heldAny = false;
+    for (const auto& [ulid, row] : refused) {
         query.reset();
         query.bind(1, ulid);
-        query.bind(2, version);
-        if (!query.executeStep() || query.getColumn(0).getInt() == 0) continue;
+        query.bind(2, row.version);
+        if (!query.executeStep()) continue;  // changed since: it goes again next pass
+        if (query.getColumn(0).getInt() == 0) {
+            Hold& hold = holds[ulid];
+            hold.error = row.error;
+            ++hold.tries;
+            hold.until = now + holdFor(hold.tries);
+            heldAny = true;
+            continue;
+        }
         purgeRow(db, ulid, kind);
         ++changed;
     }
+    if (heldAny) writeHolds(db, kind, holds);
     return changed;
 }
 
@@ -546,7 +630,7 @@ void writeUnshown(SQLite::Database& db, int kind, const std::set<std::string>& u
 // Answers the answer's "server_time".
 template <int kind>
 std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, const std::string& path,
-                                       const std::string& me, const Refused& refused, bool full) {
+                                       const std::string& me, const Refused& refused, bool full, std::int64_t now) {
     static const char* const kLocalQueries[] = {kFlagQueries[0], kFlagQueries[1],
                                                 "SELECT dirty, version, task_list_ulid FROM tasks WHERE ulid = ?",
                                                 "SELECT ack_pending FROM activities WHERE ulid = ?"};
@@ -614,9 +698,9 @@ std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, c
     if (kind == 3) rest.deleted.clear();
     for (const auto& ulid : rest.deleted) unshown.erase(ulid);
     Refused notShown;
-    for (const auto& [ulid, version] : refused) {
+    for (const auto& [ulid, row] : refused) {
         if (!shown.contains(ulid) && std::find(rest.deleted.begin(), rest.deleted.end(), ulid) == rest.deleted.end())
-            notShown.emplace(ulid, version);
+            notShown.emplace(ulid, row);
     }
     const bool unshownMoved = unshown != (full ? readUnshown(db, kind) : unshownBefore);
     if (kept == 0 && rest.deleted.empty() && notShown.empty() && !unshownMoved)
@@ -624,7 +708,7 @@ std::optional<std::string> applyAnswer(SQLite::Database& db, Response& answer, c
     if (unshownMoved) writeUnshown(db, kind, unshown);
     if constexpr (kind < 3) {
         if (!rest.deleted.empty()) applyDeletions(db, rest.deleted, kind, refused);
-        if (!notShown.empty()) applyRefusedNotShown(db, notShown, kind);
+        if (!notShown.empty()) applyRefusedNotShown(db, notShown, kind, now);
     }
     return std::move(rest.serverTime);
 }
@@ -730,9 +814,11 @@ QCoro::Task<Response> getCollection(std::shared_ptr<SyncService::Parts> parts, s
 }  // namespace
 
 SyncService::SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> apiClient,
-                         ReadCursor readCursor, WriteCursor writeCursor, MyUlid myUlid, StillWanted stillWanted)
+                         ReadCursor readCursor, WriteCursor writeCursor, MyUlid myUlid, StillWanted stillWanted,
+                         Clock clock)
     : _parts(std::make_shared<Parts>(Parts{std::move(database), std::move(apiClient), std::move(readCursor),
-                                           std::move(writeCursor), std::move(myUlid), std::move(stillWanted), {}})) {}
+                                           std::move(writeCursor), std::move(myUlid), std::move(stillWanted),
+                                           clock ? std::move(clock) : Clock(currentTime), {}})) {}
 
 bool SyncService::isCanonicalUlid(const std::string& text) { return notes::isCanonicalUlid(text); }
 
@@ -756,17 +842,59 @@ void alreadyGone(std::optional<ApiException>& refused) {
 void refusedChange(SyncService::Parts& parts, std::vector<std::string>& rejected, std::string label,
                    const ApiException& refused, int kind, std::string ulid, std::int64_t version) {
     rejected.push_back(label + ": " + refused.firstError());
-    if (refused.statusCode() == 403) parts.refused[kind][std::move(ulid)] = version;
+    if (refused.statusCode() == 403)
+        parts.refused[kind][std::move(ulid)] = SyncService::Parts::RefusedRow{version, refused.firstError()};
 }
+
+// The rows held back after a refusal, as this pass sees them: one still held is named in
+// the report with the reason it was refused, and not sent.
+struct PushHolds {
+    AllHolds holds;
+    std::int64_t now = 0;
+    bool changed = false;
+
+    bool holdsBack(int kind, const std::string& ulid, bool deleting, const std::string& label,
+                    std::vector<std::string>& rejected) const {
+        if (deleting) return false;  // a delete goes at once: the server may take that
+        const auto it = holds.kinds[kind].find(ulid);
+        if (it == holds.kinds[kind].end() || now >= it->second.until) return false;
+        rejected.push_back(label + ": " + it->second.error);
+        return true;
+    }
+    // The row went out (or is gone): nothing holds it any more.
+    void release(int kind, const std::string& ulid) { changed |= holds.kinds[kind].erase(ulid) > 0; }
+    // Holds of rows no longer waiting to go.
+    template <class RowList>
+    void keepOnly(int kind, const RowList& rows) {
+        std::set<std::string> pending;
+        for (const auto& row : rows) pending.insert(row.ulid);
+        for (auto it = holds.kinds[kind].begin(); it != holds.kinds[kind].end();) {
+            if (pending.contains(it->first)) {
+                ++it;
+            } else {
+                it = holds.kinds[kind].erase(it);
+                changed = true;
+            }
+        }
+    }
+};
 
 QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::string>& rejected) {
     AppDatabase& db = *parts->database;
     parts->check();
     const PendingChanges pending = co_await db.pendingChanges();
+    parts->check();
+    PushHolds held;
+    held.holds = co_await db.executor().read(&readAllHolds);
+    held.now = parts->clock().time_since_epoch().count();
+    held.keepOnly(0, pending.notes);
+    held.keepOnly(1, pending.lists);
+    held.keepOnly(2, pending.tasks);
 
     for (const NoteRow& row : pending.notes) {
         const std::string title = row.title ? *row.title : NoteBody::parse(row.body).preview(30);
         const bool deleting = row.deletedAt.has_value();
+        if (held.holdsBack(0, row.ulid, deleting, label("note", title), rejected)) continue;
         const std::string item = "/notes/" + segment(row.ulid);
         std::optional<ApiException> refused;
         if (deleting) {
@@ -779,6 +907,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
             refusedChange(*parts, rejected, label("note", title), *refused, 0, row.ulid, row.version);
             continue;
         }
+        held.release(0, row.ulid);
         parts->check();
         if (deleting) {
             co_await db.purgeNote(row.ulid);
@@ -789,6 +918,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
 
     for (const TaskListRow& row : pending.lists) {
         const bool deleting = row.deletedAt.has_value();
+        if (held.holdsBack(1, row.ulid, deleting, label("list", row.title), rejected)) continue;
         std::optional<ApiException> refused;
         if (deleting) {
             refused = co_await send(parts, "DELETE", "/task-lists/" + segment(row.ulid), {}, nullptr);
@@ -800,6 +930,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
             refusedChange(*parts, rejected, label("list", row.title), *refused, 1, row.ulid, row.version);
             continue;
         }
+        held.release(1, row.ulid);
         parts->check();
         if (deleting) {
             co_await db.purgeTaskList(row.ulid);
@@ -818,6 +949,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
             continue;
         }
         const bool deleting = row.deletedAt.has_value();
+        if (held.holdsBack(2, row.ulid, deleting, label("task", row.title), rejected)) continue;
         std::optional<Response> answer;
         std::optional<ApiException> refused;
         if (deleting) {
@@ -831,6 +963,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
             refusedChange(*parts, rejected, label("task", row.title), *refused, 2, row.ulid, row.version);
             continue;
         }
+        held.release(2, row.ulid);
         parts->check();
         if (deleting) {
             co_await db.purgeTask(row.ulid);
@@ -858,6 +991,10 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
             co_await db.markAckClean(row.ulid);
         }
     }
+    if (held.changed) {
+        parts->check();
+        co_await db.executor().write({}, &writeAllHolds, std::move(held.holds));
+    }
 }
 
 // Reads and writes one answer of a pulled collection on the database's worker; answers its
@@ -873,7 +1010,8 @@ QCoro::Task<std::optional<std::string>> applyPulled(std::shared_ptr<SyncService:
     try {
         co_return co_await parts->database->executor().transaction(std::move(tables), &applyAnswer<kind>,
                                                                     std::move(answer), std::move(path), std::move(me),
-                                                                    std::move(refused), full);
+                                                                    std::move(refused), full,
+                                                                    parts->clock().time_since_epoch().count());
     } catch (NothingPulled& empty) {
         nothing = std::move(empty);
     }

@@ -46,6 +46,8 @@ public:
     using MyUlid = std::function<std::string()>;
     // False once the pass must stop before its next request or write.
     using StillWanted = std::function<bool()>;
+    // Now, as the holds on refused rows read it; empty: the system clock.
+    using Clock = std::function<platform::sql::Micros()>;
 
     // How far behind the cursor a pull starts.
     static constexpr std::chrono::seconds kPullMargin{300};
@@ -54,11 +56,13 @@ public:
     static constexpr std::uint64_t kPullMaxAnswerBytes = 256ull << 20;
 
     SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> apiClient, ReadCursor readCursor,
-                WriteCursor writeCursor, MyUlid myUlid, StillWanted stillWanted = {});
+                WriteCursor writeCursor, MyUlid myUlid, StillWanted stillWanted = {}, Clock clock = {});
 
     // Push, then pull. A refusal becomes a line of the report; any other failure ends the
     // pass (ApiException for the server, SyncCancelled, SyncFormatError), and the cursor
-    // then stays where it was. `alsoWanted` is checked with the service's own predicate.
+    // then stays where it was. A row only this device has that the server refused for lack
+    // of rights is not sent again for a while, longer after each refusal, and is named in
+    // every report meanwhile. `alsoWanted` is checked with the service's own predicate.
     QCoro::Task<SyncReport> sync(StillWanted alsoWanted = {});
 
     // The text of a pull cursor less the margin, as the "updated_since" value; none when
