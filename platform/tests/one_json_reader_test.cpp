@@ -172,7 +172,18 @@ std::vector<std::string> listedObjects(const char* listFile) {
 std::map<std::string, std::vector<std::string>> parseSymbols(const std::vector<std::string>& objects) {
     static const char* const kParts[] = {"detail::parser<", "detail::lexer<", "detail::binary_reader<",
                                          "json_sax_dom_parser<", "json_sax_dom_callback_parser<"};
-    static const std::regex kCalls(R"(basic_json<.*>::(parse|accept|sax_parse|from_(cbor|msgpack|ubjson|bjdata|bson))<|operator>>\(std::)");
+    // Plain searches, not a regex: a pattern with ".*" recurses once per character in
+    // libstdc++, and a demangled template line runs to thousands of them.
+    static const char* const kMembers[] = {">::parse<", ">::accept<", ">::sax_parse<", ">::from_cbor<",
+                                           ">::from_msgpack<", ">::from_ubjson<", ">::from_bjdata<", ">::from_bson<"};
+    const auto calls = [](const std::string& line) {
+        const auto json = line.find("basic_json<");
+        if (json != std::string::npos &&
+            std::any_of(std::begin(kMembers), std::end(kMembers),
+                        [&](const char* member) { return line.find(member, json) != std::string::npos; }))
+            return true;
+        return line.find("operator>>(std::") != std::string::npos;
+    };
     static const std::regex kQt(R"(QJsonDocument::from(Json|BinaryData|RawData)\(|QCborValue::fromCbor\()");
     std::map<std::string, std::vector<std::string>> found;
     for (std::size_t from = 0; from < objects.size(); from += 64) {
@@ -198,7 +209,7 @@ std::map<std::string, std::vector<std::string>> parseSymbols(const std::vector<s
             const bool parses =
                 (nlohmann && (std::any_of(std::begin(kParts), std::end(kParts),
                                           [&](const char* part) { return line.find(part) != std::string::npos; }) ||
-                              std::regex_search(line, kCalls))) ||
+                              calls(line))) ||
                 (qt && std::regex_search(line, kQt));
             if (parses) found[line.substr(0, colon + 2)].push_back(line.substr(colon + 3, 300));
         }
