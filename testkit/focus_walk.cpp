@@ -567,6 +567,7 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     // What acts may change while the walk goes (a sync button disabled until its sync ends):
     // a stop that acts by the time Tab reaches it counts, one that stopped acting is not missed.
     std::vector<QQuickItem*> expected = actingControls(layer);
+    const std::vector<QQuickItem*> actedAtStart = expected;
     collectFiles(layer, layer == window->contentItem() ? overlayOf(window) : nullptr, walk.files, true);
     const std::string where = isSheet(window, layer) ? describe(layer) : std::string("the window");
     std::set<std::string> said;
@@ -682,8 +683,14 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
         else if (!has(backward, item))
             fault("Shift+Tab never reaches " + describe(item));
     }
-    // Reading order, from the first stop round to the last.
-    for (std::size_t i = 1; i < forward.size(); ++i)
+    // Reading order, from the first stop round to the last. A last stop that began to act
+    // only during the walk (a sync button enabled once its sync ended) may be the one before
+    // the first, which Tab came round to: it is in order before the first or after the one
+    // before it.
+    const std::size_t count = forward.size();
+    const bool lateLast = count > 2 && forward.back() && forward.front() && !has(actedAtStart, forward.back()) &&
+                          !againstReading(forward.back(), forward.front());
+    for (std::size_t i = 1; i < (lateLast ? count - 1 : count); ++i)
         if (forward[i - 1] && forward[i] && againstReading(forward[i - 1], forward[i]))
             fault("Tab goes from " + describe(forward[i - 1]) + " to " + describe(forward[i]) + ", " + kAgainstReading);
     // A group is entered on its chosen part; a month's days are one stop.

@@ -20,6 +20,7 @@
 #include "hub/src/ui/qml/shell_model.h"
 #include "hub/tests/fake_app_sync.h"
 #include "hub/tests/workspace_fixture.h"
+#include "testkit/focus_walk.h"
 #include "platform/sql/date_time.h"
 
 namespace {
@@ -104,6 +105,8 @@ protected:
     void openSheet(const std::string& ulid = {}) {
         QMetaObject::invokeMethod(item("budgetScreen"), "openSheet", Q_ARG(QVariant, QString::fromStdString(ulid)));
         ASSERT_TRUE(testkit::waitUntil([&] { return sheet() && shown("txn.save"); }));
+        // Keys pressed while it slides in are held until it stands open.
+        ASSERT_TRUE(testkit::waitUntil([&] { return testkit::topLayer(window()) != window()->contentItem(); }));
         nextFrame();
     }
     void waitClosed() {

@@ -53,9 +53,10 @@ const std::vector<std::pair<std::string, std::string>> kKnownFailures = {
      "opener without the mark, when it closes"},
     {"a Tab pressed as it opens goes to review-amount",
      "the receipt review opens only once the scan has answered: a key pressed before that acts on the form"},
-    {"not back to its opener scan-gallery",
+    {kSometimes + std::string("not back to its opener scan-gallery"),
      "the scan row turns into 'Scan again' as the receipt review closes, so its opener is gone; the keys go to the "
-     "form's amount rather than to the new button"},
+     "form's amount rather than to the new button (not seen in slow runs, where the row has turned before the "
+     "review has closed)"},
     {"the focus goes to shared-category-new in Zavrik/Budget/SharedExpenseFormScreen.qml without its mark",
      "the shared expense form's New category sheet gives the keys back to its chip without the mark"},
     {"after Enter on shared-category-save",

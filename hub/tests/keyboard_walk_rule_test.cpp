@@ -359,6 +359,23 @@ TEST(KeyboardWalkRule, TabGoesInReadingOrder) {
             TextButton { objectName: "search"; text: "Search"; y: 10 }
             TextButton { objectName: "fab"; text: "+"; x: 500; y: 340 })",
          "Tab goes from note.two in page.qml to search in page.qml, against the reading order"},
+        // A bar button that acts only once the walk has begun (a sync that ends) is met
+        // last, as Tab comes round to the first.
+        {"a bar button that begins to act during the walk",
+         R"(Row { y: 8; spacing: 8
+                TextButton { id: sync; objectName: "bar.sync"; text: "Sync"; enabled: false }
+                TextButton { objectName: "bar.settings"; text: "Settings" } }
+            Column { y: 60; spacing: 8
+                TextButton { objectName: "note.one"; text: "One" }
+                TextButton { objectName: "note.two"; text: "Two"
+                    onActiveFocusChanged: if (activeFocus) sync.enabled = true } })",
+         nullptr},
+        {"a button that begins to act during the walk, reached out of its place",
+         R"(TextButton { objectName: "top"; text: "Top"; y: 8
+                onActiveFocusChanged: if (!activeFocus) late.enabled = true }
+            TextButton { objectName: "bottom"; text: "Bottom"; y: 340 }
+            TextButton { id: late; objectName: "late"; text: "Late"; y: 170; enabled: false })",
+         "Tab goes from bottom in page.qml to late in page.qml, against the reading order"},
         {"the buttons of a row right to left",
          R"(Item { y: 300; width: 600; height: 40
                 TextButton { objectName: "create"; text: "Create"; x: 300 }

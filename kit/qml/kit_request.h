@@ -183,4 +183,16 @@ private:
     int _minute = 0;
 };
 
+#ifndef Q_MOC_RUN
+// Ends when `object` emits `signal` (taken queued, so the object outlives its handlers) or is
+// destroyed, whichever comes first: a plain wait on a signal never ends once its sender is
+// gone, and the waiting frame would stay for ever.
+template <typename T, typename Signal>
+QCoro::Task<> untilSignalOrGone(T* object, Signal signal) {
+    auto* done = new KitRequest(QString(), object);
+    QObject::connect(object, signal, done, [done] { done->finish(true); }, Qt::QueuedConnection);
+    co_await done->result();
+}
+#endif
+
 }  // namespace kit

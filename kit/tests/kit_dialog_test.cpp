@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtQml/QQmlComponent>
@@ -81,6 +82,38 @@ TEST(KitDialog, ARequestThatCannotBeShownIsDestroyed) {
         EXPECT_FALSE(answer.has_value());
         EXPECT_TRUE(alive.isNull());
         EXPECT_EQ(page.window.contentItem()->childItems(), QList<QQuickItem*>{page.item.get()});
+    }
+}
+
+// A pane that goes with its sheet open must not leave the sheet's opener waiting for ever.
+TEST(KitRequest, AWaitOnASignalEndsWhenItComesAndWhenItsSenderGoes) {
+    const auto wait = [](QObject* sender) {
+        return kit::untilSignalOrGone(sender, &QObject::objectNameChanged);
+    };
+    {
+        SCOPED_TRACE("the signal comes");
+        QObject sender;
+        auto task = wait(&sender);
+        sender.setObjectName(QStringLiteral("closed"));
+        EXPECT_FALSE(task.isReady());  // queued: the sender's own handlers run first
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(task.isReady());
+    }
+    {
+        SCOPED_TRACE("the sender goes before its signal");
+        auto sender = std::make_unique<QObject>();
+        auto task = wait(sender.get());
+        sender.reset();
+        EXPECT_TRUE(task.isReady());
+    }
+    {
+        SCOPED_TRACE("the sender goes with its signal still queued");
+        auto sender = std::make_unique<QObject>();
+        auto task = wait(sender.get());
+        sender->setObjectName(QStringLiteral("closed"));
+        sender.reset();
+        EXPECT_TRUE(task.isReady());
+        QCoreApplication::processEvents();
     }
 }
 

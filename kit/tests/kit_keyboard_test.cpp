@@ -103,10 +103,14 @@ ColumnLayout {
         const bool checkable = button->property("checkable").toBool() && !button->property("autoExclusive").toBool();
         key(Qt::Key_Return);
         EXPECT_EQ(button->property("clicks").toInt(), 1);
-        if (checkable) EXPECT_TRUE(button->property("checked").toBool());
+        if (checkable) {
+            EXPECT_TRUE(button->property("checked").toBool());
+        }
         QTest::keyClick(harness.window(), Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_EQ(button->property("clicks").toInt(), 2);
-        if (checkable) EXPECT_FALSE(button->property("checked").toBool());
+        if (checkable) {
+            EXPECT_FALSE(button->property("checked").toBool());
+        }
         key(Qt::Key_Space);
         EXPECT_EQ(button->property("clicks").toInt(), 3);
         EXPECT_EQ(focused(), button) << "the focus stays on the button it pressed";

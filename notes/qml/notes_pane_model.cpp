@@ -1,12 +1,11 @@
 #include "notes_pane_model.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <QtCore/QUrl>
 #include <QtQuick/QQuickWindow>
 
 #include <utility>
 
+#include "kit/qml/kit_request.h"
 #include "notes/core/formatting.h"
 #include "notes/core/notes_host.h"
 #include "notes/data/auth/auth_notifier.h"
@@ -320,9 +319,8 @@ QCoro::Task<> NotesPaneModel::openTaskForm(TaskFormRequest request) {
         Q_EMIT taskFormChanged();
     });
     Q_EMIT taskFormChanged();
-    // The awaited signal arrives queued on the form, so the form goes only after it.
     QPointer<TaskFormModel> guard = form;
-    co_await qCoro(form, &TaskFormModel::closed);
+    co_await kit::untilSignalOrGone(form, &TaskFormModel::closed);
     if (guard) guard->deleteLater();
 }
 
@@ -339,7 +337,7 @@ QCoro::Task<> NotesPaneModel::openListSheet(std::optional<TaskListRow> existing)
     });
     Q_EMIT listSheetChanged();
     QPointer<TaskListSheetModel> guard = sheet;
-    co_await qCoro(sheet, &TaskListSheetModel::closed);
+    co_await kit::untilSignalOrGone(sheet, &TaskListSheetModel::closed);
     if (guard) guard->deleteLater();
 }
 
