@@ -87,6 +87,18 @@ QCoro::Task<> AppDatabase::purgeTaskList(std::string ulid) {
     return _db.transaction({"tasks", "task_lists"}, &statements::purgeTaskList, std::move(ulid));
 }
 
+QCoro::Task<bool> AppDatabase::purgeSentNote(std::string ulid, std::int64_t version) {
+    return _db.write({"notes"}, &statements::purgeSentNote, std::move(ulid), version);
+}
+
+QCoro::Task<bool> AppDatabase::purgeSentTask(std::string ulid, std::int64_t version) {
+    return _db.write({"tasks"}, &statements::purgeSentTask, std::move(ulid), version);
+}
+
+QCoro::Task<bool> AppDatabase::purgeSentTaskList(std::string ulid, std::int64_t version) {
+    return _db.transaction({"tasks", "task_lists"}, &statements::purgeSentTaskList, std::move(ulid), version);
+}
+
 QCoro::Task<> AppDatabase::replaceFriends(std::vector<FriendsCompanion> rows) {
     std::vector<sql::Companion> records(rows.begin(), rows.end());
     return _db.transaction(

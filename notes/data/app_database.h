@@ -72,6 +72,11 @@ public:
     QCoro::Task<> purgeTask(std::string ulid);
     // The list and all its tasks, in one transaction.
     QCoro::Task<> purgeTaskList(std::string ulid);
+    // After a pushed delete: only while the row still has the pushed `version` (a restore
+    // made during the push stays to be sent). Each answers whether the row went.
+    QCoro::Task<bool> purgeSentNote(std::string ulid, std::int64_t version);
+    QCoro::Task<bool> purgeSentTask(std::string ulid, std::int64_t version);
+    QCoro::Task<bool> purgeSentTaskList(std::string ulid, std::int64_t version);
 
     // Replaces every friend row in one transaction; on any failure the old rows stay.
     QCoro::Task<> replaceFriends(std::vector<FriendsCompanion> rows);

@@ -116,7 +116,9 @@ bool markTaskClean(SQLite::Database& db, const std::string& ulid, std::int64_t v
 }
 
 bool dropPendingNoteDelete(SQLite::Database& db, const std::string& ulid) {
-    return run(db, "UPDATE notes SET dirty = 0, deleted_at = NULL WHERE ulid = ? AND dirty = 1 AND deleted_at IS NOT NULL",
+    return run(db,
+               "UPDATE notes SET dirty = 0, deleted_at = NULL, version = version + 1 "
+               "WHERE ulid = ? AND dirty = 1 AND deleted_at IS NOT NULL",
                {ulid}) > 0;
 }
 
@@ -146,6 +148,23 @@ void purgeTask(SQLite::Database& db, const std::string& ulid) { run(db, "DELETE 
 void purgeTaskList(SQLite::Database& db, const std::string& ulid) {
     run(db, "DELETE FROM tasks WHERE task_list_ulid = ?", {ulid});
     run(db, "DELETE FROM task_lists WHERE ulid = ?", {ulid});
+}
+
+bool purgeSentNote(SQLite::Database& db, const std::string& ulid, std::int64_t version) {
+    return run(db, "DELETE FROM notes WHERE ulid = ? AND version = ?", {ulid, version}) > 0;
+}
+
+bool purgeSentTask(SQLite::Database& db, const std::string& ulid, std::int64_t version) {
+    return run(db, "DELETE FROM tasks WHERE ulid = ? AND version = ?", {ulid, version}) > 0;
+}
+
+bool purgeSentTaskList(SQLite::Database& db, const std::string& ulid, std::int64_t version) {
+    SQLite::Statement same(db, "SELECT 1 FROM task_lists WHERE ulid = ? AND version = ?");
+    same.bind(1, ulid);
+    same.bind(2, version);
+    if (!same.executeStep()) return false;
+    purgeTaskList(db, ulid);
+    return true;
 }
 
 void clearAll(SQLite::Database& db) {

@@ -40,7 +40,8 @@ bool markTaskListClean(SQLite::Database& db, const std::string& ulid, std::int64
 bool markTaskClean(SQLite::Database& db, const std::string& ulid, std::int64_t version);
 bool markAckClean(SQLite::Database& db, const std::string& ulid);
 // A note the server restored from its trash: a delete still waiting here goes, so the next
-// pass does not trash it again.
+// pass does not trash it again. The version rises, so a pass that pushed that delete
+// leaves the row.
 bool dropPendingNoteDelete(SQLite::Database& db, const std::string& ulid);
 
 // Counts one acknowledgement unless the user already gave one. Answers whether it did.
@@ -52,6 +53,12 @@ void purgeNote(SQLite::Database& db, const std::string& ulid);
 void purgeTask(SQLite::Database& db, const std::string& ulid);
 // The list's tasks first, then the list; run it inside a transaction.
 void purgeTaskList(SQLite::Database& db, const std::string& ulid);
+// After a pushed delete: the row goes only while it still has the pushed `version`, so a
+// restore made during the push stays to be sent. Each answers whether the row went; the
+// list's runs inside a transaction.
+bool purgeSentNote(SQLite::Database& db, const std::string& ulid, std::int64_t version);
+bool purgeSentTask(SQLite::Database& db, const std::string& ulid, std::int64_t version);
+bool purgeSentTaskList(SQLite::Database& db, const std::string& ulid, std::int64_t version);
 // Run inside a transaction.
 void clearAll(SQLite::Database& db);
 

@@ -6,6 +6,7 @@
 #include "notes/data/app_database.h"
 #include "notes/data/remote/api_exception.h"
 #include "notes/data/remote/social_api.h"
+#include "notes/data/sync/sync_notifier.h"
 #include "notes/data/tables.h"
 #include "notes/features/notices.h"
 #include "notes/features/online_action.h"
@@ -103,9 +104,15 @@ void TrashScreenModel::refresh() {
 namespace {
 
 // A delete of this note still waiting here (its answer was lost after the server applied
-// it) goes once the server restored the note: the next pass would trash it again.
+// it) goes once the server restored the note: the next pass would trash it again. A pass
+// already on its way may carry that delete, so it ends before the restore is sent.
 QCoro::Task<> restoreOnServer(Scope* scope, std::shared_ptr<AppDatabase> db, std::string ulid) {
     const std::shared_ptr<const bool> scopeAlive = scope->alive();
+    if (scope->sync().isSyncing()) {
+        QCoro::Task<std::optional<SyncReport>> running = scope->sync().syncNow();
+        co_await std::move(running);
+        if (!*scopeAlive) co_return;
+    }
     co_await scope->socialApi().restoreNote(ulid);
     if (!*scopeAlive) co_return;
     co_await db->dropPendingNoteDelete(std::move(ulid));

@@ -4,6 +4,7 @@
 // acknowledgement offline, then synced; the trash offline, failing, empty and restoring
 // two notes at once; answers that arrive after their page closed; and pictures.
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -16,6 +17,7 @@
 #include "notes/data/task_list_repository.h"
 #include "notes/features/router.h"
 #include "notes/tests/social_pages_support.h"
+#include "platform/async/detach.h"
 #include "pages_support.h"
 
 namespace notestest {
@@ -385,6 +387,43 @@ TEST_F(SocialPages, ARestoreOutlivesADeleteWhoseAnswerWasLost) {
     EXPECT_TRUE(server.note(ulid)->at("deleted_at").is_null());
     EXPECT_EQ(storedText(*db, "SELECT deleted_at FROM notes WHERE ulid = ?1", ulid), "<null>");
     EXPECT_EQ(storedText(*db, "SELECT dirty FROM notes WHERE ulid = ?1", ulid), "0");
+}
+
+// A pass already carrying the note's waiting delete ends before the restore is sent: that
+// delete landing after the restore would trash the note again.
+TEST_F(SocialPages, ARestoreWaitsForThePassCarryingTheWaitingDelete) {
+    load(700, 800);
+    signedIn();
+    const std::string ulid = addNote("Keep me");
+    syncAfter();
+    runTask(scope().noteRepository().softDelete(ulid));
+    server.dropAfterApplying("DELETE", "/notes/" + ulid);
+    syncAfter();
+    server.clearScripts();
+    openPage("/trash");
+    ASSERT_TRUE(waitUntil([&] { return shown(key("restore-", ulid)); }));
+
+    server.script("DELETE", "/notes/" + ulid, testkit::Reply::text(204, "").after(std::chrono::milliseconds(1500)));
+    const std::string deletePath = "/api/v1/notes/" + ulid;
+    const std::size_t deletesBefore = server.http().requests("DELETE", deletePath).size();
+    platform::async::detach(scope().sync().syncNow(), "a pass");
+    ASSERT_TRUE(waitUntil([&] { return server.http().requests("DELETE", deletePath).size() > deletesBefore; }));
+    tap(key("restore-", ulid));
+    ASSERT_TRUE(waitUntil([&] { return text("notice-text") == "Note restored"; }));
+
+    // The pass went on to its pull before the restore was sent.
+    const auto all = server.http().requests();
+    std::size_t sent = 0, restored = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].method == "DELETE" && all[i].path == deletePath) sent = i;
+        if (all[i].method == "POST" && all[i].path == deletePath + "/restore") restored = i;
+    }
+    ASSERT_GT(restored, sent);
+    EXPECT_TRUE(std::any_of(all.begin() + sent, all.begin() + restored, [](const auto& r) { return r.method == "GET"; }))
+        << "the restore went while the delete was on its way";
+    syncAfter();
+    EXPECT_TRUE(server.note(ulid)->at("deleted_at").is_null());
+    EXPECT_EQ(storedText(*db, "SELECT deleted_at FROM notes WHERE ulid = ?1", ulid), "<null>");
 }
 
 // Restore on Recently deleted is reached by Tab and restores on Enter.

@@ -502,6 +502,40 @@ TEST_F(SyncServiceTest, AnEditDuringThePushStaysDirty) {
     EXPECT_FALSE(localTask(task)->dirty);
 }
 
+// A row changed while its delete was on the way stays, with its change, for the next pass:
+// a note restored from the trash, a list renamed, a task retitled.
+TEST_F(SyncServiceTest, ARowChangedWhileItsDeleteWasOnTheWayStays) {
+    const auto note = newNote(std::string("Keep"));
+    const auto list = runTask(listsRepo.create("Anna", kAnna, "Home"));
+    const auto other = runTask(listsRepo.create("Anna", kAnna, "Errands"));
+    const auto task = runTask(tasksRepo.create("Anna", kAnna, other, "Milk"));
+    syncOnce();
+    runTask(notesRepo.softDelete(note));
+    runTask(listsRepo.softDelete(list));
+    runTask(tasksRepo.softDelete(task));
+    for (const char* path : {"/notes/.*", "/task-lists/.*", "/tasks/.*"})
+        server.script("DELETE", path, Reply::text(204, "").after(std::chrono::milliseconds(400)));
+
+    platform::async::Shared<notes::SyncReport> pass(service().sync());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !requestsTo("DELETE", "/notes/" + note).empty(); }));
+    ASSERT_TRUE(runTask(db->dropPendingNoteDelete(note)));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !requestsTo("DELETE", "/task-lists/" + list).empty(); }));
+    runTask(listsRepo.update(list, "Home again"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !requestsTo("DELETE", "/tasks/" + task).empty(); }));
+    retitleTask(task, "Oat milk");
+    runTask(pass.get());
+
+    ASSERT_TRUE(localNote(note));
+    EXPECT_FALSE(localNote(note)->deletedAt);
+    const auto renamed = runTask(db->taskListByUlid(list));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->title, "Home again");
+    EXPECT_TRUE(renamed->dirty);
+    ASSERT_TRUE(localTask(task));
+    EXPECT_EQ(localTask(task)->title, "Oat milk");
+    EXPECT_TRUE(localTask(task)->dirty);
+}
+
 // Only an echo that names every field of the task replaces the local row; a partial one
 // leaves it as typed (the pull brings the server's copy).
 TEST_F(SyncServiceTest, APartialTaskEchoKeepsTheLocalTaskAndACompleteOneIsTaken) {

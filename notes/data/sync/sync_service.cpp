@@ -910,7 +910,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         held.release(0, row.ulid);
         parts->check();
         if (deleting) {
-            co_await db.purgeNote(row.ulid);
+            co_await db.purgeSentNote(row.ulid, row.version);
         } else {
             co_await db.markNoteClean(row.ulid, row.version);
         }
@@ -933,7 +933,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         held.release(1, row.ulid);
         parts->check();
         if (deleting) {
-            co_await db.purgeTaskList(row.ulid);
+            co_await db.purgeSentTaskList(row.ulid, row.version);
         } else {
             co_await db.markTaskListClean(row.ulid, row.version);
         }
@@ -966,7 +966,7 @@ QCoro::Task<> push(std::shared_ptr<SyncService::Parts> parts, std::vector<std::s
         held.release(2, row.ulid);
         parts->check();
         if (deleting) {
-            co_await db.purgeTask(row.ulid);
+            co_await db.purgeSentTask(row.ulid, row.version);
             continue;
         }
         std::optional<PulledTask> echo;
