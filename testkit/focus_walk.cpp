@@ -410,6 +410,19 @@ QQuickItem* stopOf(QQuickItem* focused, const std::vector<QQuickItem*>& expected
     return focused;
 }
 
+// Drops from `items` what is no longer in the window: a key press, or a list laying its
+// rows out anew, may destroy items the walk met. Only addresses are compared, so nothing
+// freed is read.
+void keepLive(QQuickWindow* window, std::vector<QQuickItem*>& items) {
+    std::set<const QQuickItem*> live;
+    std::function<void(const QQuickItem*)> add = [&](const QQuickItem* item) {
+        live.insert(item);
+        for (const QQuickItem* child : item->childItems()) add(child);
+    };
+    add(window->contentItem());
+    std::erase_if(items, [&](QQuickItem* item) { return item && !live.count(item); });
+}
+
 // The parts of composites that Tab passes over: a group (a segmented choice, a month's days)
 // is one Tab stop, and the arrows move between its parts. From each Tab stop that has
 // siblings Tab did not reach, each arrow whose neighbour in its direction is such a sibling
@@ -674,7 +687,10 @@ FocusWalk walkTopLayer(QQuickWindow* window) {
     std::vector<QQuickItem*> backward{forward.front()};
     if (firstFocused && window->activeFocusItem() == firstFocused) round(false, backward);
     QObject::disconnect(watch);
-    const std::vector<QQuickItem*> parts = compositeParts(window, expected, forward, check);
+    keepLive(window, expected);
+    keepLive(window, forward);
+    std::vector<QQuickItem*> parts = compositeParts(window, expected, forward, check);
+    for (auto* list : {&expected, &forward, &backward, &parts}) keepLive(window, *list);
     const std::vector<QQuickItem*> stillActing = actingControls(layer);
     for (QQuickItem* item : expected) {
         if (has(parts, item) || !has(stillActing, item)) continue;
